@@ -1,0 +1,152 @@
+#include "framework/Application.h"
+
+#include "framework/System.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include <cstdio>
+
+namespace fw {
+
+namespace {
+
+Application* gCurrent = nullptr;
+// Set while UnhandledException runs, so an error inside it is not fed back in.
+bool gInUnhandled = false;
+
+// A last net under Dispatch: an exception that escapes a toolkit event
+// handler still goes to UnhandledException instead of unwinding through Qt.
+class GuardedApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      ReportUnhandledException(std::current_exception());
+      return false;
+    }
+  }
+};
+
+void LogUnhandled(const RuntimeException& e) {
+  std::string text = "Unhandled " + e.ClassName();
+  if (!e.Message.empty()) text += ": " + e.Message;
+  std::fprintf(stderr, "%s\n%s", text.c_str(), e.Stack().c_str());
+  System::DebugLog(text);
+}
+
+}  // namespace
+
+struct Application::Impl {
+  GuardedApplication qt;
+  bool quitting = false;
+  int exitStatus = 0;
+
+  Impl(int& argc, char** argv) : qt(argc, argv) {}
+};
+
+Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+  gCurrent = this;
+}
+
+Application::~Application() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Application* Application::Current() noexcept { return gCurrent; }
+
+int Application::Run() {
+  Dispatch([this] { Open(); });
+  if (!impl_->quitting) {
+    int status = impl_->qt.exec();
+    if (!impl_->quitting) impl_->exitStatus = status;
+  }
+  Dispatch([this] { Close(); });
+  return impl_->exitStatus;
+}
+
+void Application::Quit(int exitStatus) {
+  impl_->quitting = true;
+  impl_->exitStatus = exitStatus;
+  QCoreApplication::exit(exitStatus);
+}
+
+bool Application::Quitting() const noexcept { return impl_->quitting; }
+
+void Application::DoEvents(int maxWaitMs) {
+  if (maxWaitMs > 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                    maxWaitMs);
+  } else {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Application::RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return done();
+    auto left = static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 20)));
+    DoEvents(left);
+  }
+  return true;
+}
+
+void Dispatch(const std::function<void()>& fn) noexcept {
+  try {
+    fn();
+  } catch (...) {
+    ReportUnhandledException(std::current_exception());
+  }
+}
+
+namespace {
+
+// Asks the application about one error; the error keeps its own class.
+void HandleUnhandled(const RuntimeException& e) {
+  Application* app = Application::Current();
+  if (!app) {
+    LogUnhandled(e);
+    return;
+  }
+  bool handled = false;
+  if (!gInUnhandled) {
+    gInUnhandled = true;
+    try {
+      handled = app->UnhandledException(e);
+    } catch (...) {
+      // A handler that fails cannot be asked again about its own failure.
+      handled = false;
+    }
+    gInUnhandled = false;
+  }
+  if (!handled) {
+    LogUnhandled(e);
+    app->Quit(1);
+  }
+}
+
+}  // namespace
+
+void ReportUnhandledException(std::exception_ptr error) noexcept {
+  try {
+    try {
+      std::rethrow_exception(error);
+    } catch (const RuntimeException& e) {
+      HandleUnhandled(e);
+    } catch (const std::exception& e) {
+      HandleUnhandled(RuntimeException(e.what()));
+    } catch (...) {
+      HandleUnhandled(RuntimeException("unknown exception"));
+    }
+  } catch (...) {
+    std::fputs("Unhandled exception while reporting an unhandled exception\n", stderr);
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,1 @@
+#include "framework/Dictionary.h"

@@ -1,0 +1,1 @@
+#include "framework/TextEncoding.h"
