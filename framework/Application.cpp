@@ -1,11 +1,14 @@
 #include "framework/Application.h"
 
 #include "framework/System.h"
+#include "framework/Thread_p.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -54,6 +57,9 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
 }
 
 Application::~Application() {
+  // Suspended cooperative threads unwind while the application and the
+  // toolkit still exist, so their destructors may use both.
+  detail::ShutdownThreads();
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -78,9 +84,25 @@ void Application::Quit(int exitStatus) {
 bool Application::Quitting() const noexcept { return impl_->quitting; }
 
 void Application::DoEvents(int maxWaitMs) {
-  if (maxWaitMs > 0) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                    maxWaitMs);
+  if (detail::InCooperativeThread()) {
+    // A nested loop on a thread's stack would run event handlers there, and
+    // a stop of that thread would unwind through the toolkit. The thread
+    // gives way instead; the main loop handles the events before its next
+    // turn.
+    detail::GiveWayToEventLoop();
+    return;
+  }
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (maxWaitMs > 0 && dispatcher) {
+    // The toolkit's timed processEvents never waits for an event, so a
+    // caller that loops on it would spin. Wait for the next event instead,
+    // with a timer of our own to end the wait at the latest, then handle
+    // whatever that event brought along (a paint after an expose, say).
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(maxWaitMs);
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxWaitMs);
   } else {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }

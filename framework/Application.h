@@ -17,6 +17,7 @@ class Application {
  public:
   // argc must outlive the application (the toolkit keeps a reference).
   Application(int& argc, char** argv);
+  // Stops every cooperative thread still alive, unwinding its stack.
   virtual ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -33,7 +34,8 @@ class Application {
 
   // Lets the loop handle pending events (and wait up to maxWaitMs for one
   // when there is nothing to do), then returns. For blocking waits in
-  // framework code and for tests.
+  // framework code and for tests. Called on a cooperative thread, it gives
+  // way for one pass of the main loop instead (maxWaitMs is not waited).
   static void DoEvents(int maxWaitMs = 0);
 
   // Runs the loop until done() answers true or timeoutMs passes; returns

@@ -1,1 +1,431 @@
 #include "framework/Thread.h"
+
+#include "framework/Application.h"
+#include "framework/Thread_p.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+// The C++ runtime keeps the exceptions being handled, and the count of those
+// in flight, per system thread. Every fiber needs its own copy: a body that
+// gives way inside a catch handler must find its own exception on top when
+// the handler ends, not one that another body caught in the meantime. This is
+// the runtime's own layout of that record on this platform.
+namespace __cxxabiv1 {
+struct __cxa_eh_globals {
+  void* caughtExceptions;
+  unsigned int uncaughtExceptions;
+};
+}  // namespace __cxxabiv1
+
+namespace fw {
+
+namespace ctx = boost::context;
+using Clock = std::chrono::steady_clock;
+using States = Thread::ThreadStates;
+
+namespace detail {
+
+struct ThreadTask {
+  // The thread object; nullptr once it died.
+  Thread* owner = nullptr;
+  States state = States::NotRunning;
+  int priority = 5;
+  // From Start until the body has ended or unwound.
+  bool started = false;
+  // The suspended body; empty while it runs, and when there is none.
+  ctx::fiber fiber;
+  // While the body runs: where it goes back to when it gives way.
+  ctx::fiber caller;
+  // The body is on the system stack's chain of running code: the current
+  // one, or one below a body that is being unwound.
+  bool onStack = false;
+  bool stopRequested = false;
+  bool unwinding = false;
+  Clock::time_point wakeAt{};
+  // Turn accounting: the ready body with the least pass goes next; each turn
+  // adds 1/priority, so higher priorities get proportionally more turns.
+  double pass = 0.0;
+  uint64_t lastTurn = 0;
+  // What escaped the body, reported from the main context once it ended.
+  std::exception_ptr error;
+  __cxxabiv1::__cxa_eh_globals eh{nullptr, 0};
+};
+
+}  // namespace detail
+
+namespace {
+
+using Task = detail::ThreadTask;
+
+// Enough for toolkit and drawing calls made from a body; the pages are only
+// committed as they are touched, and a guard page turns an overflow into a
+// clean fault instead of corrupting the neighbouring memory.
+constexpr std::size_t kStackSize = 1024 * 1024;
+
+// Started bodies that have not ended yet.
+std::vector<std::shared_ptr<Task>> gTasks;
+Task* gCurrent = nullptr;
+// Drives the turns from the loop; made when the first thread needs it.
+QTimer* gTimer = nullptr;
+double gVirtualTime = 0.0;
+uint64_t gTurnCount = 0;
+
+// Puts the task's exception-handling record in place for the time that its
+// body runs, and keeps what the body left there for its next turn.
+class EhScope {
+ public:
+  explicit EhScope(Task& t) : task_(t), live_(abi::__cxa_get_globals()), saved_(*live_) {
+    *live_ = task_.eh;
+  }
+  ~EhScope() {
+    task_.eh = *live_;
+    *live_ = saved_;
+  }
+  EhScope(const EhScope&) = delete;
+  EhScope& operator=(const EhScope&) = delete;
+
+ private:
+  Task& task_;
+  __cxxabiv1::__cxa_eh_globals* live_;
+  __cxxabiv1::__cxa_eh_globals saved_;
+};
+
+bool Ready(const Task& t) {
+  return t.started && t.fiber && !t.onStack && t.state == States::Running;
+}
+
+// A body that becomes ready again joins the others where they are, instead
+// of catching up on the turns it missed while it slept or was paused.
+void MakeReady(Task& t) { t.pass = std::max(t.pass, gVirtualTime); }
+
+std::shared_ptr<Task> PickNext() {
+  std::shared_ptr<Task> best;
+  for (const auto& t : gTasks) {
+    if (!Ready(*t)) continue;
+    if (!best) {
+      best = t;
+      continue;
+    }
+    constexpr double kSame = 1e-9;
+    if (t->pass < best->pass - kSame) {
+      best = t;
+    } else if (t->pass <= best->pass + kSame) {
+      if (t->priority > best->priority ||
+          (t->priority == best->priority && t->lastTurn < best->lastTurn)) {
+        best = t;
+      }
+    }
+  }
+  return best;
+}
+
+void WakeDue(Clock::time_point now) {
+  for (const auto& t : gTasks) {
+    if (t->state == States::Sleeping && t->wakeAt <= now) {
+      t->state = States::Running;
+      MakeReady(*t);
+    }
+  }
+}
+
+void OnTimer();
+
+// Sets the loop's timer for the next turn: at once when a body is ready, at
+// the earliest wake time when all sleep, not at all when none can run. So the
+// loop never spins while every thread sleeps or is paused.
+void Arm() {
+  if (!QCoreApplication::instance()) return;
+  bool ready = false;
+  bool sleeping = false;
+  Clock::time_point wake = Clock::time_point::max();
+  for (const auto& t : gTasks) {
+    if (Ready(*t)) ready = true;
+    if (t->state == States::Sleeping && t->fiber) {
+      sleeping = true;
+      wake = std::min(wake, t->wakeAt);
+    }
+  }
+  if (!ready && !sleeping) {
+    if (gTimer) gTimer->stop();
+    return;
+  }
+  if (!gTimer) {
+    gTimer = new QTimer();
+    gTimer->setSingleShot(true);
+    gTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(gTimer, &QTimer::timeout, gTimer, [] { OnTimer(); });
+  }
+  int64_t delay = 0;
+  if (!ready) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+    delay = std::clamp<int64_t>(left, 0, INT_MAX);
+  }
+  gTimer->start(static_cast<int>(delay));
+}
+
+// The body ended or unwound: the thread is not running any more and may be
+// started again. What escaped the body goes to the application now, from the
+// main context.
+void Finish(const std::shared_ptr<Task>& t) {
+  t->started = false;
+  t->state = States::NotRunning;
+  t->stopRequested = false;
+  std::erase(gTasks, t);
+  if (t->error) {
+    std::exception_ptr error = std::move(t->error);
+    t->error = nullptr;
+    ReportUnhandledException(error);
+  }
+}
+
+// Destroys the suspended body, which unwinds its stack: destructors run on
+// the body's own stack, and Current() names its thread meanwhile.
+void Unwind(const std::shared_ptr<Task>& t) {
+  Task* previous = gCurrent;
+  gCurrent = t.get();
+  t->onStack = true;
+  t->unwinding = true;
+  {
+    EhScope eh(*t);
+    ctx::fiber doomed = std::move(t->fiber);
+  }
+  t->unwinding = false;
+  t->onStack = false;
+  gCurrent = previous;
+  Finish(t);
+}
+
+// One turn of one body, from the main context: it runs until it gives way or
+// ends.
+void RunTurn(const std::shared_ptr<Task>& t) {
+  std::shared_ptr<Task> keep = t;
+  gVirtualTime = t->pass;
+  t->pass += 1.0 / std::max(1, t->priority);
+  t->lastTurn = ++gTurnCount;
+  t->onStack = true;
+  gCurrent = t.get();
+  {
+    EhScope eh(*t);
+    t->fiber = std::move(t->fiber).resume();
+  }
+  gCurrent = nullptr;
+  t->onStack = false;
+  if (!t->fiber) {
+    Finish(t);
+  } else if (t->stopRequested) {
+    Unwind(t);
+  }
+}
+
+void OnTimer() {
+  if (gCurrent) {
+    // A body runs a loop of its own (a modal dialog, say): turns are handed
+    // out from the main context only, so try again later.
+    gTimer->start(10);
+    return;
+  }
+  WakeDue(Clock::now());
+  if (auto t = PickNext()) RunTurn(t);
+  Arm();
+}
+
+// On the body's own stack: back to the context that gave it this turn.
+void GiveWay(Task& t) {
+  // A body that is being unwound has nowhere to go; its destructors must
+  // run to the end.
+  if (t.unwinding || !t.caller) return;
+  // Its thread object died during this turn: this is where it ends.
+  if (!t.owner) t.stopRequested = true;
+  t.caller = std::move(t.caller).resume();
+}
+
+ctx::fiber Body(Task* t, ctx::fiber&& caller) {
+  t->caller = std::move(caller);
+  try {
+    if (t->owner) t->owner->Run();
+  } catch (const ctx::detail::forced_unwind&) {
+    throw;
+  } catch (...) {
+    t->error = std::current_exception();
+  }
+  return std::move(t->caller);
+}
+
+void StopTask(const std::shared_ptr<Task>& t) {
+  if (!t->started || t->unwinding) return;
+  if (t.get() == gCurrent) {
+    t->stopRequested = true;
+    GiveWay(*t);
+    return;
+  }
+  if (t->onStack) {
+    // Running further down, below a body being unwound: it ends when it
+    // next gives way.
+    t->stopRequested = true;
+    return;
+  }
+  Unwind(t);
+}
+
+// The main context's turn-giving: each ready body once, higher priority first.
+void MainRound() {
+  WakeDue(Clock::now());
+  std::vector<std::shared_ptr<Task>> round;
+  for (const auto& t : gTasks) {
+    if (Ready(*t)) round.push_back(t);
+  }
+  std::stable_sort(round.begin(), round.end(), [](const auto& a, const auto& b) {
+    return a->priority > b->priority;
+  });
+  for (const auto& t : round) {
+    if (Ready(*t)) RunTurn(t);
+  }
+  Arm();
+}
+
+void MainSleep(int64_t milliseconds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) break;
+    WakeDue(now);
+    if (auto t = PickNext()) {
+      RunTurn(t);
+      continue;
+    }
+    Clock::time_point until = deadline;
+    for (const auto& t : gTasks) {
+      if (t->state == States::Sleeping && t->fiber) until = std::min(until, t->wakeAt);
+    }
+    std::this_thread::sleep_until(until);
+  }
+  Arm();
+}
+
+}  // namespace
+
+namespace detail {
+
+bool InCooperativeThread() noexcept { return gCurrent != nullptr; }
+
+void GiveWayToEventLoop() {
+  if (gCurrent) GiveWay(*gCurrent);
+}
+
+void ShutdownThreads() noexcept {
+  if (gCurrent) return;
+  while (!gTasks.empty()) {
+    std::shared_ptr<Task> t = gTasks.back();
+    if (t->fiber) {
+      Unwind(t);
+    } else {
+      std::erase(gTasks, t);
+    }
+  }
+  delete gTimer;
+  gTimer = nullptr;
+}
+
+}  // namespace detail
+
+Thread::Thread() : task_(std::make_shared<detail::ThreadTask>()) { task_->owner = this; }
+
+Thread::~Thread() {
+  task_->owner = nullptr;
+  StopInDestructor();
+}
+
+void Thread::Start() {
+  Task& t = *task_;
+  if (t.started) return;
+  Task* raw = task_.get();
+  t.fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+                       [raw](ctx::fiber&& caller) { return Body(raw, std::move(caller)); });
+  t.started = true;
+  t.state = States::Running;
+  t.stopRequested = false;
+  t.error = nullptr;
+  t.eh = {nullptr, 0};
+  MakeReady(t);
+  gTasks.push_back(task_);
+  Arm();
+}
+
+void Thread::Stop() { StopTask(task_); }
+
+void Thread::StopInDestructor() noexcept {
+  Task& t = *task_;
+  if (!t.started || t.unwinding) return;
+  if (t.onStack) {
+    // Destroyed by its own body (or below a body being unwound): the body
+    // may finish what it is doing but ends when it next gives way.
+    t.stopRequested = true;
+    return;
+  }
+  Unwind(task_);
+}
+
+void Thread::Pause() {
+  Task& t = *task_;
+  if (!t.started || t.unwinding) return;
+  t.state = States::Paused;
+  if (&t == gCurrent) GiveWay(t);
+}
+
+void Thread::Resume() {
+  Task& t = *task_;
+  if (!t.started) return;
+  if (t.state == States::Paused || t.state == States::Sleeping) {
+    t.state = States::Running;
+    MakeReady(t);
+    Arm();
+  }
+}
+
+Thread::ThreadStates Thread::ThreadState() const noexcept { return task_->state; }
+
+int Thread::Priority() const noexcept { return task_->priority; }
+
+void Thread::SetPriority(int priority) { task_->priority = priority; }
+
+void Thread::Sleep(int64_t milliseconds) {
+  if (Task* t = gCurrent) {
+    if (milliseconds <= 0) {
+      GiveWay(*t);
+      return;
+    }
+    if (t->unwinding) return;
+    t->state = States::Sleeping;
+    t->wakeAt = Clock::now() + std::chrono::milliseconds(milliseconds);
+    GiveWay(*t);
+    return;
+  }
+  if (milliseconds > 0) MainSleep(milliseconds);
+}
+
+void Thread::YieldToNext() {
+  if (gCurrent) {
+    GiveWay(*gCurrent);
+  } else {
+    MainRound();
+  }
+}
+
+Thread* Thread::Current() noexcept { return gCurrent ? gCurrent->owner : nullptr; }
+
+}  // namespace fw

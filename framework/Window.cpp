@@ -49,6 +49,11 @@ void Window::SetBackgroundColor(Color c) {
   impl_->widget.setAutoFillBackground(true);
 }
 
+Color Window::BackgroundColor() const {
+  const QColor c = impl_->widget.palette().color(QPalette::Window);
+  return Color::RGB(c.red(), c.green(), c.blue(), 255 - c.alpha());
+}
+
 void Window::Show() { impl_->widget.show(); }
 void Window::Close() { impl_->widget.close(); }
 bool Window::Visible() const { return impl_->widget.isVisible(); }

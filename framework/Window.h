@@ -24,6 +24,9 @@ class Window {
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
   void SetBackgroundColor(Color c);
+  // The colour the window's content is cleared to (a GL surface on the
+  // window starts with it as its clear colour).
+  [[nodiscard]] Color BackgroundColor() const;
   void Show();
   void Close();
   [[nodiscard]] bool Visible() const;

@@ -1,0 +1,126 @@
+#include "framework/FileDialogs.h"
+
+#include "framework/Exceptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+namespace fw {
+
+namespace {
+
+FileDialogResponder& Responder() {
+  static FileDialogResponder responder;
+  return responder;
+}
+
+MessageBoxSink& Sink() {
+  static MessageBoxSink sink;
+  return sink;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Runs the toolkit's dialog for the settings and returns the chosen paths.
+std::vector<Ref<FolderItem>> Run(const FileDialog& request, QFileDialog::FileMode mode,
+                                 bool resolveAliases, bool allowOtherTypes) {
+  if (const FileDialogResponder& answer = Responder()) return answer(request);
+
+  // The toolkit's own dialog rather than a desktop portal: it behaves the same
+  // on every desktop and can be driven in tests.
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(mode);
+  dialog.setAcceptMode(request.Kind() == FileDialog::Kinds::Save ? QFileDialog::AcceptSave
+                                                                 : QFileDialog::AcceptOpen);
+  if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (!resolveAliases) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
+  if (!request.CanCreateFolders) dialog.setOption(QFileDialog::ReadOnly, true);
+  if (!request.Title.empty()) dialog.setWindowTitle(Q(request.Title));
+  if (!request.ActionButtonCaption.empty())
+    dialog.setLabelText(QFileDialog::Accept, Q(request.ActionButtonCaption));
+  if (request.ShowHiddenFiles) dialog.setFilter(dialog.filter() | QDir::Hidden);
+  if (request.InitialFolder && request.InitialFolder->IsFolder())
+    dialog.setDirectory(Q(request.InitialFolder->NativePath()));
+
+  if (!request.Filter.empty() && mode != QFileDialog::Directory) {
+    QStringList patterns;
+    for (const std::string& ext : request.Filter) patterns << "*." + Q(ext);
+    QStringList filters{QObject::tr("Files (%1)").arg(patterns.join(' '))};
+    if (allowOtherTypes) filters << QObject::tr("All files (*)");
+    dialog.setNameFilters(filters);
+  }
+  if (!request.SuggestedFileName.empty()) dialog.selectFile(Q(request.SuggestedFileName));
+
+  if (!request.PromptText.empty()) {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* label = new QLabel(Q(request.PromptText), &dialog);
+      label->setObjectName("PromptText");
+      label->setWordWrap(true);
+      grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
+
+  std::vector<Ref<FolderItem>> items;
+  if (dialog.exec() != QDialog::Accepted) return items;
+  for (const QString& path : dialog.selectedFiles()) {
+    try {
+      items.push_back(New<FolderItem>(path.toStdString(), FolderItem::PathModes::Native,
+                                      resolveAliases));
+    } catch (const UnsupportedFormatException&) {
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+Ref<FolderItem> OpenFileDialog::ShowModal() {
+  QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+  if (AllowFolderSelection && !AllowFileSelection) {
+    mode = QFileDialog::Directory;
+  } else if (AllowMultipleSelections) {
+    mode = QFileDialog::ExistingFiles;
+  }
+  items_ = Run(*this, mode, ResolveAliases, true);
+  if (!AllowMultipleSelections && items_.size() > 1) items_.resize(1);
+  return items_.empty() ? nullptr : items_.front();
+}
+
+Ref<FolderItem> SaveFileDialog::ShowModal() {
+  std::vector<Ref<FolderItem>> items = Run(*this, QFileDialog::AnyFile, true, AllowOtherFileTypes);
+  return items.empty() ? nullptr : items.front();
+}
+
+Ref<FolderItem> SelectFolderDialog::ShowModal() {
+  std::vector<Ref<FolderItem>> items = Run(*this, QFileDialog::Directory, true, true);
+  return items.empty() ? nullptr : items.front();
+}
+
+void SetFileDialogResponder(FileDialogResponder responder) { Responder() = std::move(responder); }
+
+void MsgBox(std::string_view text) {
+  if (const MessageBoxSink& sink = Sink()) {
+    sink(text);
+    return;
+  }
+  QMessageBox box;
+  box.setIcon(QMessageBox::NoIcon);
+  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+void Beep() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
+
+}  // namespace fw

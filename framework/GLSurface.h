@@ -1,0 +1,76 @@
+#pragma once
+// An OpenGL 1.x compatibility-profile context with the surface it draws on:
+// the area of a canvas, a whole window, or an offscreen framebuffer. The
+// program calls GL itself once the surface is current. Drawing happens at
+// once, outside the toolkit's paint cycle; Present then shows the frame.
+// On a canvas or window the framebuffer persists between frames, so a frame
+// that does not clear draws over the last one.
+//
+// Each surface has its own context: GL objects (textures) belong to the
+// surface that made them. Everything runs on the main thread.
+
+#include "framework/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace fw {
+
+class Canvas;
+class Window;
+
+class GLSurface final {
+ public:
+  struct Format {
+    int samples = 0;  // 0: no multisampling
+    int depthBits = 0;
+    int stencilBits = 0;
+  };
+
+  // A nil canvas or window raises NilObjectException, so does a canvas whose
+  // window has gone. A context the system cannot make raises
+  // UnsupportedOperationException.
+  [[nodiscard]] static Ref<GLSurface> OnCanvas(const Ref<Canvas>& canvas, const Format& format);
+  [[nodiscard]] static Ref<GLSurface> OnWindow(const Ref<Window>& window, const Format& format);
+  // An offscreen framebuffer of exactly width x height pixels (at least 1).
+  [[nodiscard]] static Ref<GLSurface> Offscreen(int width, int height, const Format& format);
+
+  ~GLSurface();
+  GLSurface(const GLSurface&) = delete;
+  GLSurface& operator=(const GLSurface&) = delete;
+
+  // A number unique to this surface for the whole process, never reused.
+  [[nodiscard]] uint64_t Id() const noexcept;
+
+  // Makes the context current with the surface's framebuffer bound. False
+  // when that is impossible (the canvas or window has gone, or the context
+  // could not be made).
+  bool MakeCurrent();
+  // Whether this surface's context is the thread's current GL context.
+  [[nodiscard]] bool IsCurrent() const noexcept;
+  // Leaves no GL context current.
+  static void DoneCurrent();
+
+  // Shows what was drawn since the last call (on-screen surfaces; nothing
+  // for offscreen ones). Call after glFlush.
+  void Present();
+
+  // The framebuffer's size in pixels; 0 x 0 once the surface has gone.
+  [[nodiscard]] int Width() const;
+  [[nodiscard]] int Height() const;
+
+  // Called whenever the toolkit is about to make a GL context current on its
+  // own (to paint or compose a window, to resize or release a surface).
+  // Whoever records which surface is current must forget it then. One
+  // handler for the program; an empty function removes it.
+  static void SetForeignCurrentHandler(std::function<void()> handler);
+
+  struct Impl;
+  explicit GLSurface(std::unique_ptr<Impl> impl);
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fw

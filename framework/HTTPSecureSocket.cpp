@@ -1,0 +1,765 @@
+#include "framework/HTTPSecureSocket.h"
+
+#include "framework/Application.h"
+#include "framework/Dictionary.h"
+#include "framework/FolderItem.h"
+#include "framework/Thread.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#include <QSslSocket>
+#endif
+
+#include <algorithm>
+#include <optional>
+
+namespace fw {
+
+namespace {
+
+struct Credentials {
+  std::string name;
+  std::string password;
+  friend bool operator==(const Credentials&, const Credentials&) = default;
+};
+
+bool EndsWithNoCase(const std::string& text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = text[text.size() - tail.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+// Names under ".invalid" can never resolve; they are answered here, so that
+// not even a DNS query leaves the machine for them.
+bool IsReservedInvalidName(const std::string& host) {
+  return EndsWithNoCase(host, ".invalid") || EndsWithNoCase(host, ".invalid.") ||
+         host == "invalid";
+}
+
+bool IsLoopbackHost(const std::string& host) {
+  if (host.empty()) return false;
+  QString h = QString::fromStdString(host);
+  if (h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+  QHostAddress address;
+  return address.setAddress(h) && address.isLoopback();
+}
+
+// The URL the request goes to: the scheme follows SSLEnabled alone, the
+// port comes from the URL when it names one.
+struct Target {
+  QUrl url;
+  int32_t error = SocketErrors::NoError;
+};
+
+Target MakeTarget(const std::string& given, bool secure, int32_t defaultPort) {
+  std::string rest = given;
+  if (auto p = rest.find("://"); p != std::string::npos) rest.erase(0, p + 3);
+  std::size_t end = rest.find_first_of("/?#");
+  std::string authority = rest.substr(0, end);
+  std::string tail = end == std::string::npos ? std::string("/") : rest.substr(end);
+  if (tail.front() != '/') tail.insert(tail.begin(), '/');
+  Target t;
+  if (authority.empty()) {
+    t.error = SocketErrors::NameResolutionError;
+    return t;
+  }
+  t.url = QUrl(QString::fromStdString((secure ? "https://" : "http://") + authority + tail),
+               QUrl::TolerantMode);
+  if (!t.url.isValid()) {
+    // QUrl refuses a port it cannot hold; everything else is not a URL at all.
+    bool portLike = authority.find(':') != std::string::npos &&
+                    authority.find(']') == std::string::npos;
+    t.error = portLike ? SocketErrors::InvalidPortError : SocketErrors::ProtocolError;
+    return t;
+  }
+  if (t.url.host().isEmpty()) {
+    t.error = SocketErrors::NameResolutionError;
+    return t;
+  }
+  if (t.url.port(-1) == -1) {
+    if (defaultPort < 1 || defaultPort > 65535) {
+      t.error = SocketErrors::InvalidPortError;
+      return t;
+    }
+    t.url.setPort(defaultPort);
+  } else if (t.url.port() < 1) {
+    t.error = SocketErrors::InvalidPortError;
+  }
+  return t;
+}
+
+int32_t CodeFor(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+      return SocketErrors::LostConnection;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+      return SocketErrors::NameResolutionError;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+      return SocketErrors::TimedOut;
+    case QNetworkReply::SslHandshakeFailedError:
+      return SocketErrors::SecureConnectionError;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+      return SocketErrors::OpenDriverError;
+    default:
+      return SocketErrors::ProtocolError;
+  }
+}
+
+// The realm="..." parameter of a challenge, "" when there is none.
+std::string RealmOf(const std::string& challenge) {
+  QString c = QString::fromStdString(challenge);
+  int at = c.indexOf(QStringLiteral("realm="), 0, Qt::CaseInsensitive);
+  if (at < 0) return {};
+  at += 6;
+  if (at < c.size() && c[at] == u'"') {
+    int close = c.indexOf(u'"', at + 1);
+    return c.mid(at + 1, close < 0 ? -1 : close - at - 1).toStdString();
+  }
+  int stop = c.indexOf(u',', at);
+  return c.mid(at, stop < 0 ? -1 : stop - at).trimmed().toStdString();
+}
+
+std::optional<TextEncoding> CharsetOf(const InternetHeaders& headers) {
+  QString type = QString::fromStdString(headers.Value("Content-Type"));
+  for (const QString& part : type.split(u';')) {
+    QString p = part.trimmed();
+    if (p.startsWith(QStringLiteral("charset="), Qt::CaseInsensitive)) {
+      QString name = p.mid(8).trimmed();
+      if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
+      return TextEncoding::FromInternetName(name.toStdString());
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct HTTPSecureSocket::Impl {
+  struct Request {
+    std::string url;
+    QByteArray verb;
+    QByteArray body;
+    QNetworkRequest request;
+    QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    bool secure = false;
+    bool loopbackProxy = false;
+    bool sync = false;
+    Ref<FolderItem> file;
+    std::unique_ptr<QFile> out;
+    int64_t limit = 0;
+
+    bool connected = false;
+    // Per attempt (a repeat with credentials starts them again).
+    bool metaSeen = false;
+    int64_t received = 0;
+    int64_t total = 0;
+    QByteArray page;
+
+    std::optional<Credentials> serverCredentials;
+    std::optional<Credentials> proxyCredentials;
+    bool serverCredentialsGiven = false;
+    bool proxyCredentialsGiven = false;
+  };
+
+  explicit Impl(HTTPSecureSocket& o) : owner(o), nam(new QNetworkAccessManager) {
+    nam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QObject::connect(nam, &QNetworkAccessManager::authenticationRequired, &guard,
+                     [this](QNetworkReply* r, QAuthenticator* a) { 
+                       if (!req || r != reply || !req->secure || !req->serverCredentials ||
+                           req->serverCredentialsGiven)
+                         return;
+                       req->serverCredentialsGiven = true;
+                       a->setUser(QString::fromStdString(req->serverCredentials->name));
+                       a->setPassword(QString::fromStdString(req->serverCredentials->password));
+                     });
+    QObject::connect(nam, &QNetworkAccessManager::proxyAuthenticationRequired, &guard,
+                     [this](const QNetworkProxy&, QAuthenticator* a) {
+                       if (!req || !req->loopbackProxy || !req->proxyCredentials ||
+                           req->proxyCredentialsGiven)
+                         return;
+                       req->proxyCredentialsGiven = true;
+                       a->setUser(QString::fromStdString(req->proxyCredentials->name));
+                       a->setPassword(QString::fromStdString(req->proxyCredentials->password));
+                     });
+  }
+
+  ~Impl() {
+    *alive = false;
+    Abort();
+    // The manager may be in the middle of emitting (a handler dropped the
+    // last reference to the socket), so it goes once control is back in the loop.
+    if (QCoreApplication::instance()) {
+      nam->deleteLater();
+    } else {
+      delete nam;
+    }
+  }
+
+  // Runs a handler; false when the socket died or the request was replaced
+  // or ended meanwhile, so the caller must stop touching it.
+  template <class F>
+  bool Raise(F&& f) {
+    auto token = alive;
+    auto gen = generation;
+    Dispatch(std::forward<F>(f));
+    return *token && gen == generation && req;
+  }
+
+  bool Start(QByteArray verb, const std::string& url, const Ref<FolderItem>& file, bool sync);
+  void Send();
+  void Detach();
+  void Abort();
+  void Fail(int32_t code);
+  void Complete();
+  void Retry();
+
+  bool OnConnected();
+  void OnUploadProgress(qint64 sent, qint64 total);
+  void OnMetaData();
+  void OnReadyRead();
+  void OnFinished();
+  bool Deliver(const QByteArray& chunk);
+  bool HandleChallenge(bool proxy);
+  bool RaiseHeaders();
+
+  std::string RunSync(QByteArray verb, const std::string& url, const Ref<FolderItem>& file,
+                      int32_t timeoutSeconds, bool& ok);
+
+  HTTPSecureSocket& owner;
+  QNetworkAccessManager* nam;
+  QObject guard;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  uint64_t generation = 0;
+
+  InternetHeaders requestHeaders;
+  QByteArray postBody;
+  QByteArray postType;
+
+  int32_t lastError = 0;
+  int32_t status = 0;
+  InternetHeaders headers;
+  bool headersRaised = false;
+
+  std::unique_ptr<Request> req;
+  QPointer<QNetworkReply> reply;
+
+  // The outcome of a synchronous request, for its waiting loop.
+  QEventLoop* waitLoop = nullptr;
+  bool syncDone = false;
+  bool syncOk = false;
+  std::string syncBody;
+};
+
+bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url,
+                                   const Ref<FolderItem>& file, bool sync) {
+  Abort();
+  lastError = SocketErrors::NoError;
+  status = 0;
+  headers.Clear();
+  headersRaised = false;
+  syncDone = false;
+  syncOk = false;
+  syncBody.clear();
+
+  auto r = std::make_unique<Request>();
+  r->url = url;
+  r->verb = std::move(verb);
+  r->sync = sync;
+  r->file = file;
+  r->secure = owner.SSLEnabled;
+  r->limit = file ? owner.DownloadSizeLimit : owner.PageSizeLimit;
+
+  Target target = MakeTarget(url, r->secure, owner.Port);
+  int32_t code = target.error;
+  if (!code && !owner.HTTPProxyAddress.empty()) {
+    if (owner.HTTPProxyPort < 1 || owner.HTTPProxyPort > 65535) {
+      code = SocketErrors::InvalidPortError;
+    } else {
+      r->proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(owner.HTTPProxyAddress),
+                               static_cast<quint16>(owner.HTTPProxyPort));
+      r->loopbackProxy = IsLoopbackHost(owner.HTTPProxyAddress);
+    }
+  } else if (!code && IsReservedInvalidName(target.url.host().toStdString())) {
+    code = SocketErrors::NameResolutionError;
+  }
+  if (!code && file) {
+    if (file->IsFolder()) {
+      code = SocketErrors::FileError;
+    } else {
+      r->out = std::make_unique<QFile>(QString::fromStdString(file->NativePath()));
+      if (!r->out->open(QIODevice::WriteOnly | QIODevice::Truncate)) code = SocketErrors::FileError;
+    }
+  }
+  if (code) {
+    lastError = code;
+    if (sync) return false;
+    // The caller hears of it the way it hears of everything: from the loop.
+    auto gen = ++generation;
+    QTimer::singleShot(0, &guard, [this, gen, code] {
+      if (gen != generation || req) return;
+      Raise([&] { owner.Error(code); });
+    });
+    return false;
+  }
+
+  QNetworkRequest q(target.url);
+  q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  q.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+  q.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  q.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+#if QT_CONFIG(ssl)
+  QSslConfiguration ssl = q.sslConfiguration();
+  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  q.setSslConfiguration(ssl);
+#endif
+  // Bodies are counted and limited as they travel; no transparent inflation.
+  q.setRawHeader("Accept-Encoding", "identity");
+  for (int32_t i = 0; i < requestHeaders.Count(); ++i) {
+    q.setRawHeader(QByteArray::fromStdString(requestHeaders.Name(i)),
+                   QByteArray::fromStdString(requestHeaders.ValueAt(i)));
+  }
+  if (r->verb == "POST") {
+    r->body = postBody;
+    if (!requestHeaders.Has("Content-Type")) {
+      q.setHeader(QNetworkRequest::ContentTypeHeader,
+                  postType.isEmpty() ? QByteArray("application/x-www-form-urlencoded") : postType);
+    }
+  }
+  r->request = q;
+
+  ++generation;
+  req = std::move(r);
+  auto token = alive;
+  auto gen = generation;
+  try {
+    owner.Connect();
+  } catch (...) {
+    if (*token && gen == generation) Abort();
+    throw;
+  }
+  if (!*token || gen != generation || !req) return false;
+  Send();
+  return true;
+}
+
+void HTTPSecureSocket::Impl::Send() {
+  req->metaSeen = false;
+  req->received = 0;
+  req->total = 0;
+  req->page.clear();
+  status = 0;
+  headers.Clear();
+  headersRaised = false;
+
+  nam->setProxy(req->proxy);
+  reply = req->verb == "GET" ? nam->get(req->request)
+                             : nam->sendCustomRequest(req->request, req->verb, req->body);
+  QNetworkReply* r = reply;
+  QObject::connect(r, &QNetworkReply::encrypted, &guard, [this] { OnConnected(); });
+  QObject::connect(r, &QNetworkReply::requestSent, &guard, [this] { OnConnected(); });
+  QObject::connect(r, &QNetworkReply::uploadProgress, &guard,
+                   [this](qint64 sent, qint64 total) { OnUploadProgress(sent, total); });
+  QObject::connect(r, &QNetworkReply::metaDataChanged, &guard, [this] { OnMetaData(); });
+  QObject::connect(r, &QNetworkReply::readyRead, &guard, [this] { OnReadyRead(); });
+  QObject::connect(r, &QNetworkReply::finished, &guard, [this] { OnFinished(); });
+}
+
+void HTTPSecureSocket::Impl::Detach() {
+  if (reply) {
+    QNetworkReply* r = reply;
+    reply = nullptr;
+    QObject::disconnect(r, nullptr, &guard, nullptr);
+    // A reply that already failed (a declined challenge, say) is only closed:
+    // aborting it would report a second error.
+    if (r->error() == QNetworkReply::NoError) {
+      r->abort();
+    } else {
+      r->close();
+    }
+    r->deleteLater();
+  }
+}
+
+void HTTPSecureSocket::Impl::Abort() {
+  ++generation;
+  Detach();
+  if (req && req->out) req->out->close();
+  req.reset();
+  if (waitLoop) waitLoop->quit();
+}
+
+void HTTPSecureSocket::Impl::Fail(int32_t code) {
+  Detach();
+  std::unique_ptr<Request> r = std::move(req);
+  if (r->out) r->out->close();
+  lastError = code;
+  if (r->sync) {
+    syncDone = true;
+    syncOk = false;
+    if (waitLoop) waitLoop->quit();
+    return;
+  }
+  Dispatch([&] { owner.Error(code); });
+}
+
+void HTTPSecureSocket::Impl::Complete() {
+  Detach();
+  std::unique_ptr<Request> r = std::move(req);
+  bool written = true;
+  if (r->out) {
+    written = r->out->flush() && r->out->error() == QFileDevice::NoError;
+    r->out->close();
+  }
+  if (!written) {
+    lastError = SocketErrors::FileError;
+    if (r->sync) {
+      syncDone = true;
+      if (waitLoop) waitLoop->quit();
+    } else {
+      Dispatch([&] { owner.Error(SocketErrors::FileError); });
+    }
+    return;
+  }
+  lastError = SocketErrors::NoError;
+  std::optional<TextEncoding> charset = CharsetOf(headers);
+  if (r->sync) {
+    syncDone = true;
+    syncOk = true;
+    std::string bytes = r->page.toStdString();
+    syncBody = charset ? charset->ToUTF8(bytes) : std::move(bytes);
+    if (waitLoop) waitLoop->quit();
+    return;
+  }
+  // Copies: a handler may start the next request on this socket at once.
+  InternetHeaders replyHeaders = headers;
+  int32_t replyStatus = status;
+  if (r->file) {
+    Dispatch([&] { owner.DownloadComplete(r->url, replyStatus, replyHeaders, r->file); });
+  } else {
+    EncodedString content{r->page.toStdString(), charset};
+    Dispatch([&] { owner.PageReceived(r->url, replyStatus, replyHeaders, content); });
+  }
+}
+
+void HTTPSecureSocket::Impl::Retry() {
+  Detach();
+  // Basic credentials go with the repeated request itself; the toolkit's
+  // own challenge handling still answers the schemes that need a round trip.
+  auto basic = [](const Credentials& c) {
+    return "Basic " + QByteArray::fromStdString(c.name + ":" + c.password).toBase64();
+  };
+  if (req->serverCredentials) req->request.setRawHeader("Authorization", basic(*req->serverCredentials));
+  // Only a plain request talks to the proxy itself; inside a tunnel this
+  // header would reach the server, so there the toolkit answers the proxy.
+  if (req->proxyCredentials && !req->secure) {
+    req->request.setRawHeader("Proxy-Authorization", basic(*req->proxyCredentials));
+  }
+  if (req->out) {
+    req->out->resize(0);
+    req->out->seek(0);
+  }
+  Send();
+}
+
+bool HTTPSecureSocket::Impl::OnConnected() {
+  if (!req) return false;
+  if (req->connected) return true;
+  req->connected = true;
+  if (req->sync) return true;
+  return Raise([&] { owner.Connected(); });
+}
+
+void HTTPSecureSocket::Impl::OnUploadProgress(qint64 sent, qint64 total) {
+  if (!OnConnected() || req->sync || total <= 0) return;
+  bool stop = false;
+  if (!Raise([&] { stop = owner.SendProgress(sent, total - sent); })) return;
+  if (stop) Abort();
+}
+
+bool HTTPSecureSocket::Impl::RaiseHeaders() {
+  if (headersRaised) return true;
+  headersRaised = true;
+  if (req->sync) return true;
+  InternetHeaders copy = headers;
+  int32_t code = status;
+  return Raise([&] { owner.HeadersReceived(copy, code); });
+}
+
+void HTTPSecureSocket::Impl::OnMetaData() {
+  if (!req || req->metaSeen || !reply) return;
+  QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!code.isValid()) return;
+  if (!OnConnected()) return;
+  req->metaSeen = true;
+  status = code.toInt();
+  headers.Clear();
+  for (const auto& [name, value] : reply->rawHeaderPairs()) {
+    headers.AppendHeader(name.toStdString(), value.toStdString());
+  }
+  req->total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+  if (!req->sync && (status == 401 || status == 407)) {
+    if (HandleChallenge(status == 407)) return;
+    if (!req) return;
+  }
+  if (req->limit > 0 && req->total > req->limit) {
+    Fail(SocketErrors::ReplyTooLarge);
+    return;
+  }
+  RaiseHeaders();
+}
+
+bool HTTPSecureSocket::Impl::HandleChallenge(bool proxy) {
+  std::string realm = RealmOf(headers.Value(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+  std::string name;
+  std::string password;
+  bool answer = false;
+  InternetHeaders copy = headers;
+  auto& event = proxy ? owner.ProxyAuthenticationRequired : owner.AuthenticationRequired;
+  if (!Raise([&] { answer = event(realm, copy, name, password); })) return true;
+  if (!answer) return false;
+  bool safe = proxy ? req->loopbackProxy : req->secure;
+  if (!safe) {
+    Fail(SocketErrors::InsecureCredentials);
+    return true;
+  }
+  Credentials offered{name, password};
+  auto& current = proxy ? req->proxyCredentials : req->serverCredentials;
+  // The same credentials were just turned down: asking again would only loop.
+  if (current && *current == offered) return false;
+  current = offered;
+  (proxy ? req->proxyCredentialsGiven : req->serverCredentialsGiven) = false;
+  Retry();
+  return true;
+}
+
+bool HTTPSecureSocket::Impl::Deliver(const QByteArray& chunk) {
+  if (chunk.isEmpty()) return true;
+  QNetworkReply* attempt = reply;
+  if (!req->metaSeen) {
+    OnMetaData();
+    // A challenge answered with credentials started a new attempt.
+    if (!req || reply != attempt) return false;
+  } else if (!RaiseHeaders()) {
+    return false;
+  }
+  req->received += chunk.size();
+  if (req->limit > 0 && req->received > req->limit) {
+    Fail(SocketErrors::ReplyTooLarge);
+    return false;
+  }
+  if (req->out) {
+    if (req->out->write(chunk) != chunk.size()) {
+      Fail(SocketErrors::FileError);
+      return false;
+    }
+  } else {
+    req->page.append(chunk);
+  }
+  if (req->sync) return true;
+  int64_t received = req->received;
+  int64_t total = req->total;
+  std::string data = chunk.toStdString();
+  return Raise([&] { owner.ReceiveProgress(received, total, data); });
+}
+
+void HTTPSecureSocket::Impl::OnReadyRead() {
+  if (!req || !reply) return;
+  QNetworkReply* attempt = reply;
+  if (!OnConnected() || reply != attempt) return;
+  if (!req->metaSeen) {
+    OnMetaData();
+    if (!req || reply != attempt) return;
+  }
+  Deliver(reply->readAll());
+}
+
+void HTTPSecureSocket::Impl::OnFinished() {
+  if (!req || !reply) return;
+  QNetworkReply* attempt = reply;
+  if (reply->isReadable() && !Deliver(reply->readAll())) return;
+  if (!req || reply != attempt) return;
+  QNetworkReply::NetworkError error = reply->error();
+  if (!req->metaSeen && error == QNetworkReply::ProxyAuthenticationRequiredError && !req->sync) {
+    // A proxy that refused to open a tunnel without credentials: its answer
+    // never became a reply of ours, so it is asked for here.
+    status = 407;
+    req->metaSeen = true;
+    if (HandleChallenge(true) || !req) return;
+  }
+  if (req->metaSeen || req->connected) {
+    if (req->metaSeen && !RaiseHeaders()) return;
+    Complete();
+  } else {
+    Fail(CodeFor(error));
+  }
+}
+
+std::string HTTPSecureSocket::Impl::RunSync(QByteArray verb, const std::string& url,
+                                            const Ref<FolderItem>& file, int32_t timeoutSeconds,
+                                            bool& ok) {
+  ok = false;
+  if (!Start(std::move(verb), url, file, true)) return {};
+  auto token = alive;
+  auto gen = generation;
+  // However the wait ends (also by the stop of a cooperative thread, which
+  // unwinds through here), no request may outlive it.
+  struct EndWait {
+    Impl* self;
+    std::shared_ptr<bool> token;
+    ~EndWait() {
+      if (!*token) return;
+      self->waitLoop = nullptr;
+      if (self->req && self->req->sync) self->Abort();
+    }
+  } endWait{this, token};
+
+  QDeadlineTimer deadline = timeoutSeconds > 0
+                                ? QDeadlineTimer(static_cast<qint64>(timeoutSeconds) * 1000)
+                                : QDeadlineTimer(QDeadlineTimer::Forever);
+  QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+  if (!owner.Yield) flags |= QEventLoop::ExcludeUserInputEvents;
+  while (!syncDone) {
+    if (deadline.hasExpired()) {
+      Abort();
+      lastError = SocketErrors::TimedOut;
+      return {};
+    }
+    int slice = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, 20));
+    if (Thread::Current()) {
+      // A cooperative thread must not run a loop on its own stack; it gives
+      // way, and the main loop moves the transfer on meanwhile.
+      Thread::Sleep(slice);
+    } else {
+      QEventLoop loop;
+      waitLoop = &loop;
+      QTimer::singleShot(slice, &loop, &QEventLoop::quit);
+      loop.exec(flags);
+      if (!*token) return {};
+      waitLoop = nullptr;
+    }
+    if (!*token) return {};
+    if (gen != generation) {
+      // Something run meanwhile replaced or ended this request.
+      if (!syncDone && !lastError) lastError = SocketErrors::InvalidStateError;
+      return {};
+    }
+  }
+  ok = syncOk;
+  return ok ? std::move(syncBody) : std::string();
+}
+
+// ---- HTTPSecureSocket -------------------------------------------------------
+
+HTTPSecureSocket::HTTPSecureSocket() : impl_(std::make_unique<Impl>(*this)) {}
+
+HTTPSecureSocket::~HTTPSecureSocket() = default;
+
+void HTTPSecureSocket::Get(const std::string& url) { impl_->Start("GET", url, nullptr, false); }
+
+void HTTPSecureSocket::Get(const std::string& url, const Ref<FolderItem>& file) {
+  impl_->Start("GET", url, file, false);
+}
+
+bool HTTPSecureSocket::Get(const std::string& url, const Ref<FolderItem>& file, int32_t timeoutSeconds) {
+  bool ok = false;
+  impl_->RunSync("GET", url, file, timeoutSeconds, ok);
+  return ok;
+}
+
+std::string HTTPSecureSocket::Get(const std::string& url, int32_t timeoutSeconds) {
+  bool ok = false;
+  return impl_->RunSync("GET", url, nullptr, timeoutSeconds, ok);
+}
+
+void HTTPSecureSocket::Post(const std::string& url) { impl_->Start("POST", url, nullptr, false); }
+
+void HTTPSecureSocket::Post(const std::string& url, const Ref<FolderItem>& file) {
+  impl_->Start("POST", url, file, false);
+}
+
+bool HTTPSecureSocket::Post(const std::string& url, const Ref<FolderItem>& file, int32_t timeoutSeconds) {
+  bool ok = false;
+  impl_->RunSync("POST", url, file, timeoutSeconds, ok);
+  return ok;
+}
+
+std::string HTTPSecureSocket::Post(const std::string& url, int32_t timeoutSeconds) {
+  bool ok = false;
+  return impl_->RunSync("POST", url, nullptr, timeoutSeconds, ok);
+}
+
+void HTTPSecureSocket::Connect() {
+  // The request opens its own connection; this is only the moment it does so.
+}
+
+void HTTPSecureSocket::Disconnect() { impl_->Abort(); }
+
+void HTTPSecureSocket::Close() { impl_->Abort(); }
+
+bool HTTPSecureSocket::IsConnected() const noexcept { return static_cast<bool>(impl_->req); }
+
+int32_t HTTPSecureSocket::LastErrorCode() const noexcept { return impl_->lastError; }
+
+int32_t HTTPSecureSocket::HTTPStatusCode() const noexcept { return impl_->status; }
+
+const InternetHeaders& HTTPSecureSocket::PageHeaders() const noexcept { return impl_->headers; }
+
+void HTTPSecureSocket::SetRequestHeader(const std::string& name, const std::string& value) {
+  impl_->requestHeaders.SetHeader(name, value);
+}
+
+void HTTPSecureSocket::ClearRequestHeaders() { impl_->requestHeaders.Clear(); }
+
+void HTTPSecureSocket::SetFormData(const FormData& form) {
+  impl_->postBody = QByteArray::fromStdString(EncodeFormData(form));
+  impl_->postType = "application/x-www-form-urlencoded";
+}
+
+void HTTPSecureSocket::SetFormData(const Dictionary& form) {
+  FormData fields;
+  for (const Variant& key : form.Keys()) fields.emplace_back(key.StringValue(), form.Value(key).StringValue());
+  SetFormData(fields);
+}
+
+std::string HTTPSecureSocket::EncodeFormData(const FormData& form) {
+  QByteArray out;
+  for (const auto& [name, value] : form) {
+    if (!out.isEmpty()) out += '&';
+    out += QByteArray::fromStdString(name).toPercentEncoding();
+    out += '=';
+    out += QByteArray::fromStdString(value).toPercentEncoding();
+  }
+  return out.toStdString();
+}
+
+void HTTPSecureSocket::SetPostContent(const std::string& content, const std::string& contentType) {
+  impl_->postBody = QByteArray::fromStdString(content);
+  impl_->postType = QByteArray::fromStdString(contentType);
+}
+
+}  // namespace fw

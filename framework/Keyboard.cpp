@@ -1,0 +1,215 @@
+#include "framework/Keyboard.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <bitset>
+
+namespace {
+
+constexpr int kCodeCount = 128;
+
+struct InputState {
+  std::bitset<kCodeCount> keys;
+  int buttons = 0;  // held buttons, as a bit set of the toolkit's buttons
+  bool simulatedButton = false;
+  int x = 0;
+  int y = 0;
+};
+
+InputState& State() {
+  static InputState state;
+  return state;
+}
+
+struct KeyEntry {
+  int key;
+  int code;
+};
+
+// Keys off the keypad. Letters and digits come by their toolkit codes,
+// which do not depend on Shift.
+constexpr KeyEntry kMainKeys[] = {
+    {Qt::Key_A, 0x00}, {Qt::Key_S, 0x01}, {Qt::Key_D, 0x02}, {Qt::Key_F, 0x03},
+    {Qt::Key_H, 0x04}, {Qt::Key_G, 0x05}, {Qt::Key_Z, 0x06}, {Qt::Key_X, 0x07},
+    {Qt::Key_C, 0x08}, {Qt::Key_V, 0x09}, {Qt::Key_B, 0x0B}, {Qt::Key_Q, 0x0C},
+    {Qt::Key_W, 0x0D}, {Qt::Key_E, 0x0E}, {Qt::Key_R, 0x0F}, {Qt::Key_Y, 0x10},
+    {Qt::Key_T, 0x11}, {Qt::Key_1, 0x12}, {Qt::Key_Exclam, 0x12}, {Qt::Key_2, 0x13},
+    {Qt::Key_At, 0x13}, {Qt::Key_3, 0x14}, {Qt::Key_NumberSign, 0x14}, {Qt::Key_4, 0x15},
+    {Qt::Key_Dollar, 0x15}, {Qt::Key_6, 0x16}, {Qt::Key_AsciiCircum, 0x16}, {Qt::Key_5, 0x17},
+    {Qt::Key_Percent, 0x17}, {Qt::Key_Equal, 0x18}, {Qt::Key_Plus, 0x18}, {Qt::Key_9, 0x19},
+    {Qt::Key_ParenLeft, 0x19}, {Qt::Key_7, 0x1A}, {Qt::Key_Ampersand, 0x1A}, {Qt::Key_Minus, 0x1B},
+    {Qt::Key_Underscore, 0x1B}, {Qt::Key_8, 0x1C}, {Qt::Key_Asterisk, 0x1C}, {Qt::Key_0, 0x1D},
+    {Qt::Key_ParenRight, 0x1D}, {Qt::Key_BracketRight, 0x1E}, {Qt::Key_BraceRight, 0x1E},
+    {Qt::Key_O, 0x1F}, {Qt::Key_U, 0x20}, {Qt::Key_BracketLeft, 0x21}, {Qt::Key_BraceLeft, 0x21},
+    {Qt::Key_I, 0x22}, {Qt::Key_P, 0x23}, {Qt::Key_Return, 0x24}, {Qt::Key_L, 0x25},
+    {Qt::Key_J, 0x26}, {Qt::Key_Apostrophe, 0x27}, {Qt::Key_QuoteDbl, 0x27}, {Qt::Key_K, 0x28},
+    {Qt::Key_Semicolon, 0x29}, {Qt::Key_Colon, 0x29}, {Qt::Key_Backslash, 0x2A}, {Qt::Key_Bar, 0x2A},
+    {Qt::Key_Comma, 0x2B}, {Qt::Key_Less, 0x2B}, {Qt::Key_Slash, 0x2C}, {Qt::Key_Question, 0x2C},
+    {Qt::Key_N, 0x2D}, {Qt::Key_M, 0x2E}, {Qt::Key_Period, 0x2F}, {Qt::Key_Greater, 0x2F},
+    {Qt::Key_Tab, 0x30}, {Qt::Key_Backtab, 0x30}, {Qt::Key_Space, 0x31}, {Qt::Key_QuoteLeft, 0x32},
+    {Qt::Key_AsciiTilde, 0x32}, {Qt::Key_Backspace, 0x33}, {Qt::Key_Escape, 0x35},
+    {Qt::Key_Control, 0x3B}, {Qt::Key_Shift, 0x38}, {Qt::Key_CapsLock, 0x39}, {Qt::Key_Alt, 0x3A},
+    {Qt::Key_AltGr, 0x3D}, {Qt::Key_F17, 0x40}, {Qt::Key_F18, 0x4F}, {Qt::Key_F19, 0x50},
+    {Qt::Key_F20, 0x5A}, {Qt::Key_F5, 0x60}, {Qt::Key_F6, 0x61}, {Qt::Key_F7, 0x62},
+    {Qt::Key_F3, 0x63}, {Qt::Key_F8, 0x64}, {Qt::Key_F9, 0x65}, {Qt::Key_F11, 0x67},
+    {Qt::Key_F13, 0x69}, {Qt::Key_F16, 0x6A}, {Qt::Key_F14, 0x6B}, {Qt::Key_F10, 0x6D},
+    {Qt::Key_F12, 0x6F}, {Qt::Key_F15, 0x71}, {Qt::Key_Help, 0x72}, {Qt::Key_Insert, 0x72},
+    {Qt::Key_Home, 0x73}, {Qt::Key_PageUp, 0x74}, {Qt::Key_Delete, 0x75}, {Qt::Key_F4, 0x76},
+    {Qt::Key_End, 0x77}, {Qt::Key_F2, 0x78}, {Qt::Key_PageDown, 0x79}, {Qt::Key_F1, 0x7A},
+    {Qt::Key_Left, 0x7B}, {Qt::Key_Right, 0x7C}, {Qt::Key_Down, 0x7D}, {Qt::Key_Up, 0x7E},
+};
+
+constexpr KeyEntry kKeypadKeys[] = {
+    {Qt::Key_Period, 0x41}, {Qt::Key_Comma, 0x41}, {Qt::Key_Asterisk, 0x43}, {Qt::Key_Plus, 0x45},
+    {Qt::Key_Clear, 0x47}, {Qt::Key_NumLock, 0x47}, {Qt::Key_Slash, 0x4B}, {Qt::Key_Enter, 0x4C},
+    {Qt::Key_Minus, 0x4E}, {Qt::Key_Equal, 0x51}, {Qt::Key_0, 0x52}, {Qt::Key_1, 0x53},
+    {Qt::Key_2, 0x54}, {Qt::Key_3, 0x55}, {Qt::Key_4, 0x56}, {Qt::Key_5, 0x57},
+    {Qt::Key_6, 0x58}, {Qt::Key_7, 0x59}, {Qt::Key_8, 0x5B}, {Qt::Key_9, 0x5C},
+    // Keypad keys with Num Lock off arrive as their second meaning.
+    {Qt::Key_Insert, 0x52}, {Qt::Key_End, 0x53}, {Qt::Key_Down, 0x54}, {Qt::Key_PageDown, 0x55},
+    {Qt::Key_Left, 0x56}, {Qt::Key_Right, 0x58}, {Qt::Key_Home, 0x59}, {Qt::Key_Up, 0x5B},
+    {Qt::Key_PageUp, 0x5C}, {Qt::Key_Delete, 0x41},
+};
+
+class InputFilter final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    InputState& s = State();
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The window system repeats a held key as release-press pairs; the
+        // key stays down throughout.
+        if (key->isAutoRepeat()) break;
+        const bool keypad = key->modifiers().testFlag(Qt::KeypadModifier);
+        const int code = fw::Keyboard::private_virtual_code(key->key(), keypad);
+        if (code >= 0) s.keys.set(static_cast<size_t>(code), event->type() == QEvent::KeyPress);
+        break;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        s.buttons = static_cast<int>(mouse->buttons());
+        const QPointF p = mouse->globalPosition();
+        s.x = static_cast<int>(p.x());
+        s.y = static_cast<int>(p.y());
+        break;
+      }
+      case QEvent::ApplicationStateChange:
+        if (QCoreApplication* app = QCoreApplication::instance();
+            app && watched == app &&
+            static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
+          fw::Keyboard::ResetState();
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+QPointer<InputFilter>& Filter() {
+  static QPointer<InputFilter> filter;
+  return filter;
+}
+
+}  // namespace
+
+namespace fw::Keyboard {
+
+void Install() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || Filter()) return;
+  // Parented to the application: it dies with it, and the guard above lets
+  // a later application install a new one.
+  auto* filter = new InputFilter(app);
+  app->installEventFilter(filter);
+  Filter() = filter;
+}
+
+int private_virtual_code(int toolkitKey, bool keypad) {
+  if (keypad) {
+    for (const KeyEntry& e : kKeypadKeys)
+      if (e.key == toolkitKey) return e.code;
+  }
+  for (const KeyEntry& e : kMainKeys)
+    if (e.key == toolkitKey) return e.code;
+  // X11 reports the Windows/Super keys as Meta: the program has no use for
+  // them, and Command is the Control key here.
+  return -1;
+}
+
+bool AsyncKeyDown(int64_t code) {
+  Install();
+  if (code == kKeyCommand) code = kKeyControl;
+  if (code == 0x3E) return AsyncControlKey();  // right Control
+  if (code == 0x3C) return AsyncShiftKey();    // right Shift
+  if (code < 0 || code >= kCodeCount) return false;
+  return State().keys.test(static_cast<size_t>(code));
+}
+
+bool AsyncCommandKey() { return AsyncControlKey(); }
+bool AsyncControlKey() {
+  Install();
+  return State().keys.test(kKeyControl);
+}
+bool AsyncShiftKey() {
+  Install();
+  return State().keys.test(kKeyShift);
+}
+bool AsyncOptionKey() {
+  Install();
+  return State().keys.test(kKeyOption) || State().keys.test(0x3D);
+}
+
+void SimulateKey(int64_t code, bool down) {
+  Install();
+  if (code == kKeyCommand) code = kKeyControl;
+  if (code < 0 || code >= kCodeCount) return;
+  State().keys.set(static_cast<size_t>(code), down);
+}
+
+void ResetState() {
+  InputState& s = State();
+  s.keys.reset();
+  s.buttons = 0;
+  s.simulatedButton = false;
+}
+
+}  // namespace fw::Keyboard
+
+namespace fw::Mouse {
+
+bool ButtonDown() {
+  Keyboard::Install();
+  return State().buttons != 0 || State().simulatedButton;
+}
+
+int X() {
+  Keyboard::Install();
+  return State().x;
+}
+
+int Y() {
+  Keyboard::Install();
+  return State().y;
+}
+
+void SimulateButton(bool down) {
+  Keyboard::Install();
+  State().simulatedButton = down;
+}
+
+}  // namespace fw::Mouse

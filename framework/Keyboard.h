@@ -1,0 +1,73 @@
+#pragma once
+// The state of the keys and the mouse at this moment, as the frame step and
+// the game poll it between events: not a queue of presses, but which keys
+// are held now. Keys are named by the original platform's virtual key codes
+// (the Q key is 12, Escape 53), so the game's key tables keep their values.
+// On Linux there is no Command key: the Control key stands in for it, so
+// Command-Q is Control-Q.
+//
+// The state is fed by an application-wide event filter. It is installed the
+// first time any of these functions is called (or by Install), so a key
+// held down before that moment reads as up until it is pressed again. When
+// the application loses the focus every key and button reads as up: the
+// matching releases go to another program.
+
+#include <cstdint>
+
+namespace fw::Keyboard {
+
+// Virtual key codes of the keys the program refers to by name.
+inline constexpr int kKeyA = 0x00;
+inline constexpr int kKeyQ = 0x0C;
+inline constexpr int kKeyReturn = 0x24;
+inline constexpr int kKeyTab = 0x30;
+inline constexpr int kKeySpace = 0x31;
+inline constexpr int kKeyDelete = 0x33;
+inline constexpr int kKeyEscape = 0x35;
+inline constexpr int kKeyCommand = 0x37;
+inline constexpr int kKeyShift = 0x38;
+inline constexpr int kKeyCapsLock = 0x39;
+inline constexpr int kKeyOption = 0x3A;
+inline constexpr int kKeyControl = 0x3B;
+inline constexpr int kKeyLeftArrow = 0x7B;
+inline constexpr int kKeyRightArrow = 0x7C;
+inline constexpr int kKeyDownArrow = 0x7D;
+inline constexpr int kKeyUpArrow = 0x7E;
+
+// Installs the event filter when the application exists; safe to call
+// again. Without an application nothing is installed and every key reads up.
+void Install();
+
+// Whether the key with this virtual key code is held down now. Codes the
+// platform has no key for read as up.
+[[nodiscard]] bool AsyncKeyDown(int64_t code);
+// The modifier keys; Command is the Control key on Linux.
+[[nodiscard]] bool AsyncCommandKey();
+[[nodiscard]] bool AsyncControlKey();
+[[nodiscard]] bool AsyncShiftKey();
+[[nodiscard]] bool AsyncOptionKey();
+
+// The virtual key code of a toolkit key (Qt::Key value) and its keypad flag;
+// -1 for keys without one. Exposed for the tests of the key table.
+[[nodiscard]] int private_virtual_code(int toolkitKey, bool keypad);
+
+// Sets a key's state as if it had been pressed or released: for tests and
+// demonstrations that drive the program without a keyboard.
+void SimulateKey(int64_t code, bool down);
+// Releases every key and button.
+void ResetState();
+
+}  // namespace fw::Keyboard
+
+namespace fw::Mouse {
+
+// Whether a mouse button is held down now (any button).
+[[nodiscard]] bool ButtonDown();
+// The pointer's last known position on the screen, in pixels.
+[[nodiscard]] int X();
+[[nodiscard]] int Y();
+
+// Sets the button state as if the button had been pressed or released.
+void SimulateButton(bool down);
+
+}  // namespace fw::Mouse

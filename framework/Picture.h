@@ -1,0 +1,77 @@
+#pragma once
+// The framework's picture: a width x height grid of RGB pixels at a depth of
+// 32, 24, 16 or 8 bits, with an optional mask and the Transparent flag.
+//
+// Transparency comes in two forms. A mask is a second picture of the same
+// size whose grey level is the transparency of each pixel (black opaque,
+// white fully transparent). Transparent = 1 makes every pure white pixel
+// transparent when the picture is drawn. A new picture is white and has no
+// mask. Pictures are shared through Ref; they are not copyable.
+
+#include "framework/Color.h"
+#include "framework/Ref.h"
+#include "framework/Variant.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace fw {
+
+class Graphics;
+
+class Picture final : public Object {
+ public:
+  // Sides below 1 are raised to 1; a depth other than 8, 16, 24 or 32 raises
+  // InvalidArgumentException.
+  Picture(int width, int height, int depth = 32);
+  ~Picture() override;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  [[nodiscard]] int Width() const noexcept;
+  [[nodiscard]] int Height() const noexcept;
+  [[nodiscard]] int Depth() const noexcept;
+
+  // 1: pure white pixels are transparent when this picture is drawn.
+  [[nodiscard]] int Transparent() const noexcept;
+  void SetTransparent(int value) noexcept;
+
+  // The drawing surface, the same object on every call. Nil for pictures
+  // below 24 bits, which the framework could not draw into.
+  [[nodiscard]] Ref<fw::Graphics> Graphics();
+
+  // Pixel access (the framework's RGBSurface); y = 0 is the top row.
+  // Coordinates outside the picture raise OutOfBoundsException. The colour
+  // returned is opaque (alpha 0); the alpha of a written colour is ignored.
+  [[nodiscard]] Color Pixel(int x, int y) const;
+  void SetPixel(int x, int y, Color c);
+
+  // The mask. With create, a picture without one gets an all-black (fully
+  // opaque) mask of its size first; the same mask object is returned on
+  // every call. Without create, nil when there is none.
+  [[nodiscard]] Ref<Picture> Mask(bool create = true);
+  // A new picture holding a copy of the mask, or nil when there is none.
+  [[nodiscard]] Ref<Picture> CopyMask() const;
+  // Takes a copy of the given picture's pixels as the mask (scaled to this
+  // picture's size when the sizes differ); nil removes the mask.
+  void ApplyMask(const Ref<Picture>& mask);
+  [[nodiscard]] bool HasMask() const noexcept;
+
+  // Direct read access to the pixel rows for bulk copies: rows top first,
+  // BytesPerRow() apart (rows may be longer than the pixels they hold).
+  // Depth 32 rows hold R, G, B and an unused byte per pixel; depth 24 rows
+  // R, G, B; depth 16 one 16-bit 5-6-5 value; depth 8 one grey byte. Valid
+  // until the picture is next changed.
+  [[nodiscard]] const uint8_t* ScanLine(int y) const;
+  [[nodiscard]] int BytesPerRow() const noexcept;
+  [[nodiscard]] int BytesPerPixel() const noexcept;
+
+  struct Impl;
+  // For framework code only (Graphics draws pictures through it).
+  [[nodiscard]] Impl& Internals() const noexcept { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fw

@@ -1,0 +1,96 @@
+#include "framework/SpecialFolder.h"
+
+#include "framework/Exceptions.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fw::SpecialFolder {
+
+namespace {
+
+Ref<FolderItem> FromPath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return nullptr;
+  try {
+    return New<FolderItem>(path);
+  } catch (const UnsupportedFormatException&) {
+    return nullptr;
+  }
+}
+
+std::string HomePath() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* result = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
+    return result->pw_dir;
+  return {};
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::string XdgPath(const char* variable, const char* fallbackBelowHome) {
+  if (const char* v = std::getenv(variable); v && v[0] == '/') return v;
+  std::string home = HomePath();
+  return home.empty() ? std::string() : home + "/" + fallbackBelowHome;
+}
+
+Ref<FolderItem> Standard(QStandardPaths::StandardLocation location) {
+  return FromPath(QStandardPaths::writableLocation(location).toStdString());
+}
+
+bool MakeFolders(const std::string& path) {
+  std::string partial;
+  std::size_t pos = 1;
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    partial = path.substr(0, next);
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    pos = next + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+Ref<FolderItem> ApplicationData() { return FromPath(XdgPath("XDG_DATA_HOME", ".local/share")); }
+
+Ref<FolderItem> Preferences() { return FromPath(XdgPath("XDG_CONFIG_HOME", ".config")); }
+
+Ref<FolderItem> Temporary() {
+  // Not /tmp itself: there anyone could plant a file or a link under a name
+  // we are about to use. A folder that only this user can enter rules that out.
+  std::string cache = XdgPath("XDG_CACHE_HOME", ".cache");
+  if (cache.empty()) return nullptr;
+  std::string path = cache + "/tmp";
+  if (!MakeFolders(path)) return nullptr;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return nullptr;
+  if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return nullptr;
+  return FromPath(path);
+}
+
+Ref<FolderItem> Desktop() { return Standard(QStandardPaths::DesktopLocation); }
+
+Ref<FolderItem> Documents() { return Standard(QStandardPaths::DocumentsLocation); }
+
+Ref<FolderItem> Downloads() { return Standard(QStandardPaths::DownloadLocation); }
+
+Ref<FolderItem> UserHome() { return FromPath(HomePath()); }
+
+Ref<FolderItem> Home() {
+  Ref<FolderItem> home = UserHome();
+  return home ? home->Parent() : nullptr;
+}
+
+}  // namespace fw::SpecialFolder

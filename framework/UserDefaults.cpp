@@ -1,0 +1,265 @@
+#include "framework/UserDefaults.h"
+
+#include "framework/Exceptions.h"
+#include "framework/System.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace {
+
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  FileStamp s;
+  if (::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
+
+std::string ConfigHome() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return x;
+  if (const char* h = std::getenv("HOME"); h && h[0]) return std::string(h) + "/.config";
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+    return std::string(pw->pw_dir) + "/.config";
+  }
+  return "/tmp";
+}
+
+bool MakeFolders(const std::string& path) {
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos == path.size() || path[pos] == '/') {
+      std::string part = path.substr(0, pos);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+  }
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Writes beside the target, flushes, renames over it: the old file stays
+// whole until the new one is complete on disk.
+bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
+  auto slash = path.rfind('/');
+  std::string folder = path.substr(0, slash);
+  if (!MakeFolders(folder)) {
+    error = "cannot create folder \"" + folder + "\": " + std::strerror(errno);
+    return false;
+  }
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const char* p = content.data();
+  size_t left = content.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (!ok) error = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+// Keeps a file we could not read for the user (or a bug report) to look at,
+// under a name that tells when it was set aside.
+void MoveAside(const std::string& path, const std::string& reason) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string target = path + ".damaged-" + stamp;
+  for (int i = 1; StampOf(target).exists; ++i) {
+    target = path + ".damaged-" + stamp + "-" + std::to_string(i);
+  }
+  if (::rename(path.c_str(), target.c_str()) == 0) {
+    System::DebugLog("UserDefaults: \"" + path + "\" could not be read (" + reason +
+                     "); moved aside to \"" + target + "\", starting from the defaults.");
+  } else {
+    System::DebugLog("UserDefaults: \"" + path + "\" could not be read (" + reason +
+                     ") nor moved aside (" + std::strerror(errno) +
+                     "); starting from the defaults.");
+  }
+}
+
+}  // namespace
+
+struct UserDefaults::Domain {
+  std::string path;
+  Ref<PropertyList> values = PropertyList::NewDictionary();
+  // Changes not yet on disk, by key; nil stands for a removal.
+  std::map<std::string, Ref<PropertyList>, std::less<>> pending;
+  FileStamp stamp;
+  bool loaded = false;
+
+  void ApplyPending() {
+    for (const auto& [key, value] : pending) {
+      if (value)
+        values->Set(key, value);
+      else
+        values->Remove(key);
+    }
+  }
+};
+
+UserDefaults::UserDefaults(std::string applicationIdentifier)
+    : identifier_(std::move(applicationIdentifier)) {}
+
+UserDefaults::~UserDefaults() = default;
+
+std::string UserDefaults::Folder() const { return ConfigHome() + "/" + identifier_; }
+
+std::string UserDefaults::FileFor(std::string_view domain) const {
+  if (domain.empty() || domain.front() == '.' ||
+      domain.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    return {};
+  }
+  return Folder() + "/" + std::string(domain) + ".plist";
+}
+
+void UserDefaults::Load(Domain& d) {
+  d.loaded = true;
+  d.values = PropertyList::NewDictionary();
+  d.stamp = StampOf(d.path);
+  if (d.stamp.exists) {
+    std::string text, error;
+    if (!ReadWholeFile(d.path, text, error)) {
+      MoveAside(d.path, error);
+    } else {
+      try {
+        auto root = PropertyList::FromXml(text);
+        if (root->GetKind() != PropertyList::Kind::Dictionary) {
+          throw UnsupportedFormatException("the property list holds no dictionary");
+        }
+        d.values = root;
+      } catch (const RuntimeException& e) {
+        MoveAside(d.path, e.Message);
+      }
+    }
+    d.stamp = StampOf(d.path);
+  }
+  d.ApplyPending();
+}
+
+UserDefaults::Domain* UserDefaults::Open(std::string_view domain) {
+  std::string path = FileFor(domain);
+  if (path.empty()) return nullptr;
+  auto it = domains_.find(domain);
+  if (it == domains_.end()) {
+    auto d = std::make_unique<Domain>();
+    d->path = path;
+    it = domains_.emplace(std::string(domain), std::move(d)).first;
+  }
+  Domain& d = *it->second;
+  // Another store object (or another run) may have written the file since.
+  if (!d.loaded || d.path != path || !(StampOf(path) == d.stamp)) {
+    d.path = path;
+    Load(d);
+  }
+  return &d;
+}
+
+Ref<PropertyList> UserDefaults::Copy(std::string_view key, std::string_view domain) {
+  Domain* d = Open(domain);
+  if (!d) return nullptr;
+  return d->values->Lookup(key);
+}
+
+bool UserDefaults::Set(std::string_view key, Ref<PropertyList> value, std::string_view domain) {
+  Domain* d = Open(domain);
+  if (!d) return false;
+  if (value)
+    d->values->Set(key, value);
+  else
+    d->values->Remove(key);
+  d->pending.insert_or_assign(std::string(key), std::move(value));
+  return true;
+}
+
+bool UserDefaults::Remove(std::string_view key, std::string_view domain) {
+  return Set(key, nullptr, domain);
+}
+
+bool UserDefaults::Synchronize(std::string_view domain) {
+  Domain* d = Open(domain);
+  if (!d) return false;
+  if (d->pending.empty()) return true;
+  std::string error;
+  if (!WriteFileAtomically(d->path, d->values->ToXml(), error)) {
+    System::DebugLog("UserDefaults: cannot write \"" + d->path + "\": " + error);
+    return false;
+  }
+  d->pending.clear();
+  d->stamp = StampOf(d->path);
+  return true;
+}
+
+}  // namespace fw

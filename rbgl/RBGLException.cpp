@@ -1,0 +1,13 @@
+#include "rbgl/RBGLException.h"
+
+#include "framework/System.h"
+
+#include <utility>
+
+namespace RBGL {
+
+RBGLException::RBGLException(std::string message) : fw::RuntimeException(std::move(message)) {
+  fw::System::DebugLog(Message);
+}
+
+}  // namespace RBGL

@@ -1,0 +1,723 @@
+#include "rbgl/RBGLPicture.h"
+
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLCache.h"
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLException.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLOptions.h"
+
+#include "framework/Exceptions.h"
+#include "framework/Graphics.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace RBGL {
+
+namespace {
+
+constexpr int64_t kLargestReadBack = 16384;
+constexpr double kDegreesPerRadian = 57.2957795;
+
+// The cache's weak reference to a picture object, held as a value.
+class PictureWeakRef final : public fw::Object {
+ public:
+  explicit PictureWeakRef(const fw::Ref<RBGLPicture>& p) : ref(p) {}
+  fw::WeakRef<RBGLPicture> ref;
+};
+
+fw::Ref<RBGLCache>& CacheSlot() {
+  // Lives to the end of the process, never torn down with the statics.
+  static auto* slot = new fw::Ref<RBGLCache>();
+  return *slot;
+}
+
+fw::Ref<RBGLCache> EnsureCache() {
+  fw::Ref<RBGLCache>& slot = CacheSlot();
+  if (slot.IsNil()) slot = fw::New<RBGLCache>();
+  return slot;
+}
+
+int64_t BytesPerPixel(uint32_t format) {
+  switch (format) {
+    case RBGLPicture::kAlpha: return 1;
+    case RBGLPicture::kRGB: return 3;
+    case RBGLPicture::kRGBA: return 4;
+    case RBGLPicture::kLuminance: return 1;
+    case RBGLPicture::kLuminanceAlpha: return 2;
+    default: return 0;
+  }
+}
+
+void CheckFormat(int64_t format) {
+  if (format < RBGLPicture::kAlpha || format > RBGLPicture::kLuminanceAlpha)
+    throw RBGLException("Unsupported image format");
+}
+
+// Whole part toward zero as a 32-bit integer, without undefined behaviour
+// for values out of range.
+int32_t TruncToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// Reads red, green and blue of a pixel of a framework picture: straight
+// from its rows at 24 and 32 bits, through its pixel access otherwise.
+class PixelReader {
+ public:
+  explicit PixelReader(const fw::Picture& p) : p_(p), bpp_(p.BytesPerPixel()) {}
+  void Row(int y) { row_ = bpp_ >= 3 ? p_.ScanLine(y) : nullptr, y_ = y; }
+  void Get(int x, uint8_t& r, uint8_t& g, uint8_t& b) const {
+    if (row_) {
+      const uint8_t* px = row_ + x * bpp_;
+      r = px[0], g = px[1], b = px[2];
+    } else {
+      fw::Color c = p_.Pixel(x, y_);
+      r = c.Red(), g = c.Green(), b = c.Blue();
+    }
+  }
+
+ private:
+  const fw::Picture& p_;
+  int bpp_;
+  const uint8_t* row_ = nullptr;
+  int y_ = 0;
+};
+
+}  // namespace
+
+RBGLPictureOptions RBGLPicture::DefaultOptions() noexcept {
+  RBGLPictureOptions o;
+  o.Stretch = false;
+  o.Mipmapped = true;
+  o.WrapX = static_cast<uint32_t>(RBGLWrapMode::Clamp);
+  o.WrapY = static_cast<uint32_t>(RBGLWrapMode::Clamp);
+  o.Upscaling = static_cast<uint32_t>(RBGLScalingMode::Linear);
+  o.Downscaling = static_cast<uint32_t>(RBGLScalingMode::Linear);
+  return o;
+}
+
+RBGLPicture::RBGLPicture(Uninitialised) noexcept
+    : ids_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()) {}
+
+RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format)
+    : RBGLPicture(picture, format, DefaultOptions()) {}
+
+RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format,
+                         const RBGLPictureOptions& options)
+    : RBGLPicture(Uninitialised{}) {
+  InitFromPicture(picture, format, options);
+}
+
+RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, const RBGLPictureOptions& options)
+    : RBGLPicture(Uninitialised{}) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  fw::Ref<fw::Picture> source = picture;
+  uint32_t format = kRGB;
+  if (private_has_mask(source)) {
+    format = kRGBA;
+  } else if (source->Transparent() == 1) {
+    one_bit_transparency_ = true;
+    source = private_clone_picture(source);
+    // Alpha is needed only when some pixel is pure white.
+    PixelReader px(*source);
+    for (int y = source->Height() - 1; y >= 0 && format == kRGB; --y) {
+      px.Row(y);
+      for (int x = source->Width() - 1; x >= 0; --x) {
+        uint8_t r, g, b;
+        px.Get(x, r, g, b);
+        if (r == 255 && g == 255 && b == 255) {
+          format = kRGBA;
+          break;
+        }
+      }
+    }
+  }
+  InitFromPicture(source, format, options);
+}
+
+RBGLPicture::RBGLPicture(const std::string& data, int64_t width, int64_t height)
+    : RBGLPicture(Uninitialised{}) {
+  width_ = static_cast<uint32_t>(width);
+  height_ = static_cast<uint32_t>(height);
+  if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return;
+  if (private_round_to_power_of_two(static_cast<uint32_t>(width)) != width ||
+      private_round_to_power_of_two(static_cast<uint32_t>(height)) != height)
+    return;
+  const int64_t n = static_cast<int64_t>(data.size());
+  const int64_t pixels = width * height;
+  // n >= k * pixels, written without the product that could overflow.
+  uint32_t format = 0;
+  if (n / 4 >= pixels)
+    format = kRGBA;
+  else if (n / 3 >= pixels)
+    format = kRGB;
+  else if (n >= pixels)
+    format = kAlpha;
+  else
+    return;
+  format_ = format;
+  bytes_per_pixel_ = BytesPerPixel(format);
+  data_ = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
+  actual_width_ = width_;
+  actual_height_ = height_;
+  padded_ = false;
+  ApplyOptions(DefaultOptions());
+}
+
+RBGLPicture::~RBGLPicture() {
+  // A copy's textures belong to its original.
+  if (!original_.IsNil() || !ids_by_context_) return;
+  fw::Ref<RBGLContext> ctx = private_current_context.Value();
+  const uint64_t current = (ctx && ctx->IsCurrent()) ? ctx->Handle() : 0;
+  for (const auto& [handle, name] : *ids_by_context_) {
+    if (handle == current) {
+      const GLuint n = name;
+      glDeleteTextures(1, &n);
+    } else if (private_live_contexts.count(handle)) {
+      private_deleted_textures_by_context[handle].push_back(name);
+    }
+    // A context that has gone took its textures with it.
+  }
+}
+
+void RBGLPicture::ApplyOptions(const RBGLPictureOptions& options) noexcept {
+  mipmapped_ = options.Mipmapped;
+  wrapx_ = options.WrapX;
+  wrapy_ = options.WrapY;
+  upscaling_ = options.Upscaling;
+  downscaling_ = options.Downscaling;
+}
+
+void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t format,
+                                  const RBGLPictureOptions& options) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  CheckFormat(format);
+  ids_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
+  width_ = static_cast<uint32_t>(picture->Width());
+  height_ = static_cast<uint32_t>(picture->Height());
+  fw::Ref<fw::Picture> sanitised = private_sanitise_picture(picture, options.Stretch);
+  padded_ = options.Stretch ? false
+                            : (static_cast<uint32_t>(sanitised->Width()) > width_ ||
+                               static_cast<uint32_t>(sanitised->Height()) > height_);
+  private_copy_picture_data(sanitised, format);
+  ApplyOptions(options);
+}
+
+fw::Ref<fw::Picture> RBGLPicture::private_clone_picture(const fw::Ref<fw::Picture>& picture) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  if (picture->Depth() >= 24 && !picture->Graphics().IsNil()) return picture;
+  auto clone = fw::New<fw::Picture>(picture->Width(), picture->Height(), 32);
+  clone->Graphics()->DrawPicture(picture, 0, 0);
+  clone->SetTransparent(picture->Transparent());
+  return clone;
+}
+
+fw::Ref<fw::Picture> RBGLPicture::private_sanitise_picture(const fw::Ref<fw::Picture>& picture,
+                                                           bool stretch) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  const int w = picture->Width(), h = picture->Height();
+  const int W = static_cast<int>(private_round_to_power_of_two(static_cast<uint32_t>(w)));
+  const int H = static_cast<int>(private_round_to_power_of_two(static_cast<uint32_t>(h)));
+  const int dw = stretch ? W : w, dh = stretch ? H : h;
+  if (picture->Depth() >= 24 && !picture->Graphics().IsNil() && W == w && H == h) return picture;
+
+  auto result = fw::New<fw::Picture>(W, H, 32);
+  fw::Ref<fw::Graphics> g = result->Graphics();
+  const fw::Color white = fw::Color::RGB(255, 255, 255), black = fw::Color::RGB(0, 0, 0);
+
+  if (private_has_mask(picture)) {
+    fw::Ref<fw::Graphics> resultMask = result->Mask(true)->Graphics();
+    resultMask->SetForeColor(white);
+    resultMask->FillRectangle(0, 0, W, H);
+    fw::Ref<fw::Picture> mask = picture->Mask(true);
+    resultMask->DrawPicture(mask, 0, 0, dw, dh, 0, 0, w, h);
+    // The colours are copied with the mask blacked out, so that they
+    // arrive unblended; the caller's mask is put back whatever happens.
+    auto saved = fw::New<fw::Picture>(mask->Width(), mask->Height(), 32);
+    saved->Graphics()->DrawPicture(mask, 0, 0);
+    struct Restore {
+      fw::Ref<fw::Picture> mask, saved;
+      ~Restore() { mask->Graphics()->DrawPicture(saved, 0, 0); }
+    } restore{mask, saved};
+    mask->Graphics()->SetForeColor(black);
+    mask->Graphics()->FillRectangle(0, 0, w, h);
+    g->DrawPicture(picture, 0, 0, dw, dh, 0, 0, w, h);
+    return result;
+  }
+
+  if (picture->Transparent() != 1) {
+    g->DrawPicture(picture, 0, 0, dw, dh, 0, 0, w, h);
+    return result;
+  }
+
+  // Pure white is transparent: the transparency becomes a mask.
+  auto scratch = fw::New<fw::Picture>(w, h, 32);
+  fw::Ref<fw::Picture> scanned = picture;
+  if (picture->Depth() < 24) {
+    scratch->Graphics()->DrawPicture(picture, 0, 0, w, h, 0, 0, w, h);
+    scanned = scratch;
+  }
+  fw::Ref<fw::Picture> marked = scratch;
+  if (!stretch) {
+    marked = result->Mask(true);
+    marked->Graphics()->SetForeColor(white);
+    marked->Graphics()->FillRectangle(0, 0, W, H);
+  }
+  PixelReader px(*scanned);
+  for (int y = 0; y < h; ++y) {
+    px.Row(y);
+    for (int x = 0; x < w; ++x) {
+      uint8_t r, gr, b;
+      px.Get(x, r, gr, b);
+      if (!(r == 255 && gr == 255 && b == 255)) marked->SetPixel(x, y, black);
+    }
+  }
+  if (stretch) result->Mask(true)->Graphics()->DrawPicture(scratch, 0, 0, W, H, 0, 0, w, h);
+  g->DrawPicture(picture, 0, 0, dw, dh, 0, 0, w, h);
+  return result;
+}
+
+void RBGLPicture::private_copy_picture_data(const fw::Ref<fw::Picture>& picture, int64_t format) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  CheckFormat(format);
+  const auto f = static_cast<uint32_t>(format);
+  const int w = picture->Width(), h = picture->Height();
+  const int64_t bpp = BytesPerPixel(f);
+  auto buffer = std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(w) * h * bpp);
+
+  fw::Ref<fw::Picture> mask;
+  bool whiteIsClear = false;
+  if (f == kRGBA) {
+    if (private_has_mask(picture))
+      mask = picture->Mask(true);
+    else
+      whiteIsClear = picture->Transparent() == 1;
+  } else if (f == kLuminanceAlpha) {
+    // Without a mask every pixel is opaque, as under an all-black mask; the
+    // caller's picture is not given one.
+    mask = picture->Mask(false);
+  }
+
+  PixelReader px(*picture);
+  uint8_t* out = buffer->data();
+  for (int y = 0; y < h; ++y) {
+    px.Row(y);
+    const uint8_t* mrow = mask.IsNil() || y >= mask->Height() ? nullptr : mask->ScanLine(y);
+    const int mbpp = mask.IsNil() ? 0 : mask->BytesPerPixel();
+    for (int x = 0; x < w; ++x) {
+      uint8_t r, g, b;
+      px.Get(x, r, g, b);
+      const uint8_t maskAlpha =
+          (mrow && x < mask->Width()) ? static_cast<uint8_t>(255 - mrow[x * mbpp]) : uint8_t(255);
+      switch (f) {
+        case kAlpha: *out++ = static_cast<uint8_t>(255 - r); break;
+        case kLuminance: *out++ = r; break;
+        case kRGB:
+          *out++ = r, *out++ = g, *out++ = b;
+          break;
+        case kRGBA:
+          *out++ = r, *out++ = g, *out++ = b;
+          if (!mask.IsNil())
+            *out++ = maskAlpha;
+          else if (whiteIsClear)
+            *out++ = (r == 255 && g == 255 && b == 255) ? 0 : 255;
+          else
+            *out++ = 255;
+          break;
+        case kLuminanceAlpha:
+          *out++ = r, *out++ = maskAlpha;
+          break;
+      }
+    }
+  }
+  data_ = std::move(buffer);
+  format_ = f;
+  bytes_per_pixel_ = bpp;
+  actual_width_ = static_cast<uint32_t>(w);
+  actual_height_ = static_cast<uint32_t>(h);
+}
+
+void RBGLPicture::private_get_picture_from_data(fw::Ref<fw::Picture>& picture,
+                                                fw::Ref<fw::Picture>& mask) const {
+  const int w = static_cast<int>(actual_width_), h = static_cast<int>(actual_height_);
+  picture = fw::New<fw::Picture>(w, h, 32);
+  mask.Reset();
+  CheckFormat(format_);
+  if (!data_ || data_->size() < static_cast<std::size_t>(w) * h * bytes_per_pixel_)
+    throw fw::NilObjectException();
+  const bool withAlpha = format_ == kRGBA || format_ == kLuminanceAlpha;
+  if (withAlpha) mask = fw::New<fw::Picture>(w, h, 32);
+  const uint8_t* in = data_->data();
+  auto grey = [](int v) { return fw::Color::RGB(v, v, v); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      switch (format_) {
+        case kAlpha: picture->SetPixel(x, y, grey(255 - in[0])); break;
+        case kRGB: picture->SetPixel(x, y, fw::Color::RGB(in[0], in[1], in[2])); break;
+        case kRGBA:
+          picture->SetPixel(x, y, fw::Color::RGB(in[0], in[1], in[2]));
+          mask->SetPixel(x, y, grey(255 - in[3]));
+          break;
+        case kLuminance: picture->SetPixel(x, y, grey(in[0])); break;
+        case kLuminanceAlpha:
+          picture->SetPixel(x, y, grey(in[0]));
+          mask->SetPixel(x, y, grey(255 - in[1]));
+          break;
+      }
+      in += bytes_per_pixel_;
+    }
+}
+
+fw::Ref<RBGLPicture> RBGLPicture::FromContext(const fw::Ref<RBGLContext>& context, int64_t x, int64_t y,
+                                              int64_t width, int64_t height,
+                                              const RBGLPictureOptions& options) {
+  if (context.IsNil()) throw fw::NilObjectException();
+  if (width < 1 || height < 1 || width > kLargestReadBack || height > kLargestReadBack)
+    throw fw::OutOfBoundsException("Read-back size out of range");
+  fw::Ref<RBGLPicture> p(std::shared_ptr<RBGLPicture>(new RBGLPicture(Uninitialised{})));
+  context->Bind();
+  p->format_ = kRGB;
+  p->bytes_per_pixel_ = 3;
+  p->width_ = p->actual_width_ = static_cast<uint32_t>(width);
+  p->height_ = p->actual_height_ = static_cast<uint32_t>(height);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  p->data_ = std::make_shared<std::vector<uint8_t>>(rowBytes * static_cast<std::size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(static_cast<GLint>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+               static_cast<GLint>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)),
+               static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGB, GL_UNSIGNED_BYTE,
+               p->data_->data());
+  // GL gives the bottom row first; pictures keep the top row first.
+  uint8_t* d = p->data_->data();
+  for (int64_t i = 0; i < height / 2; ++i)
+    std::swap_ranges(d + i * rowBytes, d + (i + 1) * rowBytes, d + (height - 1 - i) * rowBytes);
+
+  if (private_round_to_power_of_two(static_cast<uint32_t>(width)) == width &&
+      private_round_to_power_of_two(static_cast<uint32_t>(height)) == height) {
+    p->mipmapped_ = options.Mipmapped;
+    p->wrapx_ = options.WrapX;
+    p->wrapy_ = options.WrapY;
+    p->upscaling_ = static_cast<uint32_t>(RBGLScalingMode::Nearest);
+    p->downscaling_ = static_cast<uint32_t>(RBGLScalingMode::Linear);
+    return p;
+  }
+  p->InitFromPicture(p->ToPicture(), kRGB, options);
+  return p;
+}
+
+fw::Ref<RBGLCache> RBGLPicture::private_cache() { return CacheSlot(); }
+
+fw::Ref<RBGLPicture> RBGLPicture::From(const fw::Ref<fw::Picture>& picture) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  const bool fresh = CacheSlot().IsNil();
+  fw::Ref<RBGLCache> cache = EnsureCache();
+  if (!fresh) {
+    const fw::Variant v = cache->Lookup(picture);
+    fw::Ref<RBGLPicture> found;
+    if (auto weak = v.ObjectAs<PictureWeakRef>())
+      found = weak->ref.Value();
+    else
+      found = v.ObjectAs<RBGLPicture>();
+    if (!found.IsNil()) {
+      fw::Ref<RBGLPicture> copy(std::shared_ptr<RBGLPicture>(new RBGLPicture(Uninitialised{})));
+      copy->private_copy(found);
+      return copy;
+    }
+  }
+  auto made = fw::New<RBGLPicture>(picture, DefaultOptions());
+  made->original_picture_ = picture;
+  cache->Cache(picture, fw::Variant(made));
+  return made;
+}
+
+void RBGLPicture::private_copy(const fw::Ref<RBGLPicture>& other) {
+  data_ = other->data_;
+  ids_by_context_ = other->ids_by_context_;
+  original_picture_ = other->original_picture_;
+  one_bit_transparency_ = other->one_bit_transparency_;
+  actual_width_ = other->actual_width_;
+  actual_height_ = other->actual_height_;
+  bytes_per_pixel_ = other->bytes_per_pixel_;
+  format_ = other->format_;
+  width_ = other->width_;
+  height_ = other->height_;
+  padded_ = other->padded_;
+  mipmapped_ = other->mipmapped_;
+  wrapx_ = other->wrapx_;
+  wrapy_ = other->wrapy_;
+  upscaling_ = other->upscaling_;
+  downscaling_ = other->downscaling_;
+  original_ = other->original_.IsNil() ? other : other->original_;
+}
+
+fw::Ref<fw::Picture> RBGLPicture::ToPicture() {
+  if (!original_.IsNil()) return original_->ToPicture();
+  if (auto source = original_picture_.Value()) return source;
+  if (!picture_.IsNil()) return picture_;
+  fw::Ref<fw::Picture> colours, alpha;
+  private_get_picture_from_data(colours, alpha);
+  // The picture at its own size: the top-left part of padded data, or all
+  // of stretched data scaled back.
+  const double sw = padded_ ? width_ : actual_width_, sh = padded_ ? height_ : actual_height_;
+  picture_ = fw::New<fw::Picture>(static_cast<int>(width_), static_cast<int>(height_), 32);
+  picture_->Graphics()->DrawPicture(colours, 0, 0, width_, height_, 0, 0, sw, sh);
+  if (!alpha.IsNil()) {
+    auto mask = fw::New<fw::Picture>(static_cast<int>(width_), static_cast<int>(height_), 32);
+    mask->Graphics()->DrawPicture(alpha, 0, 0, width_, height_, 0, 0, sw, sh);
+    picture_->ApplyMask(mask);
+  }
+  EnsureCache()->Cache(picture_,
+                       fw::Variant(fw::New<PictureWeakRef>(fw::Ref<RBGLPicture>(shared_from_this()))));
+  return picture_;
+}
+
+fw::Ref<RBGLPicture> RBGLPicture::Mask(bool create) {
+  if (!original_.IsNil()) return original_->Mask(true);
+  if (!mask_.IsNil()) return mask_;
+  if (!create && format_ != kRGBA) return nullptr;
+  const std::size_t n = static_cast<std::size_t>(actual_width_) * actual_height_;
+  std::string bytes(n, static_cast<char>(255));
+  if (format_ == kRGBA && data_ && data_->size() >= n * 4)
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((*data_)[4 * i + 3]);
+  auto m = fw::New<RBGLPicture>(bytes, actual_width_, actual_height_);
+  m->width_ = width_;
+  m->height_ = height_;
+  m->padded_ = padded_;
+  if (auto source = original_picture_.Value()) {
+    fw::Ref<fw::Picture> sourceMask = source->Mask(true);
+    m->original_picture_ = sourceMask;
+    EnsureCache()->Cache(sourceMask, fw::Variant(m));
+  } else if (!picture_.IsNil()) {
+    m->picture_ = picture_->Mask(true);
+  }
+  mask_ = m;
+  return m;
+}
+
+int RBGLPicture::Compare(const fw::Ref<RBGLPicture>& other) const noexcept {
+  if (other.IsNil()) return -1;
+  if (!data_) return other->data_ ? 1 : 0;
+  // Equal pictures share one buffer (an original and its copies); distinct
+  // buffers are different pictures, whatever bytes they hold.
+  return data_ == other->data_ ? 0 : 1;
+}
+
+fw::Ref<RBGLPicture> RBGLPicture::Original() {
+  if (!original_.IsNil()) return original_;
+  return fw::Ref<RBGLPicture>(shared_from_this());
+}
+
+const void* RBGLPicture::Handle() const {
+  if (!data_) throw fw::NilObjectException();
+  return data_->data();
+}
+
+fw::Ref<fw::Picture> RBGLPicture::RGBSurface() { return ToPicture(); }
+
+bool RBGLPicture::HasMask() const noexcept {
+  if (!original_.IsNil()) return original_->HasMask();
+  return format_ == kRGBA || !mask_.IsNil();
+}
+
+bool RBGLPicture::HasPicture() const noexcept {
+  if (!original_.IsNil()) return original_->HasPicture();
+  return !picture_.IsNil() || !original_picture_.IsNil();
+}
+
+const std::vector<uint8_t>& RBGLPicture::Data() const noexcept {
+  static const std::vector<uint8_t> none;
+  return data_ ? *data_ : none;
+}
+
+void RBGLPicture::Bind() {
+  fw::Ref<RBGLContext> ctx = private_current_context.Value();
+  if (ctx.IsNil()) return;
+  const uint64_t key = ctx->Handle();
+  auto& ids = *ids_by_context_;
+  auto it = ids.find(key);
+  if (it == ids.end()) {
+    const std::size_t needed = static_cast<std::size_t>(actual_width_) * actual_height_ * bytes_per_pixel_;
+    if (!data_ || format_ == 0 || data_->size() < needed) throw fw::NilObjectException();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Rows are packed without padding; GL must not read past a row of one-
+    // or three-byte pixels looking for a four-byte boundary.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (mipmapped_ &&
+        gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+                          static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, data_->data()) != 0)
+      mipmapped_ = false;
+    if (!mipmapped_)
+      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+                   static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, data_->data());
+    ids[key] = name;
+  } else {
+    glBindTexture(GL_TEXTURE_2D, it->second);
+  }
+  GLint minFilter = static_cast<GLint>(downscaling_);
+  if (mipmapped_)
+    minFilter = downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear) ? GL_LINEAR_MIPMAP_LINEAR
+                                                                              : GL_NEAREST_MIPMAP_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(upscaling_));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapy_));
+  ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+}
+
+void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX,
+                           double sourceY, double sourceWidth, double sourceHeight, double orientation) {
+  // A picture without pixels has nothing to show and no texture coordinates.
+  if (width_ == 0 || height_ == 0) return;
+  const double w = width_, h = height_;
+  double s0 = sourceX / w, s1 = sourceWidth / w + s0;
+  double t0 = sourceY / h, t1 = sourceHeight / h + t0;
+  if (padded_) {
+    const double sx = w / actual_width_, sy = h / actual_height_;
+    s0 *= sx, s1 *= sx, t0 *= sy, t1 *= sy;
+  }
+  fw::Ref<RBGLContext> ctx = private_current_context.Value();
+  if (ctx.IsNil()) return;
+  ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+
+  const bool rotated = std::fabs(orientation) > 0.0001;
+  if (rotated) {
+    glPushMatrix();
+    const auto cx = static_cast<float>(x + TruncToInt32(destWidth) / 2);
+    const auto cy = static_cast<float>(y + TruncToInt32(destHeight) / 2);
+    glTranslatef(cx, cy, 0);
+    glRotatef(static_cast<float>(orientation * kDegreesPerRadian), 0, 0, 1);
+    glTranslatef(-cx, -cy, 0);
+  }
+  if (one_bit_transparency_) glDisable(GL_BLEND);
+  const auto right = static_cast<float>(x + destWidth), bottom = static_cast<float>(y + destHeight);
+  glBegin(GL_QUADS);
+  glTexCoord2d(s0, t0);
+  glVertex2d(x, y);
+  glTexCoord2d(s1, t0);
+  glVertex2d(right, y);
+  glTexCoord2d(s1, t1);
+  glVertex2d(right, bottom);
+  glTexCoord2d(s0, t1);
+  glVertex2d(x, bottom);
+  glEnd();
+  if (one_bit_transparency_) glEnable(GL_BLEND);
+  if (rotated) glPopMatrix();
+}
+
+void RBGLPicture::DrawInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y,
+                           const std::vector<fw::Variant>& options) {
+  if (graphics.IsNil()) throw fw::NilObjectException();
+  graphics->Bind();
+  double destWidth = width_, destHeight = height_, sourceX = 0, sourceY = 0;
+  double sourceWidth = width_, sourceHeight = height_, orientation = 0;
+  // No options read as all defaults: the common case builds no option set.
+  if (!options.empty()) {
+    static const std::vector<std::string> one = {"Orientation"};
+    static const std::vector<std::string> three = {"DestWidth", "DestHeight", "Orientation"};
+    static const std::vector<std::string> seven = {"DestWidth",   "DestHeight",   "SourceX",    "SourceY",
+                                                    "SourceWidth", "SourceHeight", "Orientation"};
+    const auto& keys = options.size() <= 1 ? one : options.size() <= 3 ? three : seven;
+    RBGLOptions o(options, keys);
+    destWidth = o.Value("DestWidth", destWidth).DoubleValue();
+    destHeight = o.Value("DestHeight", destHeight).DoubleValue();
+    sourceX = o.Value("SourceX", 0.0).DoubleValue();
+    sourceY = o.Value("SourceY", 0.0).DoubleValue();
+    sourceWidth = o.Value("SourceWidth", sourceWidth).DoubleValue();
+    sourceHeight = o.Value("SourceHeight", sourceHeight).DoubleValue();
+    orientation = o.Value("Orientation", 0.0).DoubleValue();
+  }
+  DrawQuad(x, y, destWidth, destHeight, sourceX, sourceY, sourceWidth, sourceHeight, orientation);
+}
+
+void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width,
+                           double height, const std::vector<fw::Variant>& options) {
+  if (graphics.IsNil()) throw fw::NilObjectException();
+  double offsetX = 0, offsetY = 0;
+  if (!options.empty()) {
+    static const std::vector<std::string> keys = {"OffsetX", "OffsetY"};
+    RBGLOptions o(options, keys);
+    offsetX = o.Value("OffsetX", 0.0).DoubleValue();
+    offsetY = o.Value("OffsetY", 0.0).DoubleValue();
+  }
+  graphics->Bind();
+  if (width_ == 0 || height_ == 0) return;
+  const double W = width_, H = height_;
+
+  if (!padded_) {
+    // The texture holds exactly the picture: one quad, GL repeats it.
+    fw::Ref<RBGLContext> ctx = private_current_context.Value();
+    if (ctx.IsNil()) return;
+    fw::Ref<RBGLPicture> previous = ctx->Texture();
+    ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    const auto s0 = static_cast<float>(offsetX / W), t0 = static_cast<float>(offsetY / H);
+    const auto s1 = static_cast<float>(width / W + s0), t1 = static_cast<float>(height / H + t0);
+    const auto right = static_cast<float>(x + width), bottom = static_cast<float>(y + height);
+    glBegin(GL_QUADS);
+    glTexCoord2d(s0, t0);
+    glVertex2d(x, y);
+    glTexCoord2d(s1, t0);
+    glVertex2d(right, y);
+    glTexCoord2d(s1, t1);
+    glVertex2d(right, bottom);
+    glTexCoord2d(s0, t1);
+    glVertex2d(x, bottom);
+    glEnd();
+    // The picture's own wrap modes again: a later plain draw of it must
+    // not sample its edges as repeated.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapy_));
+    ctx->SetTexture(previous);
+    return;
+  }
+
+  // Padded: repeating would show the padding, so the rectangle is covered
+  // piece by piece. Negative offsets wrap as in the repeat path, and pieces
+  // never reach outside the rectangle.
+  if (!std::isfinite(offsetX) || !std::isfinite(offsetY) || !std::isfinite(width) ||
+      !std::isfinite(height) || width <= 0 || height <= 0)
+    return;
+  const double rx = offsetX - std::floor(offsetX / W) * W;
+  const double ry = offsetY - std::floor(offsetY / H) * H;
+  const float wf = static_cast<float>(std::min(W - rx, width));
+  const float hf = static_cast<float>(std::min(H - ry, height));
+  const float remW = static_cast<float>(width - wf), remH = static_cast<float>(height - hf);
+  const double nx = std::floor(remW / W), ny = std::floor(remH / H);
+  const float wl = static_cast<float>(remW - static_cast<float>(W * static_cast<float>(nx)));
+  const float hl = static_cast<float>(remH - static_cast<float>(H * static_cast<float>(ny)));
+  const float x1 = static_cast<float>(x + wf), xl = static_cast<float>(x + width - wl);
+  const float y1 = static_cast<float>(y + hf), yl = static_cast<float>(y + height - hl);
+
+  auto piece = [&](double px, double py, double pw, double ph, double sx, double sy) {
+    if (pw > 0 && ph > 0) DrawQuad(px, py, pw, ph, sx, sy, pw, ph, 0);
+  };
+  piece(x, y, wf, hf, rx, ry);
+  piece(xl, y, wl, hf, 0, ry);
+  piece(xl, yl, wl, hl, 0, 0);
+  piece(x, yl, wf, hl, rx, 0);
+  for (int64_t i = 0; i < static_cast<int64_t>(nx); ++i) {
+    const auto cx = static_cast<float>(x1 + i * W);
+    piece(cx, y, W, hf, 0, ry);
+    piece(cx, yl, W, hl, 0, 0);
+  }
+  for (int64_t k = 0; k < static_cast<int64_t>(ny); ++k) {
+    const auto top = static_cast<float>(y1 + k * H);
+    piece(x, top, wf, H, rx, 0);
+    piece(xl, top, wl, H, 0, 0);
+    for (int64_t j = 0; j < static_cast<int64_t>(nx); ++j) piece(x1 + j * W, top, W, H, 0, 0);
+  }
+}
+
+}  // namespace RBGL

@@ -1,0 +1,163 @@
+#pragma once
+// The library's picture: pixel data in one of five GL pixel formats, kept in
+// memory for the picture's life and uploaded as a texture the first time the
+// picture is bound in a context, one texture per context. The data's sides
+// are powers of two: a picture of other sizes is padded (it fills the top
+// left) or stretched.
+//
+// Converting a framework picture (From) gives the same textures for the same
+// framework picture: the first conversion is the original, later ones are
+// light copies that share its data and textures. Only an original deletes
+// textures; a texture of a context that is not current is queued until that
+// context is next bound. Main thread only.
+
+#include "rbgl/RBGLRecords.h"
+
+#include "framework/Picture.h"
+#include "framework/Ref.h"
+#include "framework/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace RBGL {
+
+class RBGLCache;
+class RBGLContext;
+class RBGLGraphics;
+
+// GL filter constants.
+enum class RBGLScalingMode : uint32_t { Nearest = 0x2600, Linear = 0x2601 };
+// GL wrap constants.
+enum class RBGLWrapMode : uint32_t { Clamp = 0x2900, Repeat = 0x2901 };
+
+class RBGLPicture final : public fw::Object, public std::enable_shared_from_this<RBGLPicture> {
+ public:
+  static constexpr uint32_t kAlpha = 0x1906;
+  static constexpr uint32_t kRGB = 0x1907;
+  static constexpr uint32_t kRGBA = 0x1908;
+  static constexpr uint32_t kLuminance = 0x1909;
+  static constexpr uint32_t kLuminanceAlpha = 0x190A;
+
+  // From a framework picture in the given format (GL_ALPHA, GL_RGB, GL_RGBA,
+  // GL_LUMINANCE or GL_LUMINANCE_ALPHA; any other raises RBGLException
+  // "Unsupported image format"). A nil picture raises NilObjectException.
+  RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format);
+  RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format, const RBGLPictureOptions& options);
+  // The format chosen from the picture: GL_RGBA with transparency, else GL_RGB.
+  RBGLPicture(const fw::Ref<fw::Picture>& picture, const RBGLPictureOptions& options);
+  // From raw pixels, top row first: with power-of-two sides and at least
+  // width x height bytes, RGBA (4 bytes a pixel), RGB (3) or alpha (1) by
+  // the data's length; otherwise a picture without data.
+  RBGLPicture(const std::string& data, int64_t width, int64_t height);
+  ~RBGLPicture() override;
+  RBGLPicture(const RBGLPicture&) = delete;
+  RBGLPicture& operator=(const RBGLPicture&) = delete;
+
+  // Read back from a rectangle of a context's framebuffer (x, y: GL window
+  // coordinates, origin at the bottom left), top row first. A nil context
+  // raises NilObjectException; sides below 1 or above 16384
+  // OutOfBoundsException.
+  [[nodiscard]] static fw::Ref<RBGLPicture> FromContext(const fw::Ref<RBGLContext>& context, int64_t x,
+                                                        int64_t y, int64_t width, int64_t height,
+                                                        const RBGLPictureOptions& options);
+  // The conversion from a framework picture, through the class's cache.
+  [[nodiscard]] static fw::Ref<RBGLPicture> From(const fw::Ref<fw::Picture>& picture);
+  // The conversion to a framework picture: the picture converted in while
+  // it lives, else one rebuilt from the data once and kept.
+  [[nodiscard]] fw::Ref<fw::Picture> ToPicture();
+
+  // Pad, mipmaps, clamp, linear filters.
+  [[nodiscard]] static RBGLPictureOptions DefaultOptions() noexcept;
+
+  // Binds this picture's texture for the current context, making it on the
+  // first bind there; nothing without a current context. A picture without
+  // data raises NilObjectException.
+  void Bind();
+
+  // Draws the picture as one quad with its top-left corner at (x, y).
+  // Options by position: none or 1 "Orientation"; 2 or 3 "DestWidth",
+  // "DestHeight", "Orientation"; 4 or more "DestWidth", "DestHeight",
+  // "SourceX", "SourceY", "SourceWidth", "SourceHeight", "Orientation".
+  // The texture is modulated by the colour the caller bound.
+  void DrawInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y,
+                const std::vector<fw::Variant>& options = {});
+  // Fills the rectangle with copies of the picture at its own size;
+  // options "OffsetX", "OffsetY".
+  void TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width, double height,
+                const std::vector<fw::Variant>& options = {});
+
+  // The transparency as a GL_ALPHA picture of the same sizes, made once.
+  // Without create, nil for a picture without alpha.
+  [[nodiscard]] fw::Ref<RBGLPicture> Mask(bool create = true);
+  // -1 for nil; 0 when both share one pixel buffer (or neither has one);
+  // else 1.
+  [[nodiscard]] int Compare(const fw::Ref<RBGLPicture>& other) const noexcept;
+  // The picture this one is a copy of, or itself.
+  [[nodiscard]] fw::Ref<RBGLPicture> Original();
+  // The address of the pixel data; NilObjectException without data.
+  [[nodiscard]] const void* Handle() const;
+  // Pixel access through the conversion to a framework picture.
+  [[nodiscard]] fw::Ref<fw::Picture> RGBSurface();
+
+  [[nodiscard]] int64_t Width() const noexcept { return width_; }
+  [[nodiscard]] int64_t Height() const noexcept { return height_; }
+  [[nodiscard]] int64_t ActualWidth() const noexcept { return actual_width_; }
+  [[nodiscard]] int64_t ActualHeight() const noexcept { return actual_height_; }
+  [[nodiscard]] int64_t Depth() const noexcept { return 8 * bytes_per_pixel_; }
+  [[nodiscard]] int64_t Format() const noexcept { return format_; }
+  [[nodiscard]] bool HasMask() const noexcept;
+  [[nodiscard]] bool HasPicture() const noexcept;
+  [[nodiscard]] int64_t Transparent() const noexcept { return one_bit_transparency_ ? 1 : 0; }
+  [[nodiscard]] bool Padded() const noexcept { return padded_; }
+  [[nodiscard]] bool Mipmapped() const noexcept { return mipmapped_; }
+
+  // The pixel data (empty without data) and the texture names by context.
+  [[nodiscard]] const std::vector<uint8_t>& Data() const noexcept;
+  [[nodiscard]] const std::unordered_map<uint64_t, uint32_t>& TexturesByContext() const noexcept {
+    return *ids_by_context_;
+  }
+  // The class's conversion cache (nil until the first conversion).
+  [[nodiscard]] static fw::Ref<RBGLCache> private_cache();
+
+  // Pixel import, exposed for the tests of its rules.
+  [[nodiscard]] static fw::Ref<fw::Picture> private_sanitise_picture(const fw::Ref<fw::Picture>& picture,
+                                                                     bool stretch);
+  [[nodiscard]] static fw::Ref<fw::Picture> private_clone_picture(const fw::Ref<fw::Picture>& picture);
+
+ private:
+  struct Uninitialised {};
+  explicit RBGLPicture(Uninitialised) noexcept;
+  void InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t format, const RBGLPictureOptions& options);
+  void ApplyOptions(const RBGLPictureOptions& options) noexcept;
+  void private_copy_picture_data(const fw::Ref<fw::Picture>& picture, int64_t format);
+  void private_get_picture_from_data(fw::Ref<fw::Picture>& picture, fw::Ref<fw::Picture>& mask) const;
+  void private_copy(const fw::Ref<RBGLPicture>& other);
+  void DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX, double sourceY,
+                double sourceWidth, double sourceHeight, double orientation);
+
+  bool one_bit_transparency_ = false;
+  uint32_t actual_height_ = 0;
+  uint32_t actual_width_ = 0;
+  int64_t bytes_per_pixel_ = 0;
+  std::shared_ptr<std::vector<uint8_t>> data_;
+  uint32_t downscaling_ = 0;
+  uint32_t format_ = 0;
+  uint32_t height_ = 0;
+  std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> ids_by_context_;
+  fw::Ref<RBGLPicture> mask_;
+  bool mipmapped_ = false;
+  fw::Ref<RBGLPicture> original_;
+  fw::WeakRef<fw::Picture> original_picture_;
+  bool padded_ = false;
+  fw::Ref<fw::Picture> picture_;
+  uint32_t upscaling_ = 0;
+  uint32_t width_ = 0;
+  uint32_t wrapx_ = 0;
+  uint32_t wrapy_ = 0;
+};
+
+}  // namespace RBGL

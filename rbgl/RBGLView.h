@@ -1,0 +1,123 @@
+#pragma once
+// A node of the tree of rectangles that a canvas draws on every refresh.
+// Drawing a view clips the drawing target to its rectangle, raises Paint
+// with the clipped target (coordinates start at the view's top left), then
+// draws its children over it in list order.
+//
+// Ownership: a view holds its children strongly and its parent and canvas
+// weakly, so the canvas (which holds the main view) keeps the tree alive.
+// Removing a view only clears its Parent; the parent's children list drops
+// it at the parent's next draw. Views are made with fw::New and live in
+// fw::Ref. Main thread only.
+
+#include "framework/Dictionary.h"
+#include "framework/Event.h"
+#include "framework/Ref.h"
+#include "framework/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fw {
+class Window;
+}  // namespace fw
+
+namespace RBGL {
+
+class RBGLCanvas;
+class RBGLGraphics;
+
+class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView> {
+ public:
+  // A view of that size at 0, 0.
+  RBGLView(int64_t width, int64_t height);
+  // A view with that rectangle, in its parent's coordinates.
+  RBGLView(int64_t left, int64_t top, int64_t width, int64_t height);
+  // The canvas's main view: its geometry is the control's. Raises
+  // RBGLException "You cannot replace the main view of an RBGLCanvas" when
+  // the canvas already has one; a nil canvas raises NilObjectException.
+  explicit RBGLView(const fw::Ref<RBGLCanvas>& canvas);
+  ~RBGLView() override;
+  RBGLView(const RBGLView&) = delete;
+  RBGLView& operator=(const RBGLView&) = delete;
+
+  // Makes the view the last child of this one (nothing when it already is
+  // a child). A nil view raises NilObjectException.
+  virtual void AddView(const fw::Ref<RBGLView>& view);
+  // Draws this view and its subtree with its top left at (x, y) of g.
+  virtual void DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y);
+  // The canvas control's Invalidate(erase); nothing without a canvas.
+  virtual void Invalidate(bool erase);
+  // The canvas's Refresh(erase) at once; nothing without a canvas.
+  virtual void Refresh(bool erase);
+  // Clears the Parent of the entry at index; OutOfBoundsException outside
+  // the children list.
+  virtual void RemoveView(int64_t index);
+  // Clears view's Parent when it is this view. Nil raises NilObjectException.
+  virtual void RemoveView(const fw::Ref<RBGLView>& view);
+  // The entry at index of the children list (0-based), also one removed
+  // since the last draw; OutOfBoundsException outside the list.
+  [[nodiscard]] virtual fw::Ref<RBGLView> View(int64_t index) const;
+
+  // Geometry. For a main view these read and write the canvas control's.
+  [[nodiscard]] int64_t Left() const;
+  [[nodiscard]] int64_t Top() const;
+  [[nodiscard]] int64_t Width() const;
+  [[nodiscard]] int64_t Height() const;
+  void SetLeft(int64_t value);
+  void SetTop(int64_t value);
+  void SetWidth(int64_t value);
+  void SetHeight(int64_t value);
+
+  // An invisible view draws nothing, neither itself nor its children.
+  // Changing it asks the canvas control for a repaint.
+  [[nodiscard]] bool Visible() const noexcept { return private_visible_; }
+  void SetVisible(bool visible);
+
+  // The parent, or nil (also once it has gone). Setting a parent makes
+  // this view its last child; a main view keeps no parent.
+  [[nodiscard]] fw::Ref<RBGLView> Parent() const noexcept;
+  void SetParent(const fw::Ref<RBGLView>& parent);
+
+  // Entries of the children list, removed ones included until the next draw.
+  [[nodiscard]] int64_t ViewCount() const noexcept { return static_cast<int64_t>(private_children_.size()); }
+  // The canvas of the tree (through the parents), or nil.
+  [[nodiscard]] fw::Ref<RBGLCanvas> Canvas() const noexcept;
+  // The window of that canvas, or nil.
+  [[nodiscard]] fw::Ref<fw::Window> Window() const;
+
+  // No parent and a live canvas.
+  [[nodiscard]] bool private_is_main_view() const noexcept;
+  // Whether this instance handles the named event of the class ("Paint").
+  [[nodiscard]] virtual bool IsEventImplemented(const std::string& name) const;
+
+  // The view's text cache: nil until the first draw. Made current while the
+  // view draws; DrawString of the drawing target fills it.
+  [[nodiscard]] fw::Ref<fw::Dictionary> private_text_cache() const noexcept { return private_text_cache_; }
+  // Ages the entries of a text cache by one frame, dropping those not drawn
+  // for the last five sweeps. DrawInto sweeps the view's own cache once per
+  // drawn frame.
+  static void private_sweep_cache(fw::Dictionary& cache);
+
+  // Raised by DrawInto with the drawing target clipped to this view.
+  fw::Event<void(const fw::Ref<RBGLGraphics>& g)> Paint;
+
+ private:
+  [[nodiscard]] fw::Ref<RBGLCanvas> OwnCanvas() const noexcept;
+
+  mutable int64_t private_left_ = 0;
+  mutable int64_t private_top_ = 0;
+  mutable int64_t private_width_ = 0;
+  mutable int64_t private_height_ = 0;
+  bool private_visible_ = true;
+  fw::WeakRef<RBGLView> private_parent_;
+  fw::WeakRef<RBGLCanvas> private_canvas_;
+  std::vector<fw::Ref<RBGLView>> private_children_;
+  fw::Ref<fw::Dictionary> private_text_cache_;
+  bool private_attaching_view_ = false;
+  bool private_attaching_to_parent_ = false;
+};
+
+}  // namespace RBGL

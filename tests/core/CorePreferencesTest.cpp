@@ -1,0 +1,243 @@
+#include "core/CorePreferences.h"
+
+#include "core/ExtensionDate.h"
+#include "framework/System.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::Variant;
+
+constexpr const char* kBundle = "com.example.prefs-test";
+
+class CorePreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CorePreferences::SetBundleIdentifier(kBundle);
+    fs::remove_all(Store().Folder());
+    Restart();
+    fw::System::SetDebugLogSink([this](std::string_view l) { log.emplace_back(l); });
+  }
+  void TearDown() override { fw::System::SetDebugLogSink(nullptr); }
+
+  // As if the program started again: the module forgets everything but
+  // what is on disk.
+  static void Restart() {
+    CorePreferences::HasInitialized = false;
+    CorePreferences::dPreferenceDefaults = nullptr;
+    CorePreferences::SetApplicationHooks({});
+  }
+  static fw::UserDefaults& Store() {
+    static fw::UserDefaults store(kBundle);
+    return store;
+  }
+  static std::string File() { return Store().FileFor(kBundle); }
+
+  std::vector<std::string> log;
+};
+
+TEST_F(CorePreferencesTest, DefaultsAnswerOnlyOnceLoaded) {
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), "");
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("ProxyPort"), 0);
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup"));
+  bool hookRan = false;
+  CorePreferences::ApplicationHooks hooks;
+  hooks.SetupLocalDefaults = [&] {
+    hookRan = true;
+    CorePreferences::SetPrefsDefaultValue("Difficulty", 50);
+    CorePreferences::SetPrefsDefaultValue("SoftwareUpdateLastMsg", "Local.");
+  };
+  CorePreferences::SetApplicationHooks(hooks);
+  CorePreferences::Load();
+  EXPECT_TRUE(hookRan);
+  EXPECT_TRUE(CorePreferences::HasInitialized);
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), "Local.");
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("ProxyPort"), 80);
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("Difficulty"), 50);
+  EXPECT_TRUE(CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup"));
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("ShowDebugMenu"));
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("ProxyEnabled"));
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("ProxyAddress"), "");
+  EXPECT_TRUE(CorePreferences::GetPrefsDictionaryValue("Nothing").IsNil());
+  EXPECT_TRUE(CorePreferences::GetPrefsBoolValue("NSApplicationShowExceptions"));
+  EXPECT_EQ(CorePreferences::dPreferenceDefaults->Key(0).StringValue(), "CheckUpdatesAtStartup");
+
+  // A second Load changes nothing.
+  CorePreferences::SetPrefsValue("NSApplicationShowExceptions", false, false);
+  hookRan = false;
+  CorePreferences::Load();
+  EXPECT_FALSE(hookRan);
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("NSApplicationShowExceptions"));
+}
+
+TEST_F(CorePreferencesTest, ForcedAndUnforcedReadsBeforeLoad) {
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("ShowDebugMenu", "", true));
+  CorePreferences::SetPrefsValue("ShowDebugMenu", true, false);  // writes reach the store at once
+  EXPECT_TRUE(CorePreferences::GetPrefsBoolValue("ShowDebugMenu", "", true));
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("ShowDebugMenu", "", false));
+  CorePreferences::SetPrefsValue("When", fw::New<fw::DateTime>(2020, 1, 1));
+  auto fallback = fw::New<fw::DateTime>(1.0);
+  EXPECT_EQ(CorePreferences::GetPrefsDateValue("When", fallback).get(), fallback.get());
+}
+
+TEST_F(CorePreferencesTest, TypedGetsAndSets) {
+  ::setenv("TZ", "Europe/Berlin", 1);
+  CorePreferences::Load();
+  CorePreferences::SetPrefsValue("Name", "Ann");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "Ann");
+  CorePreferences::SetPrefsValue("Name", "");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "");
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "Checked.");
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), "Not checked.");
+
+  CorePreferences::SetPrefsValue("CheckUpdatesAtStartup", false, false);
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup"));
+  CorePreferences::SetPrefsValue("CheckUpdatesAtStartup", false, true);
+  EXPECT_TRUE(CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup"));
+
+  struct NumberCase {
+    const char* stored;
+    double read;
+  } numbers[] = {{"8080", 8080}, {"abc", 80}, {"", 80}, {" 81 ", 81}};
+  for (const auto& c : numbers) {
+    CorePreferences::SetPrefsValue("ProxyPort", c.stored);
+    EXPECT_EQ(CorePreferences::GetPrefsNumberValue("ProxyPort", ""), c.read) << c.stored;
+  }
+
+  auto summer = fw::New<fw::DateTime>(2021, 7, 3, 18, 30, 15);
+  CorePreferences::SetPrefsValue("LastCheck", summer);
+  auto back = CorePreferences::GetPrefsDateValue("LastCheck", nullptr);
+  ASSERT_FALSE(back.IsNil());
+  EXPECT_EQ(back->SecondsFrom1970(), summer->SecondsFrom1970());
+  CorePreferences::SetPrefsValue(
+      "Utc", fw::New<fw::DateTime>(2021, 7, 3, 18, 30, 15, 0, fw::TimeZone::GMT()));
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Utc"), "2021-07-03T18:30:15Z");
+  CorePreferences::SetPrefsValue("Bad", "not a date");
+  EXPECT_TRUE(CorePreferences::GetPrefsDateValue("Bad", summer).IsNil());
+  CorePreferences::SetPrefsValue("Legacy", "0");
+  EXPECT_EQ(*CorePreferences::GetPrefsDateValue("Legacy", nullptr),
+            ExtensionDate::NewDateTimeFromLegacyDateTotalSeconds(0));
+  CorePreferences::SetPrefsValue("LastCheck", fw::Ref<fw::DateTime>());
+  EXPECT_EQ(CorePreferences::GetPrefsDateValue("LastCheck", summer).get(), summer.get());
+
+  auto scores = fw::New<fw::Dictionary>();
+  scores->Value(Variant("Ann"), Variant(int64_t{1200}));
+  scores->Value(Variant("list"), Variant(std::vector<Variant>{Variant(1.5), Variant(true)}));
+  CorePreferences::SetPrefsDictionaryValue("SavedScores", scores);
+  auto readScores = CorePreferences::GetPrefsDictionaryValue("SavedScores");
+  ASSERT_FALSE(readScores.IsNil());
+  EXPECT_EQ(readScores->Value(Variant("Ann")).Int64Value(), 1200);
+  EXPECT_EQ(readScores->Value(Variant("list")).ArrayValue()[0].DoubleValue(), 1.5);
+  EXPECT_TRUE(CorePreferences::GetPrefsDictionaryValue("Name").IsNil());
+  CorePreferences::SetPrefsDictionaryValue("SavedScores", nullptr);
+  EXPECT_TRUE(CorePreferences::GetPrefsDictionaryValue("SavedScores").IsNil());
+
+  const std::string bytes("\0\x01\xff", 3);
+  CorePreferences::SetPrefsBinaryValue("Blob", bytes);
+  EXPECT_EQ(CorePreferences::GetPrefsBinaryValue("Blob"), bytes);
+  CorePreferences::SetPrefsBinaryValue("Blob", "");
+  EXPECT_EQ(CorePreferences::GetPrefsBinaryValue("Blob"), "");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CorePreferencesTest, ValuesPersistAcrossRunsAndSaveRecordsTheVersion) {
+  CorePreferences::Load();
+  CorePreferences::SetPrefsValue("Name", "Ann");
+  CorePreferences::SetPrefsValue("MusicEnabled", false, false);
+  auto d = fw::New<fw::Dictionary>();
+  d->Value(Variant("w"), Variant(640));
+  CorePreferences::SetPrefsDictionaryValue("Window", d);
+  CorePreferences::Save();
+
+  Restart();
+  CorePreferences::Load();
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "Ann");
+  EXPECT_FALSE(CorePreferences::GetPrefsBoolValue("MusicEnabled", "", false));
+  EXPECT_EQ(CorePreferences::GetPrefsDictionaryValue("Window")->Value(Variant("w")).Int64Value(),
+            640);
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("LastVersion"), "1.3.1");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("LastSKU"), "Veltane");
+
+  // Another store object over the same file sees the same values.
+  fw::UserDefaults other(kBundle);
+  EXPECT_EQ(other.Copy("Name", kBundle)->StringValue(), "Ann");
+  other.Set("Name", fw::PropertyList::NewString("Bob"), kBundle);
+  ASSERT_TRUE(other.Synchronize(kBundle));
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "Bob");
+}
+
+TEST_F(CorePreferencesTest, ADamagedFileIsSetAsideAndTheDefaultsServe) {
+  fs::create_directories(Store().Folder());
+  { std::ofstream(File()) << "<plist><dict><key>Name</key><string>Ann"; }
+  CorePreferences::Load();  // must not throw
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), "Not checked.");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "");
+  bool logged = false;
+  for (const auto& l : log) logged |= l.find("moved aside") != std::string::npos;
+  EXPECT_TRUE(logged);
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(Store().Folder())) {
+    aside += e.path().filename().string().find(".damaged-") != std::string::npos;
+  }
+  EXPECT_EQ(aside, 1);
+  CorePreferences::SetPrefsValue("Name", "Cy");
+  Restart();
+  CorePreferences::Load();
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "Cy");
+}
+
+TEST_F(CorePreferencesTest, ForeignValuesInTheFileReadAsAbsent) {
+  fs::create_directories(Store().Folder());
+  {
+    std::ofstream(File()) << "<plist><dict>"
+                             "<key>ProxyPort</key><set/>"
+                             "<key>SavedScores</key><dict><key>a</key><integer>1</integer>"
+                             "<integer>2</integer><key>b</key><weird/></dict>"
+                             "</dict></plist>";
+  }
+  CorePreferences::Load();
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("ProxyPort"), 80);
+  auto scores = CorePreferences::GetPrefsDictionaryValue("SavedScores");
+  ASSERT_FALSE(scores.IsNil());
+  EXPECT_EQ(scores->KeyCount(), 1);
+}
+
+TEST_F(CorePreferencesTest, TheGlobalDomainIsReadByNameInAnyCase) {
+  fs::create_directories(Store().Folder());
+  {
+    std::ofstream(Store().FileFor(fw::UserDefaults::kGlobalDomain))
+        << "<plist><dict><key>KeyboardNavigationMode</key><integer>2</integer></dict></plist>";
+  }
+  CorePreferences::Load();
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("KeyboardNavigationMode", "NSGlobalDomain"), 2);
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("KeyboardNavigationMode", "nsglobaldomain"), 2);
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("KeyboardNavigationMode", ""), 0);
+  EXPECT_EQ(CorePreferences::GetPrefsNumberValue("Absent", "NSGlobalDomain"), 0);
+}
+
+TEST_F(CorePreferencesTest, AFailedSynchronizeIsLoggedNotRaised) {
+  // A file where the folder should be: nothing can be written.
+  fs::create_directories(fs::path(Store().Folder()).parent_path());
+  { std::ofstream(Store().Folder()) << "in the way"; }
+  CorePreferences::Load();
+  CorePreferences::SetPrefsValue("Name", "Ann");  // the setter's own synchronise fails
+  CorePreferences::Save();                        // and so does the store's, with its fallback
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Name"), "Ann");  // kept in memory meanwhile
+  bool cf = false, ns = false;
+  for (const auto& l : log) {
+    cf |= l == "CFPreferencesMBS: Failed to synchronize preferences between RAM and disk.";
+    ns |= l == "NSUserDefaultsMBS: Failed to synchronize preferences between RAM and disk.";
+  }
+  EXPECT_TRUE(cf);
+  EXPECT_TRUE(ns);
+  fs::remove(Store().Folder());
+}
+
+}  // namespace

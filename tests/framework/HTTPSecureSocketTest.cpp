@@ -1,0 +1,608 @@
+#include "framework/HTTPSecureSocket.h"
+
+#include "framework/Application.h"
+#include "framework/FolderItem.h"
+#include "framework/Thread.h"
+#include "tests/framework/LoopbackServer.h"
+#include "tests/framework/TestCertificates.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using fw::HTTPSecureSocket;
+using fw::InternetHeaders;
+namespace SocketErrors = fw::SocketErrors;
+
+void TrustTestAuthority() {
+  QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+  conf.addCaCertificates(QSslCertificate::fromData(QByteArray(testcerts::kAuthority)));
+  QSslConfiguration::setDefaultConfiguration(conf);
+}
+
+// Serves the canned replies every test here talks to.
+void AddRoutes(httplib::Server& s, std::atomic<int>* authorizedHits = nullptr,
+               std::atomic<int>* credentialHeadersSeen = nullptr) {
+  s.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("hello", "text/plain; charset=utf-8");
+  });
+  s.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("caf\xe9", "text/plain; charset=ISO-8859-1");
+  });
+  s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "/page");
+    res.set_content("moved", "text/plain");
+  });
+  s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(64 * 1024, 'x'), "application/octet-stream");
+  });
+  s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    res.set_content("late", "text/plain");
+  });
+  s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/plain",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               sink.write(std::string(100, 'a').data(), 100);
+                               return true;
+                             });
+  });
+  s.Get("/auth", [=](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_header("Authorization") && credentialHeadersSeen) ++*credentialHeadersSeen;
+    // "alice:wonder" in Basic form.
+    if (req.get_header_value("Authorization") == "Basic YWxpY2U6d29uZGVy") {
+      if (authorizedHits) ++*authorizedHits;
+      res.set_content("secret", "text/plain");
+      return;
+    }
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"Vault\"");
+    res.set_content("denied", "text/plain");
+  });
+  s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+  });
+}
+
+// Records the events of a socket as short texts, in order.
+struct Recorder {
+  std::vector<std::string> log;
+  std::string page;
+  std::optional<fw::TextEncoding> pageEncoding;
+  int32_t status = -1;
+  InternetHeaders headers;
+  std::vector<int64_t> received;
+  std::vector<int64_t> totals;
+  bool done = false;
+
+  void Attach(HTTPSecureSocket& s) {
+    s.Connected = [this] { log.push_back("Connected"); };
+    s.HeadersReceived = [this](const InternetHeaders& h, int32_t code) {
+      log.push_back("HeadersReceived " + std::to_string(code));
+      headers = h;
+    };
+    s.ReceiveProgress = [this](int64_t got, int64_t total, const std::string&) {
+      if (log.empty() || log.back() != "ReceiveProgress") log.push_back("ReceiveProgress");
+      received.push_back(got);
+      totals.push_back(total);
+    };
+    s.PageReceived = [this](const std::string&, int32_t code, const InternetHeaders& h,
+                            const fw::EncodedString& content) {
+      log.push_back("PageReceived " + std::to_string(code));
+      status = code;
+      headers = h;
+      page = content.Bytes;
+      pageEncoding = content.Encoding;
+      done = true;
+    };
+    s.DownloadComplete = [this](const std::string&, int32_t code, const InternetHeaders& h,
+                                const fw::Ref<fw::FolderItem>&) {
+      log.push_back("DownloadComplete " + std::to_string(code));
+      status = code;
+      headers = h;
+      done = true;
+    };
+    s.Error = [this](int32_t code) {
+      log.push_back("Error " + std::to_string(code));
+      done = true;
+    };
+  }
+
+  bool Wait(int ms = 10000) {
+    return fw::Application::RunUntil([this] { return done; }, ms);
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class HTTPSecureSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddRoutes(server.Routes(), &authorizedHits, &credentialHeadersSeen);
+    server.Start();
+    rec.Attach(socket);
+  }
+
+  testnet::LoopbackServer server;
+  std::atomic<int> authorizedHits{0};
+  std::atomic<int> credentialHeadersSeen{0};
+  HTTPSecureSocket socket;
+  Recorder rec;
+};
+
+TEST_F(HTTPSecureSocketTest, AsynchronousGetRaisesEventsInOrderAfterReturning) {
+  socket.Get(server.Url("/page"));
+  EXPECT_TRUE(socket.IsConnected());
+  EXPECT_TRUE(rec.log.empty()) << "events must come from the loop, not from Get";
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Connected", "HeadersReceived 200", "ReceiveProgress",
+                                               "PageReceived 200"}));
+  EXPECT_EQ(rec.page, "hello");
+  ASSERT_TRUE(rec.pageEncoding.has_value());
+  EXPECT_EQ(*rec.pageEncoding, fw::TextEncoding::UTF8());
+  EXPECT_EQ(rec.received.back(), 5);
+  EXPECT_EQ(rec.totals.back(), 5);
+  EXPECT_FALSE(socket.IsConnected());
+  EXPECT_EQ(socket.LastErrorCode(), 0);
+  EXPECT_EQ(socket.HTTPStatusCode(), 200);
+}
+
+TEST_F(HTTPSecureSocketTest, RedirectIsHandedOverNotFollowed) {
+  socket.Get(server.Url("/redirect"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.status, 302);
+  EXPECT_EQ(rec.headers.Value("location"), "/page");
+  EXPECT_EQ(rec.page, "moved");
+}
+
+TEST_F(HTTPSecureSocketTest, PageIsTaggedWithTheCharsetOfItsContentType) {
+  socket.Get(server.Url("/latin1"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.page, "caf\xe9");
+  ASSERT_TRUE(rec.pageEncoding.has_value());
+  EXPECT_EQ(*rec.pageEncoding, fw::TextEncoding::ISOLatin1());
+
+  // The synchronous form applies it: the result is UTF-8.
+  HTTPSecureSocket sync;
+  EXPECT_EQ(sync.Get(server.Url("/latin1"), 10), "caf\xc3\xa9");
+}
+
+TEST_F(HTTPSecureSocketTest, DownloadWritesTheFileBeforeDownloadComplete) {
+  auto file = fw::FolderItem::TemporaryFile();
+  ASSERT_TRUE(file);
+  std::string seenInHandler;
+  socket.DownloadComplete = [&](const std::string& url, int32_t code, const InternetHeaders&,
+                                const fw::Ref<fw::FolderItem>& f) {
+    rec.log.push_back("DownloadComplete " + std::to_string(code));
+    EXPECT_EQ(url, server.Url("/big"));
+    EXPECT_EQ(f.get(), file.get());
+    seenInHandler = ReadFile(f->NativePath());
+    rec.done = true;
+  };
+  socket.Get(server.Url("/big"), file);
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log.front(), "Connected");
+  EXPECT_EQ(rec.log.back(), "DownloadComplete 200");
+  EXPECT_EQ(seenInHandler, std::string(64 * 1024, 'x'));
+  // A running total that ends at the announced length.
+  ASSERT_FALSE(rec.received.empty());
+  EXPECT_TRUE(std::is_sorted(rec.received.begin(), rec.received.end()));
+  EXPECT_EQ(rec.received.back(), 64 * 1024);
+  EXPECT_EQ(rec.totals.back(), 64 * 1024);
+}
+
+TEST_F(HTTPSecureSocketTest, FolderAsDownloadTargetIsErrorOneAndNothingElse) {
+  auto folder = fw::FolderItem::TemporaryFile()->Parent();
+  socket.Get(server.Url("/page"), folder);
+  EXPECT_TRUE(rec.log.empty());
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Error 1"}));
+}
+
+TEST_F(HTTPSecureSocketTest, FailuresBeforeTheConnectionRaiseErrorAlone) {
+  // A port that was just free: nothing listens there any more.
+  int closedPort = 0;
+  {
+    testnet::LoopbackServer gone;
+    closedPort = gone.Start();
+  }
+  struct Case {
+    std::string url;
+    int32_t port;
+    int32_t code;
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/page", 80, SocketErrors::LostConnection},
+      {"http://nowhere.invalid/page", 80, SocketErrors::NameResolutionError},
+      {"http://127.0.0.1/page", 0, SocketErrors::InvalidPortError},
+      {"http://127.0.0.1:99999/page", 80, SocketErrors::InvalidPortError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    HTTPSecureSocket s;
+    Recorder r;
+    r.Attach(s);
+    s.Port = c.port;
+    s.Get(c.url);
+    ASSERT_TRUE(r.Wait());
+    EXPECT_EQ(r.log, (std::vector<std::string>{"Error " + std::to_string(c.code)}));
+    EXPECT_EQ(s.LastErrorCode(), c.code);
+  }
+}
+
+TEST_F(HTTPSecureSocketTest, SynchronousGetTimesOut) {
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(socket.Get(server.Url("/slow"), 1), "");
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(socket.LastErrorCode(), SocketErrors::TimedOut);
+  EXPECT_LT(took, std::chrono::milliseconds(2200));
+  EXPECT_TRUE(rec.log.empty()) << "synchronous requests raise no events";
+  EXPECT_FALSE(socket.IsConnected());
+}
+
+TEST_F(HTTPSecureSocketTest, SynchronousFormsReturnBodyAndSuccess) {
+  EXPECT_EQ(socket.Get(server.Url("/page"), 10), "hello");
+  EXPECT_EQ(socket.Get("http://nowhere.invalid/", 10), "");
+  EXPECT_EQ(socket.LastErrorCode(), SocketErrors::NameResolutionError);
+
+  auto file = fw::FolderItem::TemporaryFile();
+  EXPECT_TRUE(socket.Get(server.Url("/page"), file, 10));
+  EXPECT_EQ(ReadFile(file->NativePath()), "hello");
+  EXPECT_TRUE(rec.log.empty());
+}
+
+TEST_F(HTTPSecureSocketTest, TruncatedBodyCompletesWithWhatArrived) {
+  socket.Get(server.Url("/truncated"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log.back(), "PageReceived 200");
+  EXPECT_EQ(rec.page, std::string(100, 'a'));
+}
+
+TEST_F(HTTPSecureSocketTest, ReplyOverTheLimitIsAnError) {
+  socket.PageSizeLimit = 1000;
+  socket.Get(server.Url("/big"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log.back(), "Error " + std::to_string(SocketErrors::ReplyTooLarge));
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "PageReceived 200"), 0);
+
+  auto file = fw::FolderItem::TemporaryFile();
+  HTTPSecureSocket s;
+  s.DownloadSizeLimit = 1000;
+  EXPECT_FALSE(s.Get(server.Url("/big"), file, 10));
+  EXPECT_EQ(s.LastErrorCode(), SocketErrors::ReplyTooLarge);
+}
+
+TEST_F(HTTPSecureSocketTest, DeclinedAuthenticationLetsThe401GoOn) {
+  std::string realmSeen;
+  socket.AuthenticationRequired = [&](const std::string& realm, const InternetHeaders&, std::string&,
+                                      std::string&) {
+    rec.log.push_back("AuthenticationRequired");
+    realmSeen = realm;
+    return false;
+  };
+  socket.Get(server.Url("/auth"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Connected", "AuthenticationRequired", "HeadersReceived 401",
+                                               "ReceiveProgress", "PageReceived 401"}));
+  EXPECT_EQ(realmSeen, "Vault");
+  EXPECT_EQ(rec.page, "denied");
+}
+
+TEST_F(HTTPSecureSocketTest, CredentialsAreNeverSentInTheClear) {
+  socket.AuthenticationRequired = [&](const std::string&, const InternetHeaders&, std::string& name,
+                                      std::string& password) {
+    name = "alice";
+    password = "wonder";
+    return true;
+  };
+  socket.Get(server.Url("/auth"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log.back(), "Error " + std::to_string(SocketErrors::InsecureCredentials));
+  EXPECT_EQ(credentialHeadersSeen.load(), 0);
+  EXPECT_EQ(authorizedHits.load(), 0);
+}
+
+TEST_F(HTTPSecureSocketTest, PostSendsFormAndReportsSending) {
+  socket.SetFormData({{"name", "A B"}, {"note", "x&y=z"}});
+  socket.SendProgress = [&](int64_t sent, int64_t left) {
+    if (rec.log.empty() || rec.log.back() != "SendProgress") rec.log.push_back("SendProgress");
+    EXPECT_GE(sent, 0);
+    EXPECT_GE(left, 0);
+    return false;
+  };
+  socket.Post(server.Url("/echo"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.page, "application/x-www-form-urlencoded|name=A%20B&note=x%26y%3Dz");
+  auto headersAt = std::find(rec.log.begin(), rec.log.end(), "HeadersReceived 200");
+  ASSERT_NE(headersAt, rec.log.end());
+  EXPECT_EQ(std::find(headersAt, rec.log.end(), "SendProgress"), rec.log.end());
+
+  HTTPSecureSocket raw;
+  raw.SetPostContent("{\"a\":1}", "application/json");
+  EXPECT_EQ(raw.Post(server.Url("/echo"), 10), "application/json|{\"a\":1}");
+}
+
+TEST_F(HTTPSecureSocketTest, SendProgressAnsweredTrueStopsTheRequest) {
+  socket.SetPostContent(std::string(256 * 1024, 'p'), "application/octet-stream");
+  bool asked = false;
+  socket.SendProgress = [&](int64_t, int64_t) {
+    asked = true;
+    return true;
+  };
+  socket.Post(server.Url("/echo"));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return asked; }, 5000));
+  EXPECT_FALSE(socket.IsConnected());
+  fw::Application::RunUntil([] { return false; }, 300);
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "PageReceived 200"), 0);
+}
+
+// A server that takes the request and hangs up without a word: the
+// connection stood, so the request completes, with status 0 and no headers.
+TEST_F(HTTPSecureSocketTest, ConnectionClosedBeforeAnyReplyCompletesWithStatusZero) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  int port = ntohs(addr.sin_port);
+  std::atomic<bool> stop{false};
+  std::thread hangUp([&] {
+    while (!stop) {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      int c = ::accept(listener, nullptr, nullptr);
+      if (c < 0) continue;
+      char buf[4096];
+      (void)::recv(c, buf, sizeof buf, 0);
+      ::close(c);
+    }
+  });
+
+  auto file = fw::FolderItem::TemporaryFile();
+  socket.Get("http://127.0.0.1:" + std::to_string(port) + "/", file);
+  bool finished = rec.Wait();
+  stop = true;
+  hangUp.join();
+  ::close(listener);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Connected", "DownloadComplete 0"}));
+  EXPECT_EQ(rec.headers.Count(), 0);
+}
+
+TEST_F(HTTPSecureSocketTest, HandlerErrorsGoToUnhandledException) {
+  int reported = 0;
+  fw::Application::Current()->UnhandledException = [&](const fw::RuntimeException& e) {
+    EXPECT_EQ(e.Message, "handler failed");
+    ++reported;
+    return true;
+  };
+  socket.PageReceived = [&](const std::string&, int32_t, const InternetHeaders&, const fw::EncodedString&) {
+    rec.done = true;
+    throw fw::RuntimeException("handler failed");
+  };
+  socket.Get(server.Url("/page"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(reported, 1);
+  EXPECT_FALSE(socket.IsConnected());
+  // The socket still works afterwards.
+  EXPECT_EQ(socket.Get(server.Url("/page"), 10), "hello");
+  fw::Application::Current()->UnhandledException.Clear();
+}
+
+TEST_F(HTTPSecureSocketTest, SynchronousGetOnACooperativeThread) {
+  std::string body;
+  bool ended = false;
+  int otherTurns = 0;
+  fw::Thread worker;
+  worker.Run = [&] {
+    body = socket.Get(server.Url("/page"), 10);
+    ended = true;
+  };
+  fw::Thread other;
+  other.Run = [&] {
+    while (!ended) {
+      ++otherTurns;
+      fw::Thread::Sleep(1);
+    }
+  };
+  worker.Start();
+  other.Start();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ended; }, 10000));
+  EXPECT_EQ(body, "hello");
+  EXPECT_GT(otherTurns, 0);
+}
+
+TEST_F(HTTPSecureSocketTest, DisconnectEndsTheRequestSilently) {
+  socket.Get(server.Url("/slow"));
+  fw::Application::RunUntil([&] { return !rec.log.empty(); }, 2000);
+  socket.Disconnect();
+  EXPECT_FALSE(socket.IsConnected());
+  auto before = rec.log;
+  fw::Application::RunUntil([] { return false; }, 300);
+  EXPECT_EQ(rec.log, before);
+}
+
+TEST_F(HTTPSecureSocketTest, HandlerMayStartTheNextRequestOrDestroyTheSocket) {
+  int pages = 0;
+  socket.PageReceived = [&](const std::string&, int32_t, const InternetHeaders&, const fw::EncodedString&) {
+    if (++pages == 1) {
+      socket.Get(server.Url("/page"));
+    } else {
+      rec.done = true;
+    }
+  };
+  socket.Get(server.Url("/redirect"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(pages, 2);
+
+  auto owned = std::make_unique<HTTPSecureSocket>();
+  bool destroyed = false;
+  owned->Connected = [&] {
+    owned.reset();
+    destroyed = true;
+  };
+  owned->Get(server.Url("/page"));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return destroyed; }, 5000));
+  fw::Application::RunUntil([] { return false; }, 200);
+}
+
+class HTTPSecureSocketTlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddRoutes(server.Routes(), &authorizedHits);
+    server.Start();
+    socket.SSLEnabled = true;
+    rec.Attach(socket);
+  }
+
+  testnet::LoopbackServer server{testcerts::kLoopbackCert, testcerts::kLoopbackKey};
+  std::atomic<int> authorizedHits{0};
+  HTTPSecureSocket socket;
+  Recorder rec;
+};
+
+TEST_F(HTTPSecureSocketTlsTest, UntrustedCertificateIsAnError) {
+  socket.Get(server.Url("/page", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}));
+}
+
+TEST_F(HTTPSecureSocketTlsTest, TrustedCertificateForAnotherNameIsAnError) {
+  TrustTestAuthority();
+  testnet::LoopbackServer other(testcerts::kWrongNameCert, testcerts::kWrongNameKey);
+  AddRoutes(other.Routes());
+  other.Start();
+  socket.Get(other.Url("/page", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}));
+}
+
+TEST_F(HTTPSecureSocketTlsTest, VerifiedConnectionCarriesCredentials) {
+  TrustTestAuthority();
+  int asked = 0;
+  socket.AuthenticationRequired = [&](const std::string& realm, const InternetHeaders& h, std::string& name,
+                                      std::string& password) {
+    ++asked;
+    EXPECT_EQ(realm, "Vault");
+    EXPECT_EQ(h.Value("WWW-Authenticate"), "Basic realm=\"Vault\"");
+    name = "alice";
+    password = "wonder";
+    return true;
+  };
+  socket.Get(server.Url("/auth", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Connected", "HeadersReceived 200", "ReceiveProgress",
+                                               "PageReceived 200"}));
+  EXPECT_EQ(rec.page, "secret");
+  EXPECT_EQ(authorizedHits.load(), 1);
+}
+
+TEST_F(HTTPSecureSocketTlsTest, RefusedCredentialsAreNotRepeatedForever) {
+  TrustTestAuthority();
+  int asked = 0;
+  socket.AuthenticationRequired = [&](const std::string&, const InternetHeaders&, std::string& name,
+                                      std::string& password) {
+    ++asked;
+    name = "alice";
+    password = "wrong";
+    return true;
+  };
+  socket.Get(server.Url("/auth", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log.back(), "PageReceived 401");
+  EXPECT_EQ(asked, 2);
+}
+
+// A forward proxy on loopback: it answers every request itself and names
+// the URL it was asked for.
+void AddProxyRoutes(httplib::Server& s, std::atomic<int>& hits) {
+  auto handler = [&hits](const httplib::Request& req, httplib::Response& res) {
+    ++hits;
+    if (req.target.find("needs-login") != std::string::npos &&
+        req.get_header_value("Proxy-Authorization") != "Basic Ym9iOmJ1aWxkZXI=") {
+      res.status = 407;
+      res.set_header("Proxy-Authenticate", "Basic realm=\"Gate\"");
+      res.set_content("login", "text/plain");
+      return;
+    }
+    res.set_content("proxied " + req.target, "text/plain");
+  };
+  s.Get(".*", handler);
+}
+
+TEST_F(HTTPSecureSocketTest, ProxyIsUsedWhileSetAndDroppedWhenCleared) {
+  testnet::LoopbackServer proxy;
+  std::atomic<int> proxyHits{0};
+  AddProxyRoutes(proxy.Routes(), proxyHits);
+  proxy.Start();
+
+  socket.HTTPProxyAddress = "127.0.0.1";
+  socket.HTTPProxyPort = proxy.Port();
+  socket.Get("http://target.invalid/page");
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.page, "proxied http://target.invalid:80/page");
+  EXPECT_EQ(proxyHits.load(), 1);
+
+  rec = Recorder();
+  rec.Attach(socket);
+  socket.HTTPProxyAddress.clear();
+  socket.Get(server.Url("/page"));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.page, "hello");
+  EXPECT_EQ(proxyHits.load(), 1);
+}
+
+TEST_F(HTTPSecureSocketTest, LoopbackProxyMayReceiveCredentials) {
+  testnet::LoopbackServer proxy;
+  std::atomic<int> proxyHits{0};
+  AddProxyRoutes(proxy.Routes(), proxyHits);
+  proxy.Start();
+
+  std::string realmSeen;
+  socket.ProxyAuthenticationRequired = [&](const std::string& realm, const InternetHeaders&,
+                                           std::string& name, std::string& password) {
+    rec.log.push_back("ProxyAuthenticationRequired");
+    realmSeen = realm;
+    name = "bob";
+    password = "builder";
+    return true;
+  };
+  socket.HTTPProxyAddress = "127.0.0.1";
+  socket.HTTPProxyPort = proxy.Port();
+  socket.Get("http://target.invalid/needs-login");
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(realmSeen, "Gate");
+  EXPECT_EQ(rec.status, 200);
+  EXPECT_EQ(rec.page, "proxied http://target.invalid:80/needs-login");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "framework/Keyboard.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Events go through the application like real input, so the filter sees
+// them whichever object they are sent to.
+void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+  QObject target;
+  QKeyEvent e(type, key, mods, QString(), repeat);
+  QCoreApplication::sendEvent(&target, &e);
+}
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::Keyboard::Install();
+    fw::Keyboard::ResetState();
+  }
+  void TearDown() override { fw::Keyboard::ResetState(); }
+};
+
+TEST_F(KeyboardTest, KeyTableUsesThePlatformCodes) {
+  struct Case {
+    int key;
+    bool keypad;
+    int code;
+  } cases[] = {
+      {Qt::Key_A, false, 0x00},      {Qt::Key_Q, false, 12},        {Qt::Key_Escape, false, 53},
+      {Qt::Key_Space, false, 49},    {Qt::Key_Return, false, 36},   {Qt::Key_Left, false, 123},
+      {Qt::Key_Up, false, 126},      {Qt::Key_1, false, 0x12},      {Qt::Key_Exclam, false, 0x12},
+      {Qt::Key_1, true, 0x53},       {Qt::Key_Enter, true, 0x4C},   {Qt::Key_Control, false, 0x3B},
+      {Qt::Key_Shift, false, 0x38},  {Qt::Key_Meta, false, -1},     {Qt::Key_F1, false, 0x7A},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::Keyboard::private_virtual_code(c.key, c.keypad), c.code) << std::hex << c.key;
+}
+
+TEST_F(KeyboardTest, PressAndReleaseFollowTheEvents) {
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+  SendKey(QEvent::KeyPress, Qt::Key_Q);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyA));
+  // An auto-repeat release does not let go of the held key.
+  SendKey(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, true);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+  SendKey(QEvent::KeyRelease, Qt::Key_Q);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+}
+
+TEST_F(KeyboardTest, CommandIsTheControlKey) {
+  SendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_TRUE(fw::Keyboard::AsyncCommandKey());
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyCommand));
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyControl));
+  SendKey(QEvent::KeyRelease, Qt::Key_Control);
+  EXPECT_FALSE(fw::Keyboard::AsyncCommandKey());
+  // The Super key is no stand-in for Command.
+  SendKey(QEvent::KeyPress, Qt::Key_Meta, Qt::MetaModifier);
+  EXPECT_FALSE(fw::Keyboard::AsyncCommandKey());
+}
+
+TEST_F(KeyboardTest, CodesWithoutAKeyReadUp) {
+  for (int64_t code : {-1LL, 128LL, 1000LL}) EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(code));
+  fw::Keyboard::SimulateKey(5000, true);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyEscape, true);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
+}
+
+TEST_F(KeyboardTest, MouseButtonAndPosition) {
+  QObject target;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 2), QPointF(1, 2), QPointF(30, 40), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &press);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  EXPECT_EQ(fw::Mouse::X(), 30);
+  EXPECT_EQ(fw::Mouse::Y(), 40);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 2), QPointF(1, 2), QPointF(31, 41), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &release);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  EXPECT_EQ(fw::Mouse::X(), 31);
+}
+
+TEST_F(KeyboardTest, LosingTheFocusReleasesEverything) {
+  SendKey(QEvent::KeyPress, Qt::Key_A);
+  fw::Mouse::SimulateButton(true);
+  QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &inactive);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyA));
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// An HTTP(S) server for the network tests: it listens on 127.0.0.1 only, on a
+// port the system picks, serves from its own thread, and stops when the test
+// drops it or, at the latest, after a minute, so a stuck test cannot leave
+// it running.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace testnet {
+
+class LoopbackServer {
+ public:
+  // Plain HTTP.
+  LoopbackServer() : server_(std::make_unique<httplib::Server>()) { Tune(); }
+  // HTTPS with this certificate and key (PEM texts).
+  LoopbackServer(const std::string& certPem, const std::string& keyPem) {
+    char pattern[] = "/tmp/veltane-tls-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    std::ofstream(dir_ + "/cert.pem") << certPem;
+    std::ofstream(dir_ + "/key.pem") << keyPem;
+    server_ = std::make_unique<httplib::SSLServer>((dir_ + "/cert.pem").c_str(),
+                                                   (dir_ + "/key.pem").c_str());
+    Tune();
+  }
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+  ~LoopbackServer() { Stop(); }
+
+  httplib::Server& Routes() { return *server_; }
+
+  // Binds and starts serving; returns the port.
+  int Start() {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    serving_ = std::thread([this] { server_->listen_after_bind(); });
+    watchdog_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (!stopCv_.wait_for(lock, std::chrono::seconds(60), [this] { return stopping_; })) {
+        server_->stop();
+      }
+    });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+    }
+    stopCv_.notify_all();
+    server_->stop();
+    if (serving_.joinable()) serving_.join();
+    if (watchdog_.joinable()) watchdog_.join();
+    if (!dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+    }
+  }
+
+  [[nodiscard]] int Port() const { return port_; }
+  [[nodiscard]] std::string Url(const std::string& path, bool secure = false) const {
+    return std::string(secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  // One request per connection, so that stopping never waits for an idle
+  // keep-alive connection to time out.
+  void Tune() {
+    server_->set_keep_alive_max_count(1);
+    server_->set_read_timeout(2, 0);
+  }
+
+  std::unique_ptr<httplib::Server> server_;
+  std::string dir_;
+  int port_ = 0;
+  std::thread serving_;
+  std::thread watchdog_;
+  std::mutex mutex_;
+  std::condition_variable stopCv_;
+  bool stopping_ = false;
+};
+
+}  // namespace testnet

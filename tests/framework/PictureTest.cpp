@@ -1,0 +1,126 @@
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const fw::Color kWhite = fw::Color::RGB(255, 255, 255);
+const fw::Color kBlack = fw::Color::RGB(0, 0, 0);
+
+TEST(Picture, NewPicturesAreWhiteWithoutAMask) {
+  for (int depth : {32, 24, 16, 8}) {
+    fw::Picture p(5, 3, depth);
+    EXPECT_EQ(p.Width(), 5);
+    EXPECT_EQ(p.Height(), 3);
+    EXPECT_EQ(p.Depth(), depth);
+    EXPECT_EQ(p.Pixel(4, 2), kWhite) << depth;
+    EXPECT_FALSE(p.HasMask());
+    EXPECT_EQ(p.Transparent(), 0);
+    EXPECT_EQ(p.Graphics().IsNil(), depth < 24) << depth;
+  }
+  EXPECT_THROW(fw::Picture(4, 4, 12), fw::InvalidArgumentException);
+}
+
+TEST(Picture, PixelsAndRows) {
+  fw::Picture p(4, 2, 32);
+  p.SetPixel(1, 1, fw::Color::RGB(10, 20, 30));
+  EXPECT_EQ(p.Pixel(1, 1), fw::Color::RGB(10, 20, 30));
+  const uint8_t* row = p.ScanLine(1);
+  EXPECT_EQ(p.BytesPerPixel(), 4);
+  EXPECT_EQ(row[4], 10);
+  EXPECT_EQ(row[5], 20);
+  EXPECT_EQ(row[6], 30);
+  EXPECT_GE(p.BytesPerRow(), 16);
+
+  fw::Picture rgb(2, 2, 24);
+  rgb.SetPixel(1, 0, fw::Color::RGB(1, 2, 3));
+  EXPECT_EQ(rgb.BytesPerPixel(), 3);
+  EXPECT_EQ(rgb.ScanLine(0)[3], 1);
+
+  for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, 2}, {0, -1}}) {
+    EXPECT_THROW((void)p.Pixel(x, y), fw::OutOfBoundsException);
+    EXPECT_THROW(p.SetPixel(x, y, kBlack), fw::OutOfBoundsException);
+  }
+  EXPECT_THROW((void)p.ScanLine(2), fw::OutOfBoundsException);
+}
+
+TEST(Picture, MaskIsMadeOnceCopiedAndApplied) {
+  auto p = fw::New<fw::Picture>(3, 3);
+  EXPECT_TRUE(p->Mask(false).IsNil());
+  EXPECT_TRUE(p->CopyMask().IsNil());
+  auto m = p->Mask(true);
+  EXPECT_EQ(m->Pixel(2, 2), kBlack);
+  EXPECT_EQ(p->Mask(true).get(), m.get());
+
+  m->SetPixel(0, 0, kWhite);
+  auto copy = p->CopyMask();
+  EXPECT_NE(copy.get(), m.get());
+  EXPECT_EQ(copy->Pixel(0, 0), kWhite);
+  copy->SetPixel(0, 0, kBlack);
+  EXPECT_EQ(m->Pixel(0, 0), kWhite);
+
+  p->ApplyMask(copy);
+  EXPECT_EQ(p->Mask(false).get(), m.get());
+  EXPECT_EQ(m->Pixel(0, 0), kBlack);
+  p->ApplyMask(nullptr);
+  EXPECT_FALSE(p->HasMask());
+}
+
+TEST(Graphics, FillsFramesAndLinesInTheForeColour) {
+  fw::Picture p(10, 10);
+  auto g = p.Graphics();
+  EXPECT_EQ(g.get(), p.Graphics().get());
+  g->SetForeColor(fw::Color::RGB(255, 0, 0));
+  g->FillRectangle(2, 2, 3, 3);
+  EXPECT_EQ(p.Pixel(2, 2), fw::Color::RGB(255, 0, 0));
+  EXPECT_EQ(p.Pixel(4, 4), fw::Color::RGB(255, 0, 0));
+  EXPECT_EQ(p.Pixel(5, 5), kWhite);
+
+  g->SetForeColor(kBlack);
+  g->DrawRectangle(0, 0, 10, 10);
+  EXPECT_EQ(p.Pixel(0, 5), kBlack);
+  EXPECT_EQ(p.Pixel(9, 9), kBlack);
+  EXPECT_EQ(p.Pixel(1, 1), kWhite);
+
+  g->ClearRectangle(0, 0, 10, 10);
+  EXPECT_EQ(p.Pixel(0, 0), kWhite);
+  g->DrawLine(0, 5, 9, 5);
+  EXPECT_EQ(p.Pixel(7, 5), kBlack);
+}
+
+TEST(Graphics, DrawsPicturesThroughTheirTransparency) {
+  auto target = fw::New<fw::Picture>(8, 8);
+  auto g = target->Graphics();
+  g->SetForeColor(fw::Color::RGB(0, 0, 255));
+  g->FillRectangle(0, 0, 8, 8);
+
+  auto src = fw::New<fw::Picture>(4, 4);
+  src->Graphics()->SetForeColor(fw::Color::RGB(255, 0, 0));
+  src->Graphics()->FillRectangle(0, 0, 4, 4);
+  src->SetPixel(1, 0, kWhite);
+  src->Mask(true)->SetPixel(0, 0, kWhite);
+  src->Mask(true)->SetPixel(2, 0, fw::Color::RGB(128, 128, 128));
+  g->DrawPicture(src, 0, 0);
+  EXPECT_EQ(target->Pixel(0, 0), fw::Color::RGB(0, 0, 255));  // masked out
+  EXPECT_EQ(target->Pixel(1, 0), kWhite);                     // white is plain colour here
+  const fw::Color half = target->Pixel(2, 0);
+  EXPECT_NEAR(half.Red(), 127, 2);
+  EXPECT_NEAR(half.Blue(), 128, 2);
+
+  auto oneBit = fw::New<fw::Picture>(4, 4);
+  oneBit->SetPixel(3, 3, kBlack);
+  oneBit->SetTransparent(1);
+  g->DrawPicture(oneBit, 4, 4);
+  EXPECT_EQ(target->Pixel(4, 4), fw::Color::RGB(0, 0, 255));
+  EXPECT_EQ(target->Pixel(7, 7), kBlack);
+
+  // Source rectangle scaled into a destination rectangle.
+  auto plain = fw::New<fw::Picture>(2, 1);
+  plain->SetPixel(1, 0, fw::Color::RGB(0, 255, 0));
+  g->DrawPicture(plain, 0, 4, 4, 4, 1, 0, 1, 1);
+  EXPECT_EQ(target->Pixel(3, 7), fw::Color::RGB(0, 255, 0));
+  EXPECT_THROW(g->DrawPicture(nullptr, 0, 0), fw::NilObjectException);
+}
+
+}  // namespace

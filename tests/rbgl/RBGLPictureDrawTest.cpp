@@ -1,0 +1,215 @@
+// Drawing and tiling pictures, checked on the pixels read back.
+
+#include "GLTestSupport.h"
+
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Graphics.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+using RBGL::RBGLPicture;
+using rbgltest::ReadPixel;
+using rbgltest::RGBA;
+
+const RGBA kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+// Left half red, right half green; one blue pixel row at the bottom.
+fw::Ref<fw::Picture> Halves(int w, int h) {
+  auto p = rbgltest::SolidPicture(w, h, fw::Color::RGB(255, 0, 0));
+  p->Graphics()->SetForeColor(fw::Color::RGB(0, 255, 0));
+  p->Graphics()->FillRectangle(w / 2, 0, w - w / 2, h);
+  p->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 255));
+  p->Graphics()->FillRectangle(0, h - 1, w, 1);
+  return p;
+}
+
+class PictureDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx = rbgltest::ClearedOffscreen(256, 128);
+    g = ctx->Graphics();
+    g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+  }
+  fw::Ref<RBGL::RBGLContext> ctx;
+  fw::Ref<RBGL::RBGLGraphics> g;
+};
+
+TEST_F(PictureDraw, NaturalSizeAtItsPosition) {
+  auto pic = RBGLPicture::From(Halves(32, 16));
+  pic->DrawInto(g, 10, 20);
+  EXPECT_EQ(ReadPixel(ctx, 10, 20), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 41, 20), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 41, 35), kBlue);
+  EXPECT_EQ(ReadPixel(ctx, 9, 20), kBlack);
+  EXPECT_EQ(ReadPixel(ctx, 42, 20), kBlack);
+  EXPECT_EQ(ReadPixel(ctx, 10, 36), kBlack);
+  EXPECT_EQ(ctx->Texture().get(), pic.get());
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(PictureDraw, PaddedPictureShowsOnlyItself) {
+  auto pic = RBGLPicture::From(Halves(100, 60));
+  ASSERT_TRUE(pic->Padded());
+  pic->DrawInto(g, 0, 0);
+  EXPECT_EQ(ReadPixel(ctx, 99, 0), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 0, 59), kBlue);
+  EXPECT_EQ(ReadPixel(ctx, 100, 0), kBlack);
+  EXPECT_EQ(ReadPixel(ctx, 0, 60), kBlack);
+}
+
+TEST_F(PictureDraw, StretchSourceRectangleAndRotation) {
+  auto pic = RBGLPicture::From(Halves(32, 16));
+  pic->DrawInto(g, 0, 0, {64, 32});
+  EXPECT_EQ(ReadPixel(ctx, 20, 10), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 50, 10), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 64, 10), kBlack);
+
+  // The right half only, by name and value.
+  pic->DrawInto(g, 100, 0, {"SourceX", 16, "SourceWidth", 16, "DestWidth", 16});
+  EXPECT_EQ(ReadPixel(ctx, 100, 0), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 115, 0), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 116, 0), kBlack);
+
+  // A quarter turn clockwise about the centre: the red left half ends up on
+  // top, the blue bottom row on the left.
+  pic->DrawInto(g, 150, 40, {std::numbers::pi / 2});
+  // Centre (166, 48); the turned picture spans x 158 ... 173, y 32 ... 63.
+  EXPECT_EQ(ReadPixel(ctx, 165, 35), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 165, 60), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 158, 45), kBlue);
+  EXPECT_EQ(ReadPixel(ctx, 180, 45), kBlack);
+  GLint depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+  EXPECT_EQ(depth, 1);
+}
+
+TEST_F(PictureDraw, ModulatedByTheBoundColourAndOneBitDrawsUnblended) {
+  auto white = RBGLPicture::From(rbgltest::SolidPicture(8, 8, fw::Color::RGB(255, 255, 255)));
+  glColor4ub(255, 0, 0, 255);
+  white->DrawInto(g, 0, 0);
+  EXPECT_EQ(ReadPixel(ctx, 4, 4), kRed);
+
+  // Pure white is transparent; the alpha test drops it.
+  ctx->Enable(RBGL::RBGLFeature::AlphaTest, true);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  auto sprite = rbgltest::SolidPicture(8, 8, fw::Color::RGB(0, 0, 255));
+  sprite->SetPixel(0, 0, fw::Color::RGB(255, 255, 255));
+  sprite->SetTransparent(1);
+  auto pic = RBGLPicture::From(sprite);
+  ASSERT_EQ(pic->Transparent(), 1);
+  glColor4ub(255, 255, 255, 128);
+  pic->DrawInto(g, 20, 0);
+  EXPECT_EQ(ReadPixel(ctx, 20, 0), kBlack);
+  // Blending off: the colour's alpha does not fade it.
+  const RGBA drawn = ReadPixel(ctx, 24, 4);
+  EXPECT_EQ(drawn[0], 0);
+  EXPECT_EQ(drawn[1], 0);
+  EXPECT_EQ(drawn[2], 255);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(PictureDraw, NothingWithoutACurrentContext) {
+  auto pic = RBGLPicture::From(Halves(8, 8));
+  RBGL::private_forget_current();
+  RBGL::private_current_graphics = g;  // the target still thinks it is bound
+  EXPECT_NO_THROW(pic->DrawInto(g, 0, 0));
+  EXPECT_TRUE(pic->TexturesByContext().empty());
+  EXPECT_THROW(pic->DrawInto(nullptr, 0, 0), fw::NilObjectException);
+}
+
+TEST_F(PictureDraw, RepeatPathTilesWithOneQuadAndPutsThingsBack) {
+  auto pic = RBGLPicture::From(Halves(16, 16));
+  ASSERT_FALSE(pic->Padded());
+  ctx->SetTexture(nullptr);
+  pic->TileInto(g, 0, 0, 64, 32, {4});
+  // Column 0 shows picture column 4 (red), column 12 picture column 0.
+  EXPECT_EQ(ReadPixel(ctx, 0, 0), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 4, 0), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 12, 0), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 63, 31), kBlue);
+  EXPECT_EQ(ReadPixel(ctx, 64, 0), kBlack);
+  EXPECT_TRUE(ctx->Texture().IsNil());
+
+  pic->Bind();
+  GLint wrap = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  EXPECT_EQ(wrap, GL_CLAMP);
+  pic->TileInto(g, 0, 40, 32, 16);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  EXPECT_EQ(wrap, GL_CLAMP);
+  EXPECT_EQ(ctx->Texture().get(), pic.get());
+}
+
+TEST_F(PictureDraw, TilePathCoversPieceByPiece) {
+  auto source = Halves(100, 20);
+  auto pic = RBGLPicture::From(source);
+  ASSERT_TRUE(pic->Padded());
+  pic->TileInto(g, 0, 0, 250, 50);
+  EXPECT_EQ(ReadPixel(ctx, 49, 0), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 50, 0), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 149, 0), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 210, 0), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 249, 19), kBlue);
+  EXPECT_EQ(ReadPixel(ctx, 249, 49), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 250, 0), kBlack);
+  EXPECT_EQ(ReadPixel(ctx, 0, 50), kBlack);
+
+  // An offset of Width + 10 is an offset of 10, and a negative one wraps.
+  struct Case {
+    double offset;
+    int firstGreen;
+  } cases[] = {{10, 40}, {110, 40}, {-10, 60}, {200, 50}};
+  for (const auto& c : cases) {
+    RBGL::RBGLContext::Clear();
+    pic->TileInto(g, 0, 60, 150, 20, {c.offset});
+    EXPECT_EQ(ReadPixel(ctx, c.firstGreen - 1, 60), kRed) << c.offset;
+    EXPECT_EQ(ReadPixel(ctx, c.firstGreen, 60), kGreen) << c.offset;
+  }
+  // Narrower than the first column: nothing outside the rectangle.
+  RBGL::RBGLContext::Clear();
+  pic->TileInto(g, 10, 0, 30, 10, {40, 0});
+  EXPECT_EQ(ReadPixel(ctx, 39, 0), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 40, 0), kBlack);
+  EXPECT_EQ(ReadPixel(ctx, 9, 0), kBlack);
+}
+
+TEST_F(PictureDraw, ClippedTargetMovesTheOriginAndCutsTheRest) {
+  auto pic = RBGLPicture::From(Halves(32, 16));
+  auto clipped = g->Clip(40, 50, 20, 10);
+  EXPECT_EQ(clipped->Width(), 20);
+  EXPECT_TRUE(clipped->IsCurrent());
+  EXPECT_FALSE(g->IsCurrent());
+  // A new target draws in opaque black until told otherwise.
+  clipped->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+  pic->DrawInto(clipped, 0, 0);
+  EXPECT_EQ(ReadPixel(ctx, 40, 50), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 59, 59), kGreen);
+  EXPECT_EQ(ReadPixel(ctx, 60, 50), kBlack);
+  EXPECT_EQ(ReadPixel(ctx, 40, 60), kBlack);
+  // Drawing through the first target binds it again.
+  pic->DrawInto(g, 0, 0);
+  EXPECT_EQ(ReadPixel(ctx, 0, 0), kRed);
+  EXPECT_TRUE(g->IsCurrent());
+}
+
+TEST_F(PictureDraw, CopiesDrawWithTheOriginalsTexture) {
+  auto source = Halves(16, 16);
+  auto first = RBGLPicture::From(source);
+  first->DrawInto(g, 0, 0);
+  auto second = RBGLPicture::From(source);
+  second->DrawInto(g, 20, 0);
+  EXPECT_EQ(first->TexturesByContext().size(), 1u);
+  EXPECT_EQ(ReadPixel(ctx, 20, 0), kRed);
+  EXPECT_EQ(ReadPixel(ctx, 35, 0), kGreen);
+}
+
+}  // namespace

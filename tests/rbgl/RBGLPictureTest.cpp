@@ -1,0 +1,255 @@
+// Textures per context, their release, raw data, conversion and masks.
+
+#include "GLTestSupport.h"
+
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLCache.h"
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Graphics.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using RBGL::RBGLContext;
+using RBGL::RBGLPicture;
+
+fw::Ref<RBGLPicture> Raw(int side, char fill = '\x40') {
+  return fw::New<RBGLPicture>(std::string(static_cast<std::size_t>(side) * side * 4, fill), side, side);
+}
+
+TEST(RBGLPictureTexture, OneTexturePerContextMadeOnFirstBind) {
+  auto pic = Raw(8);
+  pic->Bind();  // no context is current yet
+  EXPECT_TRUE(pic->TexturesByContext().empty());
+
+  auto a = RBGLContext::Create(16, 16);
+  auto b = RBGLContext::Create(16, 16);
+  a->Bind();
+  pic->Bind();
+  b->Bind();
+  pic->Bind();
+  ASSERT_EQ(pic->TexturesByContext().size(), 2u);
+  const uint32_t inA = pic->TexturesByContext().at(a->Handle());
+  a->Bind();
+  pic->Bind();
+  EXPECT_EQ(pic->TexturesByContext().at(a->Handle()), inA);
+  EXPECT_TRUE(glIsTexture(inA));
+  EXPECT_EQ(a->Texture().get(), pic.get());
+}
+
+TEST(RBGLPictureTexture, ReleaseDeletesInTheCurrentContextAndQueuesTheOthers) {
+  auto a = RBGLContext::Create(16, 16);
+  auto b = RBGLContext::Create(16, 16);
+  auto p1 = Raw(8), p2 = Raw(4);
+  for (auto& ctx : {a, b}) {
+    ctx->Bind();
+    p1->Bind();
+    p2->Bind();
+    ctx->SetTexture(nullptr);
+  }
+  const uint32_t p1a = p1->TexturesByContext().at(a->Handle());
+  const uint32_t p1b = p1->TexturesByContext().at(b->Handle());
+  const uint32_t p2b = p2->TexturesByContext().at(b->Handle());
+
+  a->Bind();
+  p1.Reset();
+  p2.Reset();
+  EXPECT_FALSE(glIsTexture(p1a));
+  EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(a->Handle()), 0u);
+  ASSERT_EQ(RBGL::private_deleted_textures_by_context.count(b->Handle()), 1u);
+  EXPECT_EQ(RBGL::private_deleted_textures_by_context.at(b->Handle()), (std::vector<uint32_t>{p1b, p2b}));
+
+  a->Bind();  // binding the current context again drains nothing
+  EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(b->Handle()), 1u);
+  b->Bind();
+  EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(b->Handle()), 0u);
+  EXPECT_FALSE(glIsTexture(p1b));
+  EXPECT_FALSE(glIsTexture(p2b));
+}
+
+TEST(RBGLPictureTexture, QueueOfAContextThatHasGoneIsDropped) {
+  auto a = RBGLContext::Create(16, 16);
+  auto pic = Raw(8);
+  uint64_t handleB;
+  {
+    auto b = RBGLContext::Create(16, 16);
+    handleB = b->Handle();
+    pic->Bind();
+    b->SetTexture(nullptr);
+    a->Bind();
+    auto doomed = Raw(4);
+    b->Bind();
+    doomed->Bind();
+    b->SetTexture(nullptr);
+    a->Bind();
+    doomed.Reset();
+    EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(handleB), 1u);
+  }
+  EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(handleB), 0u);
+  a->Bind();
+  pic.Reset();  // its texture in the dead context is not queued
+  EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(handleB), 0u);
+
+  auto fresh = RBGLContext::Create(16, 16);
+  EXPECT_NE(fresh->Handle(), handleB);
+}
+
+TEST(RBGLPictureTexture, UploadReadsTightlyPackedRows) {
+  // One pixel wide RGB rows are 3 bytes long: read with GL's default row
+  // alignment of 4, every row after the first would shift.
+  std::string data = std::string("\xff\x00\x00", 3) + std::string("\x00\xff\x00", 3) +
+                     std::string("\x00\x00\xff", 3) + std::string("\xff\xff\xff", 3);
+  auto pic = fw::New<RBGLPicture>(data, 1, 4);
+  EXPECT_EQ(pic->Format(), RBGLPicture::kRGB);
+  auto ctx = rbgltest::ClearedOffscreen(16, 16);
+  auto g = ctx->Graphics();
+  glColor4ub(255, 255, 255, 255);
+  pic->DrawInto(g, 0, 0);
+  GLint align = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+  EXPECT_EQ(align, 1);
+  EXPECT_EQ(rbgltest::ReadPixel(ctx, 0, 0), (rbgltest::RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(rbgltest::ReadPixel(ctx, 0, 1), (rbgltest::RGBA{0, 255, 0, 255}));
+  EXPECT_EQ(rbgltest::ReadPixel(ctx, 0, 2), (rbgltest::RGBA{0, 0, 255, 255}));
+  EXPECT_EQ(rbgltest::ReadPixel(ctx, 0, 3), (rbgltest::RGBA{255, 255, 255, 255}));
+}
+
+TEST(RBGLPictureTexture, RawDataFormatFollowsTheLength) {
+  struct Case {
+    std::size_t bytes;
+    int64_t width;
+    uint32_t format;
+  } cases[] = {
+      {131072, 256, RBGLPicture::kRGBA}, {131071, 256, RBGLPicture::kRGB}, {98304, 256, RBGLPicture::kRGB},
+      {98303, 256, RBGLPicture::kAlpha}, {65536, 256, RBGLPicture::kAlpha}, {32768, 256, RBGLPicture::kAlpha},
+      {32767, 256, 0},                   {200000, 100, 0},
+  };
+  for (const auto& c : cases) {
+    auto p = fw::New<RBGLPicture>(std::string(c.bytes, '\0'), c.width, 128);
+    EXPECT_EQ(p->Format(), c.format) << c.bytes << " bytes, width " << c.width;
+    EXPECT_EQ(p->Width(), c.width);
+    EXPECT_EQ(p->Data().size(), c.format ? c.bytes : 0u);
+  }
+  auto none = fw::New<RBGLPicture>(std::string(10, '\0'), 100, 128);
+  auto ctx = RBGLContext::Create(8, 8);
+  EXPECT_THROW(none->Bind(), fw::NilObjectException);
+  EXPECT_THROW((void)none->Handle(), fw::NilObjectException);
+  EXPECT_EQ(none->Compare(fw::New<RBGLPicture>(std::string(), 3, 3)), 0);
+  EXPECT_EQ(none->Compare(Raw(4)), 1);
+  EXPECT_EQ(Raw(4)->Compare(none), 1);
+  EXPECT_EQ(Raw(4)->Compare(nullptr), -1);
+  EXPECT_EQ(fw::New<RBGLPicture>(std::string(4 * 4 * 4, '\0'), 4, 4)->Depth(), 32);
+}
+
+TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {
+  auto ctx = RBGLContext::Create(8, 8);
+  auto options = RBGLPicture::DefaultOptions();
+  options.Downscaling = GL_NEAREST;
+  auto nearest = fw::New<RBGLPicture>(rbgltest::SolidPicture(8, 8, fw::Color(0x336699)), RBGLPicture::kRGB, options);
+  nearest->Bind();
+  GLint min = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+  EXPECT_EQ(min, GL_NEAREST_MIPMAP_LINEAR);
+
+  auto linear = Raw(8);
+  linear->Bind();
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+  EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR);
+
+  options.Mipmapped = false;
+  auto plain = fw::New<RBGLPicture>(rbgltest::SolidPicture(8, 8, fw::Color(0x336699)), RBGLPicture::kRGB, options);
+  plain->Bind();
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+  EXPECT_EQ(min, GL_NEAREST);
+}
+
+TEST(RBGLPictureConversion, SecondConversionSharesDataAndTextures) {
+  auto source = rbgltest::SolidPicture(16, 16, fw::Color(0x102030));
+  auto first = RBGLPicture::From(source);
+  auto second = RBGLPicture::From(source);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(second->Original().get(), first.get());
+  EXPECT_EQ(first->Original().get(), first.get());
+  EXPECT_EQ(first->Compare(second), 0);
+  EXPECT_EQ(first->Handle(), second->Handle());
+  EXPECT_EQ(first->ToPicture().get(), source.get());
+  EXPECT_EQ(second->ToPicture().get(), source.get());
+  EXPECT_TRUE(second->HasPicture());
+
+  auto ctx = RBGLContext::Create(8, 8);
+  second->Bind();
+  ASSERT_EQ(first->TexturesByContext().size(), 1u);
+  first->Bind();
+  EXPECT_EQ(first->TexturesByContext().size(), 1u);
+
+  // A copy deletes nothing when it goes; the original does.
+  const uint32_t name = first->TexturesByContext().begin()->second;
+  ctx->SetTexture(nullptr);
+  second.Reset();
+  EXPECT_TRUE(glIsTexture(name));
+  EXPECT_THROW((void)RBGLPicture::From(nullptr), fw::NilObjectException);
+}
+
+TEST(RBGLPictureConversion, RebuiltPictureIsKeptAndLeadsBackToItsMaker) {
+  std::string data(4 * 4 * 4, '\0');
+  for (int i = 0; i < 16; ++i) {
+    data[4 * i] = static_cast<char>(200);
+    data[4 * i + 3] = static_cast<char>(i == 5 ? 0 : 255);
+  }
+  auto raw = fw::New<RBGLPicture>(data, 4, 4);
+  auto rebuilt = raw->ToPicture();
+  EXPECT_EQ(rebuilt->Width(), 4);
+  EXPECT_EQ(rebuilt->Pixel(0, 0), fw::Color::RGB(200, 0, 0));
+  ASSERT_TRUE(rebuilt->HasMask());
+  EXPECT_EQ(rebuilt->Mask(false)->Pixel(1, 1), fw::Color::RGB(255, 255, 255));
+  EXPECT_EQ(rebuilt->Mask(false)->Pixel(0, 0), fw::Color::RGB(0, 0, 0));
+  EXPECT_EQ(raw->ToPicture().get(), rebuilt.get());
+
+  auto again = RBGLPicture::From(rebuilt);
+  EXPECT_EQ(again->Original().get(), raw.get());
+  EXPECT_EQ(again->Compare(raw), 0);
+  again.Reset();
+  raw.Reset();
+  auto fresh = RBGLPicture::From(rebuilt);
+  EXPECT_EQ(fresh->Original().get(), fresh.get());
+}
+
+TEST(RBGLPictureConversion, MasksAreMadeOnceAndShared) {
+  auto rgb = RBGLPicture::From(rbgltest::SolidPicture(8, 8, fw::Color(0x808080)));
+  EXPECT_FALSE(rgb->HasMask());
+  EXPECT_TRUE(rgb->Mask(false).IsNil());
+  auto m = rgb->Mask(true);
+  EXPECT_EQ(m->Format(), RBGLPicture::kAlpha);
+  EXPECT_EQ(m->Data(), std::vector<uint8_t>(64, 255));
+  EXPECT_EQ(rgb->Mask(false).get(), m.get());
+  EXPECT_TRUE(rgb->HasMask());
+
+  std::string data(4 * 4 * 4, '\0');
+  data[3] = 0, data[7] = static_cast<char>(128), data[11] = static_cast<char>(255);
+  auto rgba = fw::New<RBGLPicture>(data, 4, 4);
+  auto am = rgba->Mask(false);
+  ASSERT_FALSE(am.IsNil());
+  EXPECT_EQ(am->Data()[0], 0);
+  EXPECT_EQ(am->Data()[1], 128);
+  EXPECT_EQ(am->Data()[2], 255);
+  EXPECT_EQ(rgba->Mask(true).get(), am.get());
+
+  // A mask asked for through a copy is its original's, and the source
+  // picture's mask picture converts to a copy of it.
+  auto source = rbgltest::SolidPicture(8, 8, fw::Color(0x123456));
+  auto original = RBGLPicture::From(source);
+  auto copy = RBGLPicture::From(source);
+  auto viaCopy = copy->Mask(true);
+  EXPECT_EQ(viaCopy.get(), original->Mask(true).get());
+  ASSERT_TRUE(source->HasMask());
+  EXPECT_EQ(RBGLPicture::From(source->Mask(false))->Original().get(), viaCopy.get());
+}
+
+}  // namespace
