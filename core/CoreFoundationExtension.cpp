@@ -3,9 +3,12 @@
 #include "core/ExtensionDate.h"
 #include "core/UniversalExtension.h"
 #include "framework/Dictionary.h"
-#include "framework/FileDialogs.h"
+#include "framework/FolderItem.h"
+#include "framework/MemoryBlock.h"
+#include "framework/MessageBox.h"
 #include "framework/System.h"
 #include "framework/Text.h"
+#include "framework/TimeZone.h"
 
 #include <algorithm>
 #include <vector>
@@ -72,6 +75,7 @@ fw::Ref<PropertyList> ToPlist(const Variant& value, ConvertGuard& guard) {
     default: break;
   }
   if (value.IsArray()) return ArrayToPlist(value, guard);
+  if (auto block = value.ObjectAs<fw::MemoryBlock>()) return PropertyList::NewData(block->ToString());
   if (auto dict = value.ObjectAs<fw::Dictionary>()) return DictionaryToPlist(dict, guard);
   return nullptr;
 }
@@ -133,8 +137,16 @@ fw::Variant ValueAsRBTVX(const fw::Ref<fw::PropertyList>& object) {
   if (!object) throw fw::NilObjectException("ValueAsRBTVX: the object is nil.");
   switch (object->GetKind()) {
     case Kind::String:
-    case Kind::UUID:
-    case Kind::URL: return Variant(object->StringValue());
+    case Kind::UUID: return Variant(object->StringValue());
+    case Kind::URL: {
+      // A file URL is the item it names. Any other address has no item;
+      // its text is kept rather than lost.
+      try {
+        return Variant(fw::New<fw::FolderItem>(object->StringValue(), fw::FolderItem::PathModes::URL));
+      } catch (const fw::UnsupportedFormatException&) {
+        return Variant(object->StringValue());
+      }
+    }
     case Kind::Real: return Variant(object->DoubleValue());
     case Kind::Integer: return Variant(object->IntegerValue());
     case Kind::Boolean: return Variant(object->BooleanValue());
@@ -175,8 +187,7 @@ fw::Variant ValueAsRBTVX(const fw::Ref<fw::PropertyList>& object) {
       auto date = ToRBDateTVX(object);
       return date ? Variant(*date) : Variant();
     }
-    // Data stays a data object, so that it is written back as data.
-    case Kind::Data: return Variant(object);
+    case Kind::Data: return Variant(fw::New<fw::MemoryBlock>(fw::MemoryBlock::FromString(object->DataValue())));
     case Kind::Unknown: break;
   }
   LogUnhandled(*object);

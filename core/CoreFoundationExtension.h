@@ -35,14 +35,15 @@ namespace CoreFoundationExtension {
 [[nodiscard]] std::string ToStringTVX(const fw::Ref<fw::PropertyList>& object,
                                       std::string_view text, bool showError, bool showTypeName);
 
-// String, integer (Int64), real (Double), Boolean, date (DateTime), data (the
-// data object itself, so it keeps its kind when written back), URL and
-// UUID (their text), array (of Variants), dictionary (fw::Dictionary). A
+// String, integer (Int64), real (Double), Boolean, date (DateTime), data (a
+// fw::MemoryBlock), URL (the FolderItem a file URL names; the text of any
+// other address), UUID (its text), array (of Variants), dictionary
+// (fw::Dictionary). A
 // kind it does not know gives nil after one log line. NilObjectException
 // for nil.
 [[nodiscard]] fw::Variant ValueAsRBTVX(const fw::Ref<fw::PropertyList>& object);
 // The property-list value of a Variant: a held property-list object itself;
-// integers, Single, Double, String, Boolean, DateTime; arrays and
+// integers, Single, Double, String, Boolean, DateTime, MemoryBlock (data); arrays and
 // dictionaries converted item by item (nil and unconvertible items left
 // out, dictionary keys as their text, the first of two keys with one text
 // kept). Nil for anything else (nil, Color, other objects). A dictionary

@@ -5,6 +5,7 @@
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
 #include "core/XMLText_p.h"
+#include "framework/MemoryBlock.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 
@@ -44,6 +45,10 @@ std::string DomainOrApplication(std::string_view domain) {
 // The stored value's text; false for values that have none (dictionaries,
 // arrays, other objects).
 bool TextOf(const fw::Variant& v, std::string& out) {
+  if (auto block = v.ObjectAs<fw::MemoryBlock>()) {
+    out = block->ToString();
+    return true;
+  }
   if (auto data = v.ObjectAs<fw::PropertyList>()) {
     if (data->GetKind() != fw::PropertyList::Kind::Data) return false;
     out = data->DataValue();
@@ -220,7 +225,7 @@ void SetPrefsDictionaryValue(std::string_view key, const fw::Ref<fw::Dictionary>
 }
 
 void SetPrefsBinaryValue(std::string_view key, std::string_view bytes) {
-  Write(key, bytes.empty(), fw::Variant(fw::PropertyList::NewData(std::string(bytes))));
+  Write(key, bytes.empty(), fw::Variant(fw::New<fw::MemoryBlock>(fw::MemoryBlock::FromString(bytes))));
 }
 
 void SetPrefsDefaultValue(std::string_view key, const fw::Variant& value) {

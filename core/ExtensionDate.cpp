@@ -2,6 +2,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
+#include "framework/TimeZone.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // functions take them. A plain record: make it, change what differs from the
 // defaults, hand it over.
 
-#include "framework/FileDialogs.h"
+#include "framework/FileType.h"
 #include "framework/FolderItem.h"
 #include "framework/Ref.h"
 

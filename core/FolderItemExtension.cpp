@@ -2,15 +2,17 @@
 
 #include "core/GlobalMethods.h"
 #include "core/UniversalExtension.h"
+#include "framework/Application.h"
 #include "framework/Exceptions.h"
+#include "framework/FileDialogs.h"
 #include "framework/FileErrors.h"
+#include "framework/MessageBox.h"
 #include "framework/SpecialFolder.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace FolderItemExtension {
 
@@ -156,20 +158,9 @@ fw::Ref<fw::FolderItem> GetSubFolderItemTVX(const fw::Ref<fw::FolderItem>& folde
   return Exists(parent) ? item : nullptr;
 }
 
-fw::Ref<fw::FolderItem> ExecutableFile() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return nullptr;
-  try {
-    return fw::New<fw::FolderItem>(exe.string());
-  } catch (const fw::UnsupportedFormatException&) {
-    return nullptr;
-  }
-}
-
 fw::Ref<fw::FolderItem> ApplicationFolder() {
   if (ApplicationFolderOverride()) return ApplicationFolderOverride();
-  fw::Ref<fw::FolderItem> exe = ExecutableFile();
+  fw::Ref<fw::FolderItem> exe = fw::Application::ExecutableFile();
   return exe ? exe->Parent() : nullptr;
 }
 

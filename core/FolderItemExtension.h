@@ -7,7 +7,7 @@
 
 #include "core/FolderDialogOptionsTVX.h"
 #include "framework/BinaryStream.h"
-#include "framework/FileDialogs.h"
+#include "framework/FileType.h"
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "framework/Ref.h"
@@ -66,8 +66,6 @@ template <class... Parts>
 // application"). Tests point it at a folder of their own; nil restores it.
 [[nodiscard]] fw::Ref<fw::FolderItem> ApplicationFolder();
 void SetApplicationFolder(const fw::Ref<fw::FolderItem>& folder);
-// The running executable's file.
-[[nodiscard]] fw::Ref<fw::FolderItem> ExecutableFile();
 // "resources" beside the executable, else "share/veltane" of the
 // installation prefix; the first when neither exists.
 [[nodiscard]] fw::Ref<fw::FolderItem> ResourcesFolder();

@@ -2,7 +2,9 @@
 
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
-#include "core/UniversalExtension.h"
+#include "core/XMLData.h"
+#include "core/XMLExtension.h"
+#include "framework/Application.h"
 #include "framework/Exceptions.h"
 #include "framework/System.h"
 #include "framework/Xml.h"
@@ -11,68 +13,6 @@
 
 namespace {
 
-std::string PercentEncode(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-// The value of the first child element of that name: its first child node's
-// value, percent-decoded; "" when there is none.
-std::string StoredValue(const fw::Ref<fw::XmlNode>& root, std::string_view name, bool raw) {
-  for (int64_t i = 0; i < root->ChildCount(); ++i) {
-    fw::Ref<fw::XmlNode> child = root->Child(i);
-    if (!child->IsElement() || child->Name() != name) continue;
-    if (child->ChildCount() == 0) return {};
-    std::string decoded = PercentDecode(child->FirstChild()->Value());
-    return raw ? decoded : UniversalExtension::EnsureUTF8EncodingTVX(decoded);
-  }
-  return {};
-}
-
-fw::Ref<fw::XmlNode> ParseRoot(std::string_view text) {
-  fw::XmlDocument doc;
-  try {
-    doc.LoadXml(text);
-  } catch (const fw::XmlException& e) {
-    fw::System::DebugLog("The string could not be parsed as XML. " + e.Message +
-                         " Error Code: " + std::to_string(e.ErrorNumber));
-    return nullptr;
-  }
-  return doc.DocumentElement();
-}
-
 bool HasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
 
 }  // namespace
@@ -80,13 +20,14 @@ bool HasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
 fw::Ref<SmartFolderItemTVX> SmartFolderItemTVX::Create(std::string_view text) {
   if (text.empty()) return nullptr;
   auto item = fw::New<SmartFolderItemTVX>();
-  if (fw::Ref<fw::XmlNode> root = ParseRoot(text)) {
-    item->LocateRelativeData = StoredValue(root, "rel_data", true);
-    item->LocateURLPath = StoredValue(root, "url_path", false);
-    item->LocateShellPath = StoredValue(root, "shell_path", false);
-    item->LocatePath = StoredValue(root, "path", false);
-    item->BackupFileName = StoredValue(root, "backup_file_name", false);
-    item->LocateMacBookmarkData = StoredValue(root, "mac_bookmark_data", true);
+  fw::Ref<XMLData> stored = XMLData::CreateFromString(text, false);
+  if (stored->Exists()) {
+    item->LocateRelativeData = stored->GetURLDecodedString("rel_data", "", true);
+    item->LocateURLPath = stored->GetURLDecodedString("url_path", "", false);
+    item->LocateShellPath = stored->GetURLDecodedString("shell_path", "", false);
+    item->LocatePath = stored->GetURLDecodedString("path", "", false);
+    item->BackupFileName = stored->GetURLDecodedString("backup_file_name", "", false);
+    item->LocateMacBookmarkData = stored->GetURLDecodedString("mac_bookmark_data", "", true);
     item->UpdateFromFile(item->GetFile());
     return item;
   }
@@ -119,18 +60,15 @@ SmartFolderItemTVX::~SmartFolderItemTVX() { StopAccessing(); }
 
 std::string SmartFolderItemTVX::GetXML() {
   UpdateFromFile(GetFile());
-  fw::XmlDocument doc;
-  fw::Ref<fw::XmlNode> root = doc.AppendChild(doc.CreateElement("root"));
+  auto doc = fw::New<fw::XmlDocument>();
+  fw::Ref<fw::XmlNode> root = doc->AppendChild(doc->CreateElement("root"));
   const std::pair<const char*, const std::string*> fields[] = {
       {"rel_data", &LocateRelativeData},     {"url_path", &LocateURLPath},
       {"shell_path", &LocateShellPath},      {"path", &LocatePath},
       {"backup_file_name", &BackupFileName}, {"mac_bookmark_data", &LocateMacBookmarkData},
   };
-  for (const auto& [name, value] : fields) {
-    fw::Ref<fw::XmlNode> element = root->AppendChild(doc.CreateElement(name));
-    if (!value->empty()) element->AppendChild(doc.CreateTextNode(PercentEncode(*value)));
-  }
-  return doc.ToString();
+  for (const auto& [name, value] : fields) XMLExtension::SetString(root, name, *value, true);
+  return doc->ToString();
 }
 
 fw::Ref<fw::FolderItem> SmartFolderItemTVX::GetFile() {
@@ -146,7 +84,7 @@ fw::Ref<fw::FolderItem> SmartFolderItemTVX::GetFile() {
 
   if (!LocateRelativeData.empty()) {
     debug("Restoring file from relative data");
-    fw::Ref<fw::FolderItem> exe = FolderItemExtension::ExecutableFile();
+    fw::Ref<fw::FolderItem> exe = fw::Application::ExecutableFile();
     candidate = fw::FolderItem::FromSaveInfo(LocateRelativeData, exe.get());
   }
   const std::pair<const std::string*, fw::FolderItem::PathModes> paths[] = {
@@ -176,7 +114,7 @@ void SmartFolderItemTVX::UpdateFromFile(const fw::Ref<fw::FolderItem>& file) {
   StopAccessing();
   LastFile = file;
   StartAccessing();
-  fw::Ref<fw::FolderItem> exe = FolderItemExtension::ExecutableFile();
+  fw::Ref<fw::FolderItem> exe = fw::Application::ExecutableFile();
   LocateRelativeData = file->SaveInfo(exe.get(), fw::FolderItem::SaveInfoModes::Relative);
   LocateShellPath = file->ShellPath();
   LocateURLPath = file->URLPath();

@@ -3,17 +3,19 @@
 // read back in a later run, and then finding the item again through whichever
 // of its locators still works (save-info relative to the executable, URL
 // path, shell path, native path), in that order. The last known name stays
-// for display when nothing can be found.
+// for display when nothing can be found. A Variant can hold one, so typed
+// dictionaries keep file references among their values.
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "framework/Ref.h"
+#include "framework/Variant.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-class SmartFolderItemTVX {
+class SmartFolderItemTVX : public fw::Object {
  public:
   // nil for an empty text. The stored form of GetXML, or a legacy text that
   // is itself one locator (a path of any notation, or old save-info).
@@ -22,7 +24,7 @@ class SmartFolderItemTVX {
   [[nodiscard]] static fw::Ref<SmartFolderItemTVX> Create(const fw::Ref<fw::FolderItem>& file);
 
   SmartFolderItemTVX() = default;
-  virtual ~SmartFolderItemTVX();
+  ~SmartFolderItemTVX() override;
   SmartFolderItemTVX(const SmartFolderItemTVX&) = delete;
   SmartFolderItemTVX& operator=(const SmartFolderItemTVX&) = delete;
 

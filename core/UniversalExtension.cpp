@@ -1,32 +1,18 @@
 #include "core/UniversalExtension.h"
 
-#include "framework/DateTime.h"
+#include "core/CoreFoundationExtension.h"
+#include "core/XMLText_p.h"
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
+#include "framework/PropertyList.h"
 #include "framework/System.h"
 #include "framework/Text.h"
-#include "framework/Xml.h"
 
 #include <cmath>
-#include <limits>
 
 namespace UniversalExtension {
 
 namespace {
-
-int64_t TruncateToInt64(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-  if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(v);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Untagged bytes count as UTF-16 only when they plainly are: a byte-order
 // mark, or characters whose high byte is zero. Any even run of Latin-1 bytes
@@ -46,76 +32,6 @@ bool PlainlyUTF16(std::string_view bytes, bool littleEndian) {
   return false;
 }
 
-std::string DecodeBase64(std::string_view text) {
-  std::string out;
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;  // line breaks, blanks and padding
-    buffer = (buffer << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
-
-std::string ElementText(const fw::Ref<fw::XmlNode>& node) {
-  std::string text;
-  for (int64_t i = 0; i < node->ChildCount(); ++i) {
-    fw::Ref<fw::XmlNode> child = node->Child(i);
-    if (child->Type() == fw::XmlNodeType::Text || child->Type() == fw::XmlNodeType::CData)
-      text += child->Value();
-  }
-  return text;
-}
-
-fw::Variant PlistValue(const fw::Ref<fw::XmlNode>& node);
-
-std::vector<fw::Ref<fw::XmlNode>> ChildElements(const fw::Ref<fw::XmlNode>& node) {
-  std::vector<fw::Ref<fw::XmlNode>> out;
-  for (int64_t i = 0; i < node->ChildCount(); ++i)
-    if (fw::Ref<fw::XmlNode> c = node->Child(i); c->IsElement()) out.push_back(c);
-  return out;
-}
-
-fw::Variant PlistArray(const fw::Ref<fw::XmlNode>& node) {
-  std::vector<fw::Variant> items;
-  for (const auto& child : ChildElements(node)) items.push_back(PlistValue(child));
-  return fw::Variant::Array(std::move(items));
-}
-
-fw::Variant PlistValue(const fw::Ref<fw::XmlNode>& node) {
-  std::string name = node->Name();
-  if (name == "array") return PlistArray(node);
-  if (name == "dict") {
-    auto dict = fw::New<fw::Dictionary>();
-    std::vector<fw::Ref<fw::XmlNode>> children = ChildElements(node);
-    for (std::size_t i = 0; i + 1 < children.size(); i += 2) {
-      if (children[i]->Name() != "key") throw fw::XmlException("Property list dictionary without key");
-      dict->Value(ElementText(children[i]), PlistValue(children[i + 1]));
-    }
-    return fw::Variant(dict);
-  }
-  std::string text = ElementText(node);
-  if (name == "string") return fw::Variant(text);
-  if (name == "integer") return fw::Variant(static_cast<int64_t>(std::llround(fw::Val(text))));
-  if (name == "real") return fw::Variant(fw::Val(text));
-  if (name == "true") return fw::Variant(true);
-  if (name == "false") return fw::Variant(false);
-  if (name == "data") return fw::Variant(DecodeBase64(text));
-  if (name == "date") return fw::Variant(fw::DateTime::FromString(fw::Trim(text)));
-  throw fw::XmlException("Unknown property list element " + name);
-}
-
 }  // namespace
 
 std::string JoinIntegerArrayTVX(const std::vector<int64_t>& values, std::string_view separator) {
@@ -130,24 +46,14 @@ std::string JoinIntegerArrayTVX(const std::vector<int64_t>& values, std::string_
 std::vector<int64_t> SplitIntegerArrayTVX(std::string_view text, std::string_view separator) {
   std::vector<int64_t> out;
   if (text.empty()) return out;
-  for (const std::string& piece : fw::Split(text, separator)) out.push_back(TruncateToInt64(fw::Val(piece)));
+  for (const std::string& piece : fw::Split(text, separator)) out.push_back(xmltext::TruncateToInt64(fw::Val(piece)));
   return out;
 }
 
 std::string ToEnglishTVX(bool flag) { return flag ? "Yes" : "No"; }
 
 std::string DecodingFromURLTVX(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(text[i]);
-    }
-  }
-  return EnsureUTF8EncodingTVX(bytes);
+  return EnsureUTF8EncodingTVX(xmltext::DecodeURL(text));
 }
 
 fw::EncodedString EnsureUTF8EncodingTVX(const fw::EncodedString& text) {
@@ -209,21 +115,16 @@ std::string Int2StrTVX(int64_t value, bool thousands) {
 
 fw::Variant ToCFArrayTVX(std::string_view text) {
   if (text.empty()) return {};
+  fw::Ref<fw::PropertyList> parsed;
   try {
-    fw::XmlDocument doc;
-    doc.LoadXml(text);
-    fw::Ref<fw::XmlNode> root = doc.DocumentElement();
-    if (!root) return {};
-    if (root->Name() == "plist") {
-      std::vector<fw::Ref<fw::XmlNode>> children = ChildElements(root);
-      if (children.size() != 1) return {};
-      root = children.front();
-    }
-    if (root->Name() != "array") return {};
-    return PlistArray(root);
-  } catch (const fw::RuntimeException&) {
+    parsed = fw::PropertyList::FromXml(text);
+  } catch (const fw::XmlException&) {
+    return {};
+  } catch (const fw::UnsupportedFormatException&) {
     return {};
   }
+  if (!parsed || parsed->GetKind() != fw::PropertyList::Kind::Array) return {};
+  return CoreFoundationExtension::ValueAsRBTVX(parsed);
 }
 
 std::vector<fw::Variant> ArrayValueTVX(const fw::Variant& value) {

@@ -40,10 +40,10 @@ namespace UniversalExtension {
 [[nodiscard]] std::string Double2StrTVX(double value, bool thousands, int64_t decimals);
 [[nodiscard]] std::string Int2StrTVX(int64_t value, bool thousands);
 
-// The array at the root of an XML property list (elements as Variants:
-// strings, integers, reals, Booleans, dates, data as bytes, arrays as array
-// Variants, dictionaries as fw::Dictionary); nil for malformed XML or
-// another root.
+// The array at the root of an XML property list, its elements converted as
+// CoreFoundationExtension::ValueAsRBTVX converts them (data as
+// fw::MemoryBlock, dictionaries as fw::Dictionary); nil for malformed XML,
+// no property list, or another root.
 [[nodiscard]] fw::Variant ToCFArrayTVX(std::string_view text);
 
 // The array a Variant holds, as Variants; empty for nil, non-arrays and

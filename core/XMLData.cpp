@@ -4,7 +4,7 @@
 #include "core/SmartFolderItemTVX.h"
 #include "core/UniversalExtension.h"
 #include "core/XMLText_p.h"
-#include "framework/FileDialogs.h"
+#include "framework/MessageBox.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 

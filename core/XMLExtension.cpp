@@ -3,9 +3,11 @@
 #include "core/ExtensionDate.h"
 #include "core/XMLData.h"
 #include "core/GlobalMethods.h"
+#include "core/SmartFolderItemTVX.h"
 #include "core/UniversalExtension.h"
 #include "core/XMLText_p.h"
 #include "framework/DateTime.h"
+#include "framework/Picture.h"
 #include "framework/Text.h"
 
 #include <algorithm>
@@ -172,6 +174,15 @@ void Write(const fw::Ref<fw::XmlNode>& node, const Variant& key, const Variant& 
     element->SetAttribute("datatype", "Dictionary");
     return;
   }
+  if (auto file = value.ObjectAs<SmartFolderItemTVX>()) {
+    AppendText(doc, element, xmltext::EncodeURL(file->GetXML()), "SmartFolderItemTVX");
+    return;
+  }
+  if (auto picture = value.ObjectAs<fw::Picture>()) {
+    AppendText(doc, element, xmltext::EncodeURL(picture->GetData(fw::Picture::FormatPNG)),
+               "PNGPicture");
+    return;
+  }
   if (value.IsArray()) WriteArray(doc, element, value, guard);
   // Any other object or kind: the empty element without "datatype".
 }
@@ -296,6 +307,14 @@ fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node) {
   if (fw::Equals(type, "Single")) return Variant(static_cast<float>(fw::Val(text)));
   if (fw::Equals(type, "String")) {
     return Variant(UniversalExtension::EnsureUTF8EncodingTVX(xmltext::DecodeURL(text)));
+  }
+  if (fw::Equals(type, "SmartFolderItemTVX")) {
+    return Variant(SmartFolderItemTVX::Create(xmltext::DecodeURL(text)));
+  }
+  // A picture that does not decode is nil, like any other unreadable value.
+  if (fw::Equals(type, "Picture")) return Variant(fw::Picture::FromData(xmltext::DecodeURL(text)));
+  if (fw::Equals(type, "PNGPicture")) {
+    return Variant(fw::Picture::FromData(xmltext::DecodeURL(text), fw::Picture::FormatPNG));
   }
   return Variant();
 }

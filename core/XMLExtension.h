@@ -3,8 +3,11 @@
 // "root" is the dictionary, each entry an element named after its key with
 // an attribute "datatype" naming the value's type ("Integer", "Single",
 // "Double", "String", "Boolean", "Color", "ISO8601TimeStampTVX",
-// "Dictionary", "Array"); texts are percent-encoded, nested dictionaries and
-// arrays are nested elements, array items are named "array_<index>".
+// "Dictionary", "Array", "SmartFolderItemTVX", "PNGPicture"); texts, saved
+// file references and pictures (as PNG files, transparency included) are
+// percent-encoded, nested dictionaries and arrays are nested elements, array
+// items are named "array_<index>". The reader also takes "Picture" (a
+// picture file of any common format).
 //
 // What is written reads back equal: numbers keep every digit, and a key that
 // cannot stand as an element name as it is (a number, a blank, any character

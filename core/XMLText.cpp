@@ -158,7 +158,10 @@ int64_t IntegerOf(std::string_view text) {
       (r.ptr == t.data() + t.size() || (*r.ptr != '.' && *r.ptr != 'e' && *r.ptr != 'E'))) {
     return exact;
   }
-  double v = fw::Val(text);
+  return TruncateToInt64(fw::Val(text));
+}
+
+int64_t TruncateToInt64(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
   if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();

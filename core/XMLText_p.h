@@ -20,5 +20,7 @@ std::string DecodeHTML(std::string_view text);
 // The text's number truncated toward zero to 64 bits; a whole number
 // written in digits is read exactly, beyond the 2^53 a Double holds.
 int64_t IntegerOf(std::string_view text);
+// A number truncated toward zero, held within 64 bits; NaN gives 0.
+int64_t TruncateToInt64(double value);
 
 }  // namespace xmltext

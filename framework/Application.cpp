@@ -1,5 +1,6 @@
 #include "framework/Application.h"
 
+#include "framework/FolderItem.h"
 #include "framework/System.h"
 #include "framework/Thread_p.h"
 
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace fw {
 
@@ -64,6 +67,22 @@ Application::~Application() {
 }
 
 Application* Application::Current() noexcept { return gCurrent; }
+
+Ref<FolderItem> Application::ExecutableFile() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string path = ec ? std::string() : exe.string();
+  // Without /proc (a restricted container) the toolkit still knows the path
+  // it was started by, once the application object exists.
+  if (path.empty() && QCoreApplication::instance())
+    path = QCoreApplication::applicationFilePath().toStdString();
+  if (path.empty()) return nullptr;
+  try {
+    return New<FolderItem>(path);
+  } catch (const UnsupportedFormatException&) {
+    return nullptr;
+  }
+}
 
 int Application::Run() {
   Dispatch([this] { Open(); });

@@ -6,12 +6,15 @@
 
 #include "framework/Event.h"
 #include "framework/Exceptions.h"
+#include "framework/Ref.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace fw {
+
+class FolderItem;
 
 class Application {
  public:
@@ -24,6 +27,10 @@ class Application {
 
   // The running application, or nullptr before it is made and after it died.
   [[nodiscard]] static Application* Current() noexcept;
+
+  // The running program's own file (links resolved); nil when the system
+  // cannot tell. Answers with or without an application object.
+  [[nodiscard]] static Ref<FolderItem> ExecutableFile();
 
   // Raises Open, then runs the loop until Quit; raises Close on the way out.
   // Returns the exit status.

@@ -59,6 +59,17 @@ std::size_t NextCapacity(int64_t liveCount) {
   return cap;
 }
 
+// The error for a missing key names it; an object key has no text of its own.
+[[noreturn]] void ThrowKeyNotFound(const Variant& key) {
+  std::string text;
+  try {
+    text = key.StringValue();
+  } catch (const RuntimeException&) {
+    text = "(object)";
+  }
+  throw KeyNotFoundException("Key not found: " + text);
+}
+
 }  // namespace
 
 std::size_t Dictionary::KeyHash(const Variant& key) noexcept {
@@ -158,15 +169,7 @@ void Dictionary::Compact() const {
 
 Variant Dictionary::Value(const Variant& key) const {
   const std::size_t slot = FindSlot(key, KeyHash(key));
-  if (slot == kNotFound) {
-    std::string text;
-    try {
-      text = key.StringValue();
-    } catch (const RuntimeException&) {
-      text = "(object)";
-    }
-    throw KeyNotFoundException("Key not found: " + text);
-  }
+  if (slot == kNotFound) ThrowKeyNotFound(key);
   return entries_[slots_[slot] - 1].value;
 }
 
@@ -206,15 +209,7 @@ bool Dictionary::HasKey(const Variant& key) const { return FindSlot(key, KeyHash
 
 void Dictionary::Remove(const Variant& key) {
   const std::size_t slot = FindSlot(key, KeyHash(key));
-  if (slot == kNotFound) {
-    std::string text;
-    try {
-      text = key.StringValue();
-    } catch (const RuntimeException&) {
-      text = "(object)";
-    }
-    throw KeyNotFoundException("Key not found: " + text);
-  }
+  if (slot == kNotFound) ThrowKeyNotFound(key);
   Entry& e = entries_[slots_[slot] - 1];
   slots_[slot] = kTombstone;
   // Let go of the key and value now: their owners may count on it.

@@ -2,12 +2,10 @@
 
 #include "framework/Exceptions.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +16,6 @@ namespace {
 FileDialogResponder& Responder() {
   static FileDialogResponder responder;
   return responder;
-}
-
-MessageBoxSink& Sink() {
-  static MessageBoxSink sink;
-  return sink;
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -104,23 +97,5 @@ Ref<FolderItem> SelectFolderDialog::ShowModal() {
 }
 
 void SetFileDialogResponder(FileDialogResponder responder) { Responder() = std::move(responder); }
-
-void MsgBox(std::string_view text) {
-  if (const MessageBoxSink& sink = Sink()) {
-    sink(text);
-    return;
-  }
-  QMessageBox box;
-  box.setIcon(QMessageBox::NoIcon);
-  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
-}
-
-void Beep() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
-}
-
-void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
 
 }  // namespace fw

@@ -1,28 +1,18 @@
 #pragma once
-// Modal dialogs in which the user picks files and folders, and the plain
-// modal message box. Each ShowModal returns when the dialog closes; a
-// cancelled dialog gives nil (and no items).
+// Modal dialogs in which the user picks files and folders. Each ShowModal
+// returns when the dialog closes; a cancelled dialog gives nil (and no items).
 //
 // Tests answer these dialogs without a person: a responder installed with
-// SetFileDialogResponder receives each file dialog instead of the screen, and
-// a sink installed with SetMessageBoxSink receives each message.
+// SetFileDialogResponder receives each file dialog instead of the screen.
 
 #include "framework/FolderItem.h"
 #include "framework/Ref.h"
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace fw {
-
-// A kind of file as dialogs offer it: a name for people and its extensions,
-// separated by ";", each with or without its leading "." ("txt; .log").
-struct FileType {
-  std::string Name;
-  std::string Extensions;
-};
 
 class FileDialog {
  public:
@@ -88,14 +78,5 @@ class SelectFolderDialog final : public FileDialog {
 // none for cancel. An empty function restores the real dialogs.
 using FileDialogResponder = std::function<std::vector<Ref<FolderItem>>(const FileDialog&)>;
 void SetFileDialogResponder(FileDialogResponder responder);
-
-// The framework's plain modal message box: the text and an OK button.
-void MsgBox(std::string_view text);
-// The system's alert sound.
-void Beep();
-
-// Receives each MsgBox text in place of the screen; empty restores the box.
-using MessageBoxSink = std::function<void(std::string_view)>;
-void SetMessageBoxSink(MessageBoxSink sink);
 
 }  // namespace fw

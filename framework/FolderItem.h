@@ -2,9 +2,11 @@
 // A place in the file system, file or folder, that need not exist. Queries on
 // a missing item answer "nothing" (false, 0, empty); operations that change
 // the file system raise IOException whose ErrorNumber is one of FileErrors.
+// Shared through Ref (which is how a Variant holds one); copies are cheap.
 
 #include "framework/FileErrors.h"
 #include "framework/Ref.h"
+#include "framework/Variant.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +18,7 @@ namespace fw {
 class DateTime;
 class Picture;
 
-class FolderItem final {
+class FolderItem final : public Object {
  public:
   enum class PathModes { Native, Shell, URL };
   enum class SaveInfoModes { Absolute, Relative };

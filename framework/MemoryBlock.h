@@ -4,7 +4,10 @@
 // unless changed, as on the Intel machines the program was made for), so a
 // block can be filled in one order and read in another. Every access is
 // checked: an offset or length outside the block raises OutOfBoundsException.
-// Callers that share a block hold it as fw::Ref<MemoryBlock>.
+// Callers that share a block hold it as fw::Ref<MemoryBlock>, which is also
+// how a Variant holds one; the block itself stays a plain copyable value.
+
+#include "framework/Variant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +17,13 @@
 
 namespace fw {
 
-class MemoryBlock final {
+class MemoryBlock final : public Object {
  public:
   MemoryBlock() = default;
+  MemoryBlock(const MemoryBlock&) = default;
+  MemoryBlock& operator=(const MemoryBlock&) = default;
+  MemoryBlock(MemoryBlock&&) noexcept = default;
+  MemoryBlock& operator=(MemoryBlock&&) noexcept = default;
   // A block of size bytes, all zero.
   explicit MemoryBlock(std::size_t size);
   // A block holding a copy of the bytes of a string.

@@ -3,10 +3,13 @@
 #include "framework/Exceptions.h"
 #include "framework/Picture_p.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace fw {
@@ -24,7 +27,83 @@ QImage::Format FormatForDepth(int depth) {
   }
 }
 
+// The toolkit's name of a picture file format; nullptr when it has none.
+const char* ToolkitFormat(std::string_view format) {
+  struct Known {
+    std::string_view uti, shortName;
+    const char* toolkit;
+  };
+  static constexpr Known kKnown[] = {
+      {Picture::FormatPNG, "png", "PNG"},
+      {Picture::FormatJPEG, "jpeg", "JPEG"},
+      {Picture::FormatBMP, "bmp", "BMP"},
+  };
+  auto same = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  for (const Known& k : kKnown)
+    if (same(format, k.uti) || same(format, k.shortName)) return k.toolkit;
+  if (same(format, "jpg")) return "JPEG";
+  return nullptr;
+}
+
 }  // namespace
+
+Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) {
+  const char* wanted = nullptr;
+  if (!format.empty()) {
+    wanted = ToolkitFormat(format);
+    if (!wanted) throw UnsupportedFormatException("Unknown picture format \"" + std::string(format) + "\"");
+  }
+  QImage image;
+  if (bytes.empty() ||
+      !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), wanted) ||
+      image.isNull()) {
+    return nullptr;
+  }
+  auto picture = New<Picture>(image.width(), image.height(), 32);
+  *picture->impl_->image = image.convertToFormat(QImage::Format_RGBX8888);
+  if (image.hasAlphaChannel()) {
+    const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
+    auto mask = New<Picture>(image.width(), image.height(), 32);
+    QImage& m = *mask->impl_->image;
+    for (int y = 0; y < m.height(); ++y) {
+      const auto* src = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+      uchar* row = m.scanLine(y);
+      for (int x = 0; x < m.width(); ++x) {
+        const auto grey = static_cast<uchar>(255 - qAlpha(src[x]));
+        row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = grey;
+      }
+    }
+    picture->impl_->mask = mask;
+  }
+  return picture;
+}
+
+std::string Picture::GetData(std::string_view format, int quality) const {
+  const char* toolkit = ToolkitFormat(format);
+  if (!toolkit) throw UnsupportedFormatException("Unknown picture format \"" + std::string(format) + "\"");
+  QImage out = *impl_->image;
+  if (std::string_view(toolkit) == "PNG" && (!impl_->mask.IsNil() || impl_->transparent == 1)) {
+    // Drawable() clears fully transparent pixels; a file keeps their colour,
+    // so that a picture read back from it is the same picture.
+    out = impl_->image->convertToFormat(QImage::Format_ARGB32);
+    const QImage drawable = impl_->Drawable();
+    for (int y = 0; y < out.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      const auto* alpha = reinterpret_cast<const QRgb*>(drawable.constScanLine(y));
+      for (int x = 0; x < out.width(); ++x) row[x] = (row[x] & 0xFFFFFFu) | (alpha[x] & 0xFF000000u);
+    }
+  }
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  if (!out.save(&buffer, toolkit, quality))
+    throw IOException("The picture could not be written as " + std::string(format));
+  return std::string(data.constData(), size_t(data.size()));
+}
 
 QImage Picture::Impl::Drawable() const {
   if (mask.IsNil() && transparent != 1) return *image;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -27,6 +29,23 @@ class Picture final : public Object {
   ~Picture() override;
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
+
+  // Picture file formats, as GetData and FromData name them.
+  static constexpr std::string_view FormatPNG = "public.png";
+  static constexpr std::string_view FormatJPEG = "public.jpeg";
+  static constexpr std::string_view FormatBMP = "com.microsoft.bmp";
+
+  // A picture from the bytes of a picture file (PNG, JPEG, BMP, GIF, ...),
+  // or only of the given format; nil when the bytes are not such a file.
+  // A file with an alpha channel gives a 32-bit picture whose mask holds
+  // the transparency (grey 255 - alpha); any other a 32-bit picture without.
+  [[nodiscard]] static Ref<Picture> FromData(std::string_view bytes,
+                                             std::string_view format = {});
+  // The bytes of a picture file of the picture as it draws. A PNG keeps the
+  // transparency of the mask, or of the Transparent flag, as its alpha
+  // channel, with the colours of transparent pixels kept as they are; a
+  // JPEG or BMP has none. UnsupportedFormatException for other formats.
+  [[nodiscard]] std::string GetData(std::string_view format, int quality = -1) const;
 
   [[nodiscard]] int Width() const noexcept;
   [[nodiscard]] int Height() const noexcept;

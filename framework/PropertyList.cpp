@@ -1,5 +1,8 @@
 #include "framework/PropertyList.h"
 
+#include "framework/DateTime.h"
+#include "framework/TimeZone.h"
+
 #include <pugixml.hpp>
 
 #include <charconv>
@@ -16,43 +19,17 @@ using Kind = PropertyList::Kind;
 // Seconds from 1970-01-01 to 2001-01-01, both GMT.
 constexpr int64_t kUnixToAbsolute = 978307200;
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
 // "YYYY-MM-DDTHH:MM:SSZ", with the fraction of the second when there is one,
 // written so that it reads back to the very same double.
 std::string FormatDate(double absoluteTime) {
   double whole = std::floor(absoluteTime);
   double fraction = absoluteTime - whole;  // exact: whole is the integral part
-  auto epochSeconds = static_cast<int64_t>(whole) + kUnixToAbsolute;
-  int64_t days = epochSeconds >= 0 ? epochSeconds / 86400 : -((-epochSeconds + 86399) / 86400);
-  int64_t secs = epochSeconds - days * 86400;
-  int64_t y;
-  unsigned m, d;
-  CivilFromDays(days, y, m, d);
+  // The framework's calendar reads the fields; it refuses instants beyond
+  // the years it holds rather than writing garbage.
+  const DateTime t(whole + double(kUnixToAbsolute), TimeZone::GMT());
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y),
-                m, d, static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
-                static_cast<long long>(secs % 60));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.Year(), t.Month(), t.Day(),
+                t.Hour(), t.Minute(), t.Second());
   std::string out = buf;
   if (fraction > 0) {
     char f[64];
@@ -121,9 +98,11 @@ bool ParseDate(std::string_view s, double& absoluteTime) {
     if (pos != s.size()) return false;
   }
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60) return false;
-  int64_t epochSeconds =
-      DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
-      mi * 60 + sec - offset;
+  // Counted from the first of the month, so that a day beyond the month's
+  // end (and a leap second) carries over as it always did.
+  const int64_t monthStart =
+      DateTime(int(y), int(mo), 1, 0, 0, 0, 0, TimeZone::GMT()).WholeSecondsFrom1970();
+  int64_t epochSeconds = monthStart + (d - 1) * 86400 + h * 3600 + mi * 60 + sec - offset;
   absoluteTime = static_cast<double>(epochSeconds - kUnixToAbsolute) + fraction;
   return true;
 }

@@ -1,7 +1,9 @@
 #include "core/CoreFoundationExtension.h"
 
 #include "framework/Dictionary.h"
-#include "framework/FileDialogs.h"
+#include "framework/FolderItem.h"
+#include "framework/MemoryBlock.h"
+#include "framework/MessageBox.h"
 #include "framework/System.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +76,59 @@ TEST_F(CoreFoundationExtensionTest, PropertyListToVariant) {
   EXPECT_EQ(CFX::ValueAsRBTVX(PropertyList::NewArray()).ArrayValue().size(), 0u);
   EXPECT_EQ(CFX::ValueAsRBTVX(PropertyList::NewDictionary()).ObjectAs<fw::Dictionary>()->KeyCount(),
             0);
-  auto data = PropertyList::NewData(std::string("\0\x01", 2));
-  Variant dv = CFX::ValueAsRBTVX(data);
-  EXPECT_EQ(dv.ObjectAs<PropertyList>()->DataValue(), std::string("\0\x01", 2));
   EXPECT_TRUE(log.empty());
   EXPECT_THROW((void)CFX::ValueAsRBTVX(nullptr), fw::NilObjectException);
+}
+
+TEST_F(CoreFoundationExtensionTest, DataReadsAsAMemoryBlockAndWritesBackAsData) {
+  const std::string bytes("\0\x01\xff", 3);
+  Variant v = CFX::ValueAsRBTVX(PropertyList::NewData(bytes));
+  auto block = v.ObjectAs<fw::MemoryBlock>();
+  ASSERT_FALSE(block.IsNil());
+  EXPECT_EQ(block->ToString(), bytes);
+
+  auto back = CFX::ValueAsCFTVX(v);
+  ASSERT_FALSE(back.IsNil());
+  ASSERT_EQ(back->GetKind(), PropertyList::Kind::Data);
+  EXPECT_EQ(back->DataValue(), bytes);
+
+  // Inside a dictionary and an array, and empty.
+  auto dict = fw::New<fw::Dictionary>();
+  dict->Value(Variant("blob"), Variant(fw::New<fw::MemoryBlock>(fw::MemoryBlock::FromString(bytes))));
+  dict->Value(Variant("list"),
+              Variant(std::vector<Variant>{Variant(fw::New<fw::MemoryBlock>())}));
+  Variant round = CFX::ValueAsRBTVX(CFX::ValueAsCFTVX(Variant(dict)));
+  auto d = round.ObjectAs<fw::Dictionary>();
+  ASSERT_FALSE(d.IsNil());
+  EXPECT_EQ(*d->Value(Variant("blob")).ObjectAs<fw::MemoryBlock>(),
+            fw::MemoryBlock::FromString(bytes));
+  const auto& list = d->Value(Variant("list")).ArrayValue();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].ObjectAs<fw::MemoryBlock>()->Size(), 0u);
+}
+
+TEST_F(CoreFoundationExtensionTest, AFileURLReadsAsItsFolderItem) {
+  struct Case {
+    const char* url;
+    const char* path;  // nullptr: no item, the text is kept
+  } cases[] = {
+      {"file:///tmp/some%20file.txt", "/tmp/some file.txt"},
+      {"file:///", "/"},
+      {"https://example.com/x", nullptr},
+  };
+  for (const auto& c : cases) {
+    Variant v = CFX::ValueAsRBTVX(PropertyList::NewURL(c.url));
+    if (c.path) {
+      auto item = v.ObjectAs<fw::FolderItem>();
+      ASSERT_FALSE(item.IsNil()) << c.url;
+      EXPECT_EQ(item->NativePath(), c.path);
+    } else {
+      EXPECT_EQ(v.Type(), Variant::TypeString) << c.url;
+      EXPECT_EQ(v.StringValue(), c.url);
+    }
+  }
+  // A folder item is no property-list value of its own.
+  EXPECT_TRUE(CFX::ValueAsCFTVX(Variant(fw::New<fw::FolderItem>("/tmp"))).IsNil());
 }
 
 TEST_F(CoreFoundationExtensionTest, ForeignOrDamagedStoredValuesAreSkippedNotFatal) {

@@ -209,6 +209,35 @@ TEST_F(CorePreferencesTest, ForeignValuesInTheFileReadAsAbsent) {
   EXPECT_EQ(scores->KeyCount(), 1);
 }
 
+TEST_F(CorePreferencesTest, DatesAndDataWrittenByAnotherProgramReadBackExactly) {
+  fs::create_directories(Store().Folder());
+  {
+    std::ofstream(File()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<plist version=\"1.0\"><dict>"
+                             "<key>Summer</key><date>2021-07-03T16:30:15Z</date>"
+                             "<key>Winter</key><date>2021-01-15T23:30:00Z</date>"
+                             "<key>Blob</key><data>AAH/</data>"
+                             "</dict></plist>";
+  }
+  const fw::DateTime summer(2021, 7, 3, 16, 30, 15, 0, fw::TimeZone::GMT());
+  const fw::DateTime winter(2021, 1, 15, 23, 30, 0, 0, fw::TimeZone::GMT());
+  // Ahead of and behind GMT, with summer time on either half of the year.
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe"}) {
+    SCOPED_TRACE(zone);
+    ::setenv("TZ", zone, 1);
+    Restart();
+    CorePreferences::Load();
+    auto s = CorePreferences::GetPrefsDateValue("Summer", nullptr);
+    auto w = CorePreferences::GetPrefsDateValue("Winter", nullptr);
+    ASSERT_FALSE(s.IsNil());
+    ASSERT_FALSE(w.IsNil());
+    EXPECT_EQ(*s, summer) << s->ISO8601();
+    EXPECT_EQ(*w, winter) << w->ISO8601();
+    EXPECT_EQ(CorePreferences::GetPrefsBinaryValue("Blob"), std::string("\0\x01\xff", 3));
+  }
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(CorePreferencesTest, TheGlobalDomainIsReadByNameInAnyCase) {
   fs::create_directories(Store().Folder());
   {

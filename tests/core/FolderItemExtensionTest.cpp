@@ -4,6 +4,7 @@
 #include "framework/BinaryStream.h"
 #include "framework/Exceptions.h"
 #include "framework/FileDialogs.h"
+#include "framework/MessageBox.h"
 #include "framework/SpecialFolder.h"
 #include "framework/System.h"
 

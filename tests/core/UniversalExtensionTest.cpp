@@ -1,6 +1,7 @@
 #include "core/UniversalExtension.h"
 
 #include "framework/Dictionary.h"
+#include "framework/MemoryBlock.h"
 #include "framework/System.h"
 #include "framework/TextEncoding.h"
 
@@ -128,11 +129,13 @@ TEST(UniversalExtension, PropertyListArraysOnlyFromAnArrayRoot) {
   ASSERT_TRUE(items[4].IsA<fw::Dictionary>());
   EXPECT_EQ(items[4].ObjectAs<fw::Dictionary>()->Value("name").StringValue(), "x");
   EXPECT_TRUE(items[5].IsArray());
-  EXPECT_EQ(items[6].StringValue(), "hi");
+  ASSERT_TRUE(items[6].IsA<fw::MemoryBlock>());
+  EXPECT_EQ(items[6].ObjectAs<fw::MemoryBlock>()->ToString(), "hi");
 
   EXPECT_TRUE(ToCFArrayTVX("<plist><dict><key>a</key><true/></dict></plist>").IsNil());
   EXPECT_TRUE(ToCFArrayTVX("").IsNil());
   EXPECT_TRUE(ToCFArrayTVX("<plist><array>").IsNil());
+  EXPECT_TRUE(ToCFArrayTVX("<array><string>no plist</string></array>").IsNil());
 }
 
 }  // namespace

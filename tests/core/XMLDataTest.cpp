@@ -1,7 +1,7 @@
 #include "core/XMLData.h"
 
 #include "core/SmartFolderItemTVX.h"
-#include "framework/FileDialogs.h"
+#include "framework/MessageBox.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 

@@ -1,13 +1,19 @@
 #include "core/XMLExtension.h"
 
+#include "core/SmartFolderItemTVX.h"
 #include "core/XMLData.h"
 #include "framework/DateTime.h"
+#include "framework/FolderItem.h"
+#include "framework/MemoryBlock.h"
 #include "framework/Pair.h"
+#include "framework/Picture.h"
 #include "framework/System.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -256,6 +262,88 @@ TEST(XMLExtensionTest, ReaderEdges) {
   EXPECT_EQ(d->KeyCount(), 2);
   EXPECT_THROW((void)XMLExtension::ToDictionaryFromXMLTVX_ParseNode(nullptr),
                fw::NilObjectException);
+}
+
+TEST(XMLExtensionTest, PicturesAndFileReferencesReadBackAsTheyWere) {
+  auto picture = fw::New<fw::Picture>(3, 2, 32);
+  picture->SetPixel(0, 0, fw::Color::RGB(10, 20, 30));
+  picture->SetPixel(2, 1, fw::Color::RGB(250, 5, 9));
+  picture->Mask(true)->SetPixel(1, 1, fw::Color::RGB(200, 200, 200));
+
+  const std::filesystem::path path =
+      std::filesystem::path(std::getenv("HOME")) / "saved game 1.txt";
+  std::ofstream(path) << "x";
+  auto file = SmartFolderItemTVX::Create(fw::New<fw::FolderItem>(path.string()));
+
+  auto d = fw::New<fw::Dictionary>();
+  d->Value(Variant("picture"), Variant(picture));
+  d->Value(Variant("file"), Variant(file));
+  d->Value(Variant("bytes"), Variant(fw::New<fw::MemoryBlock>(4)));  // no kind of its own
+  // In an array only dictionaries among the objects are written.
+  d->Value(Variant("objects"), Variant(std::vector<Variant>{Variant(picture), Variant(1)}));
+  const std::string xml = XMLExtension::AsXMLStringTVX(d);
+
+  auto doc = fw::New<fw::XmlDocument>();
+  doc->LoadXml(xml);
+  auto root = doc->DocumentElement();
+  EXPECT_EQ(root->Xql("picture")->Item(0)->GetAttribute("datatype"), "PNGPicture");
+  EXPECT_EQ(root->Xql("file")->Item(0)->GetAttribute("datatype"), "SmartFolderItemTVX");
+  auto bytes = root->Xql("bytes")->Item(0);
+  EXPECT_EQ(bytes->ChildCount(), 0);
+  EXPECT_FALSE(bytes->HasAttribute("datatype"));
+  EXPECT_EQ(root->Xql("objects/*")->Length(), 1);
+
+  auto back = XMLExtension::AsDictionaryFromXMLStringTVX(xml);
+  ASSERT_FALSE(back.IsNil());
+  auto readPicture = back->Value(Variant("picture")).ObjectAs<fw::Picture>();
+  ASSERT_FALSE(readPicture.IsNil());
+  ASSERT_EQ(readPicture->Width(), 3);
+  ASSERT_EQ(readPicture->Height(), 2);
+  ASSERT_TRUE(readPicture->HasMask());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(readPicture->Pixel(x, y), picture->Pixel(x, y));
+      EXPECT_EQ(readPicture->Mask(false)->Pixel(x, y).Red(), picture->Mask(false)->Pixel(x, y).Red());
+    }
+  auto readFile = back->Value(Variant("file")).ObjectAs<SmartFolderItemTVX>();
+  ASSERT_FALSE(readFile.IsNil());
+  ASSERT_FALSE(readFile->GetFile().IsNil());
+  EXPECT_EQ(readFile->GetFile()->NativePath(), path.string());
+  // The untyped element reads back as its (empty) text.
+  EXPECT_EQ(back->Value(Variant("bytes")).Type(), Variant::TypeString);
+  EXPECT_EQ(back->Value(Variant("bytes")).StringValue(), "");
+  EXPECT_EQ(back->Value(Variant("objects")).ArrayValue().size(), 1u);
+}
+
+TEST(XMLExtensionTest, ReadsPictureFilesAndRefusesDamagedOnes) {
+  fw::Picture source(2, 1, 32);
+  source.SetPixel(1, 0, fw::Color::RGB(0, 128, 255));
+  auto encode = [](const std::string& bytes) {
+    std::string out;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : bytes) out += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+    return out;
+  };
+  const std::string bmp = encode(source.GetData(fw::Picture::FormatBMP));
+  const std::string png = encode(source.GetData(fw::Picture::FormatPNG));
+  auto d = XMLExtension::AsDictionaryFromXMLStringTVX(
+      "<root><any datatype=\"Picture\">" + bmp + "</any>"
+      "<png datatype=\"pngpicture\">" + png + "</png>"
+      "<notpng datatype=\"PNGPicture\">" + bmp + "</notpng>"
+      "<broken datatype=\"Picture\">%89PNG%00</broken>"
+      "<nofile datatype=\"SmartFolderItemTVX\"></nofile></root>");
+  ASSERT_FALSE(d.IsNil());
+  for (const char* key : {"any", "png"}) {
+    auto p = d->Value(Variant(key)).ObjectAs<fw::Picture>();
+    ASSERT_FALSE(p.IsNil()) << key;
+    EXPECT_EQ(p->Pixel(1, 0), fw::Color::RGB(0, 128, 255)) << key;
+    EXPECT_FALSE(p->HasMask()) << key;
+  }
+  // What does not decode is nil and leaves no entry at the top level.
+  EXPECT_FALSE(d->HasKey(Variant("notpng")));
+  EXPECT_FALSE(d->HasKey(Variant("broken")));
+  // An empty element is an empty text, whatever its type says.
+  EXPECT_EQ(d->Value(Variant("nofile")).StringValue(), "");
 }
 
 TEST(XMLExtensionTest, SetStringAppendsOneElementPerCall) {

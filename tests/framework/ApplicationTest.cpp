@@ -1,11 +1,13 @@
 #include "framework/Application.h"
 
+#include "framework/FolderItem.h"
 #include "framework/Thread.h"
 #include "framework/Timer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -13,6 +15,16 @@
 #include <vector>
 
 namespace {
+
+TEST(Application, ExecutableFileIsTheRunningTestProgram) {
+  auto exe = fw::Application::ExecutableFile();
+  ASSERT_FALSE(exe.IsNil());
+  EXPECT_TRUE(exe->Exists());
+  EXPECT_FALSE(exe->IsFolder());
+  EXPECT_EQ(exe->Name(), "test_framework");
+  EXPECT_EQ(std::filesystem::path(exe->NativePath()),
+            std::filesystem::canonical("/proc/self/exe"));
+}
 
 TEST(Application, DispatchRoutesEscapingErrorsToUnhandledException) {
   auto* app = fw::Application::Current();

@@ -1,6 +1,7 @@
 #include "framework/FileDialogs.h"
 
 #include "framework/FolderItem.h"
+#include "framework/MessageBox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,7 +1,11 @@
+#include "framework/Exceptions.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -65,6 +69,73 @@ TEST(Picture, MaskIsMadeOnceCopiedAndApplied) {
   EXPECT_EQ(m->Pixel(0, 0), kBlack);
   p->ApplyMask(nullptr);
   EXPECT_FALSE(p->HasMask());
+}
+
+// Every pixel and, when there is one, every mask grey level equal.
+void ExpectSamePicture(fw::Picture& a, fw::Picture& b) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  ASSERT_EQ(a.HasMask(), b.HasMask());
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      EXPECT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
+      if (a.HasMask()) {
+        EXPECT_EQ(a.Mask(false)->Pixel(x, y).Red(), b.Mask(false)->Pixel(x, y).Red()) << x << "," << y;
+      }
+    }
+}
+
+TEST(Picture, PNGDataKeepsPixelsAndMask) {
+  fw::Picture plain(3, 2, 32);
+  plain.SetPixel(0, 0, fw::Color::RGB(10, 20, 30));
+  plain.SetPixel(2, 1, fw::Color::RGB(255, 0, 128));
+  std::string png = plain.GetData(fw::Picture::FormatPNG);
+  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto back = fw::Picture::FromData(png);
+  ASSERT_FALSE(back.IsNil());
+  ExpectSamePicture(plain, *back);
+
+  // Every grey level of a mask comes back, and so do the colours under
+  // fully transparent pixels.
+  fw::Picture masked(4, 1, 32);
+  masked.SetPixel(0, 0, fw::Color::RGB(1, 2, 3));
+  masked.SetPixel(3, 0, fw::Color::RGB(200, 100, 50));
+  auto mask = masked.Mask(true);
+  const int greys[] = {0, 1, 128, 255};
+  for (int x = 0; x < 4; ++x) mask->SetPixel(x, 0, fw::Color::RGB(greys[x], greys[x], greys[x]));
+  back = fw::Picture::FromData(masked.GetData("public.png"));
+  ASSERT_FALSE(back.IsNil());
+  ExpectSamePicture(masked, *back);
+
+  // The Transparent flag becomes the mask it draws with.
+  fw::Picture flagged(2, 1, 24);
+  flagged.SetPixel(1, 0, fw::Color::RGB(9, 9, 9));
+  flagged.SetTransparent(1);
+  back = fw::Picture::FromData(flagged.GetData("png"));
+  ASSERT_FALSE(back.IsNil());
+  ASSERT_TRUE(back->HasMask());
+  EXPECT_EQ(back->Pixel(0, 0), kWhite);
+  EXPECT_EQ(back->Mask(false)->Pixel(0, 0).Red(), 255);
+  EXPECT_EQ(back->Mask(false)->Pixel(1, 0).Red(), 0);
+}
+
+TEST(Picture, PictureFilesOfOtherFormatsAndBadData) {
+  fw::Picture p(2, 2, 32);
+  p.SetPixel(1, 1, fw::Color::RGB(0, 0, 255));
+  auto bmp = fw::Picture::FromData(p.GetData(fw::Picture::FormatBMP));
+  ASSERT_FALSE(bmp.IsNil());
+  ExpectSamePicture(p, *bmp);
+  std::string jpeg = p.GetData(fw::Picture::FormatJPEG, 100);
+  EXPECT_FALSE(fw::Picture::FromData(jpeg).IsNil());
+  // A format that is asked for is the only one taken.
+  EXPECT_TRUE(fw::Picture::FromData(jpeg, fw::Picture::FormatPNG).IsNil());
+
+  for (std::string_view bad : {std::string_view(), std::string_view("not a picture"),
+                               std::string_view("\x89PNG\r\n\x1a\n\0\0", 10)}) {
+    EXPECT_TRUE(fw::Picture::FromData(bad).IsNil());
+  }
+  EXPECT_THROW((void)p.GetData("image/x-nothing"), fw::UnsupportedFormatException);
+  EXPECT_THROW((void)fw::Picture::FromData("x", "nothing"), fw::UnsupportedFormatException);
 }
 
 TEST(Graphics, FillsFramesAndLinesInTheForeColour) {

@@ -3,6 +3,8 @@
 #include "framework/DateTime.h"
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
+#include "framework/MemoryBlock.h"
 #include "framework/Pair.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,25 @@ TEST(Variant, HoldsObjectsByReference) {
     EXPECT_FALSE(watch.IsNil());
   }
   EXPECT_TRUE(watch.IsNil()) << "the last Variant holding the object let it go";
+}
+
+TEST(Variant, HoldsMemoryBlocksAndFolderItems) {
+  auto block = fw::New<fw::MemoryBlock>(fw::MemoryBlock::FromString("ab"));
+  auto item = fw::New<fw::FolderItem>("/tmp");
+  const Variant b(block), f(item);
+  EXPECT_EQ(b.Type(), Variant::TypeObject);
+  EXPECT_EQ(b.ObjectAs<fw::MemoryBlock>()->ToString(), "ab");
+  EXPECT_TRUE(b.ObjectAs<fw::FolderItem>().IsNil());
+  EXPECT_EQ(f.ObjectAs<fw::FolderItem>()->NativePath(), "/tmp");
+  EXPECT_THROW((void)b.Int64Value(), fw::TypeMismatchException);
+  // The block held is the caller's: changes show through, as with any object.
+  block->SetByte(0, 'x');
+  EXPECT_EQ(b.ObjectAs<fw::MemoryBlock>()->ToString(), "xb");
+  // Blocks stay plain values too.
+  fw::MemoryBlock copy = *block;
+  copy.SetByte(1, 'y');
+  EXPECT_EQ(block->ToString(), "xb");
+  EXPECT_EQ(copy.ToString(), "xy");
 }
 
 TEST(Variant, ComparesTheFrameworksWay) {

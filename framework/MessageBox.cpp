@@ -1,0 +1,36 @@
+#include "framework/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace fw {
+
+namespace {
+
+MessageBoxSink& Sink() {
+  static MessageBoxSink sink;
+  return sink;
+}
+
+}  // namespace
+
+void MsgBox(std::string_view text) {
+  if (const MessageBoxSink& sink = Sink()) {
+    sink(text);
+    return;
+  }
+  QMessageBox box;
+  box.setIcon(QMessageBox::NoIcon);
+  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+void Beep() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
+
+}  // namespace fw

@@ -1,0 +1,207 @@
+#include "rbgl/RBGLView.h"
+
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLCanvas.h"
+#include "rbgl/RBGLException.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include "framework/Exceptions.h"
+#include "framework/Text.h"
+#include "framework/Window.h"
+
+namespace RBGL {
+
+namespace {
+
+// Text-cache entries hold triples: text, block, life.
+constexpr std::size_t kTriple = 3;
+constexpr std::size_t kLife = 2;
+
+}  // namespace
+
+RBGLView::RBGLView(int64_t width, int64_t height) : RBGLView(0, 0, width, height) {}
+
+RBGLView::RBGLView(int64_t left, int64_t top, int64_t width, int64_t height)
+    : private_left_(left), private_top_(top), private_width_(width), private_height_(height) {}
+
+RBGLView::RBGLView(const fw::Ref<RBGLCanvas>& canvas) {
+  if (canvas.IsNil()) throw fw::NilObjectException();
+  // While the canvas makes its own main view its View reads nil, so only a
+  // second main view is refused here.
+  if (!canvas->View().IsNil()) throw RBGLException("You cannot replace the main view of an RBGLCanvas");
+  private_canvas_ = canvas;
+  private_left_ = canvas->Left();
+  private_top_ = canvas->Top();
+  private_width_ = canvas->Width();
+  private_height_ = canvas->Height();
+}
+
+RBGLView::~RBGLView() = default;
+
+fw::Ref<RBGLCanvas> RBGLView::OwnCanvas() const noexcept { return private_canvas_.Value(); }
+
+bool RBGLView::private_is_main_view() const noexcept { return Parent().IsNil() && !Canvas().IsNil(); }
+
+int64_t RBGLView::Left() const {
+  if (private_is_main_view()) private_left_ = OwnCanvas()->Left();
+  return private_left_;
+}
+int64_t RBGLView::Top() const {
+  if (private_is_main_view()) private_top_ = OwnCanvas()->Top();
+  return private_top_;
+}
+int64_t RBGLView::Width() const {
+  if (private_is_main_view()) private_width_ = OwnCanvas()->Width();
+  return private_width_;
+}
+int64_t RBGLView::Height() const {
+  if (private_is_main_view()) private_height_ = OwnCanvas()->Height();
+  return private_height_;
+}
+
+void RBGLView::SetLeft(int64_t value) {
+  private_left_ = value;
+  if (private_is_main_view()) OwnCanvas()->SetLeft(static_cast<int>(value));
+}
+void RBGLView::SetTop(int64_t value) {
+  private_top_ = value;
+  if (private_is_main_view()) OwnCanvas()->SetTop(static_cast<int>(value));
+}
+void RBGLView::SetWidth(int64_t value) {
+  private_width_ = value;
+  if (private_is_main_view()) OwnCanvas()->SetWidth(static_cast<int>(value));
+}
+void RBGLView::SetHeight(int64_t value) {
+  private_height_ = value;
+  if (private_is_main_view()) OwnCanvas()->SetHeight(static_cast<int>(value));
+}
+
+void RBGLView::SetVisible(bool visible) {
+  if (visible == private_visible_) return;
+  private_visible_ = visible;
+  if (auto canvas = Canvas()) canvas->Invalidate(true);
+}
+
+fw::Ref<RBGLView> RBGLView::Parent() const noexcept { return private_parent_.Value(); }
+
+void RBGLView::SetParent(const fw::Ref<RBGLView>& parent) {
+  if (private_is_main_view()) return;
+  if (Parent() == parent) return;
+  private_parent_ = parent;
+  if (!parent.IsNil() && !private_attaching_to_parent_) {
+    private_attaching_to_parent_ = true;
+    // Inside the parent's own AddView the parent has appended already.
+    if (!parent->private_attaching_view_) parent->private_children_.push_back(fw::Ref<RBGLView>(shared_from_this()));
+    private_attaching_to_parent_ = false;
+  }
+}
+
+fw::Ref<RBGLCanvas> RBGLView::Canvas() const noexcept {
+  if (auto parent = Parent()) return parent->Canvas();
+  return OwnCanvas();
+}
+
+fw::Ref<fw::Window> RBGLView::Window() const {
+  auto canvas = Canvas();
+  return canvas ? canvas->Window() : nullptr;
+}
+
+void RBGLView::AddView(const fw::Ref<RBGLView>& view) {
+  if (view.IsNil()) throw fw::NilObjectException();
+  if (view->Parent().get() == this || private_attaching_view_) return;
+  private_children_.push_back(view);
+  private_attaching_view_ = true;
+  try {
+    view->SetParent(fw::Ref<RBGLView>(shared_from_this()));
+  } catch (...) {
+    private_attaching_view_ = false;
+    throw;
+  }
+  private_attaching_view_ = false;
+}
+
+void RBGLView::RemoveView(int64_t index) {
+  if (index < 0 || index >= ViewCount()) throw fw::OutOfBoundsException();
+  private_children_[static_cast<std::size_t>(index)]->SetParent(nullptr);
+}
+
+void RBGLView::RemoveView(const fw::Ref<RBGLView>& view) {
+  if (view.IsNil()) throw fw::NilObjectException();
+  if (view->Parent().get() == this) view->SetParent(nullptr);
+}
+
+fw::Ref<RBGLView> RBGLView::View(int64_t index) const {
+  if (index < 0 || index >= ViewCount()) throw fw::OutOfBoundsException();
+  return private_children_[static_cast<std::size_t>(index)];
+}
+
+void RBGLView::Invalidate(bool erase) {
+  if (auto canvas = Canvas()) canvas->Invalidate(erase);
+}
+
+void RBGLView::Refresh(bool erase) {
+  if (auto canvas = Canvas()) canvas->Refresh(erase);
+}
+
+bool RBGLView::IsEventImplemented(const std::string& name) const {
+  return fw::Equals(name, "Paint") && Paint.IsImplemented();
+}
+
+void RBGLView::DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
+  if (!private_visible_) return;
+  if (g.IsNil()) throw fw::NilObjectException();
+  // Keep this view alive for the whole draw: a handler may drop the last
+  // other reference to it.
+  fw::Ref<RBGLView> self(shared_from_this());
+  fw::Ref<RBGLGraphics> clipped = g->Clip(x, y, Width(), Height());
+
+  if (private_text_cache_.IsNil()) {
+    private_text_cache_ = fw::New<fw::Dictionary>();
+  } else {
+    // One sweep per drawn frame: texts that stop being drawn (old scores,
+    // timers) leave the cache instead of piling up for the view's life.
+    private_sweep_cache(*private_text_cache_);
+  }
+  private_current_text_cache = private_text_cache_;
+
+  if (private_is_main_view()) (void)OwnCanvas()->BubbleEvent("Paint", self, {fw::Variant(clipped)});
+  Paint(clipped);
+
+  std::size_t count = private_children_.size();
+  std::size_t i = 0;
+  while (i < count) {
+    fw::Ref<RBGLView> child = private_children_[i];
+    if (child->Parent().get() != this) {
+      private_children_.erase(private_children_.begin() + static_cast<std::ptrdiff_t>(i));
+      --count;
+      continue;
+    }
+    child->DrawInto(clipped, child->Left(), child->Top());
+    ++i;
+  }
+}
+
+void RBGLView::private_sweep_cache(fw::Dictionary& cache) {
+  const std::vector<fw::Variant> keys = cache.Keys();
+  const std::vector<fw::Variant> values = cache.Values();
+  for (std::size_t k = keys.size(); k-- > 0;) {
+    std::vector<fw::Variant>& triples = values[k].SharedArray();
+    std::size_t t = 0;
+    while (t + kLife < triples.size()) {
+      const int64_t life = triples[t + kLife].Int64Value();
+      if (life < 1) {
+        if (triples.size() > kTriple) {
+          triples.erase(triples.begin() + static_cast<std::ptrdiff_t>(t),
+                        triples.begin() + static_cast<std::ptrdiff_t>(t + kTriple));
+          continue;
+        }
+        cache.Remove(keys[k]);
+        break;
+      }
+      triples[t + kLife] = fw::Variant(life - 1);
+      t += kTriple;
+    }
+  }
+}
+
+}  // namespace RBGL

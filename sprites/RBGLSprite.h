@@ -1,0 +1,160 @@
+#pragma once
+// A moving picture of a sprite view: everything on a play field is a
+// subclass. The view holds its sprites strongly and calls Update once per
+// frame step; a sprite holds its view only weakly (View reads nil once it is
+// detached or the view is gone). Make sprites with fw::New: attaching needs
+// the sprite's own reference.
+//
+// Update runs the sprite's clockwork in a fixed order: its timers (newest
+// first), the next queued image sequence, the current sequence's frame into
+// Image, then the NextFrame event. Times are seconds of frame time, so they
+// stand still while the view is not stepped.
+//
+// Events are handled by subclasses (or the owner) by installing a handler;
+// an unhandled event is not raised, and an unhandled Action counts as False.
+
+#include "sprites/RBGLImageSequence.h"
+#include "sprites/RBGLVector2D.h"
+
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Event.h"
+#include "framework/Picture.h"
+#include "framework/Ref.h"
+#include "framework/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace RBGL {
+class RBGLGraphics;
+}
+
+namespace RBGLSprites {
+
+class RBGLSpriteSurface;
+class RBGLSpriteView;
+
+class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSprite> {
+ public:
+  RBGLSprite() = default;
+  ~RBGLSprite() override = default;
+  RBGLSprite(const RBGLSprite&) = delete;
+  RBGLSprite& operator=(const RBGLSprite&) = delete;
+
+  double Opacity = 1.0;
+  double Orientation = 0.0;
+  double Priority = 0.0;
+  double ScaleX = 1.0;
+  double ScaleY = 1.0;
+  double X = 0.0;
+  double Y = 0.0;
+
+  // Events.
+  fw::Event<bool(const fw::Variant& tag)> Action;
+  fw::Event<void(const fw::Ref<RBGLSprite>& other)> Collision;
+  fw::Event<void(double dt)> NextFrame;
+  fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> PaintOver;
+  fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> PaintUnder;
+  // Whether the event of this name ("Action", "Collision", "NextFrame",
+  // "PaintOver", "PaintUnder") is handled.
+  [[nodiscard]] bool IsEventImplemented(std::string_view name) const;
+
+  // The frame step; dt in seconds. Does nothing while detached.
+  virtual void Update(double dt);
+
+  // Timers: Action(tag) after period seconds of frame time; True from the
+  // handler keeps the timer for another full period.
+  virtual void SetTimer(double period, const fw::Variant& tag);
+  virtual void ClearTimers();
+  [[nodiscard]] int64_t TimerCount() const noexcept {
+    return static_cast<int64_t>(private_timer_periods_.size());
+  }
+
+  // Plays a clone of the sequence now, or after the current one ends when
+  // it is still playing. Nil raises NilObjectException.
+  virtual void QueueSequence(const fw::Ref<RBGLImageSequence>& sequence);
+  // Stops the current sequence (its last frame stays) and empties the queue.
+  virtual void ClearSequences();
+  [[nodiscard]] fw::Ref<RBGLImageSequence> Sequence() const noexcept { return private_sequence_; }
+  // A clone becomes the current sequence, not started; a clone of the
+  // current sequence keeps it as it is. Nil leaves everything as it is.
+  void SetSequence(const fw::Ref<RBGLImageSequence>& sequence);
+  [[nodiscard]] int64_t QueuedSequenceCount() const noexcept {
+    return static_cast<int64_t>(private_sequence_queue_.size());
+  }
+
+  // Drops sequences and timers, then detaches. The sprite may be attached again.
+  virtual void Close();
+
+  // The view, or nil. Setting it attaches the sprite to the new view; the
+  // old view drops its entry at its next frame step.
+  [[nodiscard]] fw::Ref<RBGLSpriteView> View() const noexcept { return private_view_.Value(); }
+  void SetView(const fw::Ref<RBGLSpriteView>& view);
+  [[nodiscard]] fw::Ref<RBGLSpriteSurface> Surface() const;
+
+  // The image. A picture with the same pixel data as the current image
+  // changes nothing; nil removes the image.
+  [[nodiscard]] fw::Ref<fw::Picture> Image() const;
+  void SetImage(const fw::Ref<fw::Picture>& picture);
+  [[nodiscard]] fw::Ref<RBGL::RBGLPicture> private_image() const noexcept { return private_image_; }
+  [[nodiscard]] int64_t Width() const noexcept { return private_width_; }
+  [[nodiscard]] int64_t Height() const noexcept { return private_height_; }
+
+  [[nodiscard]] bool Centered() const noexcept { return private_centered_; }
+  void SetCentered(bool centered);
+  [[nodiscard]] double OffsetX() const noexcept { return private_offset_x_; }
+  void SetOffsetX(double x) noexcept;
+  [[nodiscard]] double OffsetY() const noexcept { return private_offset_y_; }
+  void SetOffsetY(double y) noexcept;
+
+  // Collision group: 0 never collides; a positive group never collides with
+  // itself; negative groups collide with every non-zero group.
+  [[nodiscard]] int64_t Group() const noexcept { return private_group_; }
+  void SetGroup(int64_t group) noexcept { private_group_ = group; }
+  [[nodiscard]] virtual bool CanCollideWith(const fw::Ref<RBGLSprite>& other) const;
+  // The geometric test between two sprites of one view. A sprite without a
+  // collision shape collides with nothing.
+  [[nodiscard]] virtual bool CollidingWith(const fw::Ref<RBGLSprite>& other);
+  // Raises Collision(other) when both sprites still have a view.
+  virtual void Collided(const fw::Ref<RBGLSprite>& other);
+  // Point and rectangle tests in view coordinates; False without a view or
+  // a collision shape.
+  [[nodiscard]] virtual bool IntersectingPoint(double x, double y);
+  [[nodiscard]] virtual bool IntersectingRect(int64_t left, int64_t top, int64_t width, int64_t height);
+
+  // Position in view coordinates (the world position less the view's scroll).
+  [[nodiscard]] double ScreenX() const;
+  [[nodiscard]] double ScreenY() const;
+  void SetScreenX(double x);
+  void SetScreenY(double y);
+
+  [[nodiscard]] fw::Ref<RBGLVector2D> GetPosition() const { return fw::New<RBGLVector2D>(X, Y); }
+  // Nil raises NilObjectException.
+  void SetPosition(const fw::Ref<RBGLVector2D>& position);
+
+ private:
+  friend class RBGLSpriteView;
+
+  [[nodiscard]] fw::Ref<RBGLSprite> Self() { return fw::Ref<RBGLSprite>(shared_from_this()); }
+
+  bool private_attaching_ = false;
+  bool private_centered_ = false;
+  int64_t private_group_ = 0;
+  int64_t private_height_ = 0;
+  fw::Ref<RBGL::RBGLPicture> private_image_;
+  double private_offset_x_ = 0.0;
+  double private_offset_y_ = 0.0;
+  fw::Ref<RBGLImageSequence> private_sequence_;
+  std::vector<fw::Ref<RBGLImageSequence>> private_sequence_queue_;
+  bool private_timers_cleared_ = false;
+  std::vector<double> private_timer_countdowns_;
+  std::vector<double> private_timer_periods_;
+  std::vector<fw::Variant> private_timer_tags_;
+  fw::WeakRef<RBGLSpriteView> private_view_;
+  int64_t private_width_ = 0;
+};
+
+}  // namespace RBGLSprites

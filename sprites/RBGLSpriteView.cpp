@@ -1,0 +1,312 @@
+#include "sprites/RBGLSpriteView.h"
+
+#include "sprites/private_sprite_timer.h"
+
+#include "rbgl/RBGLCanvas.h"
+
+#include "framework/Keyboard.h"
+#include "framework/System.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace RBGLSprites {
+
+namespace {
+
+// The Q key's virtual key code: Command-Q stops a running view.
+constexpr int64_t kKeyQ = 12;
+
+}  // namespace
+
+RBGLSpriteView::~RBGLSpriteView() = default;
+
+fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {
+  return fw::Ref<RBGLSpriteView>(std::static_pointer_cast<RBGLSpriteView>(shared_from_this()));
+}
+
+void RBGLSpriteView::Attach(const fw::Ref<RBGLSprite>& sprite) {
+  if (!sprite || private_attaching_) return;
+  // A sprite detached and attached again before the re-sort still has its
+  // entry: a second one would step and draw it twice a frame.
+  const bool listed = std::find(private_sorted_sprites_.begin(), private_sorted_sprites_.end(), sprite) !=
+                      private_sorted_sprites_.end();
+  // A sprite whose View was set to this view comes here from its setter
+  // with its View already pointing here: it still needs its entry.
+  const bool ours = sprite->View().get() == this;
+  if (ours && listed) return;
+  if (!listed) private_sorted_sprites_.push_back(sprite);
+  if (ours) return;
+  private_attaching_ = true;
+  try {
+    sprite->SetView(Self());
+  } catch (...) {
+    private_attaching_ = false;
+    throw;
+  }
+  private_attaching_ = false;
+}
+
+void RBGLSpriteView::Clear() {
+  for (size_t k = 0; k < private_sorted_sprites_.size(); ++k) {
+    const fw::Ref<RBGLSprite> sprite = private_sorted_sprites_[k];
+    if (sprite && sprite->View().get() == this) sprite->SetView(nullptr);
+  }
+}
+
+void RBGLSpriteView::ClearTimers() {
+  private_timer_periods_.clear();
+  private_timer_countdowns_.clear();
+  private_timer_tags_.clear();
+  private_timers_cleared_ = true;
+}
+
+fw::Ref<RBGLSprite> RBGLSpriteView::FindSprite(int64_t x, int64_t y, int64_t width, int64_t height) {
+  const bool point = width == 0 && height == 0;
+  for (auto k = static_cast<int64_t>(private_sorted_sprites_.size()) - 1; k >= 0; --k) {
+    if (k >= static_cast<int64_t>(private_sorted_sprites_.size())) continue;
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
+    if (s->View().get() != this) continue;
+    const bool hit = point ? s->IntersectingPoint(static_cast<double>(x), static_cast<double>(y))
+                           : s->IntersectingRect(x, y, width, height);
+    if (hit) return s;
+  }
+  return {};
+}
+
+std::vector<fw::Ref<RBGLSprite>> RBGLSpriteView::FindSprites(int64_t x, int64_t y, int64_t width, int64_t height) {
+  std::vector<fw::Ref<RBGLSprite>> found;
+  const bool point = width == 0 && height == 0;
+  for (auto k = static_cast<int64_t>(private_sorted_sprites_.size()) - 1; k >= 0; --k) {
+    if (k >= static_cast<int64_t>(private_sorted_sprites_.size())) continue;
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
+    if (s->View().get() != this) continue;
+    const bool hit = point ? s->IntersectingPoint(static_cast<double>(x), static_cast<double>(y))
+                           : s->IntersectingRect(x, y, width, height);
+    if (hit) found.push_back(s);
+  }
+  return found;
+}
+
+fw::Ref<RBGLSprite> RBGLSpriteView::NewSprite(const fw::Ref<fw::Picture>& picture, int64_t x, int64_t y) {
+  auto sprite = fw::New<RBGLSprite>();
+  sprite->SetImage(picture);
+  sprite->X = static_cast<double>(x);
+  sprite->Y = static_cast<double>(y);
+  Attach(sprite);
+  return sprite;
+}
+
+void RBGLSpriteView::Remove(const fw::Ref<RBGLSprite>& sprite) {
+  if (sprite->View().get() == this) sprite->SetView(nullptr);
+}
+
+void RBGLSpriteView::Run() {
+  if (Running()) return;
+  private_last_update_ = fw::System::Microseconds();
+  if (!private_timer_) private_timer_ = private_sprite_timer::Create(Self());
+  private_timer_->Run();
+}
+
+void RBGLSpriteView::Stop() {
+  if (private_timer_) private_timer_->Stop();
+}
+
+void RBGLSpriteView::Scroll(int64_t dx, int64_t dy) {
+  ScrollX = ScrollX + static_cast<double>(dx);
+  ScrollY = ScrollY + static_cast<double>(dy);
+}
+
+void RBGLSpriteView::SetTimer(double period, const fw::Variant& tag) {
+  private_timer_periods_.push_back(period);
+  private_timer_countdowns_.push_back(period);
+  private_timer_tags_.push_back(tag);
+}
+
+bool RBGLSpriteView::Running() const { return private_timer_ && private_timer_->Running(); }
+
+void RBGLSpriteView::SetRunning(bool running) {
+  if (running) {
+    Run();
+  } else {
+    Stop();
+  }
+}
+
+int64_t RBGLSpriteView::FrameRate() const noexcept {
+  if (FrameSpeed == 0.0) return 0;
+  return static_cast<int64_t>(60.0 / FrameSpeed);
+}
+
+void RBGLSpriteView::SetFrameRate(int64_t rate) noexcept {
+  if (rate == 0) {
+    FrameSpeed = 0.0;
+    return;
+  }
+  FrameSpeed = std::max(0.0, 60.0 / static_cast<double>(rate));
+}
+
+fw::Ref<RBGLSpriteSurface> RBGLSpriteView::Surface() const {
+  // The sprite surface control comes with the surface layer; until then no
+  // canvas is one.
+  return {};
+}
+
+fw::Ref<fw::Picture> RBGLSpriteView::Backdrop() const { return private_backdrop_; }
+void RBGLSpriteView::SetBackdrop(const fw::Ref<fw::Picture>& picture) { private_backdrop_ = picture; }
+bool RBGLSpriteView::StretchBackdrop() const { return private_stretch_backdrop_; }
+void RBGLSpriteView::SetStretchBackdrop(bool stretch) { private_stretch_backdrop_ = stretch; }
+
+bool RBGLSpriteView::private_is_main_view() const {
+  if (Parent()) return false;
+  return !Surface().IsNil();
+}
+
+void RBGLSpriteView::private_insert_in_order(std::vector<fw::Ref<RBGLSprite>>& list,
+                                             const fw::Ref<RBGLSprite>& sprite) {
+  const double priority = sprite->Priority;
+  if (list.empty() || priority >= list.back()->Priority) {
+    list.push_back(sprite);
+    return;
+  }
+  int64_t lo = 0;
+  int64_t hi = static_cast<int64_t>(list.size()) - 1;
+  int64_t mid = 0;
+  do {
+    mid = (lo + hi) / 2;
+    if (list[static_cast<size_t>(mid)]->Priority <= priority) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  } while (hi >= lo);
+  const int64_t at = list[static_cast<size_t>(mid)]->Priority <= priority ? mid + 1 : mid;
+  list.insert(list.begin() + at, sprite);
+}
+
+bool RBGLSpriteView::private_bubble(const std::string& name, const std::vector<fw::Variant>& args) {
+  fw::Ref<RBGL::RBGLCanvas> canvas = Canvas();
+  return canvas->BubbleEvent(name, Self(), args);
+}
+
+void RBGLSpriteView::private_collide(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b, bool mainView,
+                                     std::vector<fw::Variant>& collisions) {
+  if (!a->CollidingWith(b)) return;
+  a->Collided(b);
+  b->Collided(a);
+  if (mainView) {
+    collisions.emplace_back(a);
+    collisions.emplace_back(b);
+  } else {
+    Collision(a, b);
+  }
+}
+
+void RBGLSpriteView::Update(double dt) {
+  if (ClickToStop && fw::Mouse::ButtonDown()) {
+    Stop();
+    return;
+  }
+  if (fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncKeyDown(kKeyQ)) {
+    Stop();
+    return;
+  }
+  // A handler may close this view and let go of it: it lives to the end of
+  // its own step, and so does each sprite while it is stepped.
+  const fw::Ref<RBGLSpriteView> keep = Self();
+  const bool mainView = private_is_main_view();
+
+  if (dt == -1.0) dt = (fw::System::Microseconds() - private_last_update_) / 1000000.0;
+  private_last_update_ = fw::System::Microseconds();
+  RunTime = RunTime + dt;
+
+  if (mainView) {
+    private_bubble("NextFrame", {fw::Variant(dt)});
+  } else {
+    NextFrame(dt);
+  }
+
+  // View timers, newest first; the arrays are read afresh in every pass.
+  const auto timers = static_cast<int64_t>(private_timer_countdowns_.size());
+  for (int64_t i = timers - 1; i >= 0; --i) {
+    if (i >= static_cast<int64_t>(private_timer_countdowns_.size())) continue;
+    const auto k = static_cast<size_t>(i);
+    const double remaining = private_timer_countdowns_[k] - dt;
+    if (remaining > 0.0) {
+      private_timer_countdowns_[k] = remaining;
+      continue;
+    }
+    private_timers_cleared_ = false;
+    const fw::Variant tag = private_timer_tags_[k];
+    const bool keepTimer = mainView ? private_bubble("Action", {tag}) : Action(tag);
+    if (private_timers_cleared_) break;
+    if (keepTimer) {
+      private_timer_countdowns_[k] = private_timer_periods_[k];
+    } else {
+      private_timer_periods_.erase(private_timer_periods_.begin() + i);
+      private_timer_countdowns_.erase(private_timer_countdowns_.begin() + i);
+      private_timer_tags_.erase(private_timer_tags_.begin() + i);
+    }
+  }
+
+  // Sprites attached from here on wait for the next step (but are drawn).
+  const auto n = static_cast<int64_t>(private_sorted_sprites_.size()) - 1;
+  for (int64_t k = 0; k <= n; ++k) {
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
+    if (s->View().get() == this) s->Update(dt);
+  }
+
+  // Collision groups: a positive group is its own key, every negative group
+  // shares the key -1. Keys stand in order of first use, walking the list
+  // from its end; members are stored in reverse list order.
+  struct Members {
+    int64_t key;
+    std::vector<fw::Ref<RBGLSprite>> sprites;
+  };
+  std::vector<Members> groups;
+  for (int64_t k = n; k >= 0; --k) {
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
+    const int64_t group = s->Group();
+    if (group == 0 || s->View().get() != this) continue;
+    const int64_t key = std::max<int64_t>(-1, group);
+    auto it = std::find_if(groups.begin(), groups.end(), [key](const Members& m) { return m.key == key; });
+    if (it == groups.end()) {
+      groups.push_back({key, {}});
+      it = groups.end() - 1;
+    }
+    it->sprites.push_back(s);
+  }
+
+  std::vector<fw::Variant> collisions;
+  const auto keys = static_cast<int64_t>(groups.size());
+  for (int64_t x = keys - 1; x >= 0; --x) {
+    const auto& mx = groups[static_cast<size_t>(x)].sprites;
+    for (int64_t y = x - 1; y >= 0; --y) {
+      const auto& my = groups[static_cast<size_t>(y)].sprites;
+      for (auto a = mx.rbegin(); a != mx.rend(); ++a)
+        for (auto b = my.rbegin(); b != my.rend(); ++b) private_collide(*a, *b, mainView, collisions);
+    }
+  }
+  for (const Members& m : groups) {
+    if (m.key != -1) continue;
+    // In list order: the member list holds them reversed.
+    const auto count = static_cast<int64_t>(m.sprites.size());
+    for (int64_t i = count - 1; i > 0; --i)
+      for (int64_t j = i - 1; j >= 0; --j)
+        private_collide(m.sprites[static_cast<size_t>(i)], m.sprites[static_cast<size_t>(j)], mainView, collisions);
+  }
+
+  if (mainView) private_bubble("Collisions", {fw::Variant(std::move(collisions))});
+
+  std::vector<fw::Ref<RBGLSprite>> sorted;
+  sorted.reserve(private_sorted_sprites_.size());
+  for (size_t k = 0; k < private_sorted_sprites_.size(); ++k) {
+    const fw::Ref<RBGLSprite>& s = private_sorted_sprites_[k];
+    if (s->View().get() == this) private_insert_in_order(sorted, s);
+  }
+  private_sorted_sprites_ = std::move(sorted);
+
+  Refresh(true);
+}
+
+}  // namespace RBGLSprites

@@ -1,0 +1,137 @@
+#pragma once
+// A view of the view tree that owns a list of sprites kept in drawing order
+// by Priority, a set of view timers, a backdrop, a scroll position and a
+// frame clock. Every screen of the game is one. Run hands the view to the
+// engine's shared frame clock, which calls Update(-1) once per frame; Update
+// is the whole frame: stop keys, measured time step, NextFrame, view timers,
+// each sprite's step, the collision pass, the re-sort and the redraw.
+//
+// The view holds its sprites strongly; a sprite looks back at its view
+// weakly. Detaching a sprite only clears its View: the list drops the entry
+// at the re-sort of the next frame step, and every pass skips it until then.
+// Sprites may be attached, detached and re-prioritised at any time, also by
+// handlers during a step. Views are made with fw::New. Main thread only.
+//
+// The main view of a sprite surface raises none of its own events: it hands
+// "NextFrame", "Action" and "Collisions" to its canvas's BubbleEvent.
+
+#include "sprites/RBGLSprite.h"
+
+#include "rbgl/RBGLView.h"
+
+#include "framework/Event.h"
+#include "framework/Picture.h"
+#include "framework/Ref.h"
+#include "framework/Variant.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace RBGLSprites {
+
+class RBGLSpriteSurface;
+class private_sprite_timer;
+
+class RBGLSpriteView : public RBGL::RBGLView {
+ public:
+  using RBGL::RBGLView::RBGLView;
+  ~RBGLSpriteView() override;
+
+  // When True, a frame step that finds the mouse button down stops the view.
+  bool ClickToStop = false;
+  bool DebugCollisions = false;
+  // The frame period in ticks of 1/60 s; 0 steps at every frame. The clock
+  // takes it at Run, so a change reaches a running view at its next Run.
+  double FrameSpeed = 2.0;
+  // Seconds of frame time: each step adds its time step.
+  double RunTime = 0.0;
+  double ScrollX = 0.0;
+  double ScrollY = 0.0;
+  int64_t TileHeight = 64;
+  int64_t TileWidth = 64;
+
+  // Events, raised by the frame step.
+  // A view timer ran out; True keeps it for another period.
+  fw::Event<bool(const fw::Variant& tag)> Action;
+  fw::Event<void(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b)> Collision;
+  fw::Event<void(double dt)> NextFrame;
+
+  // Enters a sprite into this view (appended; it takes its place by
+  // Priority at the step's re-sort). Nil does nothing. A sprite that still
+  // has its entry here (detached and attached again before the next step)
+  // keeps that one entry, so it is stepped, tested and drawn once.
+  virtual void Attach(const fw::Ref<RBGLSprite>& sprite);
+  // Detaches every sprite of this view.
+  virtual void Clear();
+  // Removes every view timer; inside an Action handler it ends the timer pass.
+  virtual void ClearTimers();
+  // The topmost sprite of this view at the point (width and height 0) or
+  // touching the rectangle, in view coordinates; nil when none.
+  [[nodiscard]] virtual fw::Ref<RBGLSprite> FindSprite(int64_t x, int64_t y, int64_t width, int64_t height);
+  // All of them, topmost first.
+  [[nodiscard]] virtual std::vector<fw::Ref<RBGLSprite>> FindSprites(int64_t x, int64_t y, int64_t width,
+                                                                     int64_t height);
+  // A new sprite with this image at (x, y) in world coordinates, attached.
+  virtual fw::Ref<RBGLSprite> NewSprite(const fw::Ref<fw::Picture>& picture, int64_t x, int64_t y);
+  // Detaches the sprite when it belongs to this view. Nil raises
+  // NilObjectException.
+  virtual void Remove(const fw::Ref<RBGLSprite>& sprite);
+  // Starts and stops the frame clock. Run resets the step's reference point,
+  // so a paused view does not jump.
+  virtual void Run();
+  virtual void Stop();
+  virtual void Scroll(int64_t dx, int64_t dy);
+  // A view timer: Action(tag) after period seconds of frame time.
+  virtual void SetTimer(double period, const fw::Variant& tag);
+  // One frame step; dt in seconds, or exactly -1 to measure the time since
+  // the last step (or Run) on the microsecond clock. An exception from a
+  // handler ends the step and reaches the caller.
+  virtual void Update(double dt);
+
+  [[nodiscard]] bool Running() const;
+  void SetRunning(bool running);
+  // 60 / FrameSpeed truncated; 0 when FrameSpeed is 0.
+  [[nodiscard]] int64_t FrameRate() const noexcept;
+  void SetFrameRate(int64_t rate) noexcept;
+  // Entries of the sprite list, sprites detached since the last step included.
+  [[nodiscard]] int64_t SpriteCount() const noexcept { return static_cast<int64_t>(private_sorted_sprites_.size()); }
+  [[nodiscard]] int64_t TimerCount() const noexcept { return static_cast<int64_t>(private_timer_periods_.size()); }
+  // The view's canvas when that is a sprite surface, else nil.
+  [[nodiscard]] fw::Ref<RBGLSpriteSurface> Surface() const;
+
+  [[nodiscard]] fw::Ref<fw::Picture> Backdrop() const;
+  void SetBackdrop(const fw::Ref<fw::Picture>& picture);
+  [[nodiscard]] bool StretchBackdrop() const;
+  void SetStretchBackdrop(bool stretch);
+
+  // No parent, and the canvas is a sprite surface.
+  [[nodiscard]] bool private_is_main_view() const;
+  // Inserts after every entry of lower or equal Priority.
+  static void private_insert_in_order(std::vector<fw::Ref<RBGLSprite>>& list, const fw::Ref<RBGLSprite>& sprite);
+
+  [[nodiscard]] const std::vector<fw::Ref<RBGLSprite>>& private_sorted_sprites() const noexcept {
+    return private_sorted_sprites_;
+  }
+  [[nodiscard]] double private_last_update() const noexcept { return private_last_update_; }
+  [[nodiscard]] fw::Ref<private_sprite_timer> private_timer() const noexcept { return private_timer_; }
+
+ private:
+  [[nodiscard]] fw::Ref<RBGLSpriteView> Self();
+  // The main view's path for its events: the canvas's BubbleEvent.
+  bool private_bubble(const std::string& name, const std::vector<fw::Variant>& args);
+  void private_collide(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b, bool mainView,
+                       std::vector<fw::Variant>& collisions);
+
+  bool private_attaching_ = false;
+  fw::Ref<fw::Picture> private_backdrop_;
+  double private_last_update_ = 0.0;
+  std::vector<fw::Ref<RBGLSprite>> private_sorted_sprites_;
+  bool private_stretch_backdrop_ = false;
+  fw::Ref<private_sprite_timer> private_timer_;
+  bool private_timers_cleared_ = false;
+  std::vector<double> private_timer_countdowns_;
+  std::vector<double> private_timer_periods_;
+  std::vector<fw::Variant> private_timer_tags_;
+};
+
+}  // namespace RBGLSprites

@@ -1,0 +1,291 @@
+#include "sprites/private_sprite_timer.h"
+
+#include "sprites/RBGLSpriteView.h"
+
+#include "framework/Application.h"
+#include "framework/Exceptions.h"
+#include "framework/System.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace RBGLSprites;
+using Mode = fw::Timer::RunModes;
+constexpr double kTick = private_sprite_timer::kTick;
+
+// The clock is the test's: it moves only when the test moves it, or when a
+// frame clock waits out a period (the wait moves it by what was asked).
+class FrameClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::System::SetClock([this] { return now; });
+    private_sprite_timer::private_set_wait([this](double us) {
+      waits.push_back(us);
+      // Whole microseconds, like a real sleep: a wait always moves the clock.
+      now += std::ceil(us);
+    });
+    fw::Application::Current()->UnhandledException = [this](const fw::RuntimeException& e) {
+      log.push_back("unhandled " + e.Message);
+      return true;
+    };
+  }
+  void TearDown() override {
+    fw::Application::Current()->UnhandledException.Clear();
+    private_sprite_timer::private_set_wait(nullptr);
+    fw::System::SetClock(nullptr);
+  }
+
+  fw::Ref<RBGLSpriteView> MakeView(const std::string& name, double frameSpeed) {
+    auto v = fw::New<RBGLSpriteView>(800, 600);
+    v->FrameSpeed = frameSpeed;
+    v->NextFrame = [this, name](double dt) {
+      log.push_back(name);
+      steps.push_back(dt);
+    };
+    return v;
+  }
+  // Fires the shared timer as the event loop would.
+  void Fire() {
+    fw::Ref<private_sprite_timer> holder = private_sprite_timer::private_running_timer();
+    ASSERT_TRUE(holder);
+    holder->Event_Action();
+  }
+
+  double now = 10'000'000.0;
+  std::vector<double> waits;
+  std::vector<double> steps;
+  std::vector<std::string> log;
+};
+
+TEST_F(FrameClockTest, PeriodZeroStepsAtEveryFiringWithoutWaiting) {
+  auto v = MakeView("V", 0);
+  v->Run();
+  ASSERT_TRUE(v->Running());
+  EXPECT_EQ(private_sprite_timer::private_running_timer(), v->private_timer());
+  EXPECT_EQ(v->private_timer()->RunMode(), Mode::Multiple);
+  EXPECT_EQ(v->private_timer()->private_period(), 0.0);
+  Fire();
+  now += 5'000;
+  Fire();
+  EXPECT_EQ(log, (std::vector<std::string>{"V", "V"}));
+  EXPECT_TRUE(waits.empty());
+  EXPECT_DOUBLE_EQ(steps[1], 0.005);
+}
+
+TEST_F(FrameClockTest, DefaultPeriodWaitsOutTheRestOfItsFrame) {
+  auto v = MakeView("V", 2.0);
+  v->Run();
+  EXPECT_DOUBLE_EQ(v->private_timer()->private_period(), 2 * kTick);
+  now += 10'000;
+  Fire();
+  EXPECT_TRUE(log.empty());
+  now += 7'000;
+  Fire();
+  ASSERT_EQ(log.size(), 1u);
+  double waited = 0;
+  for (double w : waits) waited += w;
+  EXPECT_NEAR(waited, 2 * kTick - 17'000, 1.0);
+  EXPECT_NEAR(steps[0], 2 * kTick / 1e6, 1e-5);
+}
+
+TEST_F(FrameClockTest, RunOnARunningClockChangesNothing) {
+  auto v = MakeView("V", 2.0);
+  v->Run();
+  const double stamp = v->private_timer()->private_last_update();
+  v->FrameSpeed = 4.0;
+  now += 1'000;
+  v->Run();
+  EXPECT_DOUBLE_EQ(v->private_timer()->private_period(), 2 * kTick);
+  EXPECT_EQ(v->private_timer()->private_last_update(), stamp);
+  v->Stop();
+  v->Run();
+  EXPECT_DOUBLE_EQ(v->private_timer()->private_period(), 4 * kTick);
+  EXPECT_EQ(v->private_timer()->private_last_update(), now);
+}
+
+TEST_F(FrameClockTest, AFiringWithNothingRunningSwitchesTheTimerOff) {
+  auto v = MakeView("V", 0);
+  v->Run();
+  fw::Ref<private_sprite_timer> holder = v->private_timer();
+  v->Stop();
+  Fire();
+  EXPECT_EQ(holder->RunMode(), Mode::Off);
+  EXPECT_TRUE(log.empty());
+  v->Run();
+  EXPECT_EQ(holder->RunMode(), Mode::Multiple);
+  Fire();
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(FrameClockTest, ARegisteredStoppedClockMakesEveryFiringDue) {
+  auto stopped = MakeView("S", 0);
+  stopped->Run();
+  stopped->Stop();
+  auto v = MakeView("V", 2.0);
+  v->Run();
+  now += 1'000;
+  Fire();
+  // Stepped at once, after waiting out nearly its whole period.
+  EXPECT_EQ(log, (std::vector<std::string>{"V"}));
+  ASSERT_FALSE(waits.empty());
+  EXPECT_NEAR(waits.front(), 2 * kTick - 1'000, 1.0);
+}
+
+TEST_F(FrameClockTest, TwoPeriodsAreSteppedInOneFiringLongestWaitFirst) {
+  auto fast = MakeView("fast", 2.0);
+  auto slow = MakeView("slow", 4.0);
+  fast->Run();
+  slow->Run();
+  now += 20'000;
+  Fire();
+  EXPECT_EQ(log, (std::vector<std::string>{"slow", "fast"}));
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_NEAR(steps[0], 4 * kTick / 1e6, 1e-5);
+  // The list is kept in order of remaining time.
+  std::vector<fw::Ref<private_sprite_timer>> order = private_sprite_timer::private_timers();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], fast->private_timer());
+}
+
+TEST_F(FrameClockTest, RunningRolePassesOnWhenItsHolderDies) {
+  auto a = MakeView("A", 0);
+  auto b = MakeView("B", 0);
+  a->Run();
+  b->Run();
+  fw::Ref<private_sprite_timer> bTimer = b->private_timer();
+  EXPECT_EQ(private_sprite_timer::private_running_timer(), a->private_timer());
+  EXPECT_EQ(bTimer->RunMode(), Mode::Off);
+  a = nullptr;
+  EXPECT_EQ(private_sprite_timer::private_running_timer(), bTimer);
+  EXPECT_EQ(bTimer->RunMode(), Mode::Multiple);
+  Fire();
+  EXPECT_EQ(log, (std::vector<std::string>{"B"}));
+
+  bTimer = nullptr;
+  b = nullptr;
+  EXPECT_TRUE(private_sprite_timer::private_running_timer().IsNil());
+  auto c = MakeView("C", 0);
+  c->Run();
+  EXPECT_EQ(private_sprite_timer::private_running_timer(), c->private_timer());
+}
+
+TEST_F(FrameClockTest, AFailingViewIsReportedAndTheOthersStillStep) {
+  auto bad = MakeView("bad", 0);
+  auto good = MakeView("good", 0);
+  bad->NextFrame = [](double) { throw fw::RuntimeException("broken screen"); };
+  bad->Run();
+  good->Run();
+  Fire();
+  Fire();
+  int goodSteps = 0;
+  int reports = 0;
+  for (const std::string& line : log) {
+    goodSteps += line == "good";
+    reports += line == "unhandled broken screen";
+  }
+  EXPECT_EQ(goodSteps, 2);
+  EXPECT_EQ(reports, 2);
+  EXPECT_TRUE(bad->Running());
+}
+
+TEST_F(FrameClockTest, AViewClosedInItsOwnStepIsFreedAfterTheFiring) {
+  auto v = MakeView("V", 0);
+  std::weak_ptr<RBGL::RBGLView> watch = v.Shared();
+  v->NextFrame = [&](double) {
+    v = nullptr;
+    log.push_back(watch.expired() ? "freed in step" : "alive in step");
+  };
+  v->Run();
+  Fire();
+  EXPECT_EQ(log, (std::vector<std::string>{"alive in step"}));
+  EXPECT_TRUE(watch.expired());
+  EXPECT_TRUE(private_sprite_timer::private_running_timer().IsNil());
+}
+
+TEST_F(FrameClockTest, ThePlatformTimerIsPacedNotSpun) {
+  auto v = MakeView("V", 0);
+  v->Run();
+  fw::Ref<private_sprite_timer> holder = v->private_timer();
+  Fire();
+  // About one display frame until the next firing, never a busy 0.
+  EXPECT_GE(holder->Period(), 15);
+  EXPECT_LE(holder->Period(), 17);
+  // Frames stay on an absolute schedule: over many firings 60 a second.
+  const double start = now;
+  for (int i = 0; i < 60; ++i) {
+    now += static_cast<double>(holder->Period()) * 1000.0 + 300.0;
+    Fire();
+  }
+  EXPECT_NEAR((now - start) / 1e6, 1.0, 0.03);
+
+  auto slow = MakeView("slow", 6.0);
+  v->Stop();
+  slow->Run();
+  Fire();
+  EXPECT_GE(holder->Period(), 95);
+  EXPECT_LE(holder->Period(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The real clock and the real event loop: views step at the display's pace
+// and the loop sleeps between frames.
+TEST(FrameClockLoop, StepsAboutSixtyTimesASecondWithoutSpinning) {
+  auto view = fw::New<RBGLSpriteView>(800, 600);
+  view->FrameSpeed = 0;
+  int steps = 0;
+  double longest = 0;
+  view->NextFrame = [&](double dt) {
+    ++steps;
+    longest = std::max(longest, dt);
+  };
+  view->Run();
+  const double cpu0 = CpuSeconds();
+  fw::Application::RunUntil([] { return false; }, 1000);
+  const double cpu = CpuSeconds() - cpu0;
+  view->Stop();
+  // Generous bounds: the tests share a small, busy machine.
+  EXPECT_GE(steps, 20);
+  EXPECT_LE(steps, 70);
+  // A spinning clock would use the whole second.
+  EXPECT_LT(cpu, 0.5);
+}
+
+TEST(FrameClockLoop, AFailingStepReachesUnhandledExceptionAndTheClockGoesOn) {
+  int reports = 0;
+  fw::Application::Current()->UnhandledException = [&](const fw::RuntimeException&) { return ++reports, true; };
+  auto bad = fw::New<RBGLSpriteView>(10, 10);
+  auto good = fw::New<RBGLSpriteView>(10, 10);
+  bad->FrameSpeed = 0;
+  good->FrameSpeed = 0;
+  int goodSteps = 0;
+  bad->NextFrame = [](double) { throw fw::NilObjectException(); };
+  good->NextFrame = [&](double) { ++goodSteps; };
+  bad->Run();
+  good->Run();
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return goodSteps >= 5 && reports >= 5; }, 10000));
+  bad->Stop();
+  good->Stop();
+  fw::Application::Current()->UnhandledException.Clear();
+}
+
+}  // namespace

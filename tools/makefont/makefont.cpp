@@ -1,0 +1,191 @@
+// makefont: renders a TrueType font at one pixel size into a bitmap font
+// folder: "fontMetrics.txt" (one tab-separated record per glyph) and
+// "fontMap.dat" (the glyph map, one alpha byte a pixel, top row first).
+//
+//   makefont FONT.ttf SIZE "Font Name" OUTPUT_FOLDER [FIRST LAST]
+//
+// Codes FIRST ... LAST (default 32 ... 126, then 160 ... 255) are rendered;
+// code 0 gets the glyph of "?", which the library shows for characters the
+// font lacks. The style flags of the font come from its name ("bold",
+// "italic", ...), so name bold faces accordingly.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Glyph {
+  uint32_t code = 0;
+  int width = 0;
+  int height = 0;
+  int left = 0;     // bitmap left of the pen
+  int top = 0;      // bitmap top above the baseline
+  double advance = 0;
+  std::vector<uint8_t> alpha;
+  int mapX = 0;
+  int mapY = 0;
+};
+
+uint32_t PowerOfTwo(uint32_t v) {
+  uint32_t p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+bool Render(FT_Face face, uint32_t code, Glyph& out) {
+  const FT_UInt index = FT_Get_Char_Index(face, code);
+  if (index == 0 && code != 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.rows > 0) return false;
+  out.code = code;
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.advance = slot->advance.x / 64.0;
+  out.alpha.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.alpha[static_cast<size_t>(y * out.width + x)] = bm.buffer[y * bm.pitch + x];
+  return true;
+}
+
+// Rows of glyphs, each glyph followed by two empty columns (the format's
+// glyph rectangle takes one column more than the glyph) and each row by one
+// empty row. Returns the map height used.
+int Pack(std::vector<Glyph>& glyphs, int mapWidth) {
+  int x = 0, y = 0, rowHeight = 0;
+  for (Glyph& g : glyphs) {
+    if (x + g.width + 2 > mapWidth) {
+      x = 0;
+      y += rowHeight + 1;
+      rowHeight = 0;
+    }
+    g.mapX = x;
+    g.mapY = y;
+    x += g.width + 2;
+    rowHeight = std::max(rowHeight, g.height);
+  }
+  return y + rowHeight + 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 && argc != 7) {
+    std::cerr << "usage: makefont FONT.ttf SIZE \"Font Name\" OUTPUT_FOLDER [FIRST LAST]\n";
+    return 2;
+  }
+  const std::string fontPath = argv[1];
+  const int size = std::atoi(argv[2]);
+  const std::string name = argv[3];
+  const std::filesystem::path output = argv[4];
+  if (size < 4 || size > 256) {
+    std::cerr << "makefont: the size must be 4 ... 256 pixels\n";
+    return 2;
+  }
+  if (name.empty() || name.find_first_of("\t\r\n") != std::string::npos) {
+    std::cerr << "makefont: the font name must be one line without tabs\n";
+    return 2;
+  }
+  std::vector<uint32_t> codes;
+  if (argc == 7) {
+    const long first = std::strtol(argv[5], nullptr, 10), last = std::strtol(argv[6], nullptr, 10);
+    if (first < 1 || last < first || last > 0x10FFFF) {
+      std::cerr << "makefont: codes must satisfy 1 <= FIRST <= LAST <= 1114111\n";
+      return 2;
+    }
+    for (long c = first; c <= last; ++c) codes.push_back(static_cast<uint32_t>(c));
+  } else {
+    for (uint32_t c = 32; c <= 126; ++c) codes.push_back(c);
+    for (uint32_t c = 160; c <= 255; ++c) codes.push_back(c);
+  }
+
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+    std::cerr << "makefont: cannot open " << fontPath << "\n";
+    return 1;
+  }
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+
+  std::vector<Glyph> glyphs;
+  Glyph unknown;
+  if (Render(face, '?', unknown)) {
+    unknown.code = 0;
+    glyphs.push_back(unknown);
+  }
+  for (uint32_t code : codes) {
+    Glyph g;
+    if (Render(face, code, g)) glyphs.push_back(std::move(g));
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  if (glyphs.empty()) {
+    std::cerr << "makefont: the font has none of the requested characters\n";
+    return 1;
+  }
+
+  int mapWidth = 128;
+  int used = Pack(glyphs, mapWidth);
+  while (used > mapWidth && mapWidth < 4096) {
+    mapWidth *= 2;
+    used = Pack(glyphs, mapWidth);
+  }
+  const int mapHeight = static_cast<int>(PowerOfTwo(static_cast<uint32_t>(used)));
+  if (mapHeight > 16384) {
+    std::cerr << "makefont: too many glyphs for one map\n";
+    return 1;
+  }
+
+  std::vector<uint8_t> map(static_cast<size_t>(mapWidth) * static_cast<size_t>(mapHeight), 0);
+  for (const Glyph& g : glyphs)
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        map[static_cast<size_t>((g.mapY + y) * mapWidth + g.mapX + x)] = g.alpha[static_cast<size_t>(y * g.width + x)];
+
+  std::error_code ec;
+  std::filesystem::create_directories(output, ec);
+  if (ec) {
+    std::cerr << "makefont: cannot make " << output << ": " << ec.message() << "\n";
+    return 1;
+  }
+  {
+    std::ofstream out(output / "fontMap.dat", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
+    if (!out) {
+      std::cerr << "makefont: cannot write fontMap.dat\n";
+      return 1;
+    }
+  }
+  std::ofstream metrics(output / "fontMetrics.txt", std::ios::trunc);
+  metrics << "MossgroveFontDefinition\n"
+          << "fileVersion\t1\n"
+          << "fontName\t" << name << "\n"
+          << "fontSize\t" << size << "\n"
+          << "fontMapWidth\t" << mapWidth << "\n"
+          << "fontMapHeight\t" << mapHeight << "\n"
+          << "AlphaMap\n"
+          << "characterRecordFormat\tASCII\tHeight\tAscent\tWidth\tMapLocLeft\tLeftOffset\tMapLocTop\tAdvance\n";
+  for (const Glyph& g : glyphs) {
+    metrics << "characterRecord\t" << g.code << "\t" << g.height << "\t" << -g.top << "\t" << g.width << "\t"
+            << g.mapX + 1 << "\t" << -g.left << "\t" << g.mapY << "\t" << g.advance << "\n";
+  }
+  if (!metrics) {
+    std::cerr << "makefont: cannot write fontMetrics.txt\n";
+    return 1;
+  }
+  return 0;
+}
