@@ -1,6 +1,7 @@
 #include "framework/Application.h"
 
 #include "framework/FolderItem.h"
+#include "framework/Keyboard.h"
 #include "framework/System.h"
 #include "framework/Thread_p.h"
 
@@ -57,6 +58,9 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
   gCurrent = this;
+  // Keys held before the first frame must read as down, so the key state
+  // listens from the start.
+  Keyboard::Install();
 }
 
 Application::~Application() {

@@ -146,7 +146,9 @@ std::vector<std::string> TextRenderer::FontNames() {
 }
 
 std::string TextRenderer::DefaultFontName() {
-  return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+  // Asked for by every new text block: looked up once.
+  static const std::string name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+  return name;
 }
 
 }  // namespace fw

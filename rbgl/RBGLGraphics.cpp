@@ -27,7 +27,12 @@ constexpr double kHalfPi = 1.57079633;
 constexpr int64_t kDefault = -10000;
 constexpr int64_t kTextLife = 5;
 
-std::array<fw::Ref<RBGLPicture>, 3> gIcons;
+// Made on first use, so the icons go at exit before the module state their
+// pictures' destructors look at.
+std::array<fw::Ref<RBGLPicture>, 3>& Icons() {
+  static std::array<fw::Ref<RBGLPicture>, 3> icons;
+  return icons;
+}
 
 // Positional option names of DrawPicture, by the number of values given.
 const std::vector<std::string>& PictureKeys(std::size_t count) {
@@ -426,11 +431,12 @@ void RBGLGraphics::TilePicture(const fw::Ref<RBGLPicture>& picture, double x, do
 
 // ---- Alert icons ----
 
-const std::array<fw::Ref<RBGLPicture>, 3>& RBGLGraphics::private_icons() noexcept { return gIcons; }
+const std::array<fw::Ref<RBGLPicture>, 3>& RBGLGraphics::private_icons() noexcept { return Icons(); }
 
 void RBGLGraphics::private_build_icon_texture(int kind) {
   const std::size_t slot = kind == 1 ? 1 : kind == 2 ? 2 : 0;
-  if (!gIcons[slot].IsNil()) return;
+  auto& icons = Icons();
+  if (!icons[slot].IsNil()) return;
   const fw::AlertIconKind icon =
       kind == 2 ? fw::AlertIconKind::Stop : kind == 1 ? fw::AlertIconKind::Note : fw::AlertIconKind::Caution;
   constexpr int kSize = fw::AlertIcon::kSize;
@@ -450,14 +456,14 @@ void RBGLGraphics::private_build_icon_texture(int kind) {
       mask->SetPixel(x, y, fw::Color::RGB(static_cast<uint8_t>(d), static_cast<uint8_t>(d), static_cast<uint8_t>(d)));
     }
   }
-  gIcons[slot] = fw::New<RBGLPicture>(overBlack, RBGLPicture::kRGBA);
+  icons[slot] = fw::New<RBGLPicture>(overBlack, RBGLPicture::kRGBA);
 }
 
 void RBGLGraphics::DrawIcon(int kind, int64_t x, int64_t y, const std::vector<fw::Variant>& options) {
   private_build_icon_texture(kind);
   static const std::vector<std::string> keys = {"Blend"};
   const bool blend = RBGLOptions(options, keys).Lookup("Blend").BooleanValue();
-  DrawPicture(gIcons[static_cast<std::size_t>(kind)], static_cast<double>(x), static_cast<double>(y),
+  DrawPicture(Icons()[static_cast<std::size_t>(kind)], static_cast<double>(x), static_cast<double>(y),
               {fw::Variant(blend)});
 }
 

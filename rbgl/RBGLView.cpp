@@ -17,6 +17,13 @@ namespace {
 constexpr std::size_t kTriple = 3;
 constexpr std::size_t kLife = 2;
 
+// The current text cache is module state that outlives every view; at exit
+// it lets go of its blocks (and their textures) while the rest of the
+// module state their destructors look at still exists.
+struct TextCacheRelease {
+  ~TextCacheRelease() { private_current_text_cache.Reset(); }
+};
+
 }  // namespace
 
 RBGLView::RBGLView(int64_t width, int64_t height) : RBGLView(0, 0, width, height) {}
@@ -162,6 +169,7 @@ void RBGLView::DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
     // timers) leave the cache instead of piling up for the view's life.
     private_sweep_cache(*private_text_cache_);
   }
+  static TextCacheRelease release;
   private_current_text_cache = private_text_cache_;
 
   if (private_is_main_view()) (void)OwnCanvas()->BubbleEvent("Paint", self, {fw::Variant(clipped)});

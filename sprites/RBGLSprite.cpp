@@ -1,11 +1,62 @@
 #include "sprites/RBGLSprite.h"
 
+#include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteView.h"
 #include "sprites/RBGLSprites.h"
 
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLText.h"
+
+#include "framework/Exceptions.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace RBGLSprites {
+
+namespace {
+
+constexpr double kTurn = 6.28318531;
+constexpr double kDegrees = 57.2957795;
+
+const RBGL::RBGLColor kWhite(255, 255, 255, 255);
+
+// Copies of pictures with white made transparent, one per source picture,
+// for SetImage without preserved transparency. The source is held weakly
+// (by its control block, so a later picture at the same address is another
+// key); its copy goes with it.
+struct CopyLess {
+  bool operator()(const std::weak_ptr<fw::Object>& a, const std::weak_ptr<fw::Object>& b) const noexcept {
+    return a.owner_before(b);
+  }
+};
+
+fw::Ref<fw::Picture> WhiteTransparentCopy(const fw::Ref<fw::Picture>& source) {
+  static auto* copies = new std::map<std::weak_ptr<fw::Object>, fw::Ref<fw::Picture>, CopyLess>();
+  static std::size_t pruneAt = 64;
+  const std::weak_ptr<fw::Object> key(source.Shared());
+  auto it = copies->find(key);
+  if (it != copies->end()) return it->second;
+  if (copies->size() >= pruneAt) {
+    for (auto k = copies->begin(); k != copies->end();) k = k->first.expired() ? copies->erase(k) : std::next(k);
+    pruneAt = std::max<std::size_t>(64, copies->size() * 2);
+  }
+  const int w = source->Width(), h = source->Height();
+  auto copy = fw::New<fw::Picture>(w, h, 32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) copy->SetPixel(x, y, source->Pixel(x, y));
+  if (source->HasMask()) copy->ApplyMask(source->CopyMask());
+  copy->SetTransparent(1);
+  copies->emplace(key, copy);
+  return copy;
+}
+
+}  // namespace
 
 bool RBGLSprite::IsEventImplemented(std::string_view name) const {
   if (name == "Action") return Action.IsImplemented();
@@ -59,7 +110,268 @@ void RBGLSprite::Update(double dt) {
     if (fw::Ref<fw::Picture> frame = sequence->CurrentFrame()) SetImage(frame);
   }
 
+  if (private_animations_.empty() && !private_animation_queue_.empty()) {
+    const fw::Ref<RBGL::RBGLOptions> next = private_animation_queue_.front();
+    const double duration = private_animation_times_queue_.front();
+    private_begin_animation(duration, next);
+    private_animation_queue_.erase(private_animation_queue_.begin());
+    private_animation_times_queue_.erase(private_animation_times_queue_.begin());
+  }
+
+  for (std::size_t k = 0; k < private_animations_.size();) {
+    const fw::Ref<RBGL::RBGLOptions> options = private_animations_[k];
+    const double remaining = private_update_animation(*options, private_animation_times_[k], dt);
+    private_animation_times_[k] = remaining;
+    if (remaining != 0.0) {
+      ++k;
+      continue;
+    }
+    private_animations_.erase(private_animations_.begin() + static_cast<std::ptrdiff_t>(k));
+    private_animation_times_.erase(private_animation_times_.begin() + static_cast<std::ptrdiff_t>(k));
+    if (options->Lookup("Close").BooleanValue()) {
+      Close();
+      return;
+    }
+  }
+
   NextFrame(dt);
+}
+
+void RBGLSprite::Animate(double duration, const std::vector<fw::Variant>& values) {
+  private_begin_animation(duration, fw::New<RBGL::RBGLOptions>(values, std::vector<std::string>{}));
+}
+
+void RBGLSprite::QueueAnimation(double duration, const std::vector<fw::Variant>& values) {
+  auto options = fw::New<RBGL::RBGLOptions>(values, std::vector<std::string>{});
+  if (private_animations_.empty()) {
+    private_begin_animation(duration, options);
+    return;
+  }
+  private_animation_queue_.push_back(options);
+  private_animation_times_queue_.push_back(duration);
+}
+
+void RBGLSprite::ClearAnimations() {
+  private_animations_.clear();
+  private_animation_times_.clear();
+  private_animation_queue_.clear();
+  private_animation_times_queue_.clear();
+}
+
+void RBGLSprite::FadeIn(double duration) { Animate(duration, {"Opacity", 1.0}); }
+
+void RBGLSprite::FadeOut(double duration, bool close) { Animate(duration, {"Opacity", 0.0, "Close", close}); }
+
+void RBGLSprite::private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options) {
+  // The newer animation takes over every name it holds.
+  for (std::size_t k = private_animations_.size(); k-- > 0;)
+    private_animations_[k] = private_animations_[k]->Subtract(*options);
+  private_animations_.push_back(options);
+  private_animation_times_.push_back(duration);
+}
+
+double RBGLSprite::private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt) {
+  const double step = std::min(remaining, dt);
+  const double f = remaining == 0.0 ? 1.0 : step / remaining;
+  auto target = [&](const char* name) { return options.Lookup(name).DoubleValue(); };
+  auto has = [&](const char* name) { return options.HasKey(name); };
+  if (has("Opacity")) Opacity = Opacity + (target("Opacity") - Opacity) * f;
+  if (has("X")) X = X + (target("X") - X) * f;
+  if (has("Y")) Y = Y + (target("Y") - Y) * f;
+  if (has("Scale")) SetScale(Scale() + (target("Scale") - Scale()) * f);
+  if (has("ScaleX")) ScaleX = ScaleX + (target("ScaleX") - ScaleX) * f;
+  if (has("ScaleY")) ScaleY = ScaleY + (target("ScaleY") - ScaleY) * f;
+  if (has("OffsetX")) SetOffsetX(OffsetX() + (target("OffsetX") - OffsetX()) * f);
+  if (has("OffsetY")) SetOffsetY(OffsetY() + (target("OffsetY") - OffsetY()) * f);
+  if (has("Orientation")) Orientation = Orientation + (target("Orientation") - Orientation) * f;
+  if (has("Tint")) {
+    if (!private_blend_color_) private_blend_color_ = kWhite;
+    const fw::Variant value = options.Lookup("Tint");
+    if (value.Type() == fw::Variant::TypeColor)
+      private_blend_color_ = private_blend_color_->Blend(RBGL::RBGLColor(value.ColorValue()), f, false);
+  }
+  return remaining - step;
+}
+
+void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) {
+  const fw::Ref<RBGLSpriteView> view = View();
+  if (!view) return;
+  RBGL::RBGLGraphics& target = *g;
+  target.Bind();
+  {
+    glPushMatrix();
+    // A handler that throws must not leave its push behind: every later
+    // drawing would stand in this sprite's frame.
+    struct Pop {
+      ~Pop() { glPopMatrix(); }
+    } pop;
+    glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    if (std::abs(Orientation) > 0.001) glRotatef(static_cast<float>(Orientation * kDegrees), 0.0f, 0.0f, 1.0f);
+    glScalef(static_cast<float>(ScaleX), static_cast<float>(ScaleY), 1.0f);
+
+    PaintUnder(g);
+    if (private_image_) {
+      if (!private_blend_color_) private_blend_color_ = kWhite;
+      target.SetOpacity(Opacity);
+      target.SetForeColor(*private_blend_color_);
+      target.DrawPicture(private_image_, OffsetX(), OffsetY(), {fw::Variant(true)});
+    }
+    PaintOver(g);
+
+    if (view->DebugCollisions && private_group_ != 0) {
+      target.SetOpacity(Opacity);
+      target.SetForeColor(kWhite);
+      if (!private_group_text_) {
+        private_group_text_ = fw::New<RBGL::RBGLText>(std::to_string(private_group_), nullptr);
+        private_group_text_->SetBold(true);
+      }
+      private_group_text_->SetText(std::to_string(private_group_));
+      const double diagonal = std::sqrt(static_cast<double>(private_width_ * private_width_ +
+                                                            private_height_ * private_height_));
+      private_group_text_->SetFontSize(std::max(10.0, 0.5 * diagonal));
+      private_group_text_->DrawInto(g, -0.5 * private_group_text_->Width(),
+                                    private_group_text_->Ascent() - 0.5 * private_group_text_->Height());
+    }
+  }
+  if (view->DebugCollisions && private_group_ != 0 && private_collider_) {
+    target.SetOpacity(Opacity);
+    target.SetForeColor(private_is_colliding_ ? kWhite : RBGL::RBGLColor::FromInteger(0xFFFFFF66));
+    private_update_collider();
+    private_collider_->DrawInto(g, x, y);
+  }
+  private_is_colliding_ = false;
+}
+
+void RBGLSprite::MoveRight(double distance) {
+  X = X + std::cos(Orientation) * distance;
+  Y = Y + std::sin(Orientation) * distance;
+}
+
+void RBGLSprite::MoveUp(double distance) {
+  X = X + std::sin(Orientation) * distance;
+  Y = Y - std::cos(Orientation) * distance;
+}
+
+fw::Ref<RBGLVector2D> RBGLSprite::GetPosition(const fw::Ref<RBGLSprite>& relativeTo) const {
+  if (!relativeTo) return fw::New<RBGLVector2D>(X, Y);
+  const double dx = X - relativeTo->X, dy = Y - relativeTo->Y, phi = relativeTo->Orientation;
+  return fw::New<RBGLVector2D>(dx * std::cos(phi) + dy * std::sin(phi), dy * std::cos(phi) - dx * std::sin(phi));
+}
+
+void RBGLSprite::SetPosition(double x, double y, const fw::Ref<RBGLSprite>& relativeTo) {
+  if (!relativeTo) {
+    X = x;
+    Y = y;
+    return;
+  }
+  const double phi = relativeTo->Orientation;
+  Y = relativeTo->Y + x * std::sin(phi) + y * std::cos(phi);
+  X = relativeTo->X + x * std::cos(phi) - y * std::sin(phi);
+}
+
+void RBGLSprite::SetPosition(const fw::Ref<RBGLVector2D>& position, const fw::Ref<RBGLSprite>& relativeTo) {
+  const RBGLVector2D& p = *position;
+  SetPosition(p.X, p.Y, relativeTo);
+}
+
+fw::Ref<RBGLVector2D> RBGLSprite::GetDirection(const fw::Ref<RBGLSprite>& relativeTo) const {
+  double theta = Orientation;
+  if (relativeTo) theta = theta - relativeTo->Orientation;
+  return fw::New<RBGLVector2D>(-std::sin(theta), std::cos(theta));
+}
+
+void RBGLSprite::SetDirection(double x, double y, const fw::Ref<RBGLSprite>& relativeTo) {
+  Orientation = std::atan2(x, y);
+  if (relativeTo) Orientation = Orientation - relativeTo->Orientation;
+}
+
+void RBGLSprite::SetDirection(const fw::Ref<RBGLVector2D>& direction, const fw::Ref<RBGLSprite>& relativeTo) {
+  const RBGLVector2D& d = *direction;
+  SetDirection(d.X, d.Y, relativeTo);
+}
+
+void RBGLSprite::SetOrientation(double radians, const fw::Ref<RBGLSprite>& relativeTo) {
+  Orientation = relativeTo ? radians - relativeTo->Orientation : radians;
+}
+
+double RBGLSprite::GetOrientation(bool normalized) const { return GetOrientation(nullptr, normalized); }
+
+double RBGLSprite::GetOrientation(const fw::Ref<RBGLSprite>& relativeTo, bool normalized) const {
+  double r = Orientation;
+  if (relativeTo) r = r - relativeTo->Orientation;
+  if (normalized) r = r - kTurn * std::floor(r / kTurn);
+  return r;
+}
+
+double RBGLSprite::Scale() const noexcept { return std::sqrt((ScaleX * ScaleX + ScaleY * ScaleY) / 2.0); }
+
+void RBGLSprite::SetScale(double scale) noexcept {
+  auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+  ScaleX = sign(ScaleX) * std::abs(scale);
+  ScaleY = sign(ScaleY) * std::abs(scale);
+}
+
+void RBGLSprite::SetFlipX(bool flip) noexcept { ScaleX = flip ? -std::abs(ScaleX) : std::abs(ScaleX); }
+void RBGLSprite::SetFlipY(bool flip) noexcept { ScaleY = flip ? -std::abs(ScaleY) : std::abs(ScaleY); }
+
+RBGL::RBGLColor RBGLSprite::Tint() {
+  if (!private_blend_color_) private_blend_color_ = kWhite;
+  return *private_blend_color_;
+}
+
+void RBGLSprite::SetImage(const fw::Ref<fw::Picture>& picture, bool preserveTransparency) {
+  if (!preserveTransparency && picture && picture->Transparent() != 1) {
+    SetImage(WhiteTransparentCopy(picture));
+    return;
+  }
+  SetImage(picture);
+}
+
+void RBGLSprite::SetCollisionMask(const fw::Ref<fw::Picture>& mask) {
+  private_collision_mask_ = mask;
+  if (mask) {
+    auto shape = fw::New<RBGLSpriteCollider>();
+    shape->AddBitmap(RBGL::RBGLPicture::From(mask), 255);
+    private_collider_ = shape;
+    return;
+  }
+  private_rebuild_collider_from_image();
+}
+
+bool RBGLSprite::private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture) {
+  // A mask of its own, not the all-opaque one a picture would be given on
+  // asking (a white-transparent picture has none and is traced by colour).
+  if (picture->HasPicture()) return RBGL::private_has_mask(picture->ToPicture());
+  return picture->Format() == RBGL::RBGLPicture::kRGBA || picture->Format() == RBGL::RBGLPicture::kLuminanceAlpha;
+}
+
+void RBGLSprite::private_rebuild_collider_from_image() {
+  if (!private_image_) {
+    private_collider_ = nullptr;
+    return;
+  }
+  auto shape = fw::New<RBGLSpriteCollider>();
+  if (private_has_mask(private_image_)) {
+    shape->AddBitmap(private_image_->Mask(true), 127);
+  } else if (private_image_->Transparent() == 1 ||
+             (private_image_->HasPicture() && private_image_->ToPicture()->Transparent() == 1)) {
+    shape->AddBitmap(private_image_, 255);
+  } else {
+    shape->AddBox(0, 0, static_cast<double>(private_width_), static_cast<double>(private_height_));
+  }
+  private_collider_ = shape;
+}
+
+void RBGLSprite::private_update_collider() {
+  if (!private_collider_) return;
+  RBGLSpriteCollider& shape = *private_collider_;
+  shape.ScaleX = ScaleX;
+  shape.ScaleY = ScaleY;
+  shape.OffsetX = OffsetX();
+  shape.OffsetY = OffsetY();
+  shape.X = ScreenX();
+  shape.Y = ScreenY();
+  shape.Orientation = Orientation;
 }
 
 void RBGLSprite::SetTimer(double period, const fw::Variant& tag) {
@@ -97,6 +409,7 @@ void RBGLSprite::SetSequence(const fw::Ref<RBGLImageSequence>& sequence) {
 }
 
 void RBGLSprite::Close() {
+  ClearAnimations();
   ClearSequences();
   ClearTimers();
   SetView(nullptr);
@@ -137,6 +450,7 @@ void RBGLSprite::SetImage(const fw::Ref<fw::Picture>& picture) {
       private_offset_x_ = 0.0;
       private_offset_y_ = 0.0;
     }
+    if (!private_collision_mask_) private_collider_ = nullptr;
     return;
   }
   fw::Ref<RBGL::RBGLPicture> converted = RBGL::RBGLPicture::From(picture);
@@ -148,6 +462,7 @@ void RBGLSprite::SetImage(const fw::Ref<fw::Picture>& picture) {
     private_offset_x_ = -static_cast<double>(private_width_) * 0.5;
     private_offset_y_ = -static_cast<double>(private_height_) * 0.5;
   }
+  if (!private_collision_mask_) private_rebuild_collider_from_image();
 }
 
 void RBGLSprite::SetCentered(bool centered) {
@@ -183,9 +498,13 @@ bool RBGLSprite::CollidingWith(const fw::Ref<RBGLSprite>& other) {
   if (!other) return false;
   fw::Ref<RBGLSpriteView> view = View();
   if (!view || view != other->View()) return false;
-  // Collision shapes come with the collision layer; until a sprite has one
-  // it collides with nothing.
-  return false;
+  if (!private_collider_ || !other->private_collider_) return false;
+  private_update_collider();
+  other->private_update_collider();
+  if (!private_collider_->CollidingWith(other->private_collider_)) return false;
+  private_is_colliding_ = true;
+  other->private_is_colliding_ = true;
+  return true;
 }
 
 void RBGLSprite::Collided(const fw::Ref<RBGLSprite>& other) {
@@ -194,19 +513,22 @@ void RBGLSprite::Collided(const fw::Ref<RBGLSprite>& other) {
   Collision(other);
 }
 
-bool RBGLSprite::IntersectingPoint(double, double) { return false; }
+bool RBGLSprite::IntersectingPoint(double x, double y) {
+  if (!View() || !private_collider_) return false;
+  private_update_collider();
+  return private_collider_->IntersectingPoint(x, y);
+}
 
-bool RBGLSprite::IntersectingRect(int64_t, int64_t, int64_t, int64_t) { return false; }
+bool RBGLSprite::IntersectingRect(int64_t left, int64_t top, int64_t width, int64_t height) {
+  if (!View() || !private_collider_) return false;
+  private_update_collider();
+  return private_collider_->IntersectingRect(static_cast<double>(left), static_cast<double>(top),
+                                             static_cast<double>(width), static_cast<double>(height));
+}
 
 double RBGLSprite::ScreenX() const { return private_world_to_view_x(View(), X); }
 double RBGLSprite::ScreenY() const { return private_world_to_view_y(View(), Y); }
 void RBGLSprite::SetScreenX(double x) { X = private_view_to_world_x(View(), x); }
 void RBGLSprite::SetScreenY(double y) { Y = private_view_to_world_y(View(), y); }
-
-void RBGLSprite::SetPosition(const fw::Ref<RBGLVector2D>& position) {
-  const RBGLVector2D& p = *position;
-  X = p.X;
-  Y = p.Y;
-}
 
 }  // namespace RBGLSprites

@@ -7,8 +7,13 @@
 //
 // Update runs the sprite's clockwork in a fixed order: its timers (newest
 // first), the next queued image sequence, the current sequence's frame into
-// Image, then the NextFrame event. Times are seconds of frame time, so they
-// stand still while the view is not stepped.
+// Image, its property animations, then the NextFrame event. Times are
+// seconds of frame time, so they stand still while the view is not stepped.
+//
+// Placement: the image's pixel (u, v) shows at the view point (ScreenX,
+// ScreenY) + R(Orientation) * (ScaleX * (u + OffsetX), ScaleY * (v +
+// OffsetY)); a negative scale mirrors, a positive angle turns clockwise.
+// The collision shape uses the same placement.
 //
 // Events are handled by subclasses (or the owner) by installing a handler;
 // an unhandled event is not raised, and an unhandled Action counts as False.
@@ -16,6 +21,8 @@
 #include "sprites/RBGLImageSequence.h"
 #include "sprites/RBGLVector2D.h"
 
+#include "rbgl/RBGLColor.h"
+#include "rbgl/RBGLOptions.h"
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Event.h"
@@ -25,15 +32,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace RBGL {
 class RBGLGraphics;
+class RBGLText;
 }
 
 namespace RBGLSprites {
 
+class RBGLSpriteCollider;
 class RBGLSpriteSurface;
 class RBGLSpriteView;
 
@@ -86,8 +96,82 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
     return static_cast<int64_t>(private_sequence_queue_.size());
   }
 
-  // Drops sequences and timers, then detaches. The sprite may be attached again.
+  // Drops animations, sequences and timers, then detaches. The sprite may be
+  // attached again.
   virtual void Close();
+
+  // Property animations: values are names and targets ("Opacity", "X",
+  // "Y", "Scale", "ScaleX", "ScaleY", "OffsetX", "OffsetY", "Orientation",
+  // "Tint" with a colour, "Close" True to close the sprite at the end), as
+  // RBGLOptions reads them. Each frame moves every named property the share
+  // dt / remaining of its remaining distance, so it lands on its target when
+  // the time is up. A newer animation takes over the names it holds from
+  // the running ones. RBGLException for values RBGLOptions cannot read.
+  virtual void Animate(double duration, const std::vector<fw::Variant>& values);
+  // Begins at once when nothing runs, else waits until everything running
+  // (and queued before it) has ended.
+  virtual void QueueAnimation(double duration, const std::vector<fw::Variant>& values);
+  // Drops running and queued animations; properties stay where they are.
+  virtual void ClearAnimations();
+  virtual void FadeIn(double duration);
+  virtual void FadeOut(double duration, bool close);
+  [[nodiscard]] int64_t AnimationCount() const noexcept { return static_cast<int64_t>(private_animations_.size()); }
+  [[nodiscard]] int64_t QueuedAnimationCount() const noexcept {
+    return static_cast<int64_t>(private_animation_queue_.size());
+  }
+  void private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options);
+  // Moves the properties one frame; returns the time left.
+  double private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt);
+
+  // Draws the sprite with its origin at the view point (x, y) of g: nothing
+  // without a view. PaintUnder and PaintOver run in the sprite's own turned
+  // and scaled frame. Leaves g's Opacity and ForeColor as it set them, and
+  // the GL matrix stack as it found it, also when a handler throws.
+  virtual void DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y);
+
+  // Placement. relativeTo nil is absolute.
+  virtual void MoveRight(double distance);
+  virtual void MoveUp(double distance);
+  [[nodiscard]] virtual fw::Ref<RBGLVector2D> GetPosition(const fw::Ref<RBGLSprite>& relativeTo = nullptr) const;
+  virtual void SetPosition(double x, double y, const fw::Ref<RBGLSprite>& relativeTo = nullptr);
+  // Nil raises NilObjectException.
+  virtual void SetPosition(const fw::Ref<RBGLVector2D>& position, const fw::Ref<RBGLSprite>& relativeTo = nullptr);
+  // The unit vector (-sin, cos) of the orientation.
+  [[nodiscard]] virtual fw::Ref<RBGLVector2D> GetDirection(const fw::Ref<RBGLSprite>& relativeTo = nullptr) const;
+  virtual void SetDirection(double x, double y, const fw::Ref<RBGLSprite>& relativeTo = nullptr);
+  virtual void SetDirection(const fw::Ref<RBGLVector2D>& direction, const fw::Ref<RBGLSprite>& relativeTo = nullptr);
+  virtual void SetOrientation(double radians, const fw::Ref<RBGLSprite>& relativeTo = nullptr);
+  // normalized: reduced into [0, one turn).
+  [[nodiscard]] virtual double GetOrientation(bool normalized) const;
+  [[nodiscard]] virtual double GetOrientation(const fw::Ref<RBGLSprite>& relativeTo, bool normalized) const;
+
+  // Appearance. Scale is the mean magnitude of both axes; setting it keeps
+  // each axis's sign (an axis at 0 stays 0). A flip keeps the magnitude.
+  [[nodiscard]] double Scale() const noexcept;
+  void SetScale(double scale) noexcept;
+  [[nodiscard]] bool FlipX() const noexcept { return ScaleX < 0; }
+  void SetFlipX(bool flip) noexcept;
+  [[nodiscard]] bool FlipY() const noexcept { return ScaleY < 0; }
+  void SetFlipY(bool flip) noexcept;
+  // The tint; opaque white until one is set (reading it sets that white).
+  [[nodiscard]] RBGL::RBGLColor Tint();
+  void SetTint(const RBGL::RBGLColor& colour) { private_blend_color_ = colour; }
+
+  // A picture whose white is to be transparent: with preserveTransparency
+  // False the sprite shows (and collides by) a copy of it with white
+  // transparent, so the caller's picture, which other sprites may share,
+  // is left as it is. With True the same as setting the image.
+  virtual void SetImage(const fw::Ref<fw::Picture>& picture, bool preserveTransparency);
+  // A picture whose dark pixels (red or green below 255) are solid gives
+  // the collision shape instead of the image; nil gives the image's back.
+  [[nodiscard]] fw::Ref<fw::Picture> CollisionMask() const noexcept { return private_collision_mask_; }
+  void SetCollisionMask(const fw::Ref<fw::Picture>& mask);
+  [[nodiscard]] fw::Ref<RBGLSpriteCollider> private_collider() const noexcept { return private_collider_; }
+  [[nodiscard]] bool private_is_colliding() const noexcept { return private_is_colliding_; }
+  // Whether the picture carries transparency of its own (a mask or alpha).
+  [[nodiscard]] static bool private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture);
+  // Copies the placement (in view coordinates) into the shape.
+  void private_update_collider();
 
   // The view, or nil. Setting it attaches the sprite to the new view; the
   // old view drops its entry at its next frame step.
@@ -131,16 +215,23 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   void SetScreenX(double x);
   void SetScreenY(double y);
 
-  [[nodiscard]] fw::Ref<RBGLVector2D> GetPosition() const { return fw::New<RBGLVector2D>(X, Y); }
-  // Nil raises NilObjectException.
-  void SetPosition(const fw::Ref<RBGLVector2D>& position);
 
  private:
   friend class RBGLSpriteView;
 
   [[nodiscard]] fw::Ref<RBGLSprite> Self() { return fw::Ref<RBGLSprite>(shared_from_this()); }
+  void private_rebuild_collider_from_image();
 
+  std::vector<fw::Ref<RBGL::RBGLOptions>> private_animation_queue_;
+  std::vector<double> private_animation_times_;
+  std::vector<double> private_animation_times_queue_;
+  std::vector<fw::Ref<RBGL::RBGLOptions>> private_animations_;
   bool private_attaching_ = false;
+  std::optional<RBGL::RBGLColor> private_blend_color_;
+  fw::Ref<RBGLSpriteCollider> private_collider_;
+  fw::Ref<fw::Picture> private_collision_mask_;
+  fw::Ref<RBGL::RBGLText> private_group_text_;
+  bool private_is_colliding_ = false;
   bool private_centered_ = false;
   int64_t private_group_ = 0;
   int64_t private_height_ = 0;

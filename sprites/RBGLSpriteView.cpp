@@ -2,7 +2,12 @@
 
 #include "sprites/private_sprite_timer.h"
 
+#include "sprites/RBGLSpriteSurface.h"
+#include "sprites/RBGLSprites.h"
+
 #include "rbgl/RBGLCanvas.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
 
 #include "framework/Keyboard.h"
 #include "framework/System.h"
@@ -19,7 +24,92 @@ constexpr int64_t kKeyQ = 12;
 
 }  // namespace
 
+RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
+
+RBGLSpriteView::RBGLSpriteView(int64_t left, int64_t top, int64_t width, int64_t height)
+    : RBGLView(left, top, width, height) {
+  InstallHandlers();
+}
+
+RBGLSpriteView::RBGLSpriteView(const fw::Ref<RBGL::RBGLCanvas>& canvas) : RBGLView(canvas) { InstallHandlers(); }
+
 RBGLSpriteView::~RBGLSpriteView() = default;
+
+void RBGLSpriteView::InstallHandlers() {
+  RBGL::RBGLView::Paint = [this](const fw::Ref<RBGL::RBGLGraphics>& g) { Event_Paint(g); };
+}
+
+bool RBGLSpriteView::IsEventImplemented(const std::string& name) const {
+  if (name == "Action") return Action.IsImplemented();
+  if (name == "Collision") return Collision.IsImplemented();
+  if (name == "NextFrame") return NextFrame.IsImplemented();
+  if (name == "Paint") return Paint.IsImplemented();
+  if (name == "PaintTile") return PaintTile.IsImplemented();
+  if (name == "PaintOverlay") return PaintOverlay.IsImplemented();
+  return false;
+}
+
+void RBGLSpriteView::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
+  const bool mainView = private_is_main_view();
+  const int64_t w = Width(), h = Height();
+
+  if (fw::Ref<fw::Picture> backdrop = Backdrop()) {
+    fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
+    if (StretchBackdrop()) {
+      g->DrawPicture(picture, 0, 0,
+                     {fw::Variant(w), fw::Variant(h), fw::Variant(0), fw::Variant(0),
+                      fw::Variant(static_cast<int64_t>(backdrop->Width())),
+                      fw::Variant(static_cast<int64_t>(backdrop->Height()))});
+    } else {
+      g->TilePicture(picture, 0, 0, static_cast<double>(w), static_cast<double>(h),
+                     {fw::Variant(ScrollX), fw::Variant(ScrollY)});
+    }
+  }
+
+  private_in_paint_event_ = true;
+  try {
+    if (mainView) {
+      (void)private_bubble("Paint", {fw::Variant(g)});
+    } else {
+      Paint(g);
+    }
+  } catch (...) {
+    private_in_paint_event_ = false;
+    throw;
+  }
+  private_in_paint_event_ = false;
+
+  if (TileWidth > 0 && TileHeight > 0) {
+    if (mainView) {
+      (void)private_bubble("PaintTiles", {fw::Variant(g)});
+    } else if (PaintTile.IsImplemented()) {
+      const int64_t tx0 = static_cast<int32_t>(ScrollX) / static_cast<int32_t>(TileWidth);
+      const int64_t ty0 = static_cast<int32_t>(ScrollY) / static_cast<int32_t>(TileHeight);
+      const float ox = private_abs_mod(static_cast<float>(ScrollX), static_cast<float>(TileWidth));
+      const float oy = private_abs_mod(static_cast<float>(ScrollY), static_cast<float>(TileHeight));
+      const int64_t cols = w / TileWidth, rows = h / TileHeight;
+      for (int64_t i = -1; i <= rows + 1; ++i)
+        for (int64_t j = -1; j <= cols + 1; ++j) {
+          const auto left = static_cast<int64_t>(static_cast<double>(TileWidth * j) - ox);
+          const auto top = static_cast<int64_t>(static_cast<double>(TileHeight * i) - oy);
+          PaintTile(g->Clip(left, top, TileWidth, TileHeight), tx0 + j, ty0 + i);
+        }
+    }
+  }
+
+  // Sprites attached by a handler meanwhile wait for the next paint.
+  const std::size_t count = private_sorted_sprites_.size();
+  for (std::size_t k = 0; k < count && k < private_sorted_sprites_.size(); ++k) {
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
+    s->DrawInto(g, s->ScreenX(), s->ScreenY());
+  }
+
+  if (mainView) {
+    (void)private_bubble("PaintOverlay", {fw::Variant(g)});
+  } else {
+    PaintOverlay(g);
+  }
+}
 
 fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {
   return fw::Ref<RBGLSpriteView>(std::static_pointer_cast<RBGLSpriteView>(shared_from_this()));
@@ -147,15 +237,37 @@ void RBGLSpriteView::SetFrameRate(int64_t rate) noexcept {
 }
 
 fw::Ref<RBGLSpriteSurface> RBGLSpriteView::Surface() const {
-  // The sprite surface control comes with the surface layer; until then no
-  // canvas is one.
-  return {};
+  fw::Ref<RBGL::RBGLCanvas> canvas = Canvas();
+  if (!canvas) return {};
+  return fw::Ref<RBGLSpriteSurface>(std::dynamic_pointer_cast<RBGLSpriteSurface>(canvas.Shared()));
 }
 
-fw::Ref<fw::Picture> RBGLSpriteView::Backdrop() const { return private_backdrop_; }
-void RBGLSpriteView::SetBackdrop(const fw::Ref<fw::Picture>& picture) { private_backdrop_ = picture; }
-bool RBGLSpriteView::StretchBackdrop() const { return private_stretch_backdrop_; }
-void RBGLSpriteView::SetStretchBackdrop(bool stretch) { private_stretch_backdrop_ = stretch; }
+// The main view of a sprite surface shows the control's own backdrop.
+fw::Ref<fw::Picture> RBGLSpriteView::Backdrop() const {
+  if (private_is_main_view()) return Surface()->fw::Canvas::Backdrop();
+  return private_backdrop_;
+}
+
+void RBGLSpriteView::SetBackdrop(const fw::Ref<fw::Picture>& picture) {
+  if (private_is_main_view()) {
+    Surface()->fw::Canvas::SetBackdrop(picture);
+    return;
+  }
+  private_backdrop_ = picture;
+}
+
+bool RBGLSpriteView::StretchBackdrop() const {
+  if (private_is_main_view()) return Surface()->RBGL::RBGLCanvas::StretchBackdrop();
+  return private_stretch_backdrop_;
+}
+
+void RBGLSpriteView::SetStretchBackdrop(bool stretch) {
+  if (private_is_main_view()) {
+    Surface()->RBGL::RBGLCanvas::SetStretchBackdrop(stretch);
+    return;
+  }
+  private_stretch_backdrop_ = stretch;
+}
 
 bool RBGLSpriteView::private_is_main_view() const {
   if (Parent()) return false;

@@ -13,7 +13,13 @@
 // handlers during a step. Views are made with fw::New. Main thread only.
 //
 // The main view of a sprite surface raises none of its own events: it hands
-// "NextFrame", "Action" and "Collisions" to its canvas's BubbleEvent.
+// "NextFrame", "Action", "Collisions", "Paint", "PaintTiles" and
+// "PaintOverlay" to its canvas's BubbleEvent.
+//
+// Painting, whenever the canvas draws the view: the backdrop (stretched over
+// the view, or tiled with the scroll position as its phase), Paint, a
+// PaintTile for every cell of the tile grid around the view, every sprite in
+// drawing order, then PaintOverlay.
 
 #include "sprites/RBGLSprite.h"
 
@@ -25,6 +31,7 @@
 #include "framework/Variant.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace RBGLSprites {
@@ -34,7 +41,9 @@ class private_sprite_timer;
 
 class RBGLSpriteView : public RBGL::RBGLView {
  public:
-  using RBGL::RBGLView::RBGLView;
+  RBGLSpriteView(int64_t width, int64_t height);
+  RBGLSpriteView(int64_t left, int64_t top, int64_t width, int64_t height);
+  explicit RBGLSpriteView(const fw::Ref<RBGL::RBGLCanvas>& canvas);
   ~RBGLSpriteView() override;
 
   // When True, a frame step that finds the mouse button down stops the view.
@@ -55,6 +64,16 @@ class RBGLSpriteView : public RBGL::RBGLView {
   fw::Event<bool(const fw::Variant& tag)> Action;
   fw::Event<void(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b)> Collision;
   fw::Event<void(double dt)> NextFrame;
+  // Raised by the painting (they hide the view tree's own Paint, which the
+  // class handles itself): after the backdrop; once per tile cell with a
+  // target clipped to the cell and the cell's column and row in world tile
+  // coordinates; after the sprites.
+  fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> Paint;
+  fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g, int64_t column, int64_t row)> PaintTile;
+  fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> PaintOverlay;
+  // Whether the named event of this class is handled ("Action",
+  // "Collision", "NextFrame", "Paint", "PaintTile", "PaintOverlay").
+  [[nodiscard]] bool IsEventImplemented(const std::string& name) const override;
 
   // Enters a sprite into this view (appended; it takes its place by
   // Priority at the step's re-sort). Nil does nothing. A sprite that still
@@ -113,9 +132,17 @@ class RBGLSpriteView : public RBGL::RBGLView {
     return private_sorted_sprites_;
   }
   [[nodiscard]] double private_last_update() const noexcept { return private_last_update_; }
+  void private_set_last_update(double microseconds) noexcept { private_last_update_ = microseconds; }
   [[nodiscard]] fw::Ref<private_sprite_timer> private_timer() const noexcept { return private_timer_; }
+  // True while the painting raises (or bubbles) its Paint.
+  [[nodiscard]] bool private_in_paint_event() const noexcept { return private_in_paint_event_; }
+
+ protected:
+  // The view tree's Paint: the whole painting of the view.
+  virtual void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g);
 
  private:
+  void InstallHandlers();
   [[nodiscard]] fw::Ref<RBGLSpriteView> Self();
   // The main view's path for its events: the canvas's BubbleEvent.
   bool private_bubble(const std::string& name, const std::vector<fw::Variant>& args);
@@ -124,6 +151,7 @@ class RBGLSpriteView : public RBGL::RBGLView {
 
   bool private_attaching_ = false;
   fw::Ref<fw::Picture> private_backdrop_;
+  bool private_in_paint_event_ = false;
   double private_last_update_ = 0.0;
   std::vector<fw::Ref<RBGLSprite>> private_sorted_sprites_;
   bool private_stretch_backdrop_ = false;

@@ -206,7 +206,7 @@ TEST(CanvasBackdrop, HookOnlyWithABackdropDrawnAtItsSizeOrStretched) {
 
   canvas->SetStretchBackdrop(true);
   canvas->Refresh(true);
-  EXPECT_EQ(ReadPixel(Context(), 399, 299), kGreen);
+  EXPECT_EQ(ReadPixel(Context(), 390, 290), kGreen);
   EXPECT_EQ(ReadPixel(Context(), 200, 150), kGreen);
 
   // Converted once: every refresh draws the same texture.

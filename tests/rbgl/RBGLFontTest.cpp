@@ -1,0 +1,390 @@
+// Bitmap fonts: the metrics reader and its messages, the font folder reader,
+// the registry by name, and measuring and drawing glyphs.
+
+#include "GLFeedback.h"
+#include "GLTestSupport.h"
+
+#include "rbgl/OpenAsRBGLFont.h"
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLException.h"
+#include "rbgl/RBGLFont.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
+#include "framework/TextRenderer.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using RBGL::RBGLFont;
+using RBGL::RBGLPicture;
+using rbgltest::FeedbackPrimitive;
+
+fw::Ref<RBGLPicture> Map(int width = 128, int height = 64) {
+  return fw::New<RBGLPicture>(std::string(static_cast<size_t>(width * height), '\xff'), width, height);
+}
+
+std::string Header(const std::string& name) { return "fontName\t" + name + "\nfontSize\t16\n"; }
+
+const std::vector<fw::Variant> kSuppress = {fw::Variant("SuppressErrors"), fw::Variant(true)};
+
+std::string MessageOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const RBGL::RBGLException& e) {
+    return e.Message;
+  }
+  return "(nothing raised)";
+}
+
+TEST(FontMetrics, TheWorkedExampleGivesItsGlyphRecords) {
+  const std::string metrics =
+      "MossgroveFontDefinition\nfileVersion\t1\nfontName\tdigits bold\nfontSize\t16\nfontMapWidth\t128\n"
+      "fontMapHeight\t64\ncharacterRecord\t48\t14\t-12\t8\t3\t1\t0\t10\n"
+      "characterRecord\t49\t10\t-10\t6\t12\t0\t16\t7\n";
+  auto font = RBGLFont::Create(Map(), metrics);
+  EXPECT_EQ(font->Name(), "digits bold");
+  EXPECT_TRUE(font->private_bold());
+  EXPECT_FALSE(font->private_italic());
+  EXPECT_EQ(font->Ascent(), 12);
+  EXPECT_EQ(font->Height(), 14);
+  EXPECT_EQ(font->Size(), 16);
+  const RBGL::private_glyph a = font->private_lookup_char(48);
+  EXPECT_FLOAT_EQ(a.map_top_left.x, 0.015625f);
+  EXPECT_FLOAT_EQ(a.map_top_left.y, 0.0f);
+  EXPECT_FLOAT_EQ(a.map_bottom_right.x, 0.0859375f);
+  EXPECT_FLOAT_EQ(a.map_bottom_right.y, 0.21875f);
+  EXPECT_EQ(a.ascent, 12);
+  EXPECT_EQ(a.left_offset, 1);
+  EXPECT_EQ(a.advance, 10);
+  EXPECT_EQ(a.width, 8);
+  EXPECT_EQ(a.height, 14);
+  const RBGL::private_glyph b = font->private_lookup_char(49);
+  EXPECT_FLOAT_EQ(b.map_top_left.x, 0.0859375f);
+  EXPECT_FLOAT_EQ(b.map_top_left.y, 0.25f);
+  EXPECT_FLOAT_EQ(b.map_bottom_right.x, 0.140625f);
+  EXPECT_FLOAT_EQ(b.map_bottom_right.y, 0.40625f);
+  EXPECT_EQ(font->StringWidth("0110"), 34);
+  EXPECT_EQ(font->StringWidth(""), 0);
+  EXPECT_EQ(RBGLFont::Find("DIGITS BOLD").get(), font.get());
+}
+
+TEST(FontMetrics, MalformedTextRaisesTheReadersMessageOrIsSkippedWhenSuppressed) {
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"fileVersion\t1.01", "Unsupported ZQMFontMetrics version: 1.01"},
+      {"fontSize\t0.5", "Font size cannot be less than 1"},
+      {"fontMapWidth\t64", "ZQMFontMetrics MapWidth: 64 does not match CharMap width: 128"},
+      {"fontMapHeight\t32.9", "ZQMFontMetrics MapHeight: 32 does not match CharMap height: 64"},
+      {"characterRecordFormat\tASCII\tWidthx", "Unrecognised characterRecordFormat component in ZQMFontMetrics"},
+      {"characterRecord\t65\t1\t2\t3\t4\t5", "Malformed ZQMFontMetrics file"},
+      {"characterRecord\t-1\t14\t-12\t8\t3\t1\t0\t10", "Invalid character code: -1"},
+      {"bogus\t1", "Unrecognised entry in ZQMFontMetrics: bogus"},
+      {"\t", "Unrecognised entry in ZQMFontMetrics: "},
+      {std::string("\x01\xff\xfe garbage\0\x7f", 13), std::string("Unrecognised entry in ZQMFontMetrics: \x01\xff\xfe garbage\0\x7f", 51)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "case " + std::to_string(n++);
+    EXPECT_EQ(MessageOf([&] { (void)RBGLFont::Create(Map(), Header(name) + c.line + "\n"); }), c.message);
+    fw::Ref<RBGLFont> quiet;
+    EXPECT_NO_THROW(quiet = RBGLFont::Create(Map(), Header(name) + c.line + "\n", kSuppress)) << c.line;
+    EXPECT_EQ(quiet->Name(), name);
+  }
+  EXPECT_EQ(MessageOf([&] { (void)RBGLFont::Create(Map(), "fontSize\t16\n"); }),
+            "RBGLFonts must have a valid and unique name");
+  // Missing value fields and columns are the framework's errors, whatever
+  // the options say.
+  EXPECT_THROW((void)RBGLFont::Create(Map(), Header("short") + "characterRecord\t65\t1\t2\t3\t4\t5\t6\n", kSuppress),
+               fw::OutOfBoundsException);
+  EXPECT_THROW((void)RBGLFont::Create(Map(), "fontName\n", kSuppress), fw::OutOfBoundsException);
+  EXPECT_THROW((void)RBGLFont::Create(nullptr, Header("nil map")), fw::NilObjectException);
+}
+
+TEST(FontMetrics, LineEndingsColumnsCodesAndVersions) {
+  const std::string lines[] = {"fontName\tends", "fontSize\t20",
+                               "characterRecord\t65.7\t10\t-8\t6\t1\t0\t0\t7",
+                               "characterRecord\t-0.5\t3\t-1\t2\t1\t0\t0\t4",
+                               "characterRecord\t128\t5\t-5\t9\t1\t0\t0\t11", "fileVersion\t0.5",
+                               "fileVersion\tabc"};
+  for (const char* ending : {"\n", "\r", "\r\n"}) {
+    std::string text;
+    for (const std::string& l : lines) text += l + ending + ending;
+    auto font = RBGLFont::Create(Map(), text);
+    EXPECT_EQ(font->CharAdvance(65), 7);
+    EXPECT_EQ(font->CharAdvance(0), 4);
+    EXPECT_EQ(font->CharWidth(128), 9);
+    EXPECT_EQ(font->CharWidth(66), 0);   // lacking, below 128: empty
+    EXPECT_EQ(font->CharWidth(300), 2);  // lacking, above: the record at 0
+    EXPECT_EQ(font->Height(), 10);
+  }
+
+  // Format lines take effect for the records below them; a name listed
+  // twice keeps its leftmost column; unlisted components keep theirs.
+  auto font = RBGLFont::Create(
+      Map(), "fontName\tcolumns\nfontSize\t16\ncharacterRecord\t65\t10\t-8\t6\t1\t0\t0\t7\n"
+             "characterRecordFormat\tASCII\tWidth\tHeight\tAscent\tWidth\n"
+             "characterRecord\t66\t4\t10\t-8\t3\t0\t0\t9\n");
+  EXPECT_EQ(font->CharWidth(65), 6);
+  EXPECT_EQ(font->CharWidth(66), 4);
+  EXPECT_EQ(font->CharHeight(66), 10);
+  EXPECT_EQ(font->CharAdvance(66), 9);
+  EXPECT_EQ(font->Ascent(), 8);
+}
+
+TEST(FontMetrics, StyleFlagsFromTheNameThenFromTheOptions) {
+  auto font = RBGLFont::Create(Map(), Header("Boldface Italics"));
+  EXPECT_TRUE(font->private_bold());
+  EXPECT_TRUE(font->private_italic());
+  EXPECT_FALSE(font->private_underlined());
+  auto plain = RBGLFont::Create(Map(), Header("Boldface Two"), {fw::Variant("Bold"), fw::Variant(false),
+                                                                fw::Variant("Condensed"), fw::Variant(true)});
+  EXPECT_FALSE(plain->private_bold());
+  EXPECT_TRUE(plain->private_condensed());
+}
+
+TEST(FontRegistry, WeakUntilCachedAndSystemNamesStayFree) {
+  auto font = RBGLFont::Create(Map(), Header("Registry One"));
+  EXPECT_EQ(MessageOf([&] { (void)RBGLFont::Create(Map(), Header("registry one")); }),
+            "RBGLFonts must have a valid and unique name");
+  font.Reset();
+  EXPECT_TRUE(RBGLFont::Find("Registry One").IsNil());
+  font = RBGLFont::Create(Map(), Header("Registry One"));
+  font->Cache();
+  RBGLFont* cached = font.get();
+  font.Reset();
+  EXPECT_EQ(RBGLFont::Find("Registry One").get(), cached);
+  RBGLFont::Find("Registry One")->UnCache();
+  EXPECT_TRUE(RBGLFont::Find("Registry One").IsNil());
+
+  // Cache on a second font of a taken name moves the name to it.
+  auto first = RBGLFont::Create(Map(), Header("Shared"));
+  auto second = RBGLFont::Create(Map(), Header("Shared"), kSuppress);  // refused quietly
+  EXPECT_EQ(RBGLFont::Find("Shared").get(), first.get());
+  second->Cache();
+  first.Reset();
+  EXPECT_EQ(RBGLFont::Find("Shared").get(), second.get());
+
+  const std::vector<std::string> system = fw::TextRenderer::FontNames();
+  ASSERT_FALSE(system.empty());
+  const std::string systemName = system.front();
+  EXPECT_TRUE(RBGLFont::Find(systemName).IsNil());
+  auto taking = RBGLFont::Create(Map(), Header(systemName));
+  EXPECT_EQ(RBGLFont::Find(systemName).get(), taking.get());
+  taking.Reset();
+  EXPECT_TRUE(RBGLFont::Find(systemName).IsNil());
+  EXPECT_TRUE(RBGL::private_fonts->HasKey(systemName));
+}
+
+class FontFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::path(std::getenv("HOME")) / "fonts";
+    std::filesystem::create_directories(root);
+  }
+  std::filesystem::path Make(const std::string& name, const std::string& metrics, const std::string& map) {
+    const auto dir = root / name;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "fontMetrics.txt", std::ios::binary) << metrics;
+    std::ofstream(dir / "fontMap.dat", std::ios::binary) << map;
+    return dir;
+  }
+  static fw::Ref<fw::FolderItem> Item(const std::filesystem::path& p) {
+    return fw::New<fw::FolderItem>(p.string());
+  }
+  std::filesystem::path root;
+};
+
+TEST_F(FontFolder, RefusesWhatIsNoFontFolderAndBoundsTheMapSize) {
+  const std::string map(16 * 16, '\xff');
+  struct Case {
+    std::filesystem::path path;
+    std::string message;
+  } cases[] = {
+      {root / "missing", "Specified font file does not exist"},
+      {Make("nowidth", "fontName\ta\nfontMapHeight\t16\n", map), "Invalid font file format"},
+      {Make("minusone", "fontName\ta\nfontMapWidth\t-1\nfontMapHeight\t16\n", map), "Invalid font file format"},
+      {Make("huge", "fontName\ta\nfontMapWidth\t1e12\nfontMapHeight\t1e12\n", map), "Invalid font file format"},
+      {Make("toowide", "fontName\ta\nfontMapWidth\t32768\nfontMapHeight\t1\n", map), "Invalid font file format"},
+  };
+  std::ofstream(root / "plain.txt") << "x";
+  EXPECT_EQ(MessageOf([&] { (void)RBGL::OpenAsRBGLFont(Item(root / "plain.txt")); }), "Unsupported format.");
+  EXPECT_EQ(MessageOf([&] { (void)RBGL::OpenAsRBGLFont(nullptr); }), "Specified font file does not exist");
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessageOf([&] { (void)RBGL::OpenAsRBGLFont(Item(c.path)); }), c.message) << c.path;
+    EXPECT_TRUE(RBGL::OpenAsRBGLFont(Item(c.path), kSuppress).IsNil());
+    EXPECT_NO_THROW(RBGL::OpenAsRBGLFontCached(Item(c.path), kSuppress));
+  }
+  const auto noMap = root / "nomap";
+  std::filesystem::create_directories(noMap);
+  std::ofstream(noMap / "fontMetrics.txt") << "fontName\ta\nfontMapWidth\t16\nfontMapHeight\t16\n";
+  EXPECT_THROW((void)RBGL::OpenAsRBGLFont(Item(noMap), kSuppress), fw::IOException);
+}
+
+TEST_F(FontFolder, TheLastMapSizeLineSizesTheMapAndTheReaderChecksEveryLine) {
+  const std::string metrics = "fontName\ttwice\nfontSize\t16\nfontMapWidth\t32\nfontMapWidth\t16\nfontMapHeight\t16\n";
+  const auto dir = Make("twice", metrics, std::string(16 * 16, '\x80'));
+  EXPECT_EQ(MessageOf([&] { (void)RBGL::OpenAsRBGLFont(Item(dir)); }),
+            "ZQMFontMetrics MapWidth: 32 does not match CharMap width: 16");
+  auto font = RBGL::OpenAsRBGLFont(Item(dir), kSuppress);
+  ASSERT_FALSE(font.IsNil());
+  EXPECT_EQ(font->private_image()->Width(), 16);
+}
+
+TEST_F(FontFolder, ShortOrOddMapsLoadWithoutPixels) {
+  const auto shortMap = Make("short", Header("Short Map") + "fontMapWidth\t16\nfontMapHeight\t16\n", "abc");
+  auto font = RBGL::OpenAsRBGLFont(Item(shortMap));
+  EXPECT_TRUE(font->private_image()->Data().empty());
+  const auto odd = Make("odd", Header("Odd Map") + "fontMapWidth\t12\nfontMapHeight\t16\n", std::string(192, 'x'));
+  auto oddFont = RBGL::OpenAsRBGLFont(Item(odd));
+  EXPECT_TRUE(oddFont->private_image()->Data().empty());
+  // Drawing such a font draws nothing and raises nothing.
+  auto ctx = rbgltest::ClearedOffscreen(64, 64);
+  auto g = ctx->Graphics();
+  EXPECT_NO_THROW(oddFont->DrawString(g, "abc", 10, 20));
+}
+
+TEST_F(FontFolder, TheToolsFontLoadsCachedAndDrawsItsGlyphs) {
+  RBGL::OpenAsRBGLFontCached(Item(VELTANE_TEST_FONT_DIR), {fw::Variant("SuppressErrors"), fw::Variant(false)});
+  fw::Ref<RBGLFont> font = RBGLFont::Find("Test Sans");
+  ASSERT_FALSE(font.IsNil());
+  EXPECT_EQ(font->Size(), 16);
+  EXPECT_GT(font->CharAdvance('H'), 5);
+  EXPECT_GT(font->Ascent(), 10);
+  EXPECT_FALSE(font->private_image()->Data().empty());
+
+  auto ctx = rbgltest::ClearedOffscreen(128, 64);
+  auto g = ctx->Graphics();
+  g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+  g->Bind();
+  font->DrawString(g, "HH", 10, 40);
+  int lit = 0;
+  for (int y = 20; y < 42; ++y)
+    for (int x = 8; x < 10 + static_cast<int>(font->StringWidth("HH")) + 2; ++x)
+      if (rbgltest::ReadPixel(ctx, x, y)[0] > 128) ++lit;
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(rbgltest::ReadPixel(ctx, 100, 10)[0], 0);
+}
+
+TEST_F(FontFolder, DamagedMetricsNeverCrashTheReader) {
+  const std::string good =
+      "MossgroveFontDefinition\nfileVersion\t1\nfontName\tDamaged\nfontSize\t16\nfontMapWidth\t16\n"
+      "fontMapHeight\t16\ncharacterRecordFormat\tASCII\tHeight\tAscent\tWidth\tMapLocLeft\tLeftOffset\t"
+      "MapLocTop\tAdvance\ncharacterRecord\t65\t10\t-8\t6\t1\t0\t0\t7\n";
+  const std::string map(16 * 16, '\x40');
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const char noise[] = {'\t', '\n', '\r', '-', '9', 'e', '\0', '\xff', ' ', '.'};
+  for (int round = 0; round < 200; ++round) {
+    std::string damaged = good;
+    for (int k = 0; k < 1 + static_cast<int>(next() % 6); ++k) {
+      const std::size_t at = next() % damaged.size();
+      switch (next() % 3) {
+        case 0:
+          damaged[at] = noise[next() % sizeof(noise)];
+          break;
+        case 1:
+          damaged.erase(at, 1 + next() % 8);
+          break;
+        default:
+          damaged.insert(at, std::string(1 + next() % 4, noise[next() % sizeof(noise)]));
+          break;
+      }
+    }
+    const auto dir = Make("damaged" + std::to_string(round), damaged, map);
+    for (const auto& options : {std::vector<fw::Variant>{}, kSuppress}) {
+      try {
+        (void)RBGL::OpenAsRBGLFont(Item(dir), options);
+      } catch (const fw::RuntimeException& e) {
+        // A clear error of the reader or the framework, never a crash.
+        EXPECT_FALSE(e.ClassName().empty());
+      }
+    }
+  }
+}
+
+// A font of height 20 whose glyph "A" is 10 x 20, advance 12, ascent 15.
+fw::Ref<RBGLFont> BoxFont(const std::string& name) {
+  return RBGLFont::Create(Map(), Header(name) + "characterRecord\t65\t20\t-15\t10\t1\t0\t0\t12\n"
+                                                "characterRecord\t32\t0\t0\t0\t1\t0\t0\t5\n");
+}
+
+class FontDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx = rbgltest::ClearedOffscreen(256, 256);
+    g = ctx->Graphics();
+    g->Bind();
+  }
+  std::vector<FeedbackPrimitive> Record(const std::function<void()>& draw) {
+    g->Bind();
+    return rbgltest::Feedback(256, draw);
+  }
+  fw::Ref<RBGL::RBGLContext> ctx;
+  fw::Ref<RBGL::RBGLGraphics> g;
+};
+
+double MinY(const std::vector<FeedbackPrimitive>& prims) {
+  double y = 1e9;
+  for (const auto& p : prims)
+    for (const auto& v : p.vertices) y = std::min(y, v.y);
+  return y;
+}
+
+TEST_F(FontDrawing, SizeBoldItalicAndWrapShapeTheQuads) {
+  auto font = BoxFont("Box");
+  auto plain = Record([&] { font->DrawString(g, "A", 10, 50); });
+  EXPECT_EQ(plain.size(), 2u);  // one quad
+  EXPECT_TRUE(rbgltest::DistinctVertices(plain).size() == 4u);
+  EXPECT_DOUBLE_EQ(MinY(plain), 35);  // the baseline less the ascent
+
+  auto bold = Record([&] { font->DrawString(g, "A", 10, 50, {fw::Variant("Bold"), fw::Variant(true)}); });
+  EXPECT_EQ(bold.size(), 8u);  // four copies
+
+  auto italic = Record([&] { font->DrawString(g, "A", 10, 50, {fw::Variant("Italic"), fw::Variant(true)}); });
+  bool slanted = false;
+  for (const auto& v : rbgltest::DistinctVertices(italic)) slanted = slanted || (v.y == 35 && v.x == 14);
+  EXPECT_TRUE(slanted);  // the top moves height / 5 = 4 to the right
+
+  auto doubled = Record([&] { font->DrawString(g, "A", 10, 100, {fw::Variant(32.0)}); });
+  EXPECT_DOUBLE_EQ(MinY(doubled), 70);
+
+  // A first word wider than the wrap width starts on the line below.
+  auto wrapped = Record([&] { font->DrawString(g, "AA A", 10, 50, {fw::Variant(16.0), fw::Variant(5.0)}); });
+  EXPECT_DOUBLE_EQ(MinY(wrapped), 55);
+  EXPECT_EQ(font->StringHeight("AA", 5), 40);
+  EXPECT_EQ(font->StringHeight("AA A\nA", 0), 20);
+  EXPECT_EQ(font->StringHeight("A A A", -1), 80);
+  EXPECT_EQ(font->StringHeight("A  A", 100), 20);
+}
+
+TEST_F(FontDrawing, UnderlineIsOnePixelBelowTheBaselineAtEverySize) {
+  const std::vector<fw::Variant> options = {fw::Variant(32.0), fw::Variant(0.0), fw::Variant("Underlined"),
+                                            fw::Variant(true)};
+  auto plain = BoxFont("Plain Box");
+  auto drawn = Record([&] { plain->DrawString(g, "AA", 10, 200, options); });
+  // Two glyph quads, then the bar from x to the pen's end, 1 high at the
+  // baseline + 1.
+  EXPECT_EQ(drawn.size(), 6u);
+  bool bar = false;
+  for (const auto& v : rbgltest::DistinctVertices(drawn)) bar = bar || (v.y == 202 && v.x == 58);
+  EXPECT_TRUE(bar);
+  // A font whose glyphs are underlined already gets no bar.
+  auto underlined = BoxFont("Underlined Box");
+  EXPECT_EQ(Record([&] { underlined->DrawString(g, "AA", 10, 200, options); }).size(), 4u);
+}
+
+}  // namespace

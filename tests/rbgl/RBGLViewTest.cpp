@@ -8,12 +8,14 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLText.h"
+#include "rbgl/RBGLPicture.h"
 #include "rbgl/RBGLView.h"
 
 #include "framework/Application.h"
 #include "framework/Exceptions.h"
 #include "framework/Window.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -186,7 +188,23 @@ TEST_F(Views, TextCacheIsSweptOncePerFrameSoChangingTextsDoNotPileUp) {
     vg->DrawString("steady", 0, 20);
     vg->DrawString("score " + std::to_string(frame), 0, 40);
   };
-  for (frame = 0; frame < 40; ++frame) view->DrawInto(g, 0, 0);
+  view->DrawInto(g, 0, 0);
+  // The texture of the first score, to see it deleted once the score left.
+  uint32_t firstScoreTexture = 0;
+  for (const fw::Variant& entry : view->private_text_cache()->Values()) {
+    const auto& triples = entry.ArrayValue();
+    for (std::size_t i = 0; i + 2 < triples.size(); i += 3) {
+      if (triples[i].StringValue() != "score 0") continue;
+      auto block = triples[i + 1].ObjectAs<RBGL::RBGLText>();
+      ASSERT_FALSE(block->private_picture().IsNil());
+      firstScoreTexture = block->private_picture()->TexturesByContext().begin()->second;
+    }
+  }
+  ASSERT_NE(firstScoreTexture, 0u);
+  ASSERT_TRUE(glIsTexture(firstScoreTexture));
+  for (frame = 1; frame < 40; ++frame) view->DrawInto(g, 0, 0);
+  ctx->Bind();
+  EXPECT_FALSE(glIsTexture(firstScoreTexture));
   auto cache = view->private_text_cache();
   ASSERT_FALSE(cache.IsNil());
   int64_t blocks = 0;

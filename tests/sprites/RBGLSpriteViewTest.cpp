@@ -405,9 +405,10 @@ TEST_F(SpriteViewTest, NewSpritePlacesAndAttaches) {
   EXPECT_EQ(s->View(), view);
   EXPECT_EQ(s->Width(), 8);
   EXPECT_EQ(view->private_sorted_sprites().back(), s);
-  // Without a collision shape nothing is found.
-  EXPECT_TRUE(view->FindSprite(10, 20, 0, 0).IsNil());
-  EXPECT_TRUE(view->FindSprites(0, 0, 100, 100).empty());
+  // Its shape is the whole picture, from its origin.
+  EXPECT_EQ(view->FindSprite(17, 27, 0, 0), s);
+  EXPECT_TRUE(view->FindSprite(19, 20, 0, 0).IsNil());
+  EXPECT_EQ(view->FindSprites(0, 0, 100, 100).size(), 1u);
 }
 
 TEST_F(SpriteViewTest, BackdropSettingsAreTheViewsOwn) {

@@ -1,0 +1,355 @@
+#include "sprites/RBGLSpriteCollider.h"
+
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Exceptions.h"
+#include "framework/Graphics.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace RBGLSprites {
+
+namespace {
+
+constexpr double kFar = 99999999.0;
+
+// The placement as a 2D affine map: x' = a x + c y + tx, y' = b x + d y + ty
+// (the elements 0, 1, 4, 5, 12 and 13 of the GL matrix). The collision tests
+// run on these instead of 4 x 4 matrices: they are built for every pair of
+// every frame.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  void Apply(double& x, double& y) const noexcept {
+    const double nx = a * x + c * y + tx;
+    y = b * x + d * y + ty;
+    x = nx;
+  }
+  // This map after other: (this * other).
+  [[nodiscard]] Affine Times(const Affine& o) const noexcept {
+    Affine r;
+    r.a = a * o.a + c * o.b;
+    r.b = b * o.a + d * o.b;
+    r.c = a * o.c + c * o.d;
+    r.d = b * o.c + d * o.d;
+    r.tx = a * o.tx + c * o.ty + tx;
+    r.ty = b * o.tx + d * o.ty + ty;
+    return r;
+  }
+  // False when the map has no inverse that is made of finite numbers.
+  [[nodiscard]] bool Invert(Affine& out) const noexcept {
+    const double det = a * d - b * c;
+    if (!(det != 0.0) || !std::isfinite(det)) return false;
+    out.a = d / det;
+    out.b = -b / det;
+    out.c = -c / det;
+    out.d = a / det;
+    out.tx = -(out.a * tx + out.c * ty);
+    out.ty = -(out.b * tx + out.d * ty);
+    return std::isfinite(out.a) && std::isfinite(out.b) && std::isfinite(out.c) && std::isfinite(out.d) &&
+           std::isfinite(out.tx) && std::isfinite(out.ty);
+  }
+  [[nodiscard]] bool Finite() const noexcept {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
+           std::isfinite(ty);
+  }
+};
+
+Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
+  // Position and rotation after scale and offset; the offset is added
+  // before scaling.
+  const double cs = std::cos(s.Orientation), sn = std::sin(s.Orientation);
+  const double ux = s.OffsetX * s.ScaleX, uy = s.OffsetY * s.ScaleY;
+  Affine m;
+  m.a = cs * s.ScaleX;
+  m.b = sn * s.ScaleX;
+  m.c = -sn * s.ScaleY;
+  m.d = cs * s.ScaleY;
+  m.tx = x + cs * ux - sn * uy;
+  m.ty = y + sn * ux + cs * uy;
+  return m;
+}
+
+private_box_2d Hull(const private_box_2d& box, const Affine& m) noexcept {
+  double xs[4] = {box.left, box.right, box.left, box.right};
+  double ys[4] = {box.top, box.top, box.bottom, box.bottom};
+  for (int i = 0; i < 4; ++i) m.Apply(xs[i], ys[i]);
+  return {std::min({xs[0], xs[1], xs[2], xs[3]}), std::min({ys[0], ys[1], ys[2], ys[3]}),
+          std::max({xs[0], xs[1], xs[2], xs[3]}), std::max({ys[0], ys[1], ys[2], ys[3]})};
+}
+
+private_box_2d Clipped(const private_box_2d& a, const private_box_2d& c) noexcept {
+  return {std::max(a.left, c.left), std::max(a.top, c.top), std::min(a.right, c.right),
+          std::min(a.bottom, c.bottom)};
+}
+
+// The shared cache of traced boxes. The key is the picture's pixel identity
+// held weakly (its control block, so an address used again by a later
+// picture is a different key) and the threshold; an entry whose picture has
+// gone is dropped.
+struct TraceKey {
+  std::weak_ptr<fw::Object> picture;
+  int64_t threshold = 0;
+};
+
+struct TraceKeyLess {
+  bool operator()(const TraceKey& a, const TraceKey& b) const noexcept {
+    if (a.picture.owner_before(b.picture)) return true;
+    if (b.picture.owner_before(a.picture)) return false;
+    return a.threshold < b.threshold;
+  }
+};
+
+using TraceList = std::shared_ptr<const std::vector<private_box_2d>>;
+
+struct TraceCache {
+  std::map<TraceKey, TraceList, TraceKeyLess> entries;
+  std::size_t pruneAt = 64;
+  int64_t traced = 0;
+
+  void Prune() {
+    for (auto it = entries.begin(); it != entries.end();) {
+      if (it->first.picture.expired())
+        it = entries.erase(it);
+      else
+        ++it;
+    }
+    pruneAt = std::max<std::size_t>(64, entries.size() * 2);
+  }
+};
+
+TraceCache& Traces() {
+  static TraceCache* cache = new TraceCache();
+  return *cache;
+}
+
+}  // namespace
+
+RBGLSpriteCollider::RBGLSpriteCollider() { Clear(); }
+
+void RBGLSpriteCollider::Clear() {
+  private_boxes_.clear();
+  private_bounding_box_ = {kFar, kFar, -kFar, -kFar};
+}
+
+void RBGLSpriteCollider::AddBox(double x, double y, double width, double height) {
+  const private_box_2d box{x, y, x + width, y + height};
+  private_boxes_.push_back(box);
+  private_extend_bounding_box(box);
+}
+
+void RBGLSpriteCollider::private_extend_bounding_box(const private_box_2d& b) noexcept {
+  private_bounding_box_.left = std::min(private_bounding_box_.left, b.left);
+  private_bounding_box_.top = std::min(private_bounding_box_.top, b.top);
+  private_bounding_box_.right = std::max(private_bounding_box_.right, b.right);
+  private_bounding_box_.bottom = std::max(private_bounding_box_.bottom, b.bottom);
+}
+
+fw::Ref<fw::Picture> RBGLSpriteCollider::private_get_rgbsurface(const fw::Ref<fw::Picture>& p) {
+  if (p->Depth() >= 32) return p;
+  auto copy = fw::New<fw::Picture>(p->Width(), p->Height(), 32);
+  copy->Graphics()->DrawPicture(p, 0, 0);
+  return copy;
+}
+
+std::vector<private_box_2d> RBGLSpriteCollider::private_trace(const fw::Picture& picture, int64_t threshold) {
+  const int w = picture.Width(), h = picture.Height();
+  std::vector<private_box_2d> list;
+  double minLeft = w, maxRight = 0;
+  const int bpp = picture.BytesPerPixel();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = picture.ScanLine(y);
+    int start = -1;
+    for (int x = 0; x <= w; ++x) {
+      bool solid = false;
+      if (x < w) {
+        const uint8_t* px = row + static_cast<std::ptrdiff_t>(x) * bpp;
+        solid = px[0] < threshold || px[1] < threshold;
+      }
+      if (solid && start < 0) {
+        start = x;
+      } else if (!solid && start >= 0) {
+        list.push_back({static_cast<double>(start), static_cast<double>(y), static_cast<double>(x),
+                        static_cast<double>(y + 1)});
+        minLeft = std::min(minLeft, static_cast<double>(start));
+        maxRight = std::max(maxRight, static_cast<double>(x));
+        start = -1;
+      }
+    }
+  }
+  // Stacks of identical runs on consecutive rows collapse into the box of
+  // their top row; the walk from the end lets a stack grow upwards.
+  for (std::size_t n = list.size(); n-- > 1;) {
+    const private_box_2d cur = list[n];
+    for (std::size_t k = n; k-- > 0;) {
+      private_box_2d& above = list[k];
+      if (above.bottom == cur.top && above.left == cur.left && above.right == cur.right) {
+        above.bottom = cur.bottom;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(n));
+        break;
+      }
+    }
+  }
+  private_box_2d bounds{static_cast<double>(w), 0, 0, 0};
+  if (!list.empty()) {
+    double bottom = list.front().bottom;
+    for (const private_box_2d& b : list) bottom = std::max(bottom, b.bottom);
+    bounds = {minLeft, list.front().top, maxRight, bottom};
+  }
+  list.push_back(bounds);
+  return list;
+}
+
+void RBGLSpriteCollider::AddBitmap(const fw::Ref<RBGL::RBGLPicture>& picture, int64_t threshold) {
+  if (picture.IsNil()) throw fw::NilObjectException();
+  TraceCache& cache = Traces();
+  const fw::Ref<RBGL::RBGLPicture> original = picture->Original();
+  const TraceKey key{std::weak_ptr<fw::Object>(original.Shared()), threshold};
+  TraceList list;
+  auto found = cache.entries.find(key);
+  if (found != cache.entries.end()) {
+    list = found->second;
+  } else {
+    fw::Ref<fw::Picture> source = private_get_rgbsurface(picture->ToPicture());
+    list = std::make_shared<const std::vector<private_box_2d>>(private_trace(*source, threshold));
+    ++cache.traced;
+    if (cache.entries.size() >= cache.pruneAt) cache.Prune();
+    cache.entries.emplace(key, list);
+  }
+  // The shape changes only after the cache holds the entry.
+  private_boxes_.insert(private_boxes_.end(), list->begin(), list->end() - 1);
+  private_extend_bounding_box(list->back());
+}
+
+int64_t RBGLSpriteCollider::private_trace_count() noexcept { return Traces().traced; }
+
+int64_t RBGLSpriteCollider::private_cache_count() {
+  Traces().Prune();
+  return static_cast<int64_t>(Traces().entries.size());
+}
+
+RBGL::RBGLMatrix RBGLSpriteCollider::private_get_matrix() const { return private_get_matrix(X, Y); }
+
+RBGL::RBGLMatrix RBGLSpriteCollider::private_get_matrix(double x, double y) const {
+  const Affine a = Placement(*this, x, y);
+  RBGL::RBGLMatrix m(true);
+  m.SetElement(0, a.a);
+  m.SetElement(1, a.b);
+  m.SetElement(4, a.c);
+  m.SetElement(5, a.d);
+  m.SetElement(12, a.tx);
+  m.SetElement(13, a.ty);
+  return m;
+}
+
+void RBGLSpriteCollider::private_transform_point(double& x, double& y, const RBGL::RBGLMatrix& m) noexcept {
+  const double* e = m.Handle();
+  const double nx = e[0] * x + e[4] * y + e[12];
+  y = e[1] * x + e[5] * y + e[13];
+  x = nx;
+}
+
+private_box_2d RBGLSpriteCollider::private_get_aa_bounding_box(const private_box_2d& b,
+                                                               const RBGL::RBGLMatrix& m) noexcept {
+  const double* e = m.Handle();
+  Affine a;
+  a.a = e[0], a.b = e[1], a.c = e[4], a.d = e[5], a.tx = e[12], a.ty = e[13];
+  return Hull(b, a);
+}
+
+bool RBGLSpriteCollider::private_boxes_overlap(const private_box_2d& a, const private_box_2d& b) noexcept {
+  // Written as what must hold, so that a not-a-number never counts as a hit.
+  return a.left <= b.right && a.top <= b.bottom && b.left <= a.right && b.top <= a.bottom;
+}
+
+bool RBGLSpriteCollider::private_point_in_box(const private_box_2d& b, double x, double y) noexcept {
+  return b.left <= x && b.top <= y && x <= b.right && y <= b.bottom;
+}
+
+bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other) const {
+  const RBGLSpriteCollider& B = *other;
+  const Affine ma = Placement(*this, X, Y), mb = Placement(B, B.X, B.Y);
+  Affine maInv;
+  if (!ma.Finite() || !mb.Finite() || !ma.Invert(maInv)) return false;
+  const Affine rel = maInv.Times(mb);
+  Affine relInv;
+  if (!rel.Invert(relInv)) return false;
+
+  const private_box_2d& bbA = private_bounding_box_;
+  const private_box_2d& bbB = B.private_bounding_box_;
+  const private_box_2d hullB = Hull(bbB, rel), hullA = Hull(bbA, relInv);
+  if (!private_boxes_overlap(bbA, hullB)) return false;
+  if (!private_boxes_overlap(bbB, hullA)) return false;
+  const private_box_2d oa = Clipped(bbA, hullB), ob = Clipped(bbB, hullA);
+
+  std::vector<private_box_2d> bc, bcA;
+  for (const private_box_2d& b : B.private_boxes_) {
+    if (!private_boxes_overlap(b, ob)) continue;
+    const private_box_2d inA = Hull(b, rel);
+    if (!private_boxes_overlap(inA, oa)) continue;
+    bc.push_back(b);
+    bcA.push_back(inA);
+  }
+  if (bc.empty()) return false;
+  std::vector<private_box_2d> ac, acB;
+  for (const private_box_2d& a : private_boxes_) {
+    if (!private_boxes_overlap(a, oa)) continue;
+    const private_box_2d inB = Hull(a, relInv);
+    if (!private_boxes_overlap(inB, ob)) continue;
+    ac.push_back(a);
+    acB.push_back(inB);
+  }
+  if (ac.empty()) return false;
+  // Two placed boxes are parallelograms: no line parallel to an edge of
+  // either separates them exactly when both comparisons overlap.
+  for (std::size_t i = ac.size(); i-- > 0;)
+    for (std::size_t k = bc.size(); k-- > 0;)
+      if (private_boxes_overlap(ac[i], bcA[k]) && private_boxes_overlap(bc[k], acB[i])) return true;
+  return false;
+}
+
+bool RBGLSpriteCollider::IntersectingPoint(double x, double y) const {
+  const Affine m = Placement(*this, X, Y);
+  Affine inv;
+  if (!m.Finite() || !m.Invert(inv)) return false;
+  inv.Apply(x, y);
+  if (!private_point_in_box(private_bounding_box_, x, y)) return false;
+  for (const private_box_2d& b : private_boxes_)
+    if (private_point_in_box(b, x, y)) return true;
+  return false;
+}
+
+bool RBGLSpriteCollider::IntersectingRect(double left, double top, double width, double height) const {
+  const private_box_2d r{left, top, left + width, top + height};
+  const Affine m = Placement(*this, X, Y);
+  Affine inv;
+  if (!m.Finite() || !m.Invert(inv)) return false;
+  const private_box_2d local = Hull(r, inv);
+  if (!private_boxes_overlap(private_bounding_box_, local)) return false;
+  if (!private_boxes_overlap(r, Hull(private_bounding_box_, m))) return false;
+  for (const private_box_2d& b : private_boxes_)
+    if (private_boxes_overlap(b, local) && private_boxes_overlap(r, Hull(b, m))) return true;
+  return false;
+}
+
+void RBGLSpriteCollider::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) const {
+  RBGL::RBGLGraphics& target = *g;
+  // Bound first: binding a target loads a fresh model-view matrix, which
+  // must not replace the placement loaded below.
+  target.Bind();
+  const RBGL::RBGLMatrix m = private_get_matrix(x, y);
+  glPushMatrix();
+  struct Restore {
+    ~Restore() { glPopMatrix(); }
+  } restore;
+  glLoadMatrixd(m.Handle());
+  for (const private_box_2d& b : private_boxes_) target.FillRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+}
+
+}  // namespace RBGLSprites

@@ -1,0 +1,210 @@
+#include "sprites/RBGLSpriteCollider.h"
+
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Exceptions.h"
+#include "framework/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace RBGLSprites;
+
+// A picture from rows of text: '#' black, '.' white, 'g' the grey given.
+fw::Ref<fw::Picture> FromRows(const std::vector<std::string>& rows, int grey = 0) {
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows.front().size());
+  auto p = fw::New<fw::Picture>(w, h, 32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      p->SetPixel(x, y, c == '#' ? fw::Color::RGB(0, 0, 0)
+                        : c == 'g' ? fw::Color::RGB(grey, grey, grey)
+                                   : fw::Color::RGB(255, 255, 255));
+    }
+  return p;
+}
+
+std::vector<private_box_2d> Trace(const std::vector<std::string>& rows, int64_t threshold = 255) {
+  return RBGLSpriteCollider::private_trace(*FromRows(rows), threshold);
+}
+
+void ExpectBoxes(const std::vector<private_box_2d>& got, const std::vector<private_box_2d>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].left, want[i].left) << i;
+    EXPECT_EQ(got[i].top, want[i].top) << i;
+    EXPECT_EQ(got[i].right, want[i].right) << i;
+    EXPECT_EQ(got[i].bottom, want[i].bottom) << i;
+  }
+}
+
+TEST(RBGLSpriteColliderTrace, RunsMergesAndBoundingEntry) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::vector<private_box_2d> boxes;  // the bounding-box entry last
+  } cases[] = {
+      {"solid", {"###", "###"}, {{0, 0, 3, 2}, {0, 0, 3, 2}}},
+      {"empty", {"...", "..."}, {{3, 0, 0, 0}}},
+      {"one pixel", {"....", "..#."}, {{2, 1, 3, 2}, {2, 1, 3, 2}}},
+      {"gap in a row", {"#.#"}, {{0, 0, 1, 1}, {2, 0, 3, 1}, {0, 0, 3, 1}}},
+      {"T shape", {"#####", "#####", ".###.", ".###."}, {{0, 0, 5, 2}, {1, 2, 4, 4}, {0, 0, 5, 4}}},
+      {"diagonal", {"#..", ".#.", "..#"}, {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}, {0, 0, 3, 3}}},
+      {"two bars", {"#.#", "#.#", "#..", "#.."}, {{0, 0, 1, 4}, {2, 0, 3, 2}, {0, 0, 3, 4}}},
+      {"run to the edge", {"..##"}, {{2, 0, 4, 1}, {2, 0, 4, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectBoxes(Trace(c.rows), c.boxes);
+  }
+}
+
+TEST(RBGLSpriteColliderTrace, ThresholdAppliesToRedOrGreen) {
+  // With 255 only red and green at 255 are empty, whatever the blue.
+  auto p = fw::New<fw::Picture>(3, 1, 32);
+  p->SetPixel(0, 0, fw::Color::RGB(255, 255, 0));
+  p->SetPixel(1, 0, fw::Color::RGB(254, 255, 255));
+  p->SetPixel(2, 0, fw::Color::RGB(255, 254, 255));
+  ExpectBoxes(RBGLSpriteCollider::private_trace(*p, 255), {{1, 0, 3, 1}, {1, 0, 3, 1}});
+  // A mask at 127: grey 126 is solid, 127 is not.
+  ExpectBoxes(RBGLSpriteCollider::private_trace(*FromRows({"g"}, 126), 127), {{0, 0, 1, 1}, {0, 0, 1, 1}});
+  ExpectBoxes(RBGLSpriteCollider::private_trace(*FromRows({"g"}, 127), 127), {{1, 0, 0, 0}});
+}
+
+TEST(RBGLSpriteColliderTrace, AddBitmapCachesByPictureAndThreshold) {
+  auto source = FromRows({"##..", "##.."});
+  source->SetTransparent(1);
+  fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(source);
+  const int64_t before = RBGLSpriteCollider::private_trace_count();
+
+  auto a = fw::New<RBGLSpriteCollider>();
+  a->AddBitmap(picture, 255);
+  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 1);
+  ExpectBoxes(a->private_boxes(), {{0, 0, 2, 2}});
+
+  // Another shape, and a light copy of the same picture: no new trace.
+  auto b = fw::New<RBGLSpriteCollider>();
+  b->AddBitmap(RBGL::RBGLPicture::From(source), 255);
+  b->AddBitmap(picture, 255);
+  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 1);
+  ExpectBoxes(b->private_boxes(), {{0, 0, 2, 2}, {0, 0, 2, 2}});
+
+  // Another threshold is another entry: its own boxes, not the first call's.
+  auto c = fw::New<RBGLSpriteCollider>();
+  c->AddBitmap(picture, 0);
+  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 2);
+  EXPECT_TRUE(c->private_boxes().empty());
+
+  EXPECT_THROW(c->AddBitmap(nullptr, 255), fw::NilObjectException);
+}
+
+TEST(RBGLSpriteColliderTrace, EntryGoesWithItsPicture) {
+  // Pictures made one after another may reuse an address: each must be
+  // traced on its own, and the cache must not grow with the dead ones.
+  const int64_t before = RBGLSpriteCollider::private_trace_count();
+  for (int i = 0; i < 20; ++i) {
+    std::vector<std::string> rows(1, std::string(static_cast<size_t>(i % 4 + 1), '#'));
+    auto pic = fw::New<RBGL::RBGLPicture>(FromRows(rows), RBGL::RBGLPicture::kRGB);
+    auto shape = fw::New<RBGLSpriteCollider>();
+    shape->AddBitmap(pic, 255);
+    ExpectBoxes(shape->private_boxes(), {{0, 0, static_cast<double>(i % 4 + 1), 1}});
+  }
+  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 20);
+  auto keep = fw::New<RBGL::RBGLPicture>(FromRows({"#"}), RBGL::RBGLPicture::kRGB);
+  fw::New<RBGLSpriteCollider>()->AddBitmap(keep, 255);
+  EXPECT_LE(RBGLSpriteCollider::private_cache_count(), 8);
+}
+
+TEST(RBGLSpriteColliderShape, EmptyShapeMeetsNothing) {
+  auto empty = fw::New<RBGLSpriteCollider>();
+  auto other = fw::New<RBGLSpriteCollider>();
+  other->AddBox(-1000, -1000, 2000, 2000);
+  EXPECT_FALSE(empty->CollidingWith(other));
+  EXPECT_FALSE(other->CollidingWith(empty));
+  EXPECT_FALSE(empty->IntersectingPoint(0, 0));
+  EXPECT_FALSE(empty->IntersectingRect(-10, -10, 20, 20));
+  EXPECT_THROW((void)other->CollidingWith(nullptr), fw::NilObjectException);
+}
+
+struct Placement {
+  double x = 0, y = 0, sx = 1, sy = 1, ox = 0, oy = 0, angle = 0;
+};
+
+fw::Ref<RBGLSpriteCollider> Square(const Placement& p, double size = 10) {
+  auto s = fw::New<RBGLSpriteCollider>();
+  s->AddBox(0, 0, size, size);
+  s->X = p.x, s->Y = p.y, s->ScaleX = p.sx, s->ScaleY = p.sy;
+  s->OffsetX = p.ox, s->OffsetY = p.oy, s->Orientation = p.angle;
+  return s;
+}
+
+TEST(RBGLSpriteColliderShape, OverlapUnderPlacement) {
+  const double pi = std::acos(-1.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Placement a, b;
+    bool hit;
+  } cases[] = {
+      {"overlapping", {}, {5, 5}, true},
+      {"apart", {}, {11, 0}, false},
+      {"touching edges", {}, {10, 0}, true},
+      {"touching corners", {}, {10, 10}, true},
+      {"scaled up reaches", {0, 0, 2, 2}, {19, 19}, true},
+      {"scaled down misses", {0, 0, 0.5, 0.5}, {6, 0}, false},
+      {"offset before scale", {0, 0, 2, 2, -5, -5}, {-10, -10}, true},
+      {"offset moves it away", {0, 0, 2, 2, 10, 0}, {5, 0}, false},
+      {"mirrored", {20, 0, -1, 1}, {5, 0}, true},
+      {"rotated a quarter", {0, 0, 1, 1, 0, 0, pi / 2}, {-9, 1}, true},
+      {"rotated a quarter misses", {0, 0, 1, 1, 0, 0, pi / 2}, {1, 1}, false},
+      // A diamond whose hull, not whose box, reaches the other square.
+      {"hull only", {0, 0, 1, 1, -5, -5, pi / 4}, {4.5, 4.5}, false},
+      {"diamond tip", {0, 0, 1, 1, -5, -5, pi / 4}, {7, 0, 1, 1, 0, -5}, true},
+      {"zero scale", {0, 0, 0, 1}, {0, 0}, false},
+      {"zero scale on the other", {}, {0, 0, 1, 0}, false},
+      {"not a number", {nan, 0}, {0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Square(c.a)->CollidingWith(Square(c.b)), c.hit);
+    EXPECT_EQ(Square(c.b)->CollidingWith(Square(c.a)), c.hit);
+  }
+}
+
+TEST(RBGLSpriteColliderShape, PointAndRectangle) {
+  const double pi = std::acos(-1.0);
+  auto s = Square({100, 50, 2, 2, -5, -5});  // covers (90, 40) to (110, 60)
+  EXPECT_TRUE(s->IntersectingPoint(100, 50));
+  EXPECT_TRUE(s->IntersectingPoint(110, 60));  // the edge counts
+  EXPECT_FALSE(s->IntersectingPoint(110.5, 50));
+  EXPECT_TRUE(s->IntersectingRect(110, 60, 5, 5));
+  EXPECT_FALSE(s->IntersectingRect(111, 40, 5, 5));
+
+  // A quarter turn maps the local point (1, 0) to (0, 1).
+  auto turned = fw::New<RBGLSpriteCollider>();
+  turned->AddBox(0, -0.25, 1, 0.5);
+  turned->OffsetX = 0, turned->OffsetY = 0, turned->Orientation = pi / 2;
+  EXPECT_TRUE(turned->IntersectingPoint(0, 0.9));
+  EXPECT_FALSE(turned->IntersectingPoint(0.9, 0));
+  double x = 1, y = 0;
+  RBGLSpriteCollider::private_transform_point(x, y, turned->private_get_matrix());
+  EXPECT_NEAR(x, 0, 1e-12);
+  EXPECT_NEAR(y, 1, 1e-12);
+
+  // A diamond: the rectangle at the hull's corner misses the box itself.
+  auto diamond = Square({0, 0, 1, 1, -5, -5, pi / 4});
+  EXPECT_FALSE(diamond->IntersectingRect(5, 5, 1, 1));
+  EXPECT_TRUE(diamond->IntersectingRect(6, -1, 2, 2));
+
+  auto flat = Square({0, 0, 1, 0});
+  EXPECT_FALSE(flat->IntersectingPoint(0, 0));
+  EXPECT_FALSE(flat->IntersectingRect(-5, -5, 20, 20));
+}
+
+}  // namespace

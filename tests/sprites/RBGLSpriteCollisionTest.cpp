@@ -1,0 +1,142 @@
+// Collision groups, shapes built from pictures and masks, and the tests
+// between sprites of a view.
+
+#include "sprites/RBGLSprite.h"
+#include "sprites/RBGLSpriteCollider.h"
+#include "sprites/RBGLSpriteView.h"
+
+#include "framework/Exceptions.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace RBGLSprites;
+
+fw::Ref<RBGLSprite> WithGroup(int64_t group) {
+  auto s = fw::New<RBGLSprite>();
+  s->SetGroup(group);
+  return s;
+}
+
+TEST(SpriteCollision, GroupRule) {
+  struct Case {
+    int64_t a, b;
+    bool may;
+  } cases[] = {{3, 3, false}, {3, 4, true}, {-1, -1, true}, {-1, -2, true}, {-1, 5, true},
+               {0, 5, false}, {5, 0, false}, {0, 0, false}, {0, -1, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithGroup(c.a)->CanCollideWith(WithGroup(c.b)), c.may) << c.a << " " << c.b;
+    EXPECT_EQ(WithGroup(c.b)->CanCollideWith(WithGroup(c.a)), c.may) << c.b << " " << c.a;
+  }
+  EXPECT_THROW((void)WithGroup(1)->CanCollideWith(nullptr), fw::NilObjectException);
+}
+
+// 8 x 8 white with a black 2 x 2 square at its top left.
+fw::Ref<fw::Picture> Corner() {
+  auto p = fw::New<fw::Picture>(8, 8, 32);
+  p->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  p->Graphics()->FillRectangle(0, 0, 2, 2);
+  return p;
+}
+
+class SpriteShapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view->Attach(a);
+    view->Attach(b);
+  }
+  fw::Ref<RBGLSpriteView> view = fw::New<RBGLSpriteView>(100, 100);
+  fw::Ref<RBGLSprite> a = fw::New<RBGLSprite>();
+  fw::Ref<RBGLSprite> b = fw::New<RBGLSprite>();
+};
+
+TEST_F(SpriteShapes, ShapeFollowsTheImageUnlessAMaskIsSet) {
+  EXPECT_FALSE(a->IntersectingPoint(0, 0));  // no shape yet
+  auto picture = Corner();
+  a->SetImage(picture);
+  EXPECT_TRUE(a->IntersectingPoint(7, 7));  // an opaque picture is one box
+  const fw::Ref<RBGLSpriteCollider> first = a->private_collider();
+  a->SetImage(picture);  // the same pixels: no new shape
+  EXPECT_EQ(a->private_collider(), first);
+
+  // White transparent: only the dark corner is solid.
+  auto see = Corner();
+  a->SetImage(see, false);
+  EXPECT_EQ(see->Transparent(), 0);  // the caller's picture is not changed
+  EXPECT_TRUE(a->IntersectingPoint(1, 1));
+  EXPECT_FALSE(a->IntersectingPoint(5, 5));
+  b->SetImage(see);  // another sprite sharing it still sees it opaque
+  EXPECT_TRUE(b->IntersectingPoint(5, 5));
+
+  // A collision mask decides, and stays when the image changes.
+  auto mask = fw::New<fw::Picture>(8, 8, 32);
+  mask->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  mask->Graphics()->FillRectangle(6, 6, 2, 2);
+  a->SetCollisionMask(mask);
+  EXPECT_TRUE(a->IntersectingPoint(7, 7));
+  EXPECT_FALSE(a->IntersectingPoint(1, 1));
+  a->SetImage(fw::New<fw::Picture>(4, 4));
+  EXPECT_FALSE(a->IntersectingPoint(1, 1));
+  a->SetCollisionMask(nullptr);  // the image's shape comes back
+  EXPECT_TRUE(a->IntersectingPoint(1, 1));
+  EXPECT_FALSE(a->IntersectingPoint(7, 7));
+
+  // Only a mask, no image.
+  auto c = fw::New<RBGLSprite>();
+  view->Attach(c);
+  c->SetCollisionMask(mask);
+  EXPECT_TRUE(c->IntersectingPoint(6, 6));
+  c->SetCollisionMask(nullptr);
+  EXPECT_TRUE(c->private_collider().IsNil());
+}
+
+TEST_F(SpriteShapes, TestsNeedOneViewAndUseViewCoordinates) {
+  a->SetImage(fw::New<fw::Picture>(10, 10));
+  b->SetImage(fw::New<fw::Picture>(10, 10));
+  a->SetCentered(true);
+  a->X = 150, a->Y = 80;
+  view->ScrollX = 100;
+  EXPECT_TRUE(a->IntersectingPoint(50, 80));
+  EXPECT_FALSE(a->IntersectingPoint(150, 80));
+  EXPECT_TRUE(a->IntersectingRect(54, 84, 10, 10));
+
+  b->X = 152, b->Y = 82;
+  EXPECT_TRUE(a->CollidingWith(b));
+  EXPECT_FALSE(a->CollidingWith(nullptr));
+  auto elsewhere = fw::New<RBGLSpriteView>(100, 100);
+  elsewhere->ScrollX = 100;
+  elsewhere->Attach(b);
+  EXPECT_FALSE(a->CollidingWith(b));
+  b->Close();
+  EXPECT_FALSE(b->IntersectingPoint(52, 82));
+
+  // A sprite scaled to nothing meets nothing.
+  view->Attach(b);
+  a->ScaleX = 0;
+  EXPECT_FALSE(a->CollidingWith(b));
+  EXPECT_FALSE(a->IntersectingPoint(50, 80));
+}
+
+TEST_F(SpriteShapes, ViewStepReportsEachCollidingPairOnce) {
+  a->SetImage(fw::New<fw::Picture>(10, 10));
+  b->SetImage(fw::New<fw::Picture>(10, 10));
+  a->SetGroup(1);
+  b->SetGroup(2);
+  b->X = 5;
+  int hitsA = 0, hitsB = 0, pairs = 0;
+  a->Collision = [&](const fw::Ref<RBGLSprite>& other) { hitsA += other == b; };
+  b->Collision = [&](const fw::Ref<RBGLSprite>& other) { hitsB += other == a; };
+  view->Collision = [&](const fw::Ref<RBGLSprite>&, const fw::Ref<RBGLSprite>&) { ++pairs; };
+  view->Update(0.016);
+  EXPECT_EQ(hitsA, 1);
+  EXPECT_EQ(hitsB, 1);
+  EXPECT_EQ(pairs, 1);
+  b->SetGroup(1);
+  view->Update(0.016);
+  EXPECT_EQ(pairs, 1);
+}
+
+}  // namespace
