@@ -7,7 +7,7 @@
 #include "framework/FileDialogs.h"
 #include "framework/FileErrors.h"
 #include "framework/MessageBox.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolders.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 

@@ -5,7 +5,7 @@
 #include "framework/Application.h"
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolders.h"
 #include "framework/Text.h"
 
 #include <pwd.h>

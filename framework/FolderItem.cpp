@@ -3,7 +3,7 @@
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolders.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 #include "framework/Exceptions.h"
 #include "framework/FileDialogs.h"
 #include "framework/MessageBox.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolders.h"
 #include "framework/System.h"
 
 #include <gtest/gtest.h>

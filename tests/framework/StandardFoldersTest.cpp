@@ -1,4 +1,4 @@
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolders.h"
 
 #include <gtest/gtest.h>
 

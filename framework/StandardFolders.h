@@ -1,7 +1,7 @@
 #pragma once
-// The user's standard folders, found by the XDG base directories. Each answer
-// is a fresh item; it may not exist yet except where noted, and is nil when
-// the place cannot be named at all.
+// The user's standard folders (the framework's SpecialFolder module), found
+// by the XDG base directories. Each answer is a fresh item; it may not exist
+// yet except where noted, and is nil when the place cannot be named at all.
 
 #include "framework/FolderItem.h"
 #include "framework/Ref.h"

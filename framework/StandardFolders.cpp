@@ -1,4 +1,4 @@
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolders.h"
 
 #include "framework/Exceptions.h"
 
