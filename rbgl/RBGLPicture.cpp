@@ -25,6 +25,22 @@ namespace {
 constexpr int64_t kLargestReadBack = 16384;
 constexpr double kDegreesPerRadian = 57.2957795;
 
+// One textured quad, texture corners (s0, t0) at the top left and (s1, t1)
+// at the bottom right.
+void TexturedQuad(double left, double top, double right, double bottom, double s0, double t0,
+                  double s1, double t1) {
+  glBegin(GL_QUADS);
+  glTexCoord2d(s0, t0);
+  glVertex2d(left, top);
+  glTexCoord2d(s1, t0);
+  glVertex2d(right, top);
+  glTexCoord2d(s1, t1);
+  glVertex2d(right, bottom);
+  glTexCoord2d(s0, t1);
+  glVertex2d(left, bottom);
+  glEnd();
+}
+
 // The cache's weak reference to a picture object, held as a value.
 class PictureWeakRef final : public fw::Object {
  public:
@@ -601,16 +617,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   }
   if (one_bit_transparency_) glDisable(GL_BLEND);
   const auto right = static_cast<float>(x + destWidth), bottom = static_cast<float>(y + destHeight);
-  glBegin(GL_QUADS);
-  glTexCoord2d(s0, t0);
-  glVertex2d(x, y);
-  glTexCoord2d(s1, t0);
-  glVertex2d(right, y);
-  glTexCoord2d(s1, t1);
-  glVertex2d(right, bottom);
-  glTexCoord2d(s0, t1);
-  glVertex2d(x, bottom);
-  glEnd();
+  TexturedQuad(x, y, right, bottom, s0, t0, s1, t1);
   if (one_bit_transparency_) glEnable(GL_BLEND);
   if (rotated) glPopMatrix();
 }
@@ -665,16 +672,7 @@ void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, doub
     const auto s0 = static_cast<float>(offsetX / W), t0 = static_cast<float>(offsetY / H);
     const auto s1 = static_cast<float>(width / W + s0), t1 = static_cast<float>(height / H + t0);
     const auto right = static_cast<float>(x + width), bottom = static_cast<float>(y + height);
-    glBegin(GL_QUADS);
-    glTexCoord2d(s0, t0);
-    glVertex2d(x, y);
-    glTexCoord2d(s1, t0);
-    glVertex2d(right, y);
-    glTexCoord2d(s1, t1);
-    glVertex2d(right, bottom);
-    glTexCoord2d(s0, t1);
-    glVertex2d(x, bottom);
-    glEnd();
+    TexturedQuad(x, y, right, bottom, s0, t0, s1, t1);
     // The picture's own wrap modes again: a later plain draw of it must
     // not sample its edges as repeated.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));

@@ -73,29 +73,8 @@ void RBGLSprite::Update(double dt) {
   // of its own step.
   const fw::Ref<RBGLSprite> keep = Self();
 
-  // Timers, newest first. Entries appended by a handler lie above the walk
-  // and wait for the next frame; a removal only moves entries already passed.
-  const auto count = static_cast<int64_t>(private_timer_countdowns_.size());
-  for (int64_t i = count - 1; i >= 0; --i) {
-    if (i >= static_cast<int64_t>(private_timer_countdowns_.size())) continue;
-    const auto k = static_cast<size_t>(i);
-    const double remaining = private_timer_countdowns_[k] - dt;
-    if (remaining > 0.0) {
-      private_timer_countdowns_[k] = remaining;
-      continue;
-    }
-    private_timers_cleared_ = false;
-    const fw::Variant tag = private_timer_tags_[k];
-    const bool again = Action(tag);
-    if (private_timers_cleared_) break;
-    if (again) {
-      private_timer_countdowns_[k] = private_timer_periods_[k];
-    } else {
-      private_timer_periods_.erase(private_timer_periods_.begin() + i);
-      private_timer_countdowns_.erase(private_timer_countdowns_.begin() + i);
-      private_timer_tags_.erase(private_timer_tags_.begin() + i);
-    }
-  }
+  // Timers, newest first.
+  private_timers_.Step(dt, [this](const fw::Variant& tag) { return Action(tag); });
 
   // The next queued sequence once the current one has finished.
   if ((!private_sequence_ || !private_sequence_->IsPlaying()) && !private_sequence_queue_.empty()) {
@@ -374,18 +353,9 @@ void RBGLSprite::private_update_collider() {
   shape.Orientation = Orientation;
 }
 
-void RBGLSprite::SetTimer(double period, const fw::Variant& tag) {
-  private_timer_periods_.push_back(period);
-  private_timer_countdowns_.push_back(period);
-  private_timer_tags_.push_back(tag);
-}
+void RBGLSprite::SetTimer(double period, const fw::Variant& tag) { private_timers_.Add(period, tag); }
 
-void RBGLSprite::ClearTimers() {
-  private_timer_periods_.clear();
-  private_timer_countdowns_.clear();
-  private_timer_tags_.clear();
-  private_timers_cleared_ = true;
-}
+void RBGLSprite::ClearTimers() { private_timers_.Clear(); }
 
 void RBGLSprite::QueueSequence(const fw::Ref<RBGLImageSequence>& sequence) {
   fw::Ref<RBGLImageSequence> clone = sequence->Clone();

@@ -20,6 +20,7 @@
 
 #include "sprites/RBGLImageSequence.h"
 #include "sprites/RBGLVector2D.h"
+#include "sprites/private_timer_list.h"
 
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLOptions.h"
@@ -80,7 +81,7 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   virtual void SetTimer(double period, const fw::Variant& tag);
   virtual void ClearTimers();
   [[nodiscard]] int64_t TimerCount() const noexcept {
-    return static_cast<int64_t>(private_timer_periods_.size());
+    return private_timers_.Count();
   }
 
   // Plays a clone of the sequence now, or after the current one ends when
@@ -240,10 +241,7 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   double private_offset_y_ = 0.0;
   fw::Ref<RBGLImageSequence> private_sequence_;
   std::vector<fw::Ref<RBGLImageSequence>> private_sequence_queue_;
-  bool private_timers_cleared_ = false;
-  std::vector<double> private_timer_countdowns_;
-  std::vector<double> private_timer_periods_;
-  std::vector<fw::Variant> private_timer_tags_;
+  private_timer_list private_timers_;
   fw::WeakRef<RBGLSpriteView> private_view_;
   int64_t private_width_ = 0;
 };

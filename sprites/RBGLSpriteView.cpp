@@ -144,12 +144,7 @@ void RBGLSpriteView::Clear() {
   }
 }
 
-void RBGLSpriteView::ClearTimers() {
-  private_timer_periods_.clear();
-  private_timer_countdowns_.clear();
-  private_timer_tags_.clear();
-  private_timers_cleared_ = true;
-}
+void RBGLSpriteView::ClearTimers() { private_timers_.Clear(); }
 
 fw::Ref<RBGLSprite> RBGLSpriteView::FindSprite(int64_t x, int64_t y, int64_t width, int64_t height) {
   const bool point = width == 0 && height == 0;
@@ -207,11 +202,7 @@ void RBGLSpriteView::Scroll(int64_t dx, int64_t dy) {
   ScrollY = ScrollY + static_cast<double>(dy);
 }
 
-void RBGLSpriteView::SetTimer(double period, const fw::Variant& tag) {
-  private_timer_periods_.push_back(period);
-  private_timer_countdowns_.push_back(period);
-  private_timer_tags_.push_back(tag);
-}
+void RBGLSpriteView::SetTimer(double period, const fw::Variant& tag) { private_timers_.Add(period, tag); }
 
 bool RBGLSpriteView::Running() const { return private_timer_ && private_timer_->Running(); }
 
@@ -338,28 +329,10 @@ void RBGLSpriteView::Update(double dt) {
     NextFrame(dt);
   }
 
-  // View timers, newest first; the arrays are read afresh in every pass.
-  const auto timers = static_cast<int64_t>(private_timer_countdowns_.size());
-  for (int64_t i = timers - 1; i >= 0; --i) {
-    if (i >= static_cast<int64_t>(private_timer_countdowns_.size())) continue;
-    const auto k = static_cast<size_t>(i);
-    const double remaining = private_timer_countdowns_[k] - dt;
-    if (remaining > 0.0) {
-      private_timer_countdowns_[k] = remaining;
-      continue;
-    }
-    private_timers_cleared_ = false;
-    const fw::Variant tag = private_timer_tags_[k];
-    const bool keepTimer = mainView ? private_bubble("Action", {tag}) : Action(tag);
-    if (private_timers_cleared_) break;
-    if (keepTimer) {
-      private_timer_countdowns_[k] = private_timer_periods_[k];
-    } else {
-      private_timer_periods_.erase(private_timer_periods_.begin() + i);
-      private_timer_countdowns_.erase(private_timer_countdowns_.begin() + i);
-      private_timer_tags_.erase(private_timer_tags_.begin() + i);
-    }
-  }
+  // View timers, newest first.
+  private_timers_.Step(dt, [this, mainView](const fw::Variant& tag) {
+    return mainView ? private_bubble("Action", {tag}) : Action(tag);
+  });
 
   // Sprites attached from here on wait for the next step (but are drawn).
   const auto n = static_cast<int64_t>(private_sorted_sprites_.size()) - 1;

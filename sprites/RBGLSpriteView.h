@@ -22,6 +22,7 @@
 // drawing order, then PaintOverlay.
 
 #include "sprites/RBGLSprite.h"
+#include "sprites/private_timer_list.h"
 
 #include "rbgl/RBGLView.h"
 
@@ -114,7 +115,7 @@ class RBGLSpriteView : public RBGL::RBGLView {
   void SetFrameRate(int64_t rate) noexcept;
   // Entries of the sprite list, sprites detached since the last step included.
   [[nodiscard]] int64_t SpriteCount() const noexcept { return static_cast<int64_t>(private_sorted_sprites_.size()); }
-  [[nodiscard]] int64_t TimerCount() const noexcept { return static_cast<int64_t>(private_timer_periods_.size()); }
+  [[nodiscard]] int64_t TimerCount() const noexcept { return private_timers_.Count(); }
   // The view's canvas when that is a sprite surface, else nil.
   [[nodiscard]] fw::Ref<RBGLSpriteSurface> Surface() const;
 
@@ -156,10 +157,7 @@ class RBGLSpriteView : public RBGL::RBGLView {
   std::vector<fw::Ref<RBGLSprite>> private_sorted_sprites_;
   bool private_stretch_backdrop_ = false;
   fw::Ref<private_sprite_timer> private_timer_;
-  bool private_timers_cleared_ = false;
-  std::vector<double> private_timer_countdowns_;
-  std::vector<double> private_timer_periods_;
-  std::vector<fw::Variant> private_timer_tags_;
+  private_timer_list private_timers_;
 };
 
 }  // namespace RBGLSprites
