@@ -30,7 +30,24 @@ using ConvertGuard = std::vector<const fw::Dictionary*>;
 
 fw::Ref<PropertyList> ToPlist(const Variant& value, ConvertGuard& guard);
 
+// UniversalExtension::ArrayValueTVX follows nested arrays without looking
+// back, so an array that holds itself is refused before it gets there.
+void RefuseSelfHoldingArray(const Variant& value, std::vector<const void*>& path) {
+  const std::vector<Variant>& items = value.ArrayValue();
+  if (std::find(path.begin(), path.end(), &items) != path.end()) {
+    throw fw::InvalidArgumentException(
+        "CoreFoundationExtension: an array that contains itself cannot be stored.");
+  }
+  path.push_back(&items);
+  for (const Variant& item : items) {
+    if (item.IsArray()) RefuseSelfHoldingArray(item, path);
+  }
+  path.pop_back();
+}
+
 fw::Ref<PropertyList> ArrayToPlist(const Variant& value, ConvertGuard& guard) {
+  std::vector<const void*> path;
+  RefuseSelfHoldingArray(value, path);
   auto array = PropertyList::NewArray();
   for (const Variant& item : UniversalExtension::ArrayValueTVX(value)) {
     if (item.IsNull()) continue;

@@ -47,7 +47,7 @@ namespace CoreFoundationExtension {
 // dictionaries converted item by item (nil and unconvertible items left
 // out, dictionary keys as their text, the first of two keys with one text
 // kept). Nil for anything else (nil, Color, other objects). A dictionary
-// that holds itself raises InvalidArgumentException.
+// or array that holds itself raises InvalidArgumentException.
 [[nodiscard]] fw::Ref<fw::PropertyList> ValueAsCFTVX(const fw::Variant& value);
 
 }  // namespace CoreFoundationExtension

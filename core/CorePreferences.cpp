@@ -165,23 +165,29 @@ fw::Ref<fw::DateTime> GetPrefsDateValue(std::string_view key, const fw::Ref<fw::
   if (!HasInitialized) return fallback;
   fw::Variant v = AppGetKeyTVX(Prefs(), DomainOrApplication(domain), key);
   if (v.IsNil()) return DefaultDate(key, fallback);
-  switch (v.Type()) {
-    case fw::Variant::TypeDateTime: return fw::New<fw::DateTime>(v.DateTimeValue());
-    case fw::Variant::TypeInt32:
-    case fw::Variant::TypeInt64:
-    case fw::Variant::TypeSingle:
-    case fw::Variant::TypeDouble:
+  // A stored value that names no instant a date can hold (a number far out
+  // of range, an offset no zone has) is unreadable: nil, never an exception.
+  try {
+    switch (v.Type()) {
+      case fw::Variant::TypeDateTime: return fw::New<fw::DateTime>(v.DateTimeValue());
+      case fw::Variant::TypeInt32:
+      case fw::Variant::TypeInt64:
+      case fw::Variant::TypeSingle:
+      case fw::Variant::TypeDouble:
+        return fw::New<fw::DateTime>(
+            ExtensionDate::NewDateTimeFromLegacyDateTotalSeconds(v.DoubleValue()));
+      default: break;
+    }
+    std::string text;
+    if (!TextOf(v, text)) return nullptr;
+    if (fw::IsNumeric(text)) {
       return fw::New<fw::DateTime>(
-          ExtensionDate::NewDateTimeFromLegacyDateTotalSeconds(v.DoubleValue()));
-    default: break;
+          ExtensionDate::NewDateTimeFromLegacyDateTotalSeconds(fw::Val(text)));
+    }
+    return ExtensionDate::ParseTimeStampTVX(text);
+  } catch (const fw::InvalidArgumentException&) {
+    return nullptr;
   }
-  std::string text;
-  if (!TextOf(v, text)) return nullptr;
-  if (fw::IsNumeric(text)) {
-    return fw::New<fw::DateTime>(
-        ExtensionDate::NewDateTimeFromLegacyDateTotalSeconds(fw::Val(text)));
-  }
-  return ExtensionDate::ParseTimeStampTVX(text);
 }
 
 fw::Ref<fw::Dictionary> GetPrefsDictionaryValue(std::string_view key) {

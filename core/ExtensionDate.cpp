@@ -4,9 +4,9 @@
 #include "framework/Text.h"
 #include "framework/TimeZone.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ExtensionDate {
 
@@ -16,6 +16,14 @@ constexpr double kLegacyEpochOffset = 2'082'844'800.0;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c, char upper) { return c == upper || c == upper - 'A' + 'a'; }
+
+// Seconds east of GMT as a whole number, truncated toward zero. Offsets no
+// int can hold (and NaN) become one that every zone refuses, so the failure
+// is the time zone's, never an overflow.
+int WholeOffset(double offset) {
+  if (!(std::fabs(offset) < 2e9)) return std::numeric_limits<int>::max();
+  return static_cast<int>(std::trunc(offset));
+}
 
 int TruncatedVal(std::string_view s) {
   double v = fw::Val(s);
@@ -27,8 +35,14 @@ int TruncatedVal(std::string_view s) {
 
 fw::Ref<fw::DateTime> ParseTimeStampTVX(std::string_view text) {
   if (text.empty()) return nullptr;
-  if (fw::IsNumeric(text))
-    return fw::New<fw::DateTime>(fw::Val(text), fw::TimeZone::Current());
+  if (fw::IsNumeric(text)) {
+    // A count beyond the calendar's years is no time stamp either.
+    try {
+      return fw::New<fw::DateTime>(fw::Val(text), fw::TimeZone::Current());
+    } catch (const fw::InvalidArgumentException&) {
+      return nullptr;
+    }
+  }
 
   bool hasT = text.find_first_of("Tt") != std::string_view::npos;
   if (!hasT && fw::IsNumeric(fw::Left(text, 4))) {
@@ -129,7 +143,7 @@ fw::Ref<fw::DateTime> ParseTimeStampTVX(std::string_view text) {
   }
 
   // An offset no zone can have is the caller's to hear about.
-  fw::TimeZone fixed(static_cast<int>(std::clamp(std::trunc(offset), -2e9, 2e9)));
+  fw::TimeZone fixed(WholeOffset(offset));
   try {
     return fw::New<fw::DateTime>(TruncatedVal(parts[Year]), TruncatedVal(parts[Month]),
                                  TruncatedVal(parts[Day]), TruncatedVal(parts[Hour]),
@@ -169,7 +183,7 @@ int DaysInMonth(const fw::DateTime& date) {
 
 fw::DateTime CopyWithNewGMTOffset(const fw::DateTime& date, double offset) {
   return fw::DateTime(date.Year(), date.Month(), date.Day(), date.Hour(), date.Minute(), date.Second(),
-                      date.Nanosecond(), fw::TimeZone(static_cast<int>(std::trunc(offset))));
+                      date.Nanosecond(), fw::TimeZone(WholeOffset(offset)));
 }
 
 fw::DateTime NewDateTimeFromLegacyDateTotalSeconds(double totalSeconds) {

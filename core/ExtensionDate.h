@@ -19,7 +19,9 @@ namespace ExtensionDate {
 // The date in the user's locale, medium style, with the time when asked.
 [[nodiscard]] std::string NiceDateTVX(const fw::DateTime& date, bool shortTime, bool withTime);
 [[nodiscard]] int DaysInMonth(const fw::DateTime& date);
-// The same wall-clock reading at a fixed offset (seconds east of GMT).
+// The same wall-clock reading at a fixed offset (seconds east of GMT,
+// truncated toward zero); InvalidArgumentException for an offset beyond
+// 18 hours.
 [[nodiscard]] fw::DateTime CopyWithNewGMTOffset(const fw::DateTime& date, double offset);
 // From the legacy count of local seconds since 1904-01-01 00:00:00.
 [[nodiscard]] fw::DateTime NewDateTimeFromLegacyDateTotalSeconds(double totalSeconds);

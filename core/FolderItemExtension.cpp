@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace FolderItemExtension {
 
@@ -41,31 +43,62 @@ bool IsSafePart(const std::string& part) {
          part.find('\0') == std::string::npos;
 }
 
-bool IsWideEncoding(const fw::TextEncoding& e) {
+// The code unit width and byte order of an encoding whose line ends are
+// wider than one byte; width 1 for every other encoding.
+struct CodeUnits {
+  std::size_t width = 1;
+  bool littleEndian = true;
+};
+
+CodeUnits UnitsOf(const std::optional<fw::TextEncoding>& encoding, std::string_view bytes) {
+  if (!encoding) return {};
   using Id = fw::TextEncoding::Id;
-  switch (e.ID()) {
+  switch (encoding->ID()) {
     case Id::UTF16:
+      // No fixed order: a mark says which, else little-endian.
+      return {2, !(bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                   static_cast<unsigned char>(bytes[1]) == 0xFF)};
     case Id::UTF16LE:
+      return {2, true};
     case Id::UTF16BE:
+      return {2, false};
     case Id::UTF32LE:
+      return {4, true};
     case Id::UTF32BE:
-      return true;
+      return {4, false};
     default:
-      return false;
+      return {};
   }
 }
 
-std::string NormalizeLineEndings(std::string_view text) {
+// CR LF and a lone CR become LF, one code unit at a time, so that every
+// other byte stays as it was, even those of damaged wide text (a lone
+// surrogate, a last odd byte) that no decoder would give back unchanged.
+std::string NormalizeLineEndings(std::string_view text, CodeUnits units) {
+  const std::size_t w = units.width;
+  auto unitAt = [&](std::size_t at) {
+    uint32_t value = 0;
+    for (std::size_t k = 0; k < w; ++k)
+      value = (value << 8) | static_cast<unsigned char>(text[at + (units.littleEndian ? w - 1 - k : k)]);
+    return value;
+  };
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  std::size_t i = 0;
+  while (i + w <= text.size()) {
+    uint32_t unit = unitAt(i);
+    if (unit == '\r') {
+      std::string lf(w, '\0');
+      lf[units.littleEndian ? 0 : w - 1] = '\n';
+      out += lf;
+      i += w;
+      if (i + w <= text.size() && unitAt(i) == '\n') i += w;
     } else {
-      out += text[i];
+      out.append(text.substr(i, w));
+      i += w;
     }
   }
+  out.append(text.substr(i));
   return out;
 }
 
@@ -358,6 +391,16 @@ bool ApplyTempFile(const fw::Ref<fw::FolderItem>& tempFile, const fw::Ref<fw::Fo
     Report("The source file could not be found.", !logOnly);
     return false;
   }
+  // Applied onto itself, the file would be replaced by its copy and then
+  // removed as the temporary file, taking the only content with it.
+  std::error_code sameError;
+  if (std::filesystem::equivalent(tempFile->NativePath(), destination->NativePath(), sameError)) {
+    Report(CopyFailureText(fw::IOException("The temporary file is the destination itself",
+                                           fw::FileErrors::FileInUse),
+                           tempFile, destination),
+           !logOnly);
+    return false;
+  }
   int32_t permissions = 0;
   std::string owner, group;
   bool replacing = destination->Exists();
@@ -576,15 +619,8 @@ bool ReadContentsSmartTVX(const fw::Ref<fw::FolderItem>& file, fw::EncodedString
     return false;
   }
   if (encoding && contents.Encoding != encoding) contents.Encoding = encoding;
-  if (normalizeLineEndings) {
-    if (contents.Encoding && IsWideEncoding(*contents.Encoding)) {
-      // Line ends of wide text are characters, not single bytes.
-      std::string utf8 = NormalizeLineEndings(contents.Encoding->ToUTF8(contents.Bytes));
-      contents.Bytes = contents.Encoding->FromUTF8(utf8);
-    } else {
-      contents.Bytes = NormalizeLineEndings(contents.Bytes);
-    }
-  }
+  if (normalizeLineEndings)
+    contents.Bytes = NormalizeLineEndings(contents.Bytes, UnitsOf(contents.Encoding, contents.Bytes));
   if (ensureUTF8) contents = UniversalExtension::EnsureUTF8EncodingTVX(contents);
   return true;
 }

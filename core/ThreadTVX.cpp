@@ -90,8 +90,15 @@ void ThreadTVX::ResumeAndStop() {
 }
 
 void ThreadTVX::StopAllWorkers() {
-  // A copy: stopping a worker may end others (or itself) along the way.
+  // A copy: stopping a worker may end others along the way.
   std::vector<ThreadTVX*> workers = LiveWorkers();
+  // A worker that asks for this stops itself last: its own stop unwinds at
+  // once and would leave the workers after it running.
+  auto* self = dynamic_cast<ThreadTVX*>(fw::Thread::Current());
+  if (self) {
+    std::erase(workers, self);
+    workers.push_back(self);
+  }
   for (ThreadTVX* worker : workers) {
     if (std::find(LiveWorkers().begin(), LiveWorkers().end(), worker) == LiveWorkers().end()) continue;
     worker->ResumeAndStop();

@@ -8,6 +8,7 @@
 #include "framework/System.h"
 #include "framework/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace UniversalExtension {
@@ -127,7 +128,23 @@ fw::Variant ToCFArrayTVX(std::string_view text) {
   return CoreFoundationExtension::ValueAsRBTVX(parsed);
 }
 
+namespace {
+
+std::vector<fw::Variant> ArrayValueOf(const fw::Variant& value, std::vector<const void*>& open);
+
+}  // namespace
+
 std::vector<fw::Variant> ArrayValueTVX(const fw::Variant& value) {
+  std::vector<const void*> open;
+  return ArrayValueOf(value, open);
+}
+
+namespace {
+
+// open holds the arrays being converted further up: copies of an array share
+// it, so an array can hold itself, and converting that again would recurse
+// for ever. Such an inner array stays as it is.
+std::vector<fw::Variant> ArrayValueOf(const fw::Variant& value, std::vector<const void*>& open) {
   std::vector<fw::Variant> out;
   if (value.IsNil() || !value.IsArray()) return out;
   const std::vector<fw::Variant>& items = value.ArrayValue();
@@ -164,14 +181,19 @@ std::vector<fw::Variant> ArrayValueTVX(const fw::Variant& value) {
   bool allDictionaries = true;
   for (const auto& v : items)
     if (!v.IsNil() && !v.IsA<fw::Dictionary>()) allDictionaries = false;
+  open.push_back(&items);
   for (const auto& v : items) {
-    if (!allDictionaries && v.IsArray()) {
-      out.emplace_back(ArrayValueTVX(v));
+    if (!allDictionaries && v.IsArray() &&
+        std::find(open.begin(), open.end(), &v.ArrayValue()) == open.end()) {
+      out.emplace_back(ArrayValueOf(v, open));
     } else {
       out.push_back(v);
     }
   }
+  open.pop_back();
   return out;
 }
+
+}  // namespace
 
 }  // namespace UniversalExtension

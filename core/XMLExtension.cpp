@@ -12,15 +12,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
 using fw::Variant;
 
-// The dictionaries being written, outermost first: meeting one of them
-// again means the structure holds itself.
-using WriteGuard = std::vector<const fw::Dictionary*>;
+// The dictionaries and arrays being written, outermost first: meeting one
+// of them again means the structure holds itself.
+using WriteGuard = std::vector<const void*>;
+
+// Enters a dictionary or array (by its identity) for as long as it is being
+// written; InvalidArgumentException when it is being written already.
+class Entered {
+ public:
+  Entered(WriteGuard& guard, const void* container, const std::string& keyText) : guard_(guard) {
+    if (std::find(guard.begin(), guard.end(), container) != guard.end()) {
+      throw fw::InvalidArgumentException("XMLExtension: the value under \"" + keyText +
+                                         "\" contains itself and cannot be written.");
+    }
+    guard.push_back(container);
+  }
+  ~Entered() { guard_.pop_back(); }
+  Entered(const Entered&) = delete;
+  Entered& operator=(const Entered&) = delete;
+
+ private:
+  WriteGuard& guard_;
+};
+
+// A key XML cannot carry in an attribute as it is (control characters, NUL
+// above all) travels percent-encoded, marked by "keyencoding".
+bool NeedsEncodedKey(const std::string& key) {
+  return std::any_of(key.begin(), key.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+  });
+}
+
+// Infinities and NaN are written as Str writes them ("INF", "-INF", "NaN");
+// Val alone would read them as 0.
+double NumberOf(std::string_view text) {
+  std::string t = fw::Trim(text);
+  if (fw::Equals(t, "inf") || fw::Equals(t, "+inf")) return std::numeric_limits<double>::infinity();
+  if (fw::Equals(t, "-inf")) return -std::numeric_limits<double>::infinity();
+  if (fw::Equals(t, "nan") || fw::Equals(t, "-nan") || fw::Equals(t, "+nan")) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return fw::Val(text);
+}
 
 // The key as the element name the format has always used.
 std::string ElementNameFor(const std::string& key) {
@@ -124,17 +165,16 @@ void Write(const fw::Ref<fw::XmlNode>& node, const Variant& key, const Variant& 
 
   const std::string keyText = key.StringValue();
   const std::string name = UsableName(ElementNameFor(keyText));
-  if (auto dict = value.ObjectAs<fw::Dictionary>()) {
-    if (std::find(guard.begin(), guard.end(), dict.get()) != guard.end()) {
-      throw fw::InvalidArgumentException("XMLExtension: the dictionary under \"" + keyText +
-                                         "\" contains itself and cannot be written.");
-    }
-  }
   auto element = doc->CreateElement(name);
   node->AppendChild(element);
   const std::string keyType = KeyType(key);
   if (name != keyText || !keyType.empty()) {
-    element->SetAttribute("key", keyText);
+    if (NeedsEncodedKey(keyText)) {
+      element->SetAttribute("key", xmltext::EncodeURL(keyText));
+      element->SetAttribute("keyencoding", "url");
+    } else {
+      element->SetAttribute("key", keyText);
+    }
     if (!keyType.empty()) element->SetAttribute("keytype", keyType);
   }
 
@@ -165,12 +205,11 @@ void Write(const fw::Ref<fw::XmlNode>& node, const Variant& key, const Variant& 
     default: break;
   }
   if (auto dict = value.ObjectAs<fw::Dictionary>()) {
-    guard.push_back(dict.get());
+    Entered entered(guard, dict.get(), keyText);
     for (int64_t i = 0; i < dict->KeyCount(); ++i) {
       Variant k = dict->Key(i);
       Write(element, k, dict->Value(k), guard);
     }
-    guard.pop_back();
     element->SetAttribute("datatype", "Dictionary");
     return;
   }
@@ -183,7 +222,10 @@ void Write(const fw::Ref<fw::XmlNode>& node, const Variant& key, const Variant& 
                "PNGPicture");
     return;
   }
-  if (value.IsArray()) WriteArray(doc, element, value, guard);
+  if (value.IsArray()) {
+    Entered entered(guard, &value.ArrayValue(), keyText);
+    WriteArray(doc, element, value, guard);
+  }
   // Any other object or kind: the empty element without "datatype".
 }
 
@@ -192,10 +234,11 @@ void Write(const fw::Ref<fw::XmlNode>& node, const Variant& key, const Variant& 
 Variant KeyOf(const fw::Ref<fw::XmlNode>& child) {
   if (!child->IsElement() || !child->HasAttribute("key")) return Variant(child->Name());
   std::string text = child->GetAttribute("key");
+  if (fw::Equals(child->GetAttribute("keyencoding"), "url")) text = xmltext::DecodeURL(text);
   std::string type = child->GetAttribute("keytype");
   if (fw::Equals(type, "Integer")) return Variant(xmltext::IntegerOf(text));
-  if (fw::Equals(type, "Double")) return Variant(fw::Val(text));
-  if (fw::Equals(type, "Single")) return Variant(static_cast<float>(fw::Val(text)));
+  if (fw::Equals(type, "Double")) return Variant(NumberOf(text));
+  if (fw::Equals(type, "Single")) return Variant(static_cast<float>(NumberOf(text)));
   if (fw::Equals(type, "Boolean")) return Variant(GlobalMethods::CBool(Variant(text)));
   return Variant(text);
 }
@@ -302,9 +345,9 @@ fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node) {
     }
     return date ? Variant(*date) : Variant();
   }
-  if (fw::Equals(type, "Double")) return Variant(fw::Val(text));
+  if (fw::Equals(type, "Double")) return Variant(NumberOf(text));
   if (fw::Equals(type, "Integer")) return Variant(xmltext::IntegerOf(text));
-  if (fw::Equals(type, "Single")) return Variant(static_cast<float>(fw::Val(text)));
+  if (fw::Equals(type, "Single")) return Variant(static_cast<float>(NumberOf(text)));
   if (fw::Equals(type, "String")) {
     return Variant(UniversalExtension::EnsureUTF8EncodingTVX(xmltext::DecodeURL(text)));
   }

@@ -13,11 +13,12 @@
 // cannot stand as an element name as it is (a number, a blank, any character
 // XML refuses), or that is no text, keeps its exact form in an attribute
 // "key" (with "keytype" for a key that is a number or a Boolean), so no two
-// keys ever share one entry. Documents without those attributes read as
-// they always did. Only nil is "no value": an empty text, 0 and False are
-// written and read like any other value. A dictionary that holds itself
-// (directly or further down) raises fw::InvalidArgumentException instead of
-// being written for ever.
+// keys ever share one entry (a key holding characters an attribute cannot
+// carry is percent-encoded there, marked keyencoding="url"). Documents
+// without those attributes read as they always did. Only nil is "no value":
+// an empty text, 0 and False are written and read like any other value. A
+// dictionary or array that holds itself (directly or further down) raises
+// fw::InvalidArgumentException instead of being written for ever.
 
 #include "framework/Dictionary.h"
 #include "framework/Ref.h"

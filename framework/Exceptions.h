@@ -27,7 +27,7 @@ class RuntimeException : public std::exception {
   [[nodiscard]] const char* what() const noexcept override;
 
  private:
-  void* frames_[48];
+  void* frames_[48] = {};
   int frameCount_ = 0;
   mutable std::string what_;
 };

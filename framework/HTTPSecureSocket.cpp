@@ -184,6 +184,9 @@ struct HTTPSecureSocket::Impl {
     std::optional<Credentials> proxyCredentials;
     bool serverCredentialsGiven = false;
     bool proxyCredentialsGiven = false;
+    // The realm of a proxy that refused to open a tunnel: its 407 never
+    // becomes a reply of ours, only the toolkit's challenge carries it.
+    std::string tunnelRealm;
   };
 
   explicit Impl(HTTPSecureSocket& o) : owner(o), nam(new QNetworkAccessManager) {
@@ -199,6 +202,7 @@ struct HTTPSecureSocket::Impl {
                      });
     QObject::connect(nam, &QNetworkAccessManager::proxyAuthenticationRequired, &guard,
                      [this](const QNetworkProxy&, QAuthenticator* a) {
+                       if (req) req->tunnelRealm = a->realm().toStdString();
                        if (!req || !req->loopbackProxy || !req->proxyCredentials ||
                            req->proxyCredentialsGiven)
                          return;
@@ -230,7 +234,7 @@ struct HTTPSecureSocket::Impl {
     return *token && gen == generation && req;
   }
 
-  bool Start(QByteArray verb, const std::string& url, const Ref<FolderItem>& file, bool sync);
+  bool Start(QByteArray verb, const std::string& url, bool toFile, const Ref<FolderItem>& file, bool sync);
   void Send();
   void Detach();
   void Abort();
@@ -247,7 +251,7 @@ struct HTTPSecureSocket::Impl {
   bool HandleChallenge(bool proxy);
   bool RaiseHeaders();
 
-  std::string RunSync(QByteArray verb, const std::string& url, const Ref<FolderItem>& file,
+  std::string RunSync(QByteArray verb, const std::string& url, bool toFile, const Ref<FolderItem>& file,
                       int32_t timeoutSeconds, bool& ok);
 
   HTTPSecureSocket& owner;
@@ -275,7 +279,7 @@ struct HTTPSecureSocket::Impl {
   std::string syncBody;
 };
 
-bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url,
+bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool toFile,
                                    const Ref<FolderItem>& file, bool sync) {
   Abort();
   lastError = SocketErrors::NoError;
@@ -292,7 +296,7 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url,
   r->sync = sync;
   r->file = file;
   r->secure = owner.SSLEnabled;
-  r->limit = file ? owner.DownloadSizeLimit : owner.PageSizeLimit;
+  r->limit = toFile ? owner.DownloadSizeLimit : owner.PageSizeLimit;
 
   Target target = MakeTarget(url, r->secure, owner.Port);
   int32_t code = target.error;
@@ -307,8 +311,9 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url,
   } else if (!code && IsReservedInvalidName(target.url.host().toStdString())) {
     code = SocketErrors::NameResolutionError;
   }
-  if (!code && file) {
-    if (file->IsFolder()) {
+  if (!code && toFile) {
+    // A download without a file to go to must not quietly become a page.
+    if (!file || file->IsFolder()) {
       code = SocketErrors::FileError;
     } else {
       r->out = std::make_unique<QFile>(QString::fromStdString(file->NativePath()));
@@ -535,6 +540,7 @@ void HTTPSecureSocket::Impl::OnMetaData() {
 
 bool HTTPSecureSocket::Impl::HandleChallenge(bool proxy) {
   std::string realm = RealmOf(headers.Value(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+  if (proxy && !headers.Has("Proxy-Authenticate")) realm = req->tunnelRealm;
   std::string name;
   std::string password;
   bool answer = false;
@@ -619,11 +625,11 @@ void HTTPSecureSocket::Impl::OnFinished() {
   }
 }
 
-std::string HTTPSecureSocket::Impl::RunSync(QByteArray verb, const std::string& url,
+std::string HTTPSecureSocket::Impl::RunSync(QByteArray verb, const std::string& url, bool toFile,
                                             const Ref<FolderItem>& file, int32_t timeoutSeconds,
                                             bool& ok) {
   ok = false;
-  if (!Start(std::move(verb), url, file, true)) return {};
+  if (!Start(std::move(verb), url, toFile, file, true)) return {};
   auto token = alive;
   auto gen = generation;
   // However the wait ends (also by the stop of a cooperative thread, which
@@ -679,38 +685,38 @@ HTTPSecureSocket::HTTPSecureSocket() : impl_(std::make_unique<Impl>(*this)) {}
 
 HTTPSecureSocket::~HTTPSecureSocket() = default;
 
-void HTTPSecureSocket::Get(const std::string& url) { impl_->Start("GET", url, nullptr, false); }
+void HTTPSecureSocket::Get(const std::string& url) { impl_->Start("GET", url, false, nullptr, false); }
 
 void HTTPSecureSocket::Get(const std::string& url, const Ref<FolderItem>& file) {
-  impl_->Start("GET", url, file, false);
+  impl_->Start("GET", url, true, file, false);
 }
 
 bool HTTPSecureSocket::Get(const std::string& url, const Ref<FolderItem>& file, int32_t timeoutSeconds) {
   bool ok = false;
-  impl_->RunSync("GET", url, file, timeoutSeconds, ok);
+  impl_->RunSync("GET", url, true, file, timeoutSeconds, ok);
   return ok;
 }
 
 std::string HTTPSecureSocket::Get(const std::string& url, int32_t timeoutSeconds) {
   bool ok = false;
-  return impl_->RunSync("GET", url, nullptr, timeoutSeconds, ok);
+  return impl_->RunSync("GET", url, false, nullptr, timeoutSeconds, ok);
 }
 
-void HTTPSecureSocket::Post(const std::string& url) { impl_->Start("POST", url, nullptr, false); }
+void HTTPSecureSocket::Post(const std::string& url) { impl_->Start("POST", url, false, nullptr, false); }
 
 void HTTPSecureSocket::Post(const std::string& url, const Ref<FolderItem>& file) {
-  impl_->Start("POST", url, file, false);
+  impl_->Start("POST", url, true, file, false);
 }
 
 bool HTTPSecureSocket::Post(const std::string& url, const Ref<FolderItem>& file, int32_t timeoutSeconds) {
   bool ok = false;
-  impl_->RunSync("POST", url, file, timeoutSeconds, ok);
+  impl_->RunSync("POST", url, true, file, timeoutSeconds, ok);
   return ok;
 }
 
 std::string HTTPSecureSocket::Post(const std::string& url, int32_t timeoutSeconds) {
   bool ok = false;
-  return impl_->RunSync("POST", url, nullptr, timeoutSeconds, ok);
+  return impl_->RunSync("POST", url, false, nullptr, timeoutSeconds, ok);
 }
 
 void HTTPSecureSocket::Connect() {

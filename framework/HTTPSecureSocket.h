@@ -67,7 +67,9 @@ class HTTPSecureSocket {
   // Everything before "://" is skipped: SSLEnabled alone chooses http or
   // https. A port written in the URL wins over Port.
   virtual void Get(const std::string& url);
-  // The body goes into file, which is created or emptied first.
+  // The body goes into file, which is created or emptied first. A nil file,
+  // a folder or one that cannot be written ends the request with
+  // SocketErrors::FileError and sends nothing.
   virtual void Get(const std::string& url, const Ref<FolderItem>& file);
   // Synchronous; true when the transfer ended without an error code. A
   // time-out of 0 or less waits as long as it takes.
@@ -112,7 +114,9 @@ class HTTPSecureSocket {
   }
 
   // Answer true with name and password filled in to repeat the request with
-  // them; false lets the 401 / 407 reply go on like any other.
+  // them; false lets the 401 / 407 reply go on like any other. When a proxy
+  // refuses to open the tunnel of a secure request, its 407 is no reply of
+  // this request: the handler gets the proxy's realm but no headers.
   Event<bool(const std::string& realm, const InternetHeaders& headers, std::string& name,
              std::string& password)>
       AuthenticationRequired;

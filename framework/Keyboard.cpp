@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bitset>
+#include <unordered_map>
 
 namespace {
 
@@ -16,6 +17,11 @@ constexpr int kCodeCount = 128;
 
 struct InputState {
   std::bitset<kCodeCount> keys;
+  // The code each physical key (by its scan code) went down as. A key can
+  // come back up as another symbol (Shift pressed meanwhile, a layout that
+  // puts another sign on the shifted key); its release must clear the code
+  // it pressed, or that key would read as held for good.
+  std::unordered_map<quint32, int> pressed;
   int buttons = 0;  // held buttons, as a bit set of the toolkit's buttons
   bool simulatedButton = false;
   int x = 0;
@@ -84,15 +90,28 @@ class InputFilter final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     InputState& s = State();
     switch (event->type()) {
+      // A press that a menu shortcut takes is never delivered as a KeyPress;
+      // the ShortcutOverride sent before it is the one sign of it.
+      case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() != QEvent::KeyRelease;
         // The window system repeats a held key as release-press pairs; the
         // key stays down throughout.
         if (key->isAutoRepeat()) break;
         const bool keypad = key->modifiers().testFlag(Qt::KeypadModifier);
-        const int code = fw::Keyboard::private_virtual_code(key->key(), keypad);
-        if (code >= 0) s.keys.set(static_cast<size_t>(code), event->type() == QEvent::KeyPress);
+        int code = fw::Keyboard::private_virtual_code(key->key(), keypad);
+        const quint32 scan = key->nativeScanCode();
+        if (press) {
+          if (code >= 0 && scan != 0) s.pressed[scan] = code;
+        } else if (scan != 0) {
+          if (auto it = s.pressed.find(scan); it != s.pressed.end()) {
+            code = it->second;
+            s.pressed.erase(it);
+          }
+        }
+        if (code >= 0) s.keys.set(static_cast<size_t>(code), press);
         break;
       }
       case QEvent::MouseButtonPress:
@@ -154,7 +173,7 @@ int private_virtual_code(int toolkitKey, bool keypad) {
 bool AsyncKeyDown(int64_t code) {
   Install();
   if (code == kKeyCommand) code = kKeyControl;
-  if (code == 0x3E) return AsyncControlKey();  // right Control
+  if (code == 0x3E || code == 0x36) return AsyncControlKey();  // right Control, right Command
   if (code == 0x3C) return AsyncShiftKey();    // right Shift
   if (code < 0 || code >= kCodeCount) return false;
   return State().keys.test(static_cast<size_t>(code));
@@ -184,6 +203,7 @@ void SimulateKey(int64_t code, bool down) {
 void ResetState() {
   InputState& s = State();
   s.keys.reset();
+  s.pressed.clear();
   s.buttons = 0;
   s.simulatedButton = false;
 }

@@ -27,9 +27,12 @@ std::string FormatDate(double absoluteTime) {
   // The framework's calendar reads the fields; it refuses instants beyond
   // the years it holds rather than writing garbage.
   const DateTime t(whole + double(kUnixToAbsolute), TimeZone::GMT());
+  // Years before 0 and after 9999 keep every digit and their sign, so that
+  // they read back as they were.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.Year(), t.Month(), t.Day(),
-                t.Hour(), t.Minute(), t.Second());
+  std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02dT%02d:%02d:%02d", t.Year() < 0 ? "-" : "",
+                t.Year() < 0 ? -t.Year() : t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
+                t.Second());
   std::string out = buf;
   if (fraction > 0) {
     char f[64];
@@ -52,6 +55,14 @@ bool ReadDigits(std::string_view s, size_t& pos, size_t count, int64_t& out) {
   return true;
 }
 
+// Four digits or more: the years beyond 9999 that FormatDate writes.
+bool ReadYear(std::string_view s, size_t& pos, int64_t& out) {
+  size_t end = pos;
+  while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+  if (end - pos < 4 || end - pos > 9) return false;
+  return ReadDigits(s, pos, end - pos, out);
+}
+
 bool Expect(std::string_view s, size_t& pos, char c) {
   if (pos >= s.size() || s[pos] != c) return false;
   ++pos;
@@ -62,8 +73,8 @@ bool ParseDate(std::string_view s, double& absoluteTime) {
   size_t pos = 0;
   int64_t y, mo, d, h = 0, mi = 0, sec = 0;
   bool negative = !s.empty() && s[0] == '-';
-  if (negative) ++pos;
-  if (!ReadDigits(s, pos, 4, y) || !Expect(s, pos, '-') || !ReadDigits(s, pos, 2, mo) ||
+  if (negative || (!s.empty() && s[0] == '+')) ++pos;
+  if (!ReadYear(s, pos, y) || !Expect(s, pos, '-') || !ReadDigits(s, pos, 2, mo) ||
       !Expect(s, pos, '-') || !ReadDigits(s, pos, 2, d)) {
     return false;
   }
@@ -100,12 +111,21 @@ bool ParseDate(std::string_view s, double& absoluteTime) {
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60) return false;
   // Counted from the first of the month, so that a day beyond the month's
   // end (and a leap second) carries over as it always did.
-  const int64_t monthStart =
-      DateTime(int(y), int(mo), 1, 0, 0, 0, 0, TimeZone::GMT()).WholeSecondsFrom1970();
+  int64_t monthStart;
+  try {
+    monthStart = DateTime(int(y), int(mo), 1, 0, 0, 0, 0, TimeZone::GMT()).WholeSecondsFrom1970();
+  } catch (const InvalidArgumentException&) {
+    return false;  // beyond the years a date holds: a damaged value, not a damaged list
+  }
   int64_t epochSeconds = monthStart + (d - 1) * 86400 + h * 3600 + mi * 60 + sec - offset;
   absoluteTime = static_cast<double>(epochSeconds - kUnixToAbsolute) + fraction;
   return true;
 }
+
+// No end-of-line normalisation: a string holding "\r\n" reads back as it
+// was written. Whitespace alone is kept where it is a value's whole text.
+constexpr unsigned kParseOptions =
+    (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -214,6 +234,11 @@ std::string KeyText(const PropertyList& key) {
   }
 }
 
+// An unknown value goes back as the element it was read from.
+bool Writable(const Ref<PropertyList>& v) {
+  return v && (v->GetKind() != Kind::Unknown || !v->SourceXml().empty());
+}
+
 void WriteValue(pugi::xml_node parent, const PropertyList& v) {
   auto text = [&](const char* name, const std::string& content) {
     parent.append_child(name).append_child(pugi::node_pcdata).set_value(content.c_str());
@@ -231,7 +256,7 @@ void WriteValue(pugi::xml_node parent, const PropertyList& v) {
       auto a = parent.append_child("array");
       for (int64_t i = 0; i < v.Count(); ++i) {
         auto item = v.Item(i);
-        if (item && item->GetKind() != Kind::Unknown) WriteValue(a, *item);
+        if (Writable(item)) WriteValue(a, *item);
       }
       break;
     }
@@ -240,13 +265,17 @@ void WriteValue(pugi::xml_node parent, const PropertyList& v) {
       for (int64_t i = 0; i < v.Count(); ++i) {
         auto key = v.Key(i);
         auto value = v.ValueAt(i);
-        if (!key || !value || value->GetKind() == Kind::Unknown) continue;
+        if (!key || !Writable(value)) continue;
         d.append_child("key").append_child(pugi::node_pcdata).set_value(KeyText(*key).c_str());
         WriteValue(d, *value);
       }
       break;
     }
-    case Kind::Unknown: break;
+    case Kind::Unknown: {
+      const std::string& xml = v.SourceXml();
+      if (!xml.empty()) parent.append_buffer(xml.data(), xml.size(), kParseOptions);
+      break;
+    }
   }
 }
 
@@ -265,11 +294,23 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The element as text, for an unknown value to be written back unchanged.
+std::string SourceOf(pugi::xml_node n) {
+  struct Writer final : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+      out.append(static_cast<const char*>(data), size);
+    }
+  } w;
+  n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+  return w.out;
+}
+
 Ref<PropertyList> ReadValue(pugi::xml_node n, int depth) {
   std::string name = n.name();
-  auto damaged = [&] { return PropertyList::NewUnknown("damaged " + name); };
+  auto damaged = [&] { return PropertyList::NewUnknown("damaged " + name, SourceOf(n)); };
   // Deeper than any real list; a hostile file must not exhaust the stack.
-  if (depth > 512) return PropertyList::NewUnknown("too deeply nested " + name);
+  if (depth > 512) return PropertyList::NewUnknown("too deeply nested " + name, SourceOf(n));
   if (name == "string") return PropertyList::NewString(TextOf(n));
   if (name == "integer") {
     int64_t v;
@@ -316,7 +357,7 @@ Ref<PropertyList> ReadValue(pugi::xml_node n, int depth) {
     if (haveKey) d->Add(key, nullptr);
     return d;
   }
-  return PropertyList::NewUnknown(name);
+  return PropertyList::NewUnknown(name, SourceOf(n));
 }
 
 }  // namespace
@@ -379,9 +420,10 @@ Ref<PropertyList> PropertyList::NewUUID(std::string text) {
   return v;
 }
 
-Ref<PropertyList> PropertyList::NewUnknown(std::string typeName) {
+Ref<PropertyList> PropertyList::NewUnknown(std::string typeName, std::string xml) {
   auto v = New<PropertyList>(Private{}, Kind::Unknown);
   v->text_ = std::move(typeName);
+  v->source_ = std::move(xml);
   return v;
 }
 
@@ -575,7 +617,7 @@ bool PropertyList::Equals(const PropertyList& other) const {
         }
       }
       return true;
-    default: return text_ == other.text_;
+    default: return text_ == other.text_ && source_ == other.source_;
   }
 }
 
@@ -603,11 +645,7 @@ std::string PropertyList::ToXml() const {
 
 Ref<PropertyList> PropertyList::FromXml(std::string_view text) {
   pugi::xml_document doc;
-  // No end-of-line normalisation: a string holding "\r\n" reads back as it
-  // was written. Whitespace alone is kept where it is a value's whole text.
-  auto result = doc.load_buffer(
-      text.data(), text.size(),
-      (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+  auto result = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   if (!result) {
     throw XmlException(std::string("Property list is no well-formed XML: ") + result.description(),
                        static_cast<int32_t>(result.status));

@@ -53,13 +53,18 @@ class PropertyList final : public Object {
   [[nodiscard]] static Ref<PropertyList> NewDictionary();
   [[nodiscard]] static Ref<PropertyList> NewURL(std::string url);
   [[nodiscard]] static Ref<PropertyList> NewUUID(std::string text);
-  // A value of a kind this model does not know; typeName describes it.
-  [[nodiscard]] static Ref<PropertyList> NewUnknown(std::string typeName);
+  // A value of a kind this model does not know (or one too damaged to
+  // read); typeName describes it. xml is the element as it stood in the list
+  // it came from: writing puts it back unchanged, so that what this program
+  // cannot read is not lost when it writes the list again.
+  [[nodiscard]] static Ref<PropertyList> NewUnknown(std::string typeName, std::string xml = {});
 
   [[nodiscard]] Kind GetKind() const noexcept { return kind_; }
   // A readable name of the kind ("string", "integer", ..., or the name an
   // unknown value was made with).
   [[nodiscard]] std::string TypeDescription() const;
+  // An unknown value's element as it was read; "" for every other value.
+  [[nodiscard]] const std::string& SourceXml() const noexcept { return source_; }
   // A number for the kind, stable within the program.
   [[nodiscard]] int TypeID() const noexcept { return static_cast<int>(kind_) + 1; }
 
@@ -102,8 +107,9 @@ class PropertyList final : public Object {
   [[nodiscard]] bool Equals(const PropertyList& other) const;
 
   // The XML property-list document of this value (UTF-8, with declaration).
-  // Unknown values and nil items are left out; a non-string dictionary key is
-  // written as its text.
+  // An unknown value read from a list is written as it was read; other
+  // unknown values, nil items, keys without a value and values without a key
+  // are left out; a non-string dictionary key is written as its text.
   [[nodiscard]] std::string ToXml() const;
   // Reads an XML property-list document. XmlException when the text is no
   // well-formed XML, UnsupportedFormatException when it is XML but no
@@ -124,6 +130,7 @@ class PropertyList final : public Object {
   double real_ = 0;
   bool boolean_ = false;
   std::string text_;
+  std::string source_;
   std::vector<Ref<PropertyList>> items_;
   std::vector<std::pair<Ref<PropertyList>, Ref<PropertyList>>> entries_;
 };

@@ -162,7 +162,6 @@ bool IsSpaceCode(char32_t cp) {
 // ---- numbers --------------------------------------------------------------
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 int DigitValue(char c) {
@@ -371,9 +370,10 @@ std::string FormatSection(double value, std::string_view pattern, bool signsAreL
   if (static_cast<int>(whole.size()) < intZeros) whole.insert(0, intZeros - whole.size(), '0');
   if (grouping && whole.size() > 3 && std::isfinite(mag)) {
     std::string g;
-    const std::size_t lead = whole.size() % 3;
+    // A separator goes before every digit that has a multiple of three
+    // digits after it.
     for (std::size_t i = 0; i < whole.size(); ++i) {
-      if (i != 0 && (i - lead) % 3 == 0) g.push_back(',');
+      if (i != 0 && (whole.size() - i) % 3 == 0) g.push_back(',');
       g.push_back(whole[i]);
     }
     whole = g;
@@ -691,8 +691,10 @@ std::string_view EndOfLine() noexcept { return "\n"; }
 // ---- Numbers --------------------------------------------------------------
 
 double Val(std::string_view s) {
+  // The same white space as IsNumeric skips, so that a text IsNumeric
+  // accepts reads as its number and not as 0.
   std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
+  while (i < s.size() && IsWhite(s[i])) ++i;
   return ScanNumber(s, i).value;
 }
 
@@ -708,7 +710,7 @@ bool IsNumeric(std::string_view s) {
 
 double CDbl(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
+  while (i < s.size() && IsWhite(s[i])) ++i;
   std::string cleaned(s.substr(0, i));
   std::size_t j = i;
   if (j < s.size() && (s[j] == '+' || s[j] == '-')) cleaned.push_back(s[j++]);

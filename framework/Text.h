@@ -91,7 +91,7 @@ namespace fw {
 
 // ---- Numbers --------------------------------------------------------------
 
-// The number at the start of the text: leading blanks and tabs skipped, an
+// The number at the start of the text: leading white space skipped, an
 // optional sign, digits, an optional fraction and an optional exponent
 // ("1.5e3"); or "&h" hexadecimal, "&o" octal, "&b" binary digits. Whatever
 // follows the number is ignored; a text that does not begin with a number

@@ -298,8 +298,16 @@ void MainRound() {
   Arm();
 }
 
+// The moment `milliseconds` from now. The clock counts nanoseconds in 64
+// bits, so a very long sleep is cut to a century instead of wrapping into
+// the past and waking at once.
+Clock::time_point After(int64_t milliseconds) {
+  constexpr int64_t kCentury = int64_t{100} * 366 * 24 * 3600 * 1000;
+  return Clock::now() + std::chrono::milliseconds(std::clamp<int64_t>(milliseconds, 0, kCentury));
+}
+
 void MainSleep(int64_t milliseconds) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const Clock::time_point deadline = After(milliseconds);
   for (;;) {
     Clock::time_point now = Clock::now();
     if (now >= deadline) break;
@@ -411,7 +419,7 @@ void Thread::Sleep(int64_t milliseconds) {
     }
     if (t->unwinding) return;
     t->state = States::Sleeping;
-    t->wakeAt = Clock::now() + std::chrono::milliseconds(milliseconds);
+    t->wakeAt = After(milliseconds);
     GiveWay(*t);
     return;
   }

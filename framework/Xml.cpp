@@ -306,11 +306,14 @@ Ref<XmlNode> XmlNode::AppendChild(const Ref<XmlNode>& child) {
           "XmlNode.AppendChild: a node cannot be appended to itself or its descendant.");
     }
   }
-  if (node.root() == doc_->limbo) {
+  if (node.root() != parent.root()) {
+    // One of the two stands outside the tree (in the limbo), the other in
+    // it: the parser moves nodes only within one tree, so the node is copied
+    // over and taken out of its former parent, wherever that is.
     auto copy = parent.append_copy(node);
     if (!copy) throw InvalidArgumentException("XmlNode.AppendChild: this node cannot hold it.");
     doc_->Repoint(node, copy);
-    doc_->limbo.remove_child(node);
+    node.parent().remove_child(node);
   } else if (!parent.append_move(node)) {
     throw InvalidArgumentException("XmlNode.AppendChild: this node cannot hold it.");
   }

@@ -89,8 +89,8 @@ class XmlNode : public std::enable_shared_from_this<XmlNode> {
   [[nodiscard]] Ref<XmlNode> Attribute(int64_t index) const;
 
   // Appends a node of the same document as the last child and returns it. A
-  // node already in the tree moves; a node fresh from XmlDocument::Create...
-  // is placed here. InvalidArgumentException for a node of another document,
+  // node that has a parent moves out of it (in the tree or not yet); a node
+  // fresh from XmlDocument::Create... is placed here. InvalidArgumentException for a node of another document,
   // an attribute or document, the node itself or one of its ancestors, or a
   // parent that cannot hold children.
   Ref<XmlNode> AppendChild(const Ref<XmlNode>& child);

@@ -26,6 +26,11 @@ constexpr double kTwoPi = 6.28318531;
 constexpr double kHalfPi = 1.57079633;
 constexpr int64_t kDefault = -10000;
 constexpr int64_t kTextLife = 5;
+// Segments of an oval, and of each corner of a rounded rectangle, grow with
+// the shape but stop here: far beyond any screen's need, and small enough
+// that a single-precision angle still moves at every step. Without the
+// bound an absurd or infinite size never finishes drawing.
+constexpr double kMostSegments = 65536;
 
 // Made on first use, so the icons go at exit before the module state their
 // pictures' destructors look at.
@@ -220,7 +225,7 @@ void RBGLGraphics::DrawLine(double x1, double y1, double x2, double y2) {
 
 void RBGLGraphics::DrawOvalPoints(double x, double y, double width, double height, bool fill) {
   ShapePrologue();
-  const double n = std::floor(std::max(16.0, ((width + height) * 0.5) * kTwoPi * 0.25));
+  const double n = std::min(kMostSegments, std::floor(std::max(16.0, ((width + height) * 0.5) * kTwoPi * 0.25)));
   const double step = kTwoPi / n;
   const double rx = width * 0.5, ry = height * 0.5, cx = x + rx, cy = y + ry;
   if (fill) {
@@ -260,7 +265,7 @@ void RBGLGraphics::RoundRect(int64_t x, int64_t y, int64_t width, int64_t height
   const auto s1 = static_cast<float>(static_cast<double>(width + height) * 0.5);
   const auto s2 = static_cast<float>(static_cast<double>(s1) * kTwoPi);
   const double q = static_cast<double>(s2) * 0.25;
-  const auto k = static_cast<int64_t>(std::max(16.0, q) * 0.25);
+  const auto k = static_cast<int64_t>(std::min(kMostSegments, std::max(16.0, q) * 0.25));
   const auto step = static_cast<float>(kHalfPi / static_cast<double>(k));
   const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
   const auto fw_ = static_cast<float>(width), fh = static_cast<float>(height);
@@ -409,7 +414,7 @@ void RBGLGraphics::PictureImpl(const fw::Ref<RBGLPicture>& picture, bool tile, d
   Bind();
   // White at the opacity in force now, on every call: a target whose
   // opacity changed draws its pictures at the new one.
-  if (!blend) RBGLColor(255, 255, 255, static_cast<int64_t>(opacity_ * 255)).Bind();
+  if (!blend) RBGLColor(fw::Color::RGB(255, 255, 255), opacity_).Bind();
   fw::Ref<RBGLGraphics> self(shared_from_this());
   if (tile) {
     picture->TileInto(self, x, y, width, height, {fw::Variant(set)});

@@ -9,6 +9,8 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 
+#include <algorithm>
+
 namespace RBGL {
 
 namespace {
@@ -179,7 +181,11 @@ void RBGLView::DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
   std::size_t i = 0;
   while (i < count) {
     fw::Ref<RBGLView> child = private_children_[i];
-    if (child->Parent().get() != this) {
+    // A child removed and added again before this draw stands in the list
+    // twice; only its latest entry stays, so it paints once, on top.
+    const auto end = private_children_.begin() + static_cast<std::ptrdiff_t>(count);
+    const bool again = std::find(private_children_.begin() + static_cast<std::ptrdiff_t>(i + 1), end, child) != end;
+    if (child->Parent().get() != this || again) {
       private_children_.erase(private_children_.begin() + static_cast<std::ptrdiff_t>(i));
       --count;
       continue;

@@ -75,9 +75,12 @@ void RBGLImageSequence::Update(double dt) {
   // per wrap and would never end; such a sequence has nothing to play and
   // ends like a play-once sequence.
   const bool canLoop = private_looping_ && frameTime > 0.0 && FrameCount() > 0;
+  // A loop start given before there were frames reads -1; a wrap to it
+  // would land before the first frame.
+  const auto loopStart = static_cast<double>(std::max<int64_t>(0, private_loopstart_));
   while (end <= private_time_) {
     if (canLoop) {
-      private_time_ = static_cast<double>(private_loopstart_) * frameTime + (private_time_ - end);
+      private_time_ = loopStart * frameTime + (private_time_ - end);
     } else {
       private_playing_ = false;
       private_time_ = std::max(0.0, end - 0.001);
@@ -87,7 +90,11 @@ void RBGLImageSequence::Update(double dt) {
 }
 
 int64_t RBGLImageSequence::private_frame_index() const {
-  const auto index = static_cast<int64_t>(static_cast<int32_t>(private_time_ * FrameRate));
+  auto index = static_cast<int64_t>(static_cast<int32_t>(private_time_ * FrameRate));
+  // A play time a hair short of the end, which Update lets play on, can
+  // round up to the frame after the last one; it still shows the last.
+  if (index == FrameCount() && FrameRate > 0.0 && private_time_ < static_cast<double>(index) * (1.0 / FrameRate))
+    index = FrameCount() - 1;
   if (index < 0 || index >= FrameCount())
     throw fw::OutOfBoundsException("Frame " + std::to_string(index) + " is not in the sequence");
   return index;

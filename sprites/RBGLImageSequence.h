@@ -26,7 +26,8 @@ class RBGLImageSequence {
  public:
   // Options (as read by RBGL::RBGLOptions): "AlwaysLoop", "FrameRate" and
   // "LoopStart", in that order. LoopStart is clamped to the frames there
-  // are, so given here, before any frame exists, it reads -1.
+  // are, so given here, before any frame exists, it reads -1 (and a loop
+  // then starts again at the first frame).
   explicit RBGLImageSequence(const std::vector<fw::Variant>& options = {});
   virtual ~RBGLImageSequence() = default;
   RBGLImageSequence(const RBGLImageSequence&) = delete;

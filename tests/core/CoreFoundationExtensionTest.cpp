@@ -195,6 +195,21 @@ TEST_F(CoreFoundationExtensionTest, VariantToPropertyList) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(CoreFoundationExtensionTest, AnArrayThatHoldsItselfIsRefused) {
+  Variant list(std::vector<Variant>{Variant(1)});
+  list.SharedArray().push_back(list);
+  EXPECT_THROW((void)CFX::ValueAsCFTVX(list), fw::InvalidArgumentException);
+  auto d = fw::New<fw::Dictionary>();
+  d->Value(Variant("list"), Variant(std::vector<Variant>{Variant("x"), list}));
+  EXPECT_THROW((void)CFX::ValueAsCFTVX(Variant(d)), fw::InvalidArgumentException);
+  // One array twice side by side is no cycle.
+  Variant shared(std::vector<Variant>{Variant(2)});
+  auto p = CFX::ValueAsCFTVX(Variant(std::vector<Variant>{shared, shared}));
+  ASSERT_FALSE(p.IsNil());
+  EXPECT_EQ(p->Count(), 2);
+  list.SharedArray().clear();
+}
+
 TEST_F(CoreFoundationExtensionTest, DisplayTextOfEachKind) {
   ::setenv("TZ", "Europe/Berlin", 1);
   struct Case {

@@ -121,6 +121,14 @@ TEST_F(CorePreferencesTest, TypedGetsAndSets) {
   EXPECT_EQ(CorePreferences::GetPrefsStrValue("Utc"), "2021-07-03T18:30:15Z");
   CorePreferences::SetPrefsValue("Bad", "not a date");
   EXPECT_TRUE(CorePreferences::GetPrefsDateValue("Bad", summer).IsNil());
+  // Texts that look like dates or numbers but name no instant a date holds.
+  for (const char* odd : {"2020-01-15T12:00:00+99:00", "1e300", "9999999-01-01"}) {
+    CorePreferences::SetPrefsValue("Bad", odd);
+    EXPECT_TRUE(CorePreferences::GetPrefsDateValue("Bad", summer).IsNil()) << odd;
+  }
+  Store().Set("Bad", fw::PropertyList::NewReal(1e300), kBundle);
+  ASSERT_TRUE(Store().Synchronize(kBundle));
+  EXPECT_TRUE(CorePreferences::GetPrefsDateValue("Bad", summer).IsNil());
   CorePreferences::SetPrefsValue("Legacy", "0");
   EXPECT_EQ(*CorePreferences::GetPrefsDateValue("Legacy", nullptr),
             ExtensionDate::NewDateTimeFromLegacyDateTotalSeconds(0));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,11 @@ TEST(ExtensionDate, NumbersAndSqlFormsGoTheirOwnWay) {
   EXPECT_TRUE(ParseTimeStampTVX("2020-99-05").IsNil());
 }
 
+TEST(ExtensionDate, NumbersBeyondTheCalendarGiveNothing) {
+  for (const char* text : {"1e300", "-1e300", "99999999999999999999", "1e400"})
+    EXPECT_TRUE(ParseTimeStampTVX(text).IsNil()) << text;
+}
+
 TEST(ExtensionDate, AnOffsetNoZoneCanHaveIsAnError) {
   EXPECT_THROW((void)ParseTimeStampTVX("2020-01-05T10:30:00+20:00"), fw::InvalidArgumentException);
 }
@@ -116,6 +122,14 @@ TEST(ExtensionDate, NewOffsetKeepsTheWallClock) {
   EXPECT_EQ(gmt.Hour(), 10);
   EXPECT_EQ(gmt.SecondsFromGMT(), 0);
   EXPECT_EQ(gmt.WholeSecondsFrom1970() - local.WholeSecondsFrom1970(), 7200);
+}
+
+TEST(ExtensionDate, AnOffsetNoZoneCanHaveIsRefusedWhenRelabelling) {
+  fw::DateTime d(2020, 1, 5, 10, 30, 0, 0, fw::TimeZone(0));
+  for (double offset : {1e20, -1e20, 86400.0 * 2, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()})
+    EXPECT_THROW((void)CopyWithNewGMTOffset(d, offset), fw::InvalidArgumentException) << offset;
+  EXPECT_EQ(CopyWithNewGMTOffset(d, -3600.7).SecondsFromGMT(), -3600) << "truncated toward zero";
 }
 
 TEST(ExtensionDate, LegacySecondsCountFrom1904InLocalTime) {

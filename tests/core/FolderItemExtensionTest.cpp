@@ -317,6 +317,18 @@ TEST_F(FilesTest, AFailedReplacementLeavesTheOldFileWhole) {
   }
 }
 
+TEST_F(FilesTest, AFileAppliedOntoItselfIsKept) {
+  Write("same.txt", "the only copy");
+  fs::create_hard_link(Path("same.txt"), Path("alias.txt"));
+  for (const char* other : {"same.txt", "alias.txt"}) {
+    EXPECT_FALSE(ApplyTempFile(Item("same.txt"), Item(other), true)) << other;
+    EXPECT_EQ(ReadFile(Path("same.txt")), "the only copy") << other;
+  }
+  EXPECT_EQ(Root()->Count(), 2) << "nothing left beside it";
+  ASSERT_EQ(log_.size(), 2u);
+  EXPECT_EQ(log_[0].rfind("Failed to copy temporary file to destination file.", 0), 0u) << log_[0];
+}
+
 TEST_F(FilesTest, SaveInfoToFileWritesTheMarkAndTheText) {
   Write("notes.txt", "old");
   ::chmod(Path("notes.txt").c_str(), 0600);
@@ -415,6 +427,20 @@ TEST_F(FilesTest, ReadContentsSmartReadsWholeTextFiles) {
   Write("latin.txt", "\xE9t\xE9\r\n");
   ASSERT_TRUE(ReadContentsSmartTVX(Item("latin.txt"), contents, std::nullopt, false, true, true));
   EXPECT_EQ(contents.Bytes, "\xC3\xA9t\xC3\xA9\n") << "the accented first letter survives";
+}
+
+TEST_F(FilesTest, LineEndsOfDamagedWideTextChangeNothingElse) {
+  // A lone surrogate and a last odd byte are no characters, but they are
+  // the file's bytes: only the line ends may change.
+  fw::EncodedString contents;
+  Write("odd16.txt", std::string("\xFF\xFE" "a\0\r\0\n\0" "\x00\xD8" "b\0\r\0" "c", 15));
+  ASSERT_TRUE(ReadContentsSmartTVX(Item("odd16.txt"), contents, std::nullopt, false, true, false));
+  EXPECT_EQ(contents.Bytes, std::string("a\0\n\0" "\x00\xD8" "b\0\n\0" "c", 11));
+  EXPECT_EQ(contents.Encoding, fw::TextEncoding::UTF16LE());
+
+  Write("be32.txt", std::string("\0\0\xFE\xFF" "\0\0\0a" "\0\0\0\r" "\0\x11\0\0" "\0\0\0\r\0\0\0\n", 24));
+  ASSERT_TRUE(ReadContentsSmartTVX(Item("be32.txt"), contents, std::nullopt, false, true, false));
+  EXPECT_EQ(contents.Bytes, std::string("\0\0\0a" "\0\0\0\n" "\0\x11\0\0" "\0\0\0\n", 16));
 }
 
 TEST_F(FilesTest, ReadContentsSmartLogsAlwaysAndShowsOnRequest) {

@@ -294,9 +294,51 @@ TEST_F(HTTPSocketTVXTest, CloseTVXSilencesEverythingButProxyAuthentication) {
   EXPECT_TRUE(proxyAsked);
   EXPECT_TRUE(r.log.empty());
 
+  // A late Error: with the proxy off the name cannot resolve.
+  CorePreferences::SetPrefsValue("ProxyEnabled", false, false);
   s.Get("http://nowhere.invalid/");
   fw::Application::RunUntil([] { return false; }, 200);
+  EXPECT_EQ(s.LastErrorCode(), SocketErrors::NameResolutionError);
   EXPECT_TRUE(r.log.empty());
+}
+
+// The answers the socket gets back from the relay of its two Boolean events.
+TEST_F(HTTPSocketTVXTest, BooleanEventsAnswerFalseUnlessAHandlerSaysOtherwise) {
+  struct Case {
+    const char* what;
+    bool handled;
+    bool closed;
+    bool answer;
+  } cases[] = {
+      {"no handler", false, false, false},
+      {"handler", true, false, true},
+      {"handler after CloseTVX", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HTTPSocketTVX s;
+    fw::HTTPSecureSocket& base = s;
+    int calls = 0;
+    if (c.handled) {
+      s.AuthenticationRequired = [&](const fw::InternetHeaders&, std::string& name, std::string& password) {
+        ++calls;
+        name = "alice";
+        password = "wonder";
+        return true;
+      };
+      s.SendProgress = [&](int64_t, int64_t) {
+        ++calls;
+        return true;
+      };
+    }
+    if (c.closed) s.CloseTVX();
+    std::string name;
+    std::string password;
+    EXPECT_EQ(base.AuthenticationRequired("Vault", fw::InternetHeaders(), name, password), c.answer);
+    EXPECT_EQ(base.SendProgress(10, 20), c.answer);
+    EXPECT_EQ(calls, c.answer ? 2 : 0);
+    EXPECT_EQ(name, c.answer ? "alice" : "");
+  }
 }
 
 TEST_F(HTTPSocketTVXTest, CloseTVXWhileConnectedDisconnectsFirst) {

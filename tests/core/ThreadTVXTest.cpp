@@ -197,4 +197,22 @@ TEST_F(ThreadTVXTest, WorkersLeftBehindAreResumedAndStopped) {
   EXPECT_FALSE(paused.Finished);
 }
 
+TEST_F(ThreadTVXTest, AWorkerThatStopsAllWorkersStopsItselfLast) {
+  ThreadTVX quitter;  // known before the paused one, so it would come first
+  ThreadTVX paused;
+  paused.Run = [&] { paused.PauseForReason(1); };
+  bool quitterWentOn = false;
+  quitter.Run = [&] {
+    ThreadTVX::StopAllWorkers();
+    quitterWentOn = true;
+  };
+  paused.Start();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return paused.ThreadState() == States::Paused; }, 5000));
+  quitter.Start();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return quitter.ThreadState() == States::NotRunning; }, 5000));
+  EXPECT_EQ(paused.ThreadState(), States::NotRunning);
+  EXPECT_FALSE(quitterWentOn);
+  EXPECT_FALSE(quitter.Finished);
+}
+
 }  // namespace

@@ -84,6 +84,17 @@ TEST(UniversalExtension, EnsureUTF8NeverLosesOrMisreadsText) {
   EXPECT_EQ(EnsureUTF8EncodingTVX(std::string_view("x\0y", 3)), "xy");
 }
 
+TEST(UniversalExtension, ArrayValueOfAnArrayThatHoldsItselfEnds) {
+  using fw::Variant;
+  Variant loop = Variant::Array({1, "x"});
+  loop.SharedArray().push_back(loop);  // copies share the array
+  std::vector<Variant> items = ArrayValueTVX(loop);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].StringValue(), "x");
+  ASSERT_TRUE(items[2].IsArray());
+  EXPECT_EQ(&items[2].ArrayValue(), &loop.ArrayValue());
+}
+
 TEST(UniversalExtension, ArrayValueTurnsTypedArraysIntoVariants) {
   using fw::Variant;
   std::vector<Variant> bools = ArrayValueTVX(Variant::Array({true, false, true}, Variant::TypeBoolean));
@@ -136,6 +147,12 @@ TEST(UniversalExtension, PropertyListArraysOnlyFromAnArrayRoot) {
   EXPECT_TRUE(ToCFArrayTVX("").IsNil());
   EXPECT_TRUE(ToCFArrayTVX("<plist><array>").IsNil());
   EXPECT_TRUE(ToCFArrayTVX("<array><string>no plist</string></array>").IsNil());
+  // Damaged values inside an array never make it fail.
+  fw::Variant damaged;
+  EXPECT_NO_THROW(damaged = ToCFArrayTVX(
+                      "<plist><array><integer>abc</integer><date>x</date><data>!</data><what/>"
+                      "<dict><string>no key</string></dict><real>1e999</real></array></plist>"));
+  EXPECT_TRUE(damaged.IsArray());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,8 +119,8 @@ TEST(XMLExtensionTest, EveryWrittenTypeReadsBackEqual) {
 
 TEST(XMLExtensionTest, KeysThatShareAnElementNameStayApart) {
   struct Case {
-    const char* a;
-    const char* b;
+    std::string a;
+    std::string b;
   } cases[] = {
       {"a b", "a_rb"},  // the blank rule
       {"12", "_12"},    // the number rule
@@ -127,11 +128,20 @@ TEST(XMLExtensionTest, KeysThatShareAnElementNameStayApart) {
       {"x<y", "x_y"},   // characters XML refuses
       {"", "_"},        // no name at all
       {"array_0", "array 0"},
+      // Characters an attribute value does not keep as they are.
+      {"a\tb", "a b"},
+      {"line\nbreak", "line break"},
+      {"cr\r\nlf", "cr\nlf"},
+      {"bell\x07", "bell_"},
+      {std::string("nul\0byte", 8), "nul"},
+      {" lead and trail ", "lead and trail"},
+      {"100%", "100%25"},
   };
   for (const auto& c : cases) {
     auto d = fw::New<fw::Dictionary>();
     d->Value(Variant(c.a), Variant("first"));
     d->Value(Variant(c.b), Variant("second"));
+    ASSERT_EQ(d->KeyCount(), 2) << c.a;
     auto back = RoundTrip(d);
     ASSERT_FALSE(back.IsNil()) << c.a;
     EXPECT_TRUE(Same(Variant(d), Variant(back), c.a)) << XMLExtension::AsXMLStringTVX(d);
@@ -165,6 +175,48 @@ TEST(XMLExtensionTest, WritesTheFormatsElementNamesAndTexts) {
       XMLData::CreateFromString(XMLExtension::AsXMLStringTVX(fw::New<fw::Dictionary>()), false);
   EXPECT_EQ(empty->GetElementName(), "root");
   EXPECT_EQ(empty->GetNode("")->ChildCount(), 0);
+}
+
+TEST(XMLExtensionTest, NumbersThatAreNoFiniteValueReadBackAsThemselves) {
+  const double inf = std::numeric_limits<double>::infinity();
+  auto d = fw::New<fw::Dictionary>();
+  d->Value(Variant("up"), Variant(inf));
+  d->Value(Variant("down"), Variant(-inf));
+  d->Value(Variant("nan"), Variant(std::numeric_limits<double>::quiet_NaN()));
+  d->Value(Variant("single up"), Variant(std::numeric_limits<float>::infinity()));
+  d->Value(Variant("single nan"), Variant(std::numeric_limits<float>::quiet_NaN()));
+  auto back = RoundTrip(d);
+  ASSERT_FALSE(back.IsNil());
+  EXPECT_EQ(back->Value(Variant("up")).DoubleValue(), inf);
+  EXPECT_EQ(back->Value(Variant("down")).DoubleValue(), -inf);
+  EXPECT_TRUE(std::isnan(back->Value(Variant("nan")).DoubleValue()));
+  EXPECT_EQ(back->Value(Variant("single up")).Type(), Variant::TypeSingle);
+  EXPECT_EQ(back->Value(Variant("single up")).SingleValue(),
+            std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(back->Value(Variant("single nan")).SingleValue()));
+}
+
+TEST(XMLExtensionTest, AnArrayThatHoldsItselfIsRefused) {
+  Variant list(std::vector<Variant>{Variant(1)});
+  list.SharedArray().push_back(list);
+  auto d = fw::New<fw::Dictionary>();
+  d->Value(Variant("list"), list);
+  EXPECT_THROW((void)XMLExtension::AsXMLStringTVX(d), fw::InvalidArgumentException);
+  // Further down, through another array.
+  Variant outer(std::vector<Variant>{Variant("x")});
+  Variant inner(std::vector<Variant>{outer});
+  outer.SharedArray().push_back(inner);
+  d->Value(Variant("list"), outer);
+  EXPECT_THROW((void)XMLExtension::AsXMLStringTVX(d), fw::InvalidArgumentException);
+  // The same array twice side by side is no cycle.
+  Variant shared(std::vector<Variant>{Variant(2)});
+  d->Value(Variant("list"), Variant(std::vector<Variant>{shared, shared}));
+  auto back = RoundTrip(d);
+  ASSERT_FALSE(back.IsNil());
+  EXPECT_EQ(back->Value(Variant("list")).ArrayValue().size(), 2u);
+  // Break the cycles so that the test leaks nothing.
+  list.SharedArray().clear();
+  outer.SharedArray().clear();
 }
 
 TEST(XMLExtensionTest, ADictionaryThatHoldsItselfIsRefused) {

@@ -4,9 +4,11 @@
 
 #include <functional>
 
-namespace {
-
+// Outside the anonymous namespace: only functions the program exports can be
+// named in a call stack, as every member function of ours is.
 [[gnu::noinline]] void RaiseFromNamedFunction() { throw fw::IOException("disk gone", 36); }
+
+namespace {
 
 TEST(RuntimeException, CarriesMessageNumberAndClassName) {
   struct Case {
@@ -38,7 +40,7 @@ TEST(RuntimeException, RecordsTheCallStackWhereItWasMade) {
     EXPECT_EQ(e.Message, "disk gone");
     EXPECT_EQ(e.ErrorNumber, 36);
     EXPECT_STREQ(e.what(), "IOException: disk gone");
-    EXPECT_NE(e.Stack().find('\n'), std::string::npos);
+    EXPECT_NE(e.Stack().find("RaiseFromNamedFunction()"), std::string::npos) << e.Stack();
   }
 }
 

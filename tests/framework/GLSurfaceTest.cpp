@@ -4,9 +4,17 @@
 #include "framework/Window.h"
 
 #include <GL/gl.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +98,117 @@ TEST(GLSurface, CanvasSurfaceKeepsItsFramebufferBetweenFrames) {
   EXPECT_FALSE(s->MakeCurrent());
   EXPECT_EQ(s->Width(), 0);
   EXPECT_THROW((void)fw::GLSurface::OnCanvas(nullptr, {}), fw::NilObjectException);
+}
+
+// What the screen shows at a point of the canvas (top-left origin).
+std::array<int, 4> ScreenPixel(const fw::Ref<fw::Canvas>& canvas, int x, int y) {
+  const QPoint at = canvas->NativeWidget()->mapToGlobal(QPoint(x, y));
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+  const QRgb c = shot.pixel(0, 0);
+  return {qRed(c), qGreen(c), qBlue(c), 255};
+}
+
+TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(200, 100);
+  auto canvas = fw::New<fw::Canvas>(window);
+  canvas->SetBounds(10, 10, 50, 40);
+  window->Show();
+  fw::Application::DoEvents(50);
+  auto s = fw::GLSurface::OnCanvas(canvas, {});
+  ASSERT_TRUE(s->MakeCurrent());
+  ClearTo(0, 0, 1);
+  // GL's rows count from the bottom: this is the canvas's bottom left.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 10, 10);
+  ClearTo(1, 1, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glFlush();
+  s->Present();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 25, 5)[2] == 255; }, 3000));
+  EXPECT_EQ(ScreenPixel(canvas, 2, 37), (std::array<int, 4>{255, 255, 0, 255}));
+  EXPECT_EQ(ScreenPixel(canvas, 45, 35), (std::array<int, 4>{0, 0, 255, 255}));
+
+  // A frame that does not clear adds to the one shown; the canvas grows and
+  // the surface with it.
+  canvas->SetBounds(10, 10, 80, 60);
+  fw::Application::DoEvents(50);
+  ASSERT_TRUE(s->MakeCurrent());
+  EXPECT_EQ(s->Width(), 80);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 80);
+  EXPECT_EQ(viewport[3], 60);
+  ClearTo(0, 1, 0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(70, 50, 10, 10);
+  ClearTo(1, 0, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glFlush();
+  s->Present();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 75, 5)[0] == 255; }, 3000));
+  EXPECT_EQ(ScreenPixel(canvas, 40, 40), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// Real pointer events, made by the X server's test extension, pass through
+// the window that shows the frames and reach the canvas beneath it.
+TEST(GLSurface, ThePointerReachesTheCanvasUnderTheShownFrame) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+  if (!x11 || !xtst || !xlib) GTEST_SKIP() << "needs X11 and its test extension";
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  using Button = int (*)(Display*, unsigned, int, unsigned long);
+  using Flush = int (*)(Display*);
+  auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+  auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
+  auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+  Display* display = x11->display();
+  if (!motion || !button || !flush || !display) GTEST_SKIP() << "needs X11 and its test extension";
+
+  auto window = fw::New<fw::Window>();
+  window->SetSize(200, 150);
+  auto canvas = fw::New<fw::Canvas>(window);
+  canvas->SetBounds(20, 30, 120, 80);
+  std::vector<std::string> log;
+  auto at = [](const char* what, int x, int y) { return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y); };
+  canvas->MouseEnter = [&] { log.push_back("Enter"); };
+  canvas->MouseExit = [&] { log.push_back("Exit"); };
+  canvas->MouseMove = [&](int x, int y) { log.push_back(at("Move", x, y)); };
+  canvas->MouseDown = [&](int x, int y) {
+    log.push_back(at("Down", x, y));
+    return true;
+  };
+  canvas->MouseDrag = [&](int x, int y) { log.push_back(at("Drag", x, y)); };
+  canvas->MouseUp = [&](int x, int y) { log.push_back(at("Up", x, y)); };
+  auto s = fw::GLSurface::OnCanvas(canvas, {});
+  window->Show();
+  fw::Application::DoEvents(100);
+  ASSERT_TRUE(s->MakeCurrent());
+  ClearTo(1, 0, 0);
+  glFlush();
+  s->Present();
+  fw::Application::DoEvents(50);
+
+  auto send = [&](auto&& fake, const std::string& awaited) {
+    fake();
+    flush(display);
+    return fw::Application::RunUntil(
+        [&] { return !log.empty() && log.back() == awaited; }, 3000);
+  };
+  const QPoint origin = canvas->NativeWidget()->mapToGlobal(QPoint(0, 0));
+  const QPoint outside = window->NativeWidget()->mapToGlobal(QPoint(5, 5));
+  motion(display, -1, outside.x(), outside.y(), 0);
+  flush(display);
+  fw::Application::DoEvents(50);
+  log.clear();
+  EXPECT_TRUE(send([&] { motion(display, -1, origin.x() + 30, origin.y() + 20, 0); }, "Move 30,20"));
+  EXPECT_TRUE(send([&] { button(display, 1, 1, 0); }, "Down 30,20"));
+  EXPECT_TRUE(send([&] { motion(display, -1, origin.x() + 40, origin.y() + 25, 0); }, "Drag 40,25"));
+  EXPECT_TRUE(send([&] { button(display, 1, 0, 0); }, "Up 40,25"));
+  EXPECT_TRUE(send([&] { motion(display, -1, outside.x(), outside.y(), 0); }, "Exit"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "Enter");
 }
 
 TEST(GLSurface, WindowSurfaceFollowsTheWindowsSize) {

@@ -216,12 +216,22 @@ TEST_F(HTTPSecureSocketTest, DownloadWritesTheFileBeforeDownloadComplete) {
   EXPECT_EQ(rec.totals.back(), 64 * 1024);
 }
 
-TEST_F(HTTPSecureSocketTest, FolderAsDownloadTargetIsErrorOneAndNothingElse) {
-  auto folder = fw::FolderItem::TemporaryFile()->Parent();
-  socket.Get(server.Url("/page"), folder);
-  EXPECT_TRUE(rec.log.empty());
-  ASSERT_TRUE(rec.Wait());
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"Error 1"}));
+TEST_F(HTTPSecureSocketTest, UnusableDownloadTargetIsErrorOneAndNothingElse) {
+  // A folder, or no file at all: a download never turns into a page request.
+  for (const fw::Ref<fw::FolderItem>& target : {fw::FolderItem::TemporaryFile()->Parent(), fw::Ref<fw::FolderItem>()}) {
+    SCOPED_TRACE(target ? "folder" : "nil");
+    HTTPSecureSocket s;
+    Recorder r;
+    r.Attach(s);
+    s.Get(server.Url("/page"), target);
+    EXPECT_TRUE(r.log.empty());
+    ASSERT_TRUE(r.Wait());
+    EXPECT_EQ(r.log, (std::vector<std::string>{"Error 1"}));
+
+    HTTPSecureSocket sync;
+    EXPECT_FALSE(sync.Get(server.Url("/page"), target, 10));
+    EXPECT_EQ(sync.LastErrorCode(), SocketErrors::FileError);
+  }
 }
 
 TEST_F(HTTPSecureSocketTest, FailuresBeforeTheConnectionRaiseErrorAlone) {
@@ -557,6 +567,141 @@ void AddProxyRoutes(httplib::Server& s, std::atomic<int>& hits) {
     res.set_content("proxied " + req.target, "text/plain");
   };
   s.Get(".*", handler);
+}
+
+// A proxy that only opens tunnels (CONNECT), and only to 127.0.0.1. With
+// wantLogin it first turns away every tunnel request without bob's credentials.
+class TunnelProxy {
+ public:
+  explicit TunnelProxy(bool wantLogin) : wantLogin_(wantLogin) {}
+  TunnelProxy(const TunnelProxy&) = delete;
+  TunnelProxy& operator=(const TunnelProxy&) = delete;
+  ~TunnelProxy() {
+    stop_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    for (auto& t : tunnels_) t.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+
+  int Start() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    acceptor_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        int c = ::accept(listener_, nullptr, nullptr);
+        if (c >= 0) tunnels_.emplace_back([this, c] { Serve(c); });
+      }
+    });
+    return ntohs(addr.sin_port);
+  }
+
+  std::atomic<int> tunnelsOpened{0};
+
+ private:
+  void Serve(int client) {
+    std::string head;
+    char buf[16384];
+    while (head.find("\r\n\r\n") == std::string::npos && !stop_) {
+      pollfd p{client, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(client, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      head.append(buf, static_cast<size_t>(n));
+    }
+    auto reply = [&](const std::string& text) { (void)::send(client, text.data(), text.size(), MSG_NOSIGNAL); };
+    std::string target = head.substr(0, head.find("\r\n"));
+    const std::string prefix = "CONNECT 127.0.0.1:";
+    if (target.rfind(prefix, 0) != 0) {
+      reply("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      ::close(client);
+      return;
+    }
+    if (wantLogin_ && head.find("Proxy-Authorization: Basic Ym9iOmJ1aWxkZXI=") == std::string::npos) {
+      reply("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"Gate\"\r\n"
+            "Content-Length: 0\r\nConnection: close\r\n\r\n");
+      ::close(client);
+      return;
+    }
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(std::stoi(target.substr(prefix.size()))));
+    if (::connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      reply("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      ::close(server);
+      ::close(client);
+      return;
+    }
+    ++tunnelsOpened;
+    reply("HTTP/1.1 200 Connection established\r\n\r\n");
+    pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    while (!stop_) {
+      if (::poll(both, 2, 50) <= 0) continue;
+      bool open = true;
+      for (int i = 0; i < 2 && open; ++i) {
+        if (!(both[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = ::recv(both[i].fd, buf, sizeof buf, 0);
+        open = n > 0 && ::send(both[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+      }
+      if (!open) break;
+    }
+    ::close(server);
+    ::close(client);
+  }
+
+  bool wantLogin_;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> tunnels_;
+};
+
+TEST_F(HTTPSecureSocketTlsTest, SecureRequestIsTunnelledAndVerifiedThroughTheProxy) {
+  TrustTestAuthority();
+  std::atomic<int> proxyHeadersAtServer{0};
+  server.Routes().Get("/through", [&](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_header("Proxy-Authorization")) ++proxyHeadersAtServer;
+    res.set_content("tunnelled", "text/plain");
+  });
+  TunnelProxy proxy(true);
+  socket.HTTPProxyAddress = "127.0.0.1";
+  socket.HTTPProxyPort = proxy.Start();
+  int asked = 0;
+  socket.ProxyAuthenticationRequired = [&](const std::string& realm, const InternetHeaders&, std::string& name,
+                                           std::string& password) {
+    ++asked;
+    EXPECT_EQ(realm, "Gate");
+    name = "bob";
+    password = "builder";
+    return true;
+  };
+  socket.Get(server.Url("/through", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(rec.log.back(), "PageReceived 200");
+  EXPECT_EQ(rec.page, "tunnelled");
+  EXPECT_EQ(proxy.tunnelsOpened.load(), 1);
+  EXPECT_EQ(proxyHeadersAtServer.load(), 0) << "proxy credentials must stay outside the tunnel";
+
+  // The tunnel changes nothing about the checks: a certificate for another
+  // name is still refused.
+  testnet::LoopbackServer other(testcerts::kWrongNameCert, testcerts::kWrongNameKey);
+  AddRoutes(other.Routes());
+  other.Start();
+  rec = Recorder();
+  rec.Attach(socket);
+  socket.Get(other.Url("/page", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.log.back(), "Error " + std::to_string(SocketErrors::SecureConnectionError));
 }
 
 TEST_F(HTTPSecureSocketTest, ProxyIsUsedWhileSetAndDroppedWhenCleared) {

@@ -54,11 +54,38 @@ TEST_F(KeyboardTest, PressAndReleaseFollowTheEvents) {
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
 }
 
+TEST_F(KeyboardTest, AKeyReleasedAsAnotherSymbolStillGoesUp) {
+  // The same physical key (scan code 16) goes down as 7 and, with Shift
+  // pressed meanwhile, comes up as the layout's shifted sign.
+  auto send = [](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    QObject target;
+    QKeyEvent e(type, key, mods, 16, 0, 0);
+    QCoreApplication::sendEvent(&target, &e);
+  };
+  send(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(0x1A));
+  send(QEvent::KeyRelease, Qt::Key_Slash, Qt::ShiftModifier);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(0x1A));
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(0x2C));
+  // Without a scan code the symbol decides, as before.
+  SendKey(QEvent::KeyPress, Qt::Key_Q);
+  SendKey(QEvent::KeyRelease, Qt::Key_Q);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+}
+
+TEST_F(KeyboardTest, APressTakenByAShortcutStillCounts) {
+  SendKey(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+  SendKey(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+}
+
 TEST_F(KeyboardTest, CommandIsTheControlKey) {
   SendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
   EXPECT_TRUE(fw::Keyboard::AsyncCommandKey());
   EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyCommand));
   EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyControl));
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(0x36));  // right Command: the toolkit tells no sides apart
   SendKey(QEvent::KeyRelease, Qt::Key_Control);
   EXPECT_FALSE(fw::Keyboard::AsyncCommandKey());
   // The Super key is no stand-in for Command.

@@ -1,5 +1,8 @@
 #include "framework/PropertyList.h"
 
+#include "framework/DateTime.h"
+#include "framework/TimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,9 +89,24 @@ TEST(PropertyListTest, DamagedValuesAreKeptAsUnknownNotThrown) {
   EXPECT_EQ(v->Lookup("alien")->TypeDescription(), "set");
   EXPECT_TRUE(v->Key(5).IsNil());      // a value without its key
   EXPECT_TRUE(v->ValueAt(6).IsNil());  // a key without its value
-  // Writing leaves out what cannot be written.
+  // Writing puts back what could not be read, as it stood, and leaves out
+  // only what cannot be written: a value without its key, a key without
+  // its value.
   auto rewritten = RoundTrip(v);
-  EXPECT_EQ(rewritten->Count(), 1);
+  ASSERT_EQ(rewritten->Count(), 5) << v->ToXml();
+  EXPECT_EQ(rewritten->Lookup("good")->IntegerValue(), 4);
+  for (const char* key : {"bad number", "bad date", "bad data", "alien"}) {
+    ASSERT_FALSE(rewritten->Lookup(key).IsNil()) << key;
+    EXPECT_TRUE(rewritten->Lookup(key)->Equals(*v->Lookup(key))) << key;
+  }
+  EXPECT_EQ(rewritten->Lookup("alien")->SourceXml(), "<set/>");
+  auto inArray = PropertyList::FromXml(
+      "<plist><array><integer>1</integer><set><member>a &amp; b</member></set></array></plist>");
+  EXPECT_TRUE(RoundTrip(inArray)->Equals(*inArray)) << inArray->ToXml();
+  // Unknown values made in the program have nothing to write.
+  auto made = PropertyList::NewArray();
+  made->Append(PropertyList::NewUnknown("set"));
+  EXPECT_EQ(RoundTrip(made)->Count(), 0);
 }
 
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
@@ -115,6 +133,16 @@ TEST(PropertyListTest, ReadsDatesWithOffsetsAndWithoutFraction) {
     auto v = PropertyList::FromXml(std::string("<plist><date>") + c.text + "</date></plist>");
     ASSERT_EQ(v->GetKind(), Kind::Date) << c.text;
     EXPECT_EQ(v->AbsoluteTime(), c.absolute) << c.text;
+  }
+}
+
+TEST(PropertyListTest, DatesBeyondFourDigitYearsRoundTrip) {
+  for (int year : {12345, 10000, 0, -5, -12345}) {
+    const fw::DateTime t(year, 3, 4, 5, 6, 7, 0, fw::TimeZone::GMT());
+    auto date = PropertyList::NewDate(t.SecondsFrom1970() - 978307200.0 + 0.5);
+    auto back = RoundTrip(date);
+    ASSERT_EQ(back->GetKind(), Kind::Date) << year << " " << date->ToXml();
+    EXPECT_EQ(back->AbsoluteTime(), date->AbsoluteTime()) << year;
   }
 }
 

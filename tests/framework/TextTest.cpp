@@ -18,6 +18,8 @@ TEST(Text, ValReadsTheLeadingNumber) {
       {"12", 12},
       {"  12abc", 12},
       {"\t7", 7},
+      {"\n 5\n", 5},
+      {"\r\n-3", -3},
       {"-2.9", -2.9},
       {"+5", 5},
       {".5", 0.5},
@@ -70,6 +72,12 @@ TEST(Text, IsNumericWantsTheWholeText) {
       {"a", false},   {"1st", false}, {"&h", false},
   };
   for (const auto& c : cases) EXPECT_EQ(fw::IsNumeric(c.text), c.numeric) << '"' << c.text << '"';
+  // A text IsNumeric accepts reads as its number, also when it stands on a
+  // line of its own.
+  for (const char* text : {"\n5\n", "\r\n 5", "\v5", "\f 5\t"}) {
+    EXPECT_TRUE(fw::IsNumeric(text)) << '"' << text << '"';
+    EXPECT_DOUBLE_EQ(fw::Val(text), 5) << '"' << text << '"';
+  }
 }
 
 TEST(Text, CDblAcceptsDigitGrouping) {
@@ -134,6 +142,10 @@ TEST(Text, FormatByPattern) {
       {100, "#,###", "100"},
       {1000, "#,###", "1,000"},
       {1e6, "#,###", "1,000,000"},
+      {12345, "#,##0", "12,345"},
+      {12345678, "#,###", "12,345,678"},
+      {-12345.5, "-#,##0.0", "-12,345.5"},
+      {99999.5, "#,##0", "100,000"},
       {5, "0000", "0005"},
       {12345, "0000", "12345"},
       {7, "00", "07"},

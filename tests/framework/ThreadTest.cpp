@@ -185,6 +185,26 @@ TEST(Thread, ResumeWakesASleepingThreadEarly) {
   EXPECT_TRUE(WaitFor([&] { return woke; }));
 }
 
+TEST(Thread, SleepsBeyondTheClocksRangeStillSleep) {
+  // A wake time past the clock's 64-bit range must not wrap into the past.
+  for (int64_t ms : {int64_t{9'223'372'036'854'775'807}, int64_t{9'223'372'036'854'775}}) {
+    SCOPED_TRACE(ms);
+    fw::Thread thread;
+    bool woke = false;
+    thread.Run = [&] {
+      fw::Thread::Sleep(ms);
+      woke = true;
+    };
+    thread.Start();
+    ASSERT_TRUE(WaitFor([&] { return thread.ThreadState() == State::Sleeping; }));
+    Idle(100);
+    EXPECT_FALSE(woke);
+    EXPECT_EQ(thread.ThreadState(), State::Sleeping);
+    thread.Resume();
+    EXPECT_TRUE(WaitFor([&] { return woke; }));
+  }
+}
+
 TEST(Thread, StopUnwindsTheStackOfASuspendedThreadAtOnce) {
   struct Case {
     const char* name;

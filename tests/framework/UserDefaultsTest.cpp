@@ -119,6 +119,28 @@ TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndTheDomainStartsEmpty) {
   }
 }
 
+TEST_F(UserDefaultsTest, ValuesThisProgramCannotReadSurviveItsWrites) {
+  UserDefaults probe(kApp);
+  fs::create_directories(probe.Folder());
+  {
+    std::ofstream(probe.FileFor(kApp))
+        << "<plist version=\"1.0\"><dict>"
+           "<key>Future</key><set><integer>1</integer></set>"
+           "<key>Broken</key><date>someday</date>"
+           "</dict></plist>";
+  }
+  UserDefaults d(kApp);
+  d.Set("Name", PropertyList::NewString("Ann"), kApp);
+  ASSERT_TRUE(d.Synchronize(kApp));
+  const std::string written = ReadFile(probe.FileFor(kApp));
+  EXPECT_NE(written.find("<set>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<date>someday</date>"), std::string::npos) << written;
+  UserDefaults again(kApp);
+  EXPECT_EQ(again.Copy("Future", kApp)->TypeDescription(), "set");
+  EXPECT_EQ(again.Copy("Name", kApp)->StringValue(), "Ann");
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndReportsFailure) {
   UserDefaults a(kApp);
   a.Set("k", PropertyList::NewString("old"), kApp);

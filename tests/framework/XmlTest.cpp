@@ -184,6 +184,31 @@ TEST(XmlNodeTest, BuildsADocumentFromCreatedNodes) {
   EXPECT_THROW(root->AppendChild(other->CreateElement("x")), fw::InvalidArgumentException);
 }
 
+TEST(XmlNodeTest, AppendingMovesANodeWhereverBothStand) {
+  auto doc = fw::New<fw::XmlDocument>();
+  auto root = doc->CreateElement("root");
+  doc->AppendChild(root);
+
+  // Out of a parent that is not in the tree yet, into the tree.
+  auto holder = doc->CreateElement("holder");
+  auto moved = doc->CreateElement("moved");
+  holder->AppendChild(moved);
+  root->AppendChild(moved);
+  EXPECT_EQ(holder->ChildCount(), 0);
+  EXPECT_EQ(moved->Parent().get(), root.get());
+
+  // Out of the tree, into a parent that is not in the tree yet.
+  auto kept = doc->CreateElement("kept");
+  root->AppendChild(kept);
+  holder->AppendChild(kept);
+  EXPECT_EQ(kept->Parent().get(), holder.get());
+  EXPECT_EQ(root->ToString(), "<root><moved/></root>");
+
+  root->AppendChild(holder);
+  EXPECT_EQ(root->ToString(), "<root><moved/><holder><kept/></holder></root>");
+  EXPECT_EQ(kept->Parent().get(), holder.get());
+}
+
 TEST(XmlNodeTest, WhitespaceAloneKeepsOnlyWhereItIsTheWholeContent) {
   auto doc = Parse("<r>\n  <a> </a>\n  <b> x </b>\n</r>");
   auto r = doc->DocumentElement();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,21 @@ TEST_F(Shapes, PolygonsReadTheirPointsFromTheStartIndex) {
   EXPECT_TRUE(Contains(chainPoints, 32, 70));
   EXPECT_TRUE(Contains(chainPoints, 52, 23));
   EXPECT_THROW(g->DrawPolygon(std::vector<double>{}, true), fw::OutOfBoundsException);
+}
+
+// Sizes from a broken layout must not hang the frame: the curve still
+// covers what it should, and an infinite box returns like any other.
+TEST_F(Shapes, CurvesOfAbsurdSizeFinish) {
+  g->FillRoundRect(-500000000, -500000000, 1000000000, 1000000000, 16, 16);
+  EXPECT_EQ(ReadPixel(ctx, 20, 20), kRed);
+  g->SetForeColor(RBGLColor(0, 255, 0, 255));
+  g->SetPenWidth(2);
+  g->SetPenHeight(2);
+  g->DrawRoundRect(-500000000, -500000000, 1000000000, 1000000000, 16, 16);
+  g->FillOval(-1.0e9, -1.0e9, 2.0e9 + 64, 2.0e9 + 64);
+  EXPECT_EQ(ReadPixel(ctx, 20, 20), kGreen);
+  g->DrawOval(0, 0, std::numeric_limits<double>::infinity(), 10);
+  g->FillOval(0, 0, 1.0e300, 1.0e300);
 }
 
 TEST_F(Shapes, FillsAndFramesCoverTheirPixels) {

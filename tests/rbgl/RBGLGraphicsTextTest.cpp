@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -74,6 +75,18 @@ TEST_F(TargetDrawing, UntintedPicturesFollowTheOpacityInForceAtEveryCall) {
   EXPECT_EQ(ReadPixel(ctx, 15, 15), kWhite);
   EXPECT_NEAR(ReadPixel(ctx, 45, 15)[0], 63, 2);
   EXPECT_NEAR(ReadPixel(ctx, 75, 15)[0], 127, 2);
+}
+
+// Nothing clamps the opacity: the white of an untinted picture takes the
+// product's low 8 bits like any colour made with an opacity, and a factor
+// without a whole-number product gives a clear white rather than garbage.
+TEST_F(TargetDrawing, UntintedWhiteTakesTheLowBitsOfAnyOpacity) {
+  g->SetOpacity(1.5);  // 382 -> 126
+  g->DrawPicture(White(), 10, 10);
+  EXPECT_NEAR(ReadPixel(ctx, 15, 15)[0], 126, 2);
+  g->SetOpacity(std::numeric_limits<double>::infinity());
+  g->DrawPicture(White(), 40, 10);
+  EXPECT_EQ(ReadPixel(ctx, 45, 15), ReadPixel(ctx, 80, 80));
 }
 
 TEST_F(TargetDrawing, PositionalOptionsAreNamedByTheirNumber) {

@@ -126,6 +126,35 @@ TEST_F(Views, RemovedAndMovedChildrenLeaveTheListAtTheNextDraw) {
   EXPECT_THROW(parent->DrawInto(nullptr, 0, 0), fw::NilObjectException);
 }
 
+// Taking a child out and putting it back before the parent draws leaves it
+// in the list twice; it must still paint once a frame, as the last child.
+TEST_F(Views, AChildPutBackBeforeTheNextDrawPaintsOnceOnTop) {
+  auto parent = fw::New<RBGLView>(50, 50);
+  auto a = fw::New<RBGLView>(10, 10);
+  auto b = fw::New<RBGLView>(10, 10);
+  std::string order;
+  a->Paint = [&](const fw::Ref<RBGLGraphics>&) { order += "a"; };
+  b->Paint = [&](const fw::Ref<RBGLGraphics>&) { order += "b"; };
+  parent->AddView(a);
+  parent->AddView(b);
+
+  parent->RemoveView(a);
+  parent->AddView(a);
+  parent->DrawInto(g, 0, 0);
+  EXPECT_EQ(order, "ba");
+  EXPECT_EQ(parent->ViewCount(), 2);
+  EXPECT_EQ(parent->View(1).get(), a.get());
+
+  order.clear();
+  b->SetParent(nullptr);
+  b->SetParent(parent);
+  parent->DrawInto(g, 0, 0);
+  EXPECT_EQ(order, "ab");
+  parent->DrawInto(g, 0, 0);
+  EXPECT_EQ(order, "abab");
+  EXPECT_EQ(parent->ViewCount(), 2);
+}
+
 TEST_F(Views, AViewWithoutACanvasDrawsButNeitherRefreshesNorKnowsAWindow) {
   auto view = fw::New<RBGLView>(3, 4, 10, 10);
   EXPECT_TRUE(view->Canvas().IsNil());

@@ -131,6 +131,39 @@ TEST(RBGLImageSequence, NothingToPlayEndsThePlayInsteadOfHanging) {
   }
 }
 
+TEST(RBGLImageSequence, PlayTimeJustShortOfTheEndShowsTheLastFrame) {
+  // 3 x 0.4 is a hair above 1.2, so a step of 1.2 leaves the play running,
+  // while 1.2 x 2.5 rounds to 3, one past the last frame.
+  struct Case {
+    bool loop;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    Frames f(3, 2.5);
+    f.sequence->AlwaysLoop = c.loop;
+    f.sequence->Play();
+    f.sequence->Update(1.2);
+    EXPECT_TRUE(f.sequence->IsPlaying()) << c.loop;
+    EXPECT_EQ(f.Shown(), 2) << c.loop;
+    EXPECT_FALSE(f.sequence->CurrentFrameOptions().IsNil()) << c.loop;
+  }
+}
+
+TEST(RBGLImageSequence, LoopStartGivenBeforeTheFramesWrapsToTheFirstFrame) {
+  auto sequence = fw::New<RBGLImageSequence>(
+      std::vector<fw::Variant>{"AlwaysLoop", true, "FrameRate", 4.0, "LoopStart", int64_t{2}});
+  ASSERT_EQ(sequence->LoopStart(), -1);
+  std::vector<fw::Ref<fw::Picture>> pictures;
+  for (int i = 0; i < 4; ++i) {
+    pictures.push_back(fw::New<fw::Picture>(2, 2));
+    sequence->AddFrame(pictures.back());
+  }
+  sequence->Play();
+  sequence->Update(1.0);  // exactly one loop: no overshoot
+  EXPECT_TRUE(sequence->IsPlaying());
+  EXPECT_DOUBLE_EQ(sequence->PlayTime(), 0.0);
+  EXPECT_EQ(sequence->CurrentFrame(), pictures[0]);
+}
+
 TEST(RBGLImageSequence, NegativePlayTimeIsOutOfBounds) {
   Frames f(2);
   f.sequence->PlayOnce();

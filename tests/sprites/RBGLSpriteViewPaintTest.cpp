@@ -133,4 +133,28 @@ TEST_F(ViewPaint, TileGridAroundTheView) {
   EXPECT_TRUE(cells.empty());
 }
 
+TEST_F(ViewPaint, TileCellsStandAtTheScrollOffset) {
+  // Each cell is filled in a red that names its column; the border between
+  // two columns then shows where the grid was placed.
+  struct Case {
+    double scrollX;
+    int border;  // the first view pixel of the right-hand column
+    int64_t leftColumn;
+  } cases[] = {{30, 34, 0}, {100, 28, 1}, {-10, 10, -1}, {-100, 36, -2}};
+  auto view = fw::New<RBGLSpriteView>(64, 64);
+  view->PaintTile = [](const fw::Ref<RBGL::RBGLGraphics>& g, int64_t column, int64_t) {
+    g->SetOpacity(1);
+    g->SetForeColor(RBGL::RBGLColor((column + 3) * 40, 0, 0, 255));
+    g->FillRect(0, 0, 64, 64);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scrollX);
+    view->ScrollX = c.scrollX;
+    Paint(view);
+    const auto red = [](int64_t column) { return static_cast<int>((column + 3) * 40); };
+    EXPECT_NEAR(ReadPixel(ctx, c.border - 1, 10)[0], red(c.leftColumn), 2);
+    EXPECT_NEAR(ReadPixel(ctx, c.border, 10)[0], red(c.leftColumn + 1), 2);
+  }
+}
+
 }  // namespace
