@@ -188,10 +188,19 @@ void MeasureLoop(double seconds) {
   fw::Application::RunUntil([] { return false; }, 1000);
   std::printf("  the same window with the view stopped: %.0f%% of one core\n",
               100.0 * (CpuSeconds() - icpu0) / (Seconds() - iwall0));
-  // What of that is the canvas's own redraw (GL and the window system).
+  // What of that is the canvas's own redraw (GL), and what showing each
+  // frame in the window adds (presents are shown on the loop's next turn).
   const double rcpu0 = CpuSeconds();
   for (int i = 0; i < 60; ++i) canvas->Refresh(true);
-  std::printf("  of which the canvas's redraw alone: %.2f ms of CPU a frame\n", (CpuSeconds() - rcpu0) * 1000.0 / 60);
+  const double redraw = (CpuSeconds() - rcpu0) * 1000.0 / 60;
+  const double pcpu0 = CpuSeconds();
+  for (int i = 0; i < 60; ++i) {
+    canvas->Refresh(true);
+    fw::Application::DoEvents(0);
+  }
+  const double shown = (CpuSeconds() - pcpu0) * 1000.0 / 60;
+  std::printf("  of which the canvas's redraw alone: %.2f ms of CPU a frame; redrawn and shown: %.2f ms\n", redraw,
+              shown);
 }
 
 }  // namespace

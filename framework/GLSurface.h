@@ -1,10 +1,13 @@
 #pragma once
 // An OpenGL 1.x compatibility-profile context with the surface it draws on:
 // the area of a canvas, a whole window, or an offscreen framebuffer. The
-// program calls GL itself once the surface is current. Drawing happens at
-// once, outside the toolkit's paint cycle; Present then shows the frame.
-// On a canvas or window the framebuffer persists between frames, so a frame
-// that does not clear draws over the last one.
+// program calls GL itself once the surface is current; it always draws into
+// a framebuffer object of the surface's size. Drawing happens at once,
+// outside the toolkit's paint cycle; Present then shows the frame. The
+// framebuffer persists between frames, so a frame that does not clear draws
+// over the last one. On a canvas or window the frame is shown in a window
+// of its own over the control, which takes no input: the pointer's events
+// still reach the canvas.
 //
 // Each surface has its own context: GL objects (textures) belong to the
 // surface that made them. Everything runs on the main thread.
@@ -53,15 +56,16 @@ class GLSurface final {
   static void DoneCurrent();
 
   // Shows what was drawn since the last call (on-screen surfaces; nothing
-  // for offscreen ones). Call after glFlush.
+  // for offscreen ones), on the event loop's next turn; calls made before
+  // then are joined into one. Call after glFlush.
   void Present();
 
   // The framebuffer's size in pixels; 0 x 0 once the surface has gone.
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
 
-  // Called whenever the toolkit is about to make a GL context current on its
-  // own (to paint or compose a window, to resize or release a surface).
+  // Called whenever the framework is about to make a GL context current on
+  // its own (to show a frame, to resize or release a surface).
   // Whoever records which surface is current must forget it then. One
   // handler for the program; an empty function removes it.
   static void SetForeignCurrentHandler(std::function<void()> handler);

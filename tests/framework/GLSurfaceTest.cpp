@@ -113,7 +113,12 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   window->SetSize(200, 100);
   auto canvas = fw::New<fw::Canvas>(window);
   canvas->SetBounds(10, 10, 50, 40);
+  // Away from the top left, where the windows of tests running beside this
+  // one open.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  window->NativeWidget()->move(screen.right() - 210, screen.bottom() - 110);
   window->Show();
+  window->NativeWidget()->raise();
   fw::Application::DoEvents(50);
   auto s = fw::GLSurface::OnCanvas(canvas, {});
   ASSERT_TRUE(s->MakeCurrent());
@@ -160,11 +165,16 @@ TEST(GLSurface, ThePointerReachesTheCanvasUnderTheShownFrame) {
   using Motion = int (*)(Display*, int, int, int, unsigned long);
   using Button = int (*)(Display*, unsigned, int, unsigned long);
   using Flush = int (*)(Display*);
+  using Root = unsigned long (*)(Display*);
+  using Query = int (*)(Display*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*, unsigned*);
   auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
   auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
   auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+  auto root = reinterpret_cast<Root>(dlsym(xlib, "XDefaultRootWindow"));
+  auto query = reinterpret_cast<Query>(dlsym(xlib, "XQueryPointer"));
   Display* display = x11->display();
-  if (!motion || !button || !flush || !display) GTEST_SKIP() << "needs X11 and its test extension";
+  if (!motion || !button || !flush || !root || !query || !display)
+    GTEST_SKIP() << "needs X11 and its test extension";
 
   auto window = fw::New<fw::Window>();
   window->SetSize(200, 150);
@@ -182,7 +192,12 @@ TEST(GLSurface, ThePointerReachesTheCanvasUnderTheShownFrame) {
   canvas->MouseDrag = [&](int x, int y) { log.push_back(at("Drag", x, y)); };
   canvas->MouseUp = [&](int x, int y) { log.push_back(at("Up", x, y)); };
   auto s = fw::GLSurface::OnCanvas(canvas, {});
+  // The pointer is the display's, shared with the tests running beside this
+  // one, whose windows open at the top left: keep to the bottom right.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  window->NativeWidget()->move(screen.right() - 210, screen.bottom() - 160);
   window->Show();
+  window->NativeWidget()->raise();
   fw::Application::DoEvents(100);
   ASSERT_TRUE(s->MakeCurrent());
   ClearTo(1, 0, 0);
@@ -202,7 +217,13 @@ TEST(GLSurface, ThePointerReachesTheCanvasUnderTheShownFrame) {
   flush(display);
   fw::Application::DoEvents(50);
   log.clear();
-  EXPECT_TRUE(send([&] { motion(display, -1, origin.x() + 30, origin.y() + 20, 0); }, "Move 30,20"));
+  const bool moved = send([&] { motion(display, -1, origin.x() + 30, origin.y() + 20, 0); }, "Move 30,20");
+  unsigned long rootWindow = 0, topLevel = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  query(display, root(display), &rootWindow, &topLevel, &rx, &ry, &wx, &wy, &mask);
+  if (!moved && topLevel != window->NativeWidget()->winId()) GTEST_SKIP() << "another test's window covers this one";
+  EXPECT_TRUE(moved);
   EXPECT_TRUE(send([&] { button(display, 1, 1, 0); }, "Down 30,20"));
   EXPECT_TRUE(send([&] { motion(display, -1, origin.x() + 40, origin.y() + 25, 0); }, "Drag 40,25"));
   EXPECT_TRUE(send([&] { button(display, 1, 0, 0); }, "Up 40,25"));

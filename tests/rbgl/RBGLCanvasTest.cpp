@@ -189,8 +189,6 @@ TEST(CanvasBackdrop, HookOnlyWithABackdropDrawnAtItsSizeOrStretched) {
   auto window = fw::New<fw::Window>();
   window->SetBackgroundColor(fw::Color::RGB(0, 0, 0));
   auto canvas = fw::New<CountingCanvas>(window);
-  // Sized before it opens: the surface of a window not yet shown follows
-  // its control only once the window shows.
   canvas->SetBounds(0, 0, 400, 300);
   canvas->RaiseOpen();
   auto Context = [&] { return canvas->private_context(); };
