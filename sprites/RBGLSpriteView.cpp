@@ -147,19 +147,17 @@ void RBGLSpriteView::Clear() {
 void RBGLSpriteView::ClearTimers() { private_timers_.Clear(); }
 
 fw::Ref<RBGLSprite> RBGLSpriteView::FindSprite(int64_t x, int64_t y, int64_t width, int64_t height) {
-  const bool point = width == 0 && height == 0;
-  for (auto k = static_cast<int64_t>(private_sorted_sprites_.size()) - 1; k >= 0; --k) {
-    if (k >= static_cast<int64_t>(private_sorted_sprites_.size())) continue;
-    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
-    if (s->View().get() != this) continue;
-    const bool hit = point ? s->IntersectingPoint(static_cast<double>(x), static_cast<double>(y))
-                           : s->IntersectingRect(x, y, width, height);
-    if (hit) return s;
-  }
-  return {};
+  std::vector<fw::Ref<RBGLSprite>> found = private_find_sprites(x, y, width, height, true);
+  return found.empty() ? fw::Ref<RBGLSprite>() : found.front();
 }
 
 std::vector<fw::Ref<RBGLSprite>> RBGLSpriteView::FindSprites(int64_t x, int64_t y, int64_t width, int64_t height) {
+  return private_find_sprites(x, y, width, height, false);
+}
+
+// Topmost first; a width and height of 0 ask for the sprites at a point.
+std::vector<fw::Ref<RBGLSprite>> RBGLSpriteView::private_find_sprites(int64_t x, int64_t y, int64_t width,
+                                                                     int64_t height, bool firstOnly) {
   std::vector<fw::Ref<RBGLSprite>> found;
   const bool point = width == 0 && height == 0;
   for (auto k = static_cast<int64_t>(private_sorted_sprites_.size()) - 1; k >= 0; --k) {
@@ -168,7 +166,9 @@ std::vector<fw::Ref<RBGLSprite>> RBGLSpriteView::FindSprites(int64_t x, int64_t 
     if (s->View().get() != this) continue;
     const bool hit = point ? s->IntersectingPoint(static_cast<double>(x), static_cast<double>(y))
                            : s->IntersectingRect(x, y, width, height);
-    if (hit) found.push_back(s);
+    if (!hit) continue;
+    found.push_back(s);
+    if (firstOnly) break;
   }
   return found;
 }

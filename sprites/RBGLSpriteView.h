@@ -143,6 +143,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   virtual void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g);
 
  private:
+  std::vector<fw::Ref<RBGLSprite>> private_find_sprites(int64_t x, int64_t y, int64_t width, int64_t height,
+                                                        bool firstOnly);
   void InstallHandlers();
   [[nodiscard]] fw::Ref<RBGLSpriteView> Self();
   // The main view's path for its events: the canvas's BubbleEvent.
