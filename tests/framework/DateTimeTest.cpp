@@ -1,5 +1,7 @@
 #include "framework/DateTime.h"
 
+#include "tests/framework/TestZones.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QLocale>
@@ -16,19 +18,9 @@ namespace {
 
 using fw::DateTime;
 using fw::TimeZone;
-
-const TimeZone& Berlin() {
-  static const TimeZone zone("Europe/Berlin");
-  return zone;
-}
-const TimeZone& NewYork() {
-  static const TimeZone zone("America/New_York");
-  return zone;
-}
-const TimeZone& LordHowe() {
-  static const TimeZone zone("Australia/Lord_Howe");
-  return zone;
-}
+using testzones::Berlin;
+using testzones::NewYork;
+using testzones::LordHowe;
 
 void SetProcessZone(const char* tz) {
   ::setenv("TZ", tz, 1);

@@ -3,6 +3,8 @@
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 
+#include "tests/framework/TestZones.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -11,15 +13,8 @@ namespace {
 
 using fw::DateTime;
 using fw::TimeZone;
-
-const TimeZone& Berlin() {
-  static const TimeZone zone("Europe/Berlin");
-  return zone;
-}
-const TimeZone& NewYork() {
-  static const TimeZone zone("America/New_York");
-  return zone;
-}
+using testzones::Berlin;
+using testzones::NewYork;
 
 TEST(TimeZone, LookupByNameAbbreviationAndOffset) {
   EXPECT_EQ(TimeZone("Europe/Berlin").Name(), "Europe/Berlin");
