@@ -1,0 +1,3 @@
+# Sources of game/enemies, relative to game/.
+list(APPEND GAME_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of game/screens, relative to game/.
+list(APPEND GAME_SOURCES
+)

@@ -1,0 +1,3 @@
+# Tests of game/enemies, relative to tests/game/.
+list(APPEND GAME_TEST_SOURCES
+)

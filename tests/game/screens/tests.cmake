@@ -1,0 +1,3 @@
+# Tests of game/screens, relative to tests/game/.
+list(APPEND GAME_TEST_SOURCES
+)

@@ -1,0 +1,3 @@
+# Tests of ui/ (controls), relative to tests/ui/.
+list(APPEND UI_TEST_SOURCES
+)

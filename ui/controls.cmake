@@ -1,0 +1,3 @@
+# Sources of ui/ (controls), relative to ui/.
+list(APPEND UI_SOURCES
+)

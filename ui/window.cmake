@@ -1,0 +1,3 @@
+# Sources of ui/ (window), relative to ui/.
+list(APPEND UI_SOURCES
+)
