@@ -1,0 +1,83 @@
+#include "framework/MessageDialog.h"
+
+#include "framework/Window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+namespace fw {
+
+namespace {
+
+MessageDialogResponder& Responder() {
+  static MessageDialogResponder responder;
+  return responder;
+}
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QMessageBox::Icon IconOf(int64_t type) {
+  switch (type) {
+    case MessageDialog::IconNote: return QMessageBox::Information;
+    case MessageDialog::IconCaution: return QMessageBox::Warning;
+    case MessageDialog::IconStop: return QMessageBox::Critical;
+    case MessageDialog::IconQuestion: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+}  // namespace
+
+MessageDialog::MessageDialog()
+    : ActionButton(New<MessageDialogButton>()),
+      CancelButton(New<MessageDialogButton>()),
+      AlternateActionButton(New<MessageDialogButton>()) {
+  ActionButton->Caption = "OK";
+  ActionButton->Visible = true;
+  ActionButton->Default = true;
+  CancelButton->Caption = "Cancel";
+  CancelButton->Cancel = true;
+  AlternateActionButton->Caption = "Don't Save";
+}
+
+Ref<MessageDialogButton> MessageDialog::ShowModal() { return ShowModalWithin(nullptr); }
+
+Ref<MessageDialogButton> MessageDialog::ShowModalWithin(const Ref<Window>& parent) {
+  if (const MessageDialogResponder& responder = Responder()) {
+    Ref<MessageDialogButton> pressed = responder(*this);
+    return pressed ? pressed : CancelButton;
+  }
+  // Without a widget application there is no one to ask: the safe answer
+  // is the one that changes nothing.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return CancelButton;
+
+  QWidget* owner = parent ? parent->NativeWidget() : nullptr;
+  QMessageBox box(owner);
+  box.setIcon(IconOf(IconType));
+  if (!Title.empty()) box.setWindowTitle(Q(Title));
+  box.setText(Q(Message));
+  if (!Explanation.empty()) box.setInformativeText(Q(Explanation));
+  QPushButton* action = nullptr;
+  QPushButton* cancel = nullptr;
+  QPushButton* alternate = nullptr;
+  if (ActionButton->Visible) action = box.addButton(Q(ActionButton->Caption), QMessageBox::AcceptRole);
+  if (AlternateActionButton->Visible)
+    alternate = box.addButton(Q(AlternateActionButton->Caption), QMessageBox::DestructiveRole);
+  if (CancelButton->Visible) {
+    cancel = box.addButton(Q(CancelButton->Caption), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+  }
+  if (action && ActionButton->Default) box.setDefaultButton(action);
+  box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (clicked && clicked == action) return ActionButton;
+  if (clicked && clicked == alternate) return AlternateActionButton;
+  return CancelButton;
+}
+
+void SetMessageDialogResponder(MessageDialogResponder responder) { Responder() = std::move(responder); }
+
+}  // namespace fw
