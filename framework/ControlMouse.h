@@ -1,0 +1,23 @@
+#pragma once
+// The mouse position as a control sees it: whole pixels from the top-left
+// corner of the content of the control's window, read at the moment of the
+// call (not from the event queue). Subtract the control's Left and Top for
+// a position inside the control. A control in no window reads 0, 0.
+//
+// Tests and demonstrations may pin the position (in the same window
+// coordinates) with SimulatePosition; ClearSimulation returns to the real
+// pointer. Main thread only.
+
+namespace fw {
+class Canvas;
+}
+
+namespace fw::ControlMouse {
+
+[[nodiscard]] int MouseX(const Canvas& control);
+[[nodiscard]] int MouseY(const Canvas& control);
+
+void SimulatePosition(int x, int y);
+void ClearSimulation();
+
+}  // namespace fw::ControlMouse
