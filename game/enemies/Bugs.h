@@ -1,0 +1,31 @@
+#pragma once
+// The bug catalogue: the kinds of "scripts/bugs.xml". LoadList files every
+// record under its name (letter case ignored) without building anything; a
+// kind becomes a template on its first LoadBug, and every later request
+// gets a fresh clone of that template. Failures raise Veltane::Error of the
+// bugs kind. Main thread only.
+
+#include "framework/Ref.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Veltane {
+
+class Bug;
+
+namespace Bugs {
+
+// (Re)reads the script. A name holding "|", "," or ":" is refused: the
+// score records use those characters to separate their fields.
+void LoadList();
+// The template on the first request of a kind, a new clone afterwards.
+[[nodiscard]] fw::Ref<Bug> LoadBug(std::string_view name);
+// Every kind once, in the order of the script.
+[[nodiscard]] std::vector<std::string> GetList();
+// True once for each change of the script's modification date.
+[[nodiscard]] bool HasChanged();
+
+}  // namespace Bugs
+}  // namespace Veltane

@@ -1,0 +1,21 @@
+#pragma once
+// A puff of a burning or poisoned bug: over the bug, growing and fading over
+// 2 seconds, then closed.
+// Built complete but inert: the caller attaches it to a view. Without a
+// picture of its own, or a bug without a picture, it shows nothing.
+
+#include "sprites/RBGLSprite.h"
+
+#include "framework/Color.h"
+#include "framework/Ref.h"
+
+namespace Veltane {
+
+class Bug;
+
+class Smoke : public RBGLSprites::RBGLSprite {
+ public:
+  Smoke(const fw::Ref<Bug>& bug, fw::Color colour);
+};
+
+}  // namespace Veltane
