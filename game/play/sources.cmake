@@ -1,4 +1,5 @@
 # Sources of game/play, relative to game/.
 list(APPEND GAME_SOURCES
+  play/GameScreen.cpp play/GameScreen.h
   play/HUD.cpp play/HUD.h
 )
