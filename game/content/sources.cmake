@@ -1,3 +1,11 @@
 # Sources of game/content, relative to game/.
 list(APPEND GAME_SOURCES
+  content/ContentScript.cpp content/ContentScript.h
+  content/Error.cpp content/Error.h
+  content/Images.cpp content/Images.h
+  content/NameTable.cpp content/NameTable.h
+  content/QV_SoundManager.cpp content/QV_SoundManager.h
+  content/Sequence.cpp content/Sequence.h
+  content/SoundBank.cpp content/SoundBank.h
+  content/Veltane.cpp content/Veltane.h
 )

@@ -1,0 +1,162 @@
+#include "framework/Sound.h"
+
+#include "framework/System.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+struct Sound::Data {
+  Mix_Chunk* chunk = nullptr;
+  ~Data() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
+namespace {
+
+struct Audio {
+  bool tried = false;
+  bool open = false;
+  uint64_t nextId = 1;
+  // Which playing started on each channel, so that a copy whose channel was
+  // handed to another copy after it finished knows it is no longer playing.
+  std::vector<uint64_t> owners;
+};
+
+Audio& State() {
+  static Audio audio;
+  return audio;
+}
+
+constexpr int kFirstChannels = 16;
+
+bool EnsureAudio() {
+  Audio& a = State();
+  if (a.open) return true;
+  if (a.tried) return false;
+  a.tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    System::DebugLog(std::string("No audio device, the game runs silent: ") + SDL_GetError());
+    return false;
+  }
+  (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    System::DebugLog(std::string("No audio device, the game runs silent: ") + Mix_GetError());
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(kFirstChannels);
+  a.owners.assign(kFirstChannels, 0);
+  a.open = true;
+  return true;
+}
+
+// A channel that plays nothing, growing the mixer's channels when all are
+// busy; -1 when there is no device.
+int FreeChannel() {
+  Audio& a = State();
+  if (!a.open) return -1;
+  const int count = static_cast<int>(a.owners.size());
+  for (int i = 0; i < count; ++i) {
+    if (!Mix_Playing(i)) return i;
+  }
+  const int grown = count * 2;
+  Mix_AllocateChannels(grown);
+  a.owners.resize(static_cast<std::size_t>(grown), 0);
+  return count;
+}
+
+}  // namespace
+
+Sound::Sound(std::shared_ptr<Data> data) : data_(std::move(data)) {}
+
+Sound::~Sound() { Stop(); }
+
+Ref<Sound> Sound::Open(const Ref<FolderItem>& file) {
+  if (!file || !file->Exists() || file->IsFolder()) return nullptr;
+  auto data = std::make_shared<Data>();
+  if (EnsureAudio()) {
+    SDL_RWops* rw = SDL_RWFromFile(file->NativePath().c_str(), "rb");
+    if (!rw) return nullptr;
+    data->chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!data->chunk) return nullptr;
+  } else if (file->Length() <= 0) {
+    return nullptr;
+  }
+  return New<Sound>(std::move(data));
+}
+
+Ref<Sound> Sound::Clone() const { return New<Sound>(data_); }
+
+void Sound::SetVolume(int64_t volume) {
+  volume_ = static_cast<int>(std::clamp<int64_t>(volume, 0, 100));
+  if (IsPlaying()) ApplyLevels();
+}
+
+void Sound::SetPan(int64_t pan) {
+  pan_ = static_cast<int>(std::clamp<int64_t>(pan, -100, 100));
+  if (IsPlaying()) ApplyLevels();
+}
+
+void Sound::ApplyLevels() const {
+  if (channel_ < 0) return;
+  Mix_Volume(channel_, volume_ * MIX_MAX_VOLUME / 100);
+  const int left = pan_ <= 0 ? 255 : 255 * (100 - pan_) / 100;
+  const int right = pan_ >= 0 ? 255 : 255 * (100 + pan_) / 100;
+  Mix_SetPanning(channel_, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+void Sound::Start(int loops) {
+  Stop();
+  if (!data_ || !data_->chunk) return;
+  const int channel = FreeChannel();
+  if (channel < 0) return;
+  channel_ = channel;
+  // Levels first: the channel is free, so nothing is heard at the levels
+  // of whatever played on it before.
+  ApplyLevels();
+  if (Mix_PlayChannel(channel, data_->chunk, loops) < 0) {
+    channel_ = -1;
+    return;
+  }
+  playId_ = State().nextId++;
+  State().owners[static_cast<std::size_t>(channel)] = playId_;
+}
+
+void Sound::Play() { Start(0); }
+void Sound::PlayLooping() { Start(-1); }
+
+void Sound::Stop() {
+  if (IsPlaying()) Mix_HaltChannel(channel_);
+  channel_ = -1;
+}
+
+bool Sound::IsPlaying() const {
+  const Audio& a = State();
+  if (!a.open || channel_ < 0 || static_cast<std::size_t>(channel_) >= a.owners.size()) return false;
+  return a.owners[static_cast<std::size_t>(channel_)] == playId_ && Mix_Playing(channel_) != 0;
+}
+
+bool Sound::AudioAvailable() { return EnsureAudio(); }
+
+void Sound::CloseAudio() {
+  Audio& a = State();
+  if (a.open) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  a.open = false;
+  a.tried = false;
+  std::fill(a.owners.begin(), a.owners.end(), 0);
+}
+
+}  // namespace fw

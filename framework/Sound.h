@@ -1,0 +1,64 @@
+#pragma once
+// The framework's sound: a sound file decoded once, and independent copies
+// of it (Clone) that share the decoded data and each play with their own
+// volume (0 silent .. 100 full) and pan (-100 left .. 100 right). Out of
+// range values are clamped. Several copies play at once.
+//
+// The audio device is opened on the first load. When no device can be
+// opened the program goes on silent: loads still answer, nothing plays,
+// IsPlaying is False, and one line goes to the debug log. Main thread only.
+// A copy that is destroyed while it plays stops.
+
+#include "framework/FolderItem.h"
+#include "framework/Ref.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace fw {
+
+class Sound final {
+ public:
+  struct Data;
+
+  explicit Sound(std::shared_ptr<Data> data);
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+  // The sound in the file (WAV, and whatever else the mixer decodes); nil
+  // for nil, a missing file, a folder, or data that is no sound.
+  [[nodiscard]] static Ref<Sound> Open(const Ref<FolderItem>& file);
+  // A new copy sharing the decoded data, stopped, at volume 100 and pan 0.
+  [[nodiscard]] Ref<Sound> Clone() const;
+
+  [[nodiscard]] int Volume() const noexcept { return volume_; }
+  void SetVolume(int64_t volume);
+  [[nodiscard]] int Pan() const noexcept { return pan_; }
+  void SetPan(int64_t pan);
+
+  // Starts from the beginning (a copy that plays is restarted).
+  void Play();
+  void PlayLooping();
+  void Stop();
+  [[nodiscard]] bool IsPlaying() const;
+
+  // Whether an audio device is open (it opens on the first load).
+  [[nodiscard]] static bool AudioAvailable();
+  // Stops everything and closes the device, for the way out; a later load
+  // opens it again.
+  static void CloseAudio();
+
+ private:
+  void Start(int loops);
+  void ApplyLevels() const;
+
+  std::shared_ptr<Data> data_;
+  int volume_ = 100;
+  int pan_ = 0;
+  int channel_ = -1;
+  uint64_t playId_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,48 @@
+#pragma once
+// The loading frame that every catalogue shares (levels, bugs, weapons,
+// power-ups, screens, and the heads-up display layout):
+//   1. the script must exist, else "Couldn't locate <script> file", raised
+//      as it is;
+//   2. its modification time is read before parsing;
+//   3. under one guard: parse, select the records, "No <plural> in <script>
+//      file" when there are none, then the caller's fill;
+//   4. anything the guard catches becomes "Couldn't parse <script> file"
+//      with the caught error as root cause.
+// The caller fills a fresh table and swaps it in only after the frame
+// returns, so a broken script read again while the game runs leaves the old
+// catalogue whole.
+
+#include "game/content/Error.h"
+
+#include "framework/DateTime.h"
+#include "framework/Ref.h"
+#include "framework/Xml.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Veltane {
+
+struct ContentScript {
+  fw::Ref<fw::XmlDocument> document;
+  std::vector<fw::Ref<fw::XmlNode>> records;
+  // The file's modification time, read before parsing; nil when unknown.
+  fw::Ref<fw::DateTime> modified;
+};
+
+// query: the records' path from the document ("levels/level"). plural: the
+// word of the empty-catalogue message ("levels"). requireRecords false skips
+// the empty test (the heads-up display layout). fill runs inside the guard.
+// Errors of the game's own type raised by fill (a bug missing from the bugs
+// script, named by a level) pass through unchanged.
+ContentScript LoadContentScript(Error::ErrorType type, const std::string& script, const std::string& query,
+                                const std::string& plural, bool requireRecords,
+                                const std::function<void(const ContentScript&)>& fill);
+
+// The modification time of the script now; nil when it is missing.
+[[nodiscard]] fw::Ref<fw::DateTime> ScriptModified(const std::string& script);
+// Whether the two times differ (nil and nil are alike).
+[[nodiscard]] bool ModifiedDiffers(const fw::Ref<fw::DateTime>& a, const fw::Ref<fw::DateTime>& b);
+
+}  // namespace Veltane

@@ -1,0 +1,27 @@
+#pragma once
+// The level catalogue: "scripts/levels.xml" read into its "level" elements,
+// in play order, and a fresh Level built from one of them (1-based) each
+// time a level begins. A script read again that turns out broken raises the
+// game's error and leaves the catalogue as it was.
+
+#include "game/content/Level.h"
+
+#include "framework/Ref.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Veltane::Levels {
+
+// Raises Veltane::Error of type Levels.
+void LoadList();
+// A new record; "Level index out of range" below 1 or above Count.
+[[nodiscard]] fw::Ref<Level> LoadLevel(int64_t index);
+[[nodiscard]] int64_t Count();
+// True once per change of the script's modification time; never raises.
+[[nodiscard]] bool HasChanged();
+
+// Tests only: back to the empty catalogue.
+void private_Reset();
+
+}  // namespace Veltane::Levels

@@ -1,0 +1,24 @@
+#pragma once
+// A frame animation read from one "sequence" element of a game script:
+// each frame's picture (from the picture cache) repeated "repeat" times,
+// looping when "loop" is set, one pass lasting "duration" seconds. Owners
+// keep their sequences; sprites play clones, which share the frames.
+//
+// A sequence that cannot play (no frames, a duration of 0 or less, repeats
+// that add up to 0 or less) is a still sequence: frame rate 10, not looping.
+
+#include "sprites/RBGLImageSequence.h"
+
+#include "framework/Ref.h"
+#include "framework/Xml.h"
+
+namespace Veltane {
+
+class Sequence : public RBGLSprites::RBGLImageSequence {
+ public:
+  // A nil node gives a still sequence without frames. Errors of the picture
+  // loader pass through.
+  explicit Sequence(const fw::Ref<fw::XmlNode>& node);
+};
+
+}  // namespace Veltane

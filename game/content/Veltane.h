@@ -1,0 +1,83 @@
+#pragma once
+// The game's module: content found by relative path ("scripts/levels.xml",
+// "interface/beep.wav", parts between "/") in the resources folder, one
+// process-wide cache of pictures and sounds, music and sound effects, the
+// playfield size and the game's random source. Main thread only.
+
+#include "framework/FolderItem.h"
+#include "framework/Picture.h"
+#include "framework/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+class Sound;
+}
+
+namespace Veltane {
+
+class Error;
+
+// The playfield size in pixels; the display switch writes them.
+extern int64_t WindowWidth;
+extern int64_t WindowHeight;
+
+// The resources folder: the one set with SetResourcesFolder, else the
+// application's own ("resources" beside the executable).
+[[nodiscard]] fw::Ref<fw::FolderItem> Resources();
+// Points every lookup at another folder (tests, content checks); nil goes
+// back to the application's own. The caches are not emptied: use
+// private_ResetCaches in tests that reuse paths.
+void SetResourcesFolder(const fw::Ref<fw::FolderItem>& folder);
+
+// The item at the relative path, or nil when a part is missing. Empty parts
+// (a leading, trailing or doubled "/") are skipped, so "" is the resources
+// folder itself. A part ".", ".." or holding a NUL finds nothing and is
+// written to the debug log: scripts name these paths and must not reach
+// outside the resources.
+[[nodiscard]] fw::Ref<fw::FolderItem> Resource(std::string_view path);
+
+// The picture at the path, read once and then served from the cache, with
+// its collision boxes computed on the first load. Nil for a missing file
+// (looked for again next time) or a file that is no picture (remembered).
+// A ".png" file that cannot be decoded raises Veltane::Error naming it.
+[[nodiscard]] fw::Ref<fw::Picture> LoadPicture(const std::string& path);
+// The sound at the path, a template that the sound manager copies for
+// each playing; nil for a missing or undecodable file, remembered.
+[[nodiscard]] fw::Ref<fw::Sound> LoadSound(const std::string& path);
+// Loads one resource into the caches by its ending: ".wav"/".mp3" sounds,
+// ".jpg"/".png" pictures, "Font" a bitmap font folder (registered under its
+// name; a missing folder raises fw::NilObjectException, a broken font the
+// drawing library's error); anything else nothing.
+void Preload(const std::string& path);
+// Drops the error: the bug loader hands it its unknown attack patterns.
+void Log(const Error& error);
+
+// Music and effects through the sound manager (QV_SoundManager).
+void PlayMusic(const std::string& path, double factor);
+void PlaySound(const std::string& path, double factor, double x, bool highPriority);
+
+// The game's random source: uniform in [0, 1). Tests inject their own draws
+// with SetRandomSource; an empty function restores the framework's.
+[[nodiscard]] double Rnd();
+void SetRandomSource(std::function<double()> source);
+// In-place shuffle drawing from Rnd.
+template <class T>
+void Shuffle(std::vector<T>& items) {
+  for (std::size_t i = items.size(); i > 1; --i) {
+    auto j = static_cast<std::size_t>(Rnd() * static_cast<double>(i));
+    if (j >= i) j = i - 1;
+    using std::swap;
+    swap(items[i - 1], items[j]);
+  }
+}
+
+// Tests only: forgets every cached picture and sound and the interface
+// pictures, so that a fresh resources folder is read anew.
+void private_ResetCaches();
+
+}  // namespace Veltane
