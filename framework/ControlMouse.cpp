@@ -21,9 +21,12 @@ QPoint Position(const Canvas& control) {
   if (Simulated()) return *Simulated();
   QWidget* widget = control.NativeWidget();
   if (!widget) return {};
-  QWidget* window = widget->window();
-  if (!window) return {};
-  return window->mapFromGlobal(QCursor::pos());
+  // Through the control itself, so the answer keeps to the control's place
+  // in its window however the toolkit nests it.
+  QPointF inside = widget->mapFromGlobal(QCursor::pos());
+  // A magnified control answers in its own unscaled pixels.
+  inside /= control.DisplayScale();
+  return QPoint(static_cast<int>(inside.x()) + control.Left(), static_cast<int>(inside.y()) + control.Top());
 }
 
 }  // namespace

@@ -1,14 +1,54 @@
 #include "game/screens/VeltaneScreen.h"
 
+#include "game/content/Veltane.h"
+#include "game/screens/Button.h"
 #include "game/screens/Cursor.h"
+#include "game/screens/GameHost.h"
+#include "game/screens/Pointer.h"
+#include "game/screens/ScreenImage.h"
+
+#include "rbgl/RBGLGraphics.h"
+
+#include "core/UniversalExtension.h"
+#include "core/XMLData.h"
+
+#include "framework/Keyboard.h"
+#include "framework/Text.h"
+#include "framework/Window.h"
+
+#include <cmath>
 
 namespace Veltane {
 
-VeltaneScreen::VeltaneScreen() : RBGLSprites::SpritePage(800, 600) {}
+VeltaneScreen::VeltaneScreen() : RBGLSprites::SpritePage(WindowWidth, WindowHeight) {
+  SpritePage::KeyDown = [this](const std::string& key) { Event_KeyDown(key); };
+  SpritePage::Show = [this] { Event_Show(); };
+  RBGLSpriteView::PaintOverlay = [this](const fw::Ref<RBGL::RBGLGraphics>& g) { Event_PaintOverlay(g); };
+}
 
 VeltaneScreen::~VeltaneScreen() = default;
 
-void VeltaneScreen::Constructor(const fw::Ref<fw::XmlNode>& node) { CustomLoad(node); }
+void VeltaneScreen::Constructor(const fw::Ref<fw::XmlNode>& node) {
+  SetWidth(WindowWidth);
+  SetHeight(WindowHeight);
+  FrameSpeed = 0;
+  const XMLData data(node);
+  private_name = data.GetRawString("name", "");
+  SetBackdrop(LoadPicture(data.GetRawString("backdrop/@path", "")));
+  // One tile covers the whole view: no screen paints tiles, and the pass
+  // then visits a handful of cells instead of a grid of small ones.
+  TileWidth = Width();
+  TileHeight = Height();
+  if (node) {
+    const fw::Ref<fw::XmlNodeList> pictures = node->Xql("image");
+    for (int64_t i = 0; i < pictures->Length(); ++i) images.push_back(fw::New<ScreenImage>(pictures->Item(i)));
+    const fw::Ref<fw::XmlNodeList> buttons = node->Xql("button");
+    for (int64_t i = 0; i < buttons->Length(); ++i) Attach(fw::New<Button>(buttons->Item(i)));
+  }
+  SetCursor(fw::New<Pointer>());
+  CustomLoad(node);
+  Music = data.GetRawString("music/@path", "");
+}
 
 void VeltaneScreen::SetCursor(const fw::Ref<Veltane::Cursor>& c) {
   if (c.get() == mCursor.get()) return;
@@ -17,17 +57,93 @@ void VeltaneScreen::SetCursor(const fw::Ref<Veltane::Cursor>& c) {
   if (c) Attach(c);
 }
 
-std::string VeltaneScreen::GetKey(int64_t) { return {}; }
-
-bool VeltaneScreen::IsEventImplemented(const std::string& name) const {
-  return RBGLSprites::SpritePage::IsEventImplemented(name);
+std::string VeltaneScreen::GetKey(int64_t code) {
+  switch (code) {
+    case 1: return "s";
+    case 2: return "d";
+    case 14: return "e";
+    case 15: return "r";
+    case 18: return "1";
+    case 19: return "2";
+    case 20: return "3";
+    case 21: return "4";
+    case 22: return "6";
+    case 23: return "5";
+    case 25: return "9";
+    case 26: return "7";
+    case 28: return "8";
+    case 34: return "i";
+    case 35: return "p";
+    case 37: return "l";
+    case 40: return "k";
+    case 48: return "\t";
+    case 53: return "esc";
+    default: return {};
+  }
 }
 
-void VeltaneScreen::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) { Paint(g); }
-void VeltaneScreen::Event_NextFrame(double dt) { NextFrame(dt); }
+std::string VeltaneScreen::private_Title(double seconds, int64_t sprites) {
+  // A step of no measurable length (two frames within one clock tick, or a
+  // hand-stepped frame of 0) has no rate; the title says 0 rather than inf.
+  double rate = seconds > 0.0 ? 1.0 / seconds : 0.0;
+  if (!std::isfinite(rate)) rate = 0.0;
+  return fw::Format(rate, "##") + " fps, " + UniversalExtension::Int2StrTVX(sprites, true) + " sprites";
+}
+
+void VeltaneScreen::Event_NextFrame(double dt) {
+  // A handler may replace this page (a button, the loading screen): the
+  // screen stays alive until its frame is over.
+  const fw::Ref<VeltaneScreen> keep = Self();
+  const fw::Ref<fw::Window> window = Window();
+  if (!window) return;
+  for (int64_t code = 1; code < static_cast<int64_t>(keysdown.size()); ++code) {
+    double& seen = keysdown[static_cast<std::size_t>(code)];
+    if (fw::Keyboard::AsyncKeyDown(code)) {
+      if (seen == 0.0) {
+        KeyDown(GetKey(code));
+        // RunTime is 0 only before the first measured step; the press must
+        // still read as seen.
+        seen = RunTime > 0.0 ? RunTime : 1e-9;
+      }
+    } else {
+      seen = 0.0;
+    }
+  }
+  window->SetTitle(private_Title(dt, SpriteCount()));
+  NextFrame(dt);
+}
+
+void VeltaneScreen::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
+  for (const fw::Ref<ScreenImage>& image : images) {
+    if (!image->Foreground) image->Draw(g);
+  }
+  Paint(g);
+}
+
 void VeltaneScreen::Event_KeyDown(const std::string&) {}
-void VeltaneScreen::Event_PaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) { PaintOverlay(g); }
-void VeltaneScreen::Event_Show() { Show(); }
+
+void VeltaneScreen::Event_PaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) {
+  for (const fw::Ref<ScreenImage>& image : images) {
+    if (image->Foreground) image->Draw(g);
+  }
+  PaintOverlay(g);
+}
+
+void VeltaneScreen::Event_Show() {
+  PlayMusic(Music, 1.0);
+  Show();
+  if (fw::Equals(Name(), "menu")) GameHost::Finalize();
+}
+
+bool VeltaneScreen::IsEventImplemented(const std::string& name) const {
+  if (name == "CustomLoad") return CustomLoad.IsImplemented();
+  if (name == "KeyDown") return KeyDown.IsImplemented();
+  if (name == "NextFrame") return NextFrame.IsImplemented();
+  if (name == "Paint") return Paint.IsImplemented();
+  if (name == "PaintOverlay") return PaintOverlay.IsImplemented();
+  if (name == "Show") return Show.IsImplemented();
+  return RBGLSprites::SpritePage::IsEventImplemented(name);
+}
 
 fw::Ref<VeltaneScreen> VeltaneScreen::Self() {
   return fw::Ref<VeltaneScreen>(std::static_pointer_cast<VeltaneScreen>(shared_from_this()));

@@ -66,6 +66,9 @@ class VeltaneScreen : public RBGLSprites::SpritePage {
   // The key name of a key code (the original platform's virtual codes);
   // the empty name for codes outside the table.
   [[nodiscard]] static std::string GetKey(int64_t code);
+  // The window title after a frame step of that length with that many
+  // sprites: "60 fps, 12 sprites".
+  [[nodiscard]] static std::string private_Title(double seconds, int64_t sprites);
 
   // Events for the subclasses.
   fw::Event<void(const fw::Ref<fw::XmlNode>& node)> CustomLoad;

@@ -1,0 +1,121 @@
+#include "game/screens/Button.h"
+
+#include "game/content/Images.h"
+#include "game/content/Veltane.h"
+#include "game/screens/Cursor.h"
+#include "game/screens/GameHost.h"
+#include "game/screens/GameSurface.h"
+#include "game/screens/VeltaneScreen.h"
+
+#include "ui/WindowTVX.h"
+
+#include "sprites/RBGLSpriteView.h"
+
+#include "rbgl/RBGLCanvas.h"
+#include "rbgl/RBGLColor.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include "core/XMLData.h"
+
+#include "framework/Keyboard.h"
+#include "framework/Window.h"
+
+#include <GL/gl.h>
+
+namespace Veltane {
+
+namespace {
+
+bool IsActiveWindow(const fw::Ref<fw::Window>& window) {
+  if (GameHost::IsWindowActive.IsImplemented()) return GameHost::IsWindowActive(window);
+  return window.Cast<WindowTVX>()->IsActive;
+}
+
+}  // namespace
+
+Button::Button(const fw::Ref<fw::XmlNode>& node) {
+  const XMLData data(node);
+  SetImage(Images::Button());
+  SetCentered(true);
+  SetGroup(3);
+  Priority = 9;
+  X = data.GetDouble("@x", 0.0);
+  if (X < 0) X = static_cast<double>(WindowWidth) + X;
+  Y = data.GetDouble("@y", 0.0);
+  if (Y < 0) Y = static_cast<double>(WindowHeight) + Y;
+  SetScale(data.GetDouble("@scale", 1.0));
+  Text = data.GetRawString("@text", "");
+  Name = data.GetRawString("@action", "");
+  SetDisabled(data.GetBoolean("@disabled", false));
+  RBGLSprite::NextFrame = [this](double dt) { Event_NextFrame(dt); };
+  PaintOver = [this](const fw::Ref<RBGL::RBGLGraphics>& g) { Event_PaintOver(g); };
+}
+
+void Button::SetDisabled(bool value) {
+  if (value != mDisabled) Opacity = value ? 0.4 : 1.0;
+  mDisabled = value;
+}
+
+void Button::Event_NextFrame(double) {
+  const fw::Ref<RBGLSprites::RBGLSpriteView> view = View();
+  if (!view) return;
+  const fw::Ref<fw::Window> window = view->Window();
+  if (!window || mDisabled || !IsActiveWindow(window)) return;
+
+  // The action may replace the page and free it: the button and its view
+  // stay alive for the rest of this step.
+  const fw::Ref<RBGLSprite> keepSelf(shared_from_this());
+  const fw::Ref<RBGLSprites::RBGLSpriteView> keepView = view;
+  if (private_up) {
+    private_up = false;
+    view->Canvas().Cast<GameSurface>()->ButtonClicked(Name);
+  }
+
+  // Buttons step before the cursor (priority 9 below 10), so this is where
+  // the pointer stood in the previous frame.
+  bool over = false;
+  const fw::Ref<Cursor> cursor = view.Cast<VeltaneScreen>()->Cursor();
+  if (cursor) over = IntersectingPoint(cursor->X, cursor->Y);
+
+  if (private_down) {
+    SetImage(Images::ButtonDown());
+  } else if (over) {
+    SetImage(Images::ButtonHover());
+  } else {
+    SetImage(Images::Button());
+  }
+
+  if (!fw::Mouse::ButtonDown()) {
+    if (private_down) private_clicked = over;
+    private_down = false;
+  } else if (over != private_down) {
+    PlaySound("interface/beep.wav", 1.0, ScreenX(), true);
+    private_down = over;
+  }
+
+  if (private_clicked) {
+    private_up = true;
+    private_clicked = false;
+  }
+}
+
+void Button::Event_PaintOver(const fw::Ref<RBGL::RBGLGraphics>& g) {
+  const double scale = Scale();
+  glPushMatrix();
+  // The caption is laid out in screen pixels; only the picture keeps the
+  // button's scale.
+  if (scale != 0.0) glScalef(static_cast<float>(1.0 / scale), static_cast<float>(1.0 / scale), 1.0f);
+  try {
+    g->SetForeColor(RBGL::RBGLColor(fw::Color::RGB(255, 255, 255), Opacity));
+    g->SetTextFont("Veltane Sans Bold");
+    g->SetBold(true);
+    g->SetTextSize(20.0 * scale);
+    if (!Text.empty()) g->DrawString(Text, -0.5 * g->StringWidth(Text), g->TextHeight() - 0.75 * g->TextAscent());
+  } catch (...) {
+    glPopMatrix();
+    throw;
+  }
+  glPopMatrix();
+}
+
+}  // namespace Veltane

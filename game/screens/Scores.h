@@ -1,0 +1,62 @@
+#pragma once
+// The high-score table: the ten best results, best first, kept in the
+// preference "SavedScores" and painted on the high-score screen. Among equal
+// points the result added earlier stands higher.
+//
+// The table keeps its own copy of every result it takes, so whatever
+// happens to a game's score after it entered changes no stored entry. It
+// remembers which score each entry was copied from (weakly), so a game can
+// still ask whether its result is in the table. Main thread only.
+
+#include "game/screens/Score.h"
+
+#include "framework/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace RBGL {
+class RBGLGraphics;
+}
+
+namespace Veltane::Scores {
+
+// A copy of the score enters before the first entry with fewer points (so
+// after the entries with as many), an eleventh entry drops out, and the
+// table is saved. A score that beats no entry enters at the end only while
+// the table has fewer than ten entries; otherwise nothing changes and
+// nothing is saved. True when it entered.
+bool Add(const fw::Ref<Score>& score);
+// Empties the table and saves it (the preference key goes away).
+void Clear();
+// Paints the table into g: white "Veltane Sans" at size 16, one row per entry.
+void Draw(const fw::Ref<RBGL::RBGLGraphics>& g);
+// At least 1 point, and the table has fewer than ten entries or the score
+// has more points than its last entry.
+[[nodiscard]] bool IsHighScore(const Score& score);
+// Whether an entry of the table was copied from this very score object.
+[[nodiscard]] bool Holds(const Score& score);
+// Replaces the table by the stored one. A damaged record stops the reading:
+// the records before it stay, the damage goes to the debug log, and the
+// table is written back clean, so the next start finds no damage. Never
+// raises for damaged content.
+void Load();
+// Writes the table to "SavedScores".
+void Save();
+
+[[nodiscard]] int64_t Count();
+// The entry at index (0 the best); fw::OutOfBoundsException outside.
+[[nodiscard]] const Score& Entry(int64_t index);
+
+// One text of the painted table: the text and its left end and baseline.
+struct TextPlacement {
+  std::string text;
+  double x = 0.0;
+  double y = 0.0;
+};
+// The texts Draw paints, given the width of a text in the table's font.
+[[nodiscard]] std::vector<TextPlacement> private_Layout(const std::function<double(const std::string&)>& width);
+
+}  // namespace Veltane::Scores
