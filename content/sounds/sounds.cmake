@@ -1,0 +1,4 @@
+# Every sound the build makes, relative to content/sounds.
+set(VELTANE_SOUNDS
+  interface/beep
+)
