@@ -13,6 +13,9 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTLINE = "#3b2a20"
 written = []
+# A quarter turn applied around a drawing (right-facing bugs): shading is
+# then placed so that the light still falls from the top left on screen.
+TURNED = [False]
 
 
 def svg(path, w, h, body, defs=""):
@@ -42,10 +45,12 @@ class Defs:
         self.items = {}
 
     def ball(self, colour):
-        key = "b" + colour[1:]
+        turned = TURNED[0]
+        key = ("t" if turned else "b") + colour[1:]
+        cx, cy = (0.3, 0.65) if turned else (0.35, 0.3)
         if key not in self.items:
             self.items[key] = (
-                f'<radialGradient id="{key}" cx="0.35" cy="0.3" r="0.75">'
+                f'<radialGradient id="{key}" cx="{cx}" cy="{cy}" r="0.75">'
                 f'<stop offset="0" stop-color="{shade(colour, 0.45)}"/>'
                 f'<stop offset="0.55" stop-color="{colour}"/>'
                 f'<stop offset="1" stop-color="{shade(colour, -0.35)}"/></radialGradient>')
@@ -81,6 +86,11 @@ def ellipse(d, cx, cy, rx, ry, colour, stroke=OUTLINE, sw=2.0, extra=""):
 
 
 def shine(cx, cy, rx, ry, opacity=0.55):
+    if TURNED[0]:
+        # On screen the drawing's x is its y: offset up and left there.
+        sx, sy = cx - rx * 0.4, cy + ry * 0.35
+        return (f'<ellipse cx="{sx:.1f}" cy="{sy:.1f}" rx="{rx * 0.22:.1f}" ry="{ry * 0.35:.1f}" '
+                f'fill="#ffffff" opacity="{opacity}" transform="rotate(-25 {sx:.1f} {sy:.1f})"/>')
     return (f'<ellipse cx="{cx - rx * 0.35:.1f}" cy="{cy - ry * 0.4:.1f}" rx="{rx * 0.35:.1f}" ry="{ry * 0.22:.1f}" '
             f'fill="#ffffff" opacity="{opacity}" transform="rotate(-25 {cx - rx * 0.35:.1f} {cy - ry * 0.4:.1f})"/>')
 
@@ -301,7 +311,9 @@ def ladybird(d, s, pose, t):
 def bug_frame(name, pose, t, size, facing_right):
     d = Defs()
     s = size / 10.0
+    TURNED[0] = facing_right
     drawing = KINDS[name](d, s, pose, t)
+    TURNED[0] = False
     if pose == "dead":
         drawing = f'<g transform="scale(1.15,0.8)" opacity="0.95">{drawing}</g>'
     turn = 90 if facing_right else (180 if name == "spider" and pose == "descend" else 0)
@@ -426,7 +438,7 @@ def draw_bosses():
 
 def hand(d, pose):
     skin = "#f2c29b"
-    out = []
+    out = [f'<g transform="translate(0,10)">{impact(58)}</g>'] if pose == "slap" else []
     spread = {"idle": 1.0, "raise": 0.8, "slap": 1.25, "icon": 1.0}[pose]
     for i, (x, l) in enumerate(((-26, 34), (-10, 44), (6, 46), (22, 40))):
         a = (i - 1.5) * 7 * spread
@@ -570,9 +582,10 @@ def draw_weapons():
                 body = fn(d, pose)
                 svg(f"weapons/{folder}/animation/{seq}{i + 1}", w, h, f'<g transform="translate({ox},{oy})">{body}</g>', d.text())
         d = Defs()
-        body = fn(d, "icon" if folder in ("01-hand", "02-net", "03-swatter") else "idle")
-        svg(f"weapons/{folder}/icon", 40, 40,
-            f'<g transform="translate(20,{20 - (oy - 80) * 0.22:.1f}) scale(0.22) translate(0,{-(80 - oy) - 40})">{body}</g>', d.text())
+        body = fn(d, "idle")
+        svg(f"weapons/{folder}/icon", 44, 44,
+            f'<circle cx="22" cy="22" r="21" fill="#f4efe1" fill-opacity="0.85" stroke="#ffd24a" stroke-width="2"/>'
+            f'<g transform="translate(22,22) rotate(35) scale(0.25) translate({-60 + ox},{-80 + oy})">{body}</g>', d.text())
     for k in range(3):
         d = Defs()
         svg(f"weapons/04-spray/animation/mist{k + 1}", 64, 64, f'<g transform="translate(32,32)">{puff(d, "#b7f09a", 28, 5, k, 0.75)}</g>', d.text())

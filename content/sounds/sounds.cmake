@@ -1,4 +1,33 @@
-# Every sound the build makes, relative to content/sounds.
+# Every sound and music loop the build makes, relative to content/sounds.
 set(VELTANE_SOUNDS
+  bosses/damaged
+  bosses/defeated
+  bosses/rumble
+  bugs/bite
+  bugs/buzz
+  bugs/chitter
+  bugs/collect
+  bugs/hum
+  bugs/poisoned
+  bugs/sizzle
+  bugs/splat
+  bugs/whine
   interface/beep
+  music/boss
+  music/credits
+  music/garden
+  music/kitchen
+  music/menu
+  music/pause
+  weapons/crackle
+  weapons/hiss
+  weapons/plop
+  weapons/shake
+  weapons/smack
+  weapons/swish
+  weapons/thwack
+  weapons/whip
+  weapons/whoomph
+  weapons/whoosh
+  weapons/zap
 )

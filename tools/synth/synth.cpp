@@ -21,6 +21,7 @@
 //     (the tail that rings past the end is mixed back into the start)
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -242,7 +243,14 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
   try {
     while (std::getline(file, line)) {
       ++number;
-      if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+      // "#" starts a comment at the start of a line or after a blank; inside
+      // a word it is a sharp (F#4).
+      for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1)) {
+        if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1]))) {
+          line.erase(hash);
+          break;
+        }
+      }
       std::istringstream words(line);
       std::string head;
       if (!(words >> head)) continue;
