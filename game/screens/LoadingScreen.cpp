@@ -1,0 +1,65 @@
+#include "game/screens/LoadingScreen.h"
+
+#include "game/content/Veltane.h"
+#include "game/screens/GameSurface.h"
+#include "game/screens/Screens.h"
+
+#include "rbgl/RBGLCanvas.h"
+#include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
+
+#include "core/XMLData.h"
+
+#include "framework/Variant.h"
+
+namespace Veltane {
+
+LoadingScreen::LoadingScreen() {
+  NextFrame = [this](double dt) { OnNextFrame(dt); };
+  PaintOverlay = [this](const fw::Ref<RBGL::RBGLGraphics>& g) { OnPaintOverlay(g); };
+  CustomLoad = [this](const fw::Ref<fw::XmlNode>& node) { OnCustomLoad(node); };
+}
+
+void LoadingScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
+  const XMLData data(node);
+  loadingBar = LoadPicture(data.GetRawString("loading-bar/@path", ""));
+  const double barWidth = loadingBar ? loadingBar->Width() : 0.0;
+  const double barHeight = loadingBar ? loadingBar->Height() : 0.0;
+  // The bar is placed on the fixed 800 x 600 playfield, not the display.
+  loadingBarX = data.GetDouble("loading-bar/@x", 0.0);
+  if (loadingBarX < 0) loadingBarX = loadingBarX + 800 - barWidth;
+  loadingBarY = data.GetDouble("loading-bar/@y", 0.0);
+  if (loadingBarY < 0) loadingBarY = loadingBarY + 600 - barHeight;
+  if (!data.GetBoolean("skip", false)) {
+    files = data.GetRawStrings("file/@path");
+    Shuffle(files);
+  }
+  loaded = 0;
+  SetCursor(nullptr);
+}
+
+void LoadingScreen::OnNextFrame(double) {
+  if (loaded < static_cast<int64_t>(files.size())) {
+    Preload(files[static_cast<std::size_t>(loaded)]);
+    ++loaded;
+    return;
+  }
+  // The page switch hides and stops this screen, so this runs once.
+  Canvas().Cast<GameSurface>()->SetPage(Screens::LoadScreen("menu"));
+}
+
+double LoadingScreen::private_BarWidth() const {
+  if (!loadingBar || files.empty()) return 0.0;
+  return static_cast<double>(loadingBar->Width()) * static_cast<double>(loaded) / static_cast<double>(files.size());
+}
+
+void LoadingScreen::OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) {
+  if (!loadingBar) return;
+  const double w = private_BarWidth();
+  const double h = loadingBar->Height();
+  if (w <= 0.0) return;
+  g->DrawPicture(RBGL::RBGLPicture::From(loadingBar), loadingBarX, loadingBarY,
+                 {fw::Variant(w), fw::Variant(h), fw::Variant(0), fw::Variant(0), fw::Variant(w), fw::Variant(h)});
+}
+
+}  // namespace Veltane

@@ -1,0 +1,41 @@
+#pragma once
+// The first page of the game: it preloads the files its entry of the
+// screens script lists, exactly one per frame and in a random order, while
+// a loading bar fills from the left; on the first frame with nothing left
+// it makes a new "menu" screen the surface's page. It shows no pointer.
+// A bar picture that cannot be found draws no bar; the loading goes on.
+
+#include "game/screens/VeltaneScreen.h"
+
+#include "framework/Picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Veltane {
+
+class LoadingScreen final : public VeltaneScreen {
+ public:
+  LoadingScreen();
+
+  [[nodiscard]] const std::vector<std::string>& private_Files() const noexcept { return files; }
+  [[nodiscard]] int64_t private_Loaded() const noexcept { return loaded; }
+  [[nodiscard]] double private_BarX() const noexcept { return loadingBarX; }
+  [[nodiscard]] double private_BarY() const noexcept { return loadingBarY; }
+  // The width of the bar the next paint draws (0 without a picture).
+  [[nodiscard]] double private_BarWidth() const;
+
+ private:
+  void OnCustomLoad(const fw::Ref<fw::XmlNode>& node);
+  void OnNextFrame(double dt);
+  void OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g);
+
+  std::vector<std::string> files;
+  int64_t loaded = 0;
+  fw::Ref<fw::Picture> loadingBar;
+  double loadingBarX = 0.0;
+  double loadingBarY = 0.0;
+};
+
+}  // namespace Veltane
