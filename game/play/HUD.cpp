@@ -1,7 +1,9 @@
 #include "game/play/HUD.h"
 
 #include "game/content/Error.h"
+#include "game/content/StartText.h"
 #include "game/content/Veltane.h"
+#include "game/screens/Score.h"
 
 #include "core/UniversalExtension.h"
 #include "core/XMLData.h"
@@ -52,7 +54,6 @@ namespace {
 constexpr const char* kScript = "scripts/screens.xml";
 constexpr double kFieldWidth = 800.0;
 constexpr double kFieldHeight = 600.0;
-constexpr const char* kFont = "Eurostile Bold";
 
 // Labels of the pictures the layout names, for the log of missing ones.
 std::string& Label(const fw::Ref<fw::Picture>* slot) {
@@ -87,7 +88,7 @@ double PictureCoordinate(double v, double edge, const fw::Ref<fw::Picture>& pict
 
 void SetText(const fw::Ref<RBGL::RBGLGraphics>& g) {
   g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
-  g->SetTextFont(kFont);
+  g->SetTextFont(TextFontFamily());
   g->SetTextSize(13);
   g->SetBold(true);
 }
@@ -284,7 +285,7 @@ void Draw(const fw::Ref<RBGL::RBGLGraphics>& g, const fw::Ref<fw::Picture>& weap
   // stays empty rather than dividing by zero.
   const double f = bossFullHealth > 0 ? Clamp01(bossHealth / bossFullHealth) : 0.0;
   g->SetForeColor(GetTint(f));
-  g->SetTextFont(kFont);
+  g->SetTextFont(TextFontFamily());
   g->SetTextSize(13);
   g->SetBold(true);
   if (Present(bossBar, Label(&bossBar))) DrawFractionBar(g, bossBar, f * bossBar->Width(), bossBarX, bossBarY, bossBarRTL);
@@ -292,6 +293,13 @@ void Draw(const fw::Ref<RBGL::RBGLGraphics>& g, const fw::Ref<fw::Picture>& weap
   g->SetForeColor(RBGL::RBGLColor(255, 255, 255, alpha));
   const double nameX = bossNameCentered ? bossNameX - g->StringWidth(bossName) / 2.0 : static_cast<double>(bossNameX);
   g->DrawString(bossName, nameX, bossNameY);
+}
+
+void Draw(const fw::Ref<RBGL::RBGLGraphics>& g, const fw::Ref<fw::Picture>& weaponIcon, double ammo,
+          double fullAmmo, double health, double fullHealth, const std::string& bossName, double bossHealth,
+          double bossFullHealth, double bossOpacity, const fw::Ref<Veltane::Score>& score) {
+  Draw(g, weaponIcon, ammo, fullAmmo, health, fullHealth, bossName, bossHealth, bossFullHealth, bossOpacity,
+       score ? score->Points : 0, score ? score->TotalCaptures() : 0);
 }
 
 }  // namespace Veltane::HUD

@@ -2,4 +2,5 @@
 list(APPEND GAME_SOURCES
   play/GameScreen.cpp play/GameScreen.h
   play/HUD.cpp play/HUD.h
+  play/ModalHold.cpp play/ModalHold.h
 )
