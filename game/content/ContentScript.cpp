@@ -10,11 +10,13 @@ namespace Veltane {
 
 ContentScript LoadContentScript(Error::ErrorType type, const std::string& script, const std::string& query,
                                 const std::string& plural, bool requireRecords,
-                                const std::function<void(const ContentScript&)>& fill) {
+                                const std::function<void(const ContentScript&)>& fill,
+                                fw::Ref<fw::DateTime>* modified) {
   fw::Ref<fw::FolderItem> file = Resource(script);
   if (!file || !file->Exists()) throw Error(type, nullptr, Error::CouldNotLocate(script));
   ContentScript result;
   result.modified = file->ModificationDateTime();
+  if (modified) *modified = result.modified;
   try {
     result.document = fw::New<fw::XmlDocument>();
     result.document->LoadXmlFile(file->NativePath());

@@ -36,9 +36,12 @@ struct ContentScript {
 // the empty test (the heads-up display layout). fill runs inside the guard.
 // Errors of the game's own type raised by fill (a bug missing from the bugs
 // script, named by a level) pass through unchanged.
+// modified, when given, receives the file's modification time before the
+// parse, so that a broken script is not reported as changed again.
 ContentScript LoadContentScript(Error::ErrorType type, const std::string& script, const std::string& query,
                                 const std::string& plural, bool requireRecords,
-                                const std::function<void(const ContentScript&)>& fill);
+                                const std::function<void(const ContentScript&)>& fill,
+                                fw::Ref<fw::DateTime>* modified = nullptr);
 
 // The modification time of the script now; nil when it is missing.
 [[nodiscard]] fw::Ref<fw::DateTime> ScriptModified(const std::string& script);

@@ -18,6 +18,10 @@ void LoadList();
 // A new record; "Level index out of range" below 1 or above Count.
 [[nodiscard]] fw::Ref<Level> LoadLevel(int64_t index);
 [[nodiscard]] int64_t Count();
+// Checks that every level's bugs and power-ups are in their catalogues
+// (those already read); Veltane::Error of type Levels naming the level and
+// the name. Powerups::LoadList runs it, as the last of the three to load.
+void CheckReferences();
 // True once per change of the script's modification time; never raises.
 [[nodiscard]] bool HasChanged();
 

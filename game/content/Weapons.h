@@ -20,6 +20,10 @@ void LoadList();
 [[nodiscard]] fw::Ref<Weapon> LoadWeapon(const std::string& name);
 [[nodiscard]] std::vector<std::string> WeaponList();
 [[nodiscard]] bool HasWeapon(const std::string& name);
+// A new game: every weapon built so far is made idle with full ammunition
+// (Weapon::StartGame). The play screen calls it when a game begins; a
+// weapon first built later starts idle with no ammunition until given some.
+void NewGame();
 // True once per change of the script's modification time; never raises.
 [[nodiscard]] bool HasChanged();
 
