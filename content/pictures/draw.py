@@ -705,7 +705,7 @@ def draw_screens():
               (419 - px, 450 - py, "Boss", "end"), (419 - px, 468 - py, "Score", "end")]
     extra = (f'<rect x="{200 - px}" y="{158 - py}" width="{400}" height="2" fill="#f4efe1" opacity="0.4"/>'
              f'<rect x="{200 - px}" y="{396 - py}" width="{400}" height="2" fill="#f4efe1" opacity="0.4"/>')
-    svg("interface/roundup-panel", 560, 440, panel(d, 560, 440, "Round-up", heads + totals, extra), d.text())
+    svg("interface/roundup-panel", 560, 476, panel(d, 560, 476, "Round-up", heads + totals, extra), d.text())
     # High-score panel: drawn at (120, 90); rows from baseline 196, 19 apart;
     # name at x 171, level centred on 373, kills ending at 525, points at 634.
     d = Defs()
