@@ -1,0 +1,139 @@
+#pragma once
+// The world every screens test runs in: a resources folder of its own with
+// the interface pictures, a bugs script and a screens script written by the
+// test; the game's hooks recorded; the mouse and keys simulated; a game
+// surface in a window when the test needs one. Frames are stepped by hand.
+
+#include "game/content/Images.h"
+#include "game/content/Veltane.h"
+#include "game/enemies/Bugs.h"
+#include "game/screens/GameHost.h"
+#include "game/screens/GameSurface.h"
+#include "game/screens/Scores.h"
+#include "game/screens/Screens.h"
+#include "game/screens/VeltaneScreen.h"
+
+#include "core/CorePreferences.h"
+
+#include "framework/ControlMouse.h"
+#include "framework/FolderItem.h"
+#include "framework/Keyboard.h"
+#include "framework/Picture.h"
+#include "framework/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ScreensTest {
+
+// A bugs script with two kinds: "ant" (kill 5, capture 7, a 40 x 20 death
+// picture) and "wasp" (kill 1000, capture 3, a 10 x 40 death picture).
+inline const char* kBugs = R"(<?xml version="1.0"?>
+<bugs>
+  <bug><name>ant</name>
+    <sequence name="death" duration="0.3"><frame file="bugs/ant.png"/></sequence>
+    <health>3</health><points kill="5" capture="7"/></bug>
+  <bug><name>wasp</name>
+    <sequence name="death" duration="0.3"><frame file="bugs/wasp.png"/></sequence>
+    <health>3</health><points kill="1000" capture="3"/></bug>
+</bugs>
+)";
+
+class ScreensFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veltane-screens-XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    root = dir;
+    WritePicture("miscellaneous/button.png", 100, 40, 0x3050A0);
+    WritePicture("miscellaneous/button-down.png", 100, 40, 0x203070);
+    WritePicture("miscellaneous/button-hover.png", 100, 40, 0x4070D0);
+    WritePicture("miscellaneous/pointer.png", 64, 64, 0xFFFFFF);
+    WritePicture("miscellaneous/arm.png", 64, 48, 0xC08060);
+    WritePicture("bugs/ant.png", 40, 20, 0x202020);
+    WritePicture("bugs/wasp.png", 10, 40, 0x808000);
+    WriteFile("scripts/bugs.xml", kBugs);
+    Veltane::WindowWidth = 800;
+    Veltane::WindowHeight = 600;
+    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(root));
+    Veltane::private_ResetCaches();
+    Veltane::Images::private_Reset();
+    Veltane::Bugs::LoadList();
+    CorePreferences::SetPrefsValue("SavedScores", "");
+    Veltane::Scores::Load();
+    fw::Keyboard::ResetState();
+    fw::ControlMouse::SimulatePosition(0, 0);
+    Veltane::GameHost::Finalize = [this] { hooks.push_back("finalize"); };
+    Veltane::GameHost::Quit = [this](int code) { hooks.push_back("quit " + std::to_string(code)); };
+    Veltane::GameHost::ShowPreferencesWindow = [this] { hooks.push_back("preferences"); };
+    Veltane::GameHost::IsWindowActive = [this](const fw::Ref<fw::Window>&) { return windowActive; };
+  }
+
+  void TearDown() override {
+    if (surface) {
+      if (auto page = surface->Page()) page->Stop();
+    }
+    surface = nullptr;
+    window = nullptr;
+    Veltane::GameHost::Finalize.Clear();
+    Veltane::GameHost::Quit.Clear();
+    Veltane::GameHost::ShowPreferencesWindow.Clear();
+    Veltane::GameHost::IsWindowActive.Clear();
+    fw::Keyboard::ResetState();
+    fw::ControlMouse::ClearSimulation();
+    CorePreferences::SetPrefsValue("SavedScores", "");
+    Veltane::Scores::Load();
+    Veltane::SetResourcesFolder(nullptr);
+    Veltane::private_ResetCaches();
+    Veltane::Images::private_Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+
+  void WriteFile(const std::string& path, const std::string& text) {
+    const std::filesystem::path full = std::filesystem::path(root) / path;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary) << text;
+  }
+
+  void WritePicture(const std::string& path, int w, int h, uint32_t rgb) {
+    auto picture = fw::New<fw::Picture>(w, h, 32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) picture->SetPixel(x, y, fw::Color(rgb));
+    WriteFile(path, picture->GetData(fw::Picture::FormatPNG));
+  }
+
+  // A screens script of these screen records, loaded into the catalogue.
+  void LoadScreens(const std::string& records) {
+    WriteFile("scripts/screens.xml", "<?xml version=\"1.0\"?>\n<screens>" + records + "</screens>\n");
+    Veltane::Screens::LoadList();
+  }
+
+  // A game surface of 800 x 600 in a window, open.
+  void MakeSurface() {
+    window = fw::New<fw::Window>();
+    window->SetSize(800, 600);
+    surface = fw::New<Veltane::GameSurface>(window);
+    surface->SetBounds(0, 0, 800, 600);
+    surface->RaiseOpen();
+  }
+
+  void Mouse(int x, int y, bool down) {
+    fw::ControlMouse::SimulatePosition(x, y);
+    fw::Mouse::SimulateButton(down);
+  }
+
+  std::string root;
+  std::vector<std::string> hooks;
+  bool windowActive = true;
+  fw::Ref<fw::Window> window;
+  fw::Ref<Veltane::GameSurface> surface;
+};
+
+}  // namespace ScreensTest
