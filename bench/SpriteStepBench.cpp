@@ -22,6 +22,7 @@
 #include "framework/Picture.h"
 #include "framework/Window.h"
 
+#include <GL/gl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -190,17 +191,24 @@ void MeasureLoop(double seconds) {
               100.0 * (CpuSeconds() - icpu0) / (Seconds() - iwall0));
   // What of that is the canvas's own redraw (GL), and what showing each
   // frame in the window adds (presents are shown on the loop's next turn).
+  // The renderer works on threads of its own: glFinish counts its work in
+  // the redraw, so that what showing adds is showing alone.
   const double rcpu0 = CpuSeconds();
-  for (int i = 0; i < 60; ++i) canvas->Refresh(true);
-  const double redraw = (CpuSeconds() - rcpu0) * 1000.0 / 60;
-  const double pcpu0 = CpuSeconds();
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 120; ++i) {
     canvas->Refresh(true);
+    glFinish();
+  }
+  const double redraw = (CpuSeconds() - rcpu0) * 1000.0 / 120;
+  const double pcpu0 = CpuSeconds();
+  for (int i = 0; i < 120; ++i) {
+    canvas->Refresh(true);
+    glFinish();
     fw::Application::DoEvents(0);
   }
-  const double shown = (CpuSeconds() - pcpu0) * 1000.0 / 60;
-  std::printf("  of which the canvas's redraw alone: %.2f ms of CPU a frame; redrawn and shown: %.2f ms\n", redraw,
-              shown);
+  const double shown = (CpuSeconds() - pcpu0) * 1000.0 / 120;
+  std::printf("  of which the canvas's redraw alone: %.2f ms of CPU a frame; redrawn and shown: %.2f ms; "
+              "showing alone: %.2f ms\n",
+              redraw, shown, shown - redraw);
 }
 
 }  // namespace

@@ -5,24 +5,31 @@
 #include "framework/Exceptions.h"
 #include "framework/Window.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
-#include <QPlatformSurfaceEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace fw {
 
 namespace {
+
+// Rows read back top row first (GL_MESA_pack_invert): GL's rows run from
+// the bottom, a window system's image from the top.
+constexpr GLenum kPackInvert = 0x8758;
 
 uint64_t gNextId = 1;
 std::function<void()> gForeignCurrent;
@@ -71,6 +78,8 @@ class Framebuffer final {
     f->glDeleteTextures(1, &texture_);
     f->glDeleteRenderbuffers(1, &colour_);
     f->glDeleteRenderbuffers(1, &depthStencil_);
+    if (stretch_ != 0) f->glDeleteFramebuffers(1, &stretch_);
+    if (stretchTexture_ != 0) f->glDeleteTextures(1, &stretchTexture_);
   }
   Framebuffer(const Framebuffer&) = delete;
   Framebuffer& operator=(const Framebuffer&) = delete;
@@ -84,10 +93,13 @@ class Framebuffer final {
     return true;
   }
 
-  // Copies the frame into the default framebuffer of the context's current
-  // surface, its top left at (0, surfaceHeight - 1) in GL's rows from the
-  // bottom. Leaves the default framebuffer bound.
-  void CopyToSurface(int surfaceHeight) {
+  // Copies the frame into a 32-bit image whose bytes run blue, green, red,
+  // alpha (the window system's own layout): its top left at the image's top
+  // left, cut at the image's right and bottom, black where the frame does
+  // not reach. Scaled, it is stretched over the whole image instead. GL
+  // writes the pixels straight into the image in its layout, so showing a
+  // frame costs one read and no pass of ours over the pixels.
+  void ReadInto(QImage& image, bool scaled) {
     auto* f = context_->functions();
     auto* x = context_->extraFunctions();
     const int w = size_.width();
@@ -97,11 +109,64 @@ class Framebuffer final {
       f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_);
       x->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->defaultFramebufferObject());
-    const int top = surfaceHeight - h;
-    x->glBlitFramebuffer(0, 0, w, h, 0, top, w, top + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebufferObject());
+    GLuint source = resolve_;
+    QSize from = size_;
+    if (scaled && image.size() != size_ && StretchBuffer(image.size())) {
+      f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_);
+      f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stretch_);
+      x->glBlitFramebuffer(0, 0, w, h, 0, 0, image.width(), image.height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      source = stretch_;
+      from = image.size();
+    }
+    const int cw = std::min(from.width(), image.width());
+    const int ch = std::min(from.height(), image.height());
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    // The program's own pack settings (pictures read back) stay as it left them.
+    GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, packBuffer = 0;
+    f->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    f->glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    f->glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    f->glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    f->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    if (packBuffer != 0) f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
+    f->glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    f->glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    if (cw > 0 && ch > 0) {
+      uchar* bits = image.bits();
+      if (invert_) f->glPixelStorei(kPackInvert, 1);
+      f->glReadPixels(0, from.height() - ch, cw, ch, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bits);
+      if (invert_) {
+        f->glPixelStorei(kPackInvert, 0);
+      } else {
+        const auto line = static_cast<std::size_t>(image.bytesPerLine());
+        std::vector<uchar> row(static_cast<std::size_t>(cw) * 4);
+        for (int top = 0, bottom = ch - 1; top < bottom; ++top, --bottom) {
+          uchar* a = bits + line * static_cast<std::size_t>(top);
+          uchar* b = bits + line * static_cast<std::size_t>(bottom);
+          std::memcpy(row.data(), a, row.size());
+          std::memcpy(a, b, row.size());
+          std::memcpy(b, row.data(), row.size());
+        }
+      }
+    }
+    f->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    f->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    f->glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    f->glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+    if (packBuffer != 0) f->glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    f->glBindFramebuffer(GL_FRAMEBUFFER, draw_);
+    // What the frame does not cover, and an image that keeps alpha (the
+    // frame's own alpha is not meant for the desktop), are made opaque.
+    const bool alpha = image.hasAlphaChannel();
+    for (int y = 0; y < image.height(); ++y) {
+      auto* px = reinterpret_cast<uint32_t*>(image.scanLine(y));
+      const int from = y < ch ? cw : 0;
+      if (alpha)
+        for (int x = 0; x < from; ++x) px[x] |= 0xFF000000u;
+      std::fill(px + from, px + image.width(), 0xFF000000u);
+    }
   }
 
  private:
@@ -146,6 +211,26 @@ class Framebuffer final {
            (resolve_ == draw_ || CompleteAt(resolve_));
   }
 
+  // A scratch buffer of the window's size for stretched frames, made when
+  // first needed and again when the window's size changes.
+  bool StretchBuffer(QSize size) {
+    auto* f = context_->functions();
+    if (stretch_ != 0 && stretchSize_ == size) return true;
+    if (stretch_ == 0) {
+      f->glGenFramebuffers(1, &stretch_);
+      f->glGenTextures(1, &stretchTexture_);
+    }
+    f->glBindTexture(GL_TEXTURE_2D, stretchTexture_);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, stretch_);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stretchTexture_, 0);
+    stretchSize_ = size;
+    return f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
   bool CompleteAt(GLuint fbo) {
     auto* f = context_->functions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -161,6 +246,10 @@ class Framebuffer final {
   GLuint texture_ = 0;
   GLuint colour_ = 0;
   GLuint depthStencil_ = 0;
+  GLuint stretch_ = 0;
+  GLuint stretchTexture_ = 0;
+  QSize stretchSize_;
+  bool invert_ = context_->hasExtension("GL_MESA_pack_invert");
 };
 
 class PresentWindow;
@@ -170,9 +259,9 @@ class PresentWindow;
 // On-screen surfaces draw into a framebuffer object that persists between
 // frames (a frame that does not clear draws over the last one) and show it
 // through a native child window of their own, which covers the canvas or
-// the window's content: Present copies the frame into that window and swaps
-// it. The toolkit's windows stay plain raster windows, so it never has to
-// compose GL content into them.
+// the window's content: Present reads the frame back into that window's
+// shared-memory image and hands it to the window system. The toolkit never
+// composes GL content, and no GL window needs a converting copy per frame.
 struct GLSurface::Impl {
   uint64_t id = 0;
   Format format;
@@ -198,7 +287,6 @@ struct GLSurface::Impl {
   bool MakeFramebuffer(QSize size);
   bool FitFramebuffer();
   void Show();
-  void WindowGoing();
 };
 
 namespace {
@@ -208,11 +296,15 @@ namespace {
 // the window were not there.
 class PresentWindow final : public QWindow {
  public:
-  PresentWindow(GLSurface::Impl* owner, const QSurfaceFormat& fmt) : owner_(owner) {
-    setSurfaceType(QSurface::OpenGLSurface);
-    setFormat(fmt);
+  explicit PresentWindow(GLSurface::Impl* owner) : owner_(owner), store_(this) {
+    // A plain raster window: the window system's shared-memory image takes
+    // the frame as GL reads it back, so showing it is one copy. A GL window
+    // would need a converting copy into its own buffer on every frame.
+    setSurfaceType(QSurface::RasterSurface);
     setFlags(flags() | Qt::WindowTransparentForInput);
   }
+
+  [[nodiscard]] QBackingStore& Store() noexcept { return store_; }
 
   static QEvent::Type PresentEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -231,11 +323,6 @@ class PresentWindow final : public QWindow {
         // framebuffer object; no repaint of the program's is needed.
         if (isExposed()) owner_->Show();
         return true;
-      case QEvent::PlatformSurface:
-        if (static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-          owner_->WindowGoing();
-        break;
       default:
         break;
     }
@@ -244,6 +331,7 @@ class PresentWindow final : public QWindow {
 
  private:
   GLSurface::Impl* owner_;
+  QBackingStore store_;
 };
 
 // Keeps the container over the whole host, and the framebuffer at the
@@ -269,15 +357,16 @@ class HostWatch final : public QObject {
 
 QSize GLSurface::Impl::HostPixels() const {
   if (!host) return {0, 0};
+  // A magnified canvas keeps frames of its own unscaled size.
+  const QVariant logical = host->property("fwLogicalSize");
+  if (logical.isValid()) return logical.toSize();
   const qreal dpr = host->devicePixelRatioF();
   return {static_cast<int>(host->width() * dpr), static_cast<int>(host->height() * dpr)};
 }
 
 QSurface* GLSurface::Impl::DrawSurface() const {
-  // Before the window system has a window for it (the window has not been
-  // shown yet), the context draws against its offscreen surface; the
-  // frames go to the framebuffer object either way.
-  if (window && window->handle()) return window.data();
+  // Frames go to the framebuffer object and are read back to be shown, so
+  // the context never needs the window.
   return offscreen.get();
 }
 
@@ -320,26 +409,41 @@ bool GLSurface::Impl::FitFramebuffer() {
 void GLSurface::Impl::Show() {
   presentPending = false;
   if (!window || !window->isExposed() || !fbo) return;
+  const QSize logical = window->size();
+  if (logical.isEmpty()) return;
   NotifyForeignCurrent();
-  if (!context->makeCurrent(window.data())) return;
+  if (!context->makeCurrent(offscreen.get())) return;
   auto* f = context->functions();
-  // The program's scissor box would clip the copy.
+  // The program's scissor box would clip a stretched copy.
   const GLboolean scissor = f->glIsEnabled(GL_SCISSOR_TEST);
   f->glDisable(GL_SCISSOR_TEST);
-  // The frame's top left at the window's top left; a frame larger than the
-  // window (while a resize is on its way) is cut at the bottom and right.
-  fbo->CopyToSurface(static_cast<int>(window->height() * window->devicePixelRatio()));
-  if (scissor) f->glEnable(GL_SCISSOR_TEST);
-  context->swapBuffers(window.data());
-  fbo->Bind();
-}
-
-void GLSurface::Impl::WindowGoing() {
-  // The context must not stay current on a window that no longer exists.
-  if (QOpenGLContext::currentContext() == context.get() && context->surface() == window.data()) {
-    NotifyForeignCurrent();
-    if (context->makeCurrent(offscreen.get()) && fbo) fbo->Bind();
+  // A magnified canvas's frame is stretched over the whole window; any other
+  // frame has its top left at the window's top left and is cut at the
+  // bottom and right while a resize is on its way.
+  const bool scaled = host && host->property("fwLogicalSize").isValid();
+  QBackingStore& store = window->Store();
+  if (store.size() != logical) store.resize(logical);
+  const QRect area(QPoint(0, 0), logical);
+  store.beginPaint(area);
+  QPaintDevice* device = store.paintDevice();
+  auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  const bool direct = image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                                image->format() == QImage::Format_ARGB32_Premultiplied);
+  if (direct) {
+    fbo->ReadInto(*image, scaled);
+  } else if (device) {
+    // A window system of another pixel layout: read into an image of ours
+    // and let the toolkit convert it.
+    const QSize pixels = image ? image->size() : logical * window->devicePixelRatio();
+    QImage frame(pixels, QImage::Format_RGB32);
+    fbo->ReadInto(frame, scaled);
+    QPainter painter(device);
+    painter.drawImage(area, frame);
   }
+  store.endPaint();
+  store.flush(area);
+  if (scissor) f->glEnable(GL_SCISSOR_TEST);
+  fbo->Bind();
 }
 
 GLSurface::GLSurface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -384,7 +488,7 @@ Ref<GLSurface> OnWidget(QWidget* host, const GLSurface::Format& format) {
   auto impl = MakeContext(format);
   impl->onScreen = true;
   impl->host = host;
-  auto* window = new PresentWindow(impl.get(), MakeFormat());
+  auto* window = new PresentWindow(impl.get());
   impl->window = window;
   impl->container = QWidget::createWindowContainer(window, host);
   // The canvas underneath takes the pointer's events.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -60,6 +61,16 @@ struct Affine {
            std::isfinite(ty);
   }
 };
+
+Affine FromArray(const double (&e)[6]) noexcept {
+  Affine m;
+  m.a = e[0], m.b = e[1], m.c = e[2], m.d = e[3], m.tx = e[4], m.ty = e[5];
+  return m;
+}
+
+void ToArray(const Affine& m, double (&e)[6]) noexcept {
+  e[0] = m.a, e[1] = m.b, e[2] = m.c, e[3] = m.d, e[4] = m.tx, e[5] = m.ty;
+}
 
 Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
   // Position and rotation after scale and offset; the offset is added
@@ -134,12 +145,14 @@ TraceCache& Traces() {
 RBGLSpriteCollider::RBGLSpriteCollider() { Clear(); }
 
 void RBGLSpriteCollider::Clear() {
+  private_placement_.known = false;
   private_boxes_.clear();
   private_bounding_box_ = {kFar, kFar, -kFar, -kFar};
 }
 
 void RBGLSpriteCollider::AddBox(double x, double y, double width, double height) {
   const private_box_2d box{x, y, x + width, y + height};
+  private_placement_.known = false;
   private_boxes_.push_back(box);
   private_extend_bounding_box(box);
 }
@@ -223,6 +236,7 @@ void RBGLSpriteCollider::AddBitmap(const fw::Ref<RBGL::RBGLPicture>& picture, in
     cache.entries.emplace(key, list);
   }
   // The shape changes only after the cache holds the entry.
+  private_placement_.known = false;
   private_boxes_.insert(private_boxes_.end(), list->begin(), list->end() - 1);
   private_extend_bounding_box(list->back());
 }
@@ -272,12 +286,34 @@ bool RBGLSpriteCollider::private_point_in_box(const private_box_2d& b, double x,
   return b.left <= x && b.top <= y && x <= b.right && y <= b.bottom;
 }
 
+const RBGLSpriteCollider::private_placement& RBGLSpriteCollider::private_place() const {
+  private_placement& p = private_placement_;
+  const double fields[7] = {OffsetX, OffsetY, Orientation, ScaleX, ScaleY, X, Y};
+  // Compared as written: a field that is not a number never matches, and
+  // such a placement is worked out (to nothing) each time.
+  bool same = p.known;
+  for (int i = 0; same && i < 7; ++i) same = p.fields[i] == fields[i];
+  if (same) return p;
+  std::copy(std::begin(fields), std::end(fields), std::begin(p.fields));
+  p.known = true;
+  const Affine m = Placement(*this, X, Y);
+  Affine inv;
+  p.valid = !private_boxes_.empty() && m.Finite() && m.Invert(inv);
+  ToArray(m, p.map);
+  ToArray(inv, p.inverse);
+  p.bounds = p.valid ? Hull(private_bounding_box_, m) : private_box_2d{kFar, kFar, -kFar, -kFar};
+  return p;
+}
+
 bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other) const {
   const RBGLSpriteCollider& B = *other;
-  const Affine ma = Placement(*this, X, Y), mb = Placement(B, B.X, B.Y);
-  Affine maInv;
-  if (!ma.Finite() || !mb.Finite() || !ma.Invert(maInv)) return false;
-  const Affine rel = maInv.Times(mb);
+  const private_placement& pa = private_place();
+  const private_placement& pb = B.private_place();
+  if (!pa.valid || !pb.valid) return false;
+  // Shapes whose placed bounds do not meet are apart: most pairs of a
+  // frame end here, before any exact work.
+  if (!private_boxes_overlap(pa.bounds, pb.bounds)) return false;
+  const Affine rel = FromArray(pa.inverse).Times(FromArray(pb.map));
   Affine relInv;
   if (!rel.Invert(relInv)) return false;
 
@@ -288,7 +324,10 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
   if (!private_boxes_overlap(bbB, hullA)) return false;
   const private_box_2d oa = Clipped(bbA, hullB), ob = Clipped(bbB, hullA);
 
-  std::vector<private_box_2d> bc, bcA;
+  // Reused from test to test: the pass over a frame's pairs allocates
+  // nothing once they have grown.
+  thread_local std::vector<private_box_2d> bc, bcA, ac, acB;
+  bc.clear(), bcA.clear(), ac.clear(), acB.clear();
   for (const private_box_2d& b : B.private_boxes_) {
     if (!private_boxes_overlap(b, ob)) continue;
     const private_box_2d inA = Hull(b, rel);
@@ -297,7 +336,6 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
     bcA.push_back(inA);
   }
   if (bc.empty()) return false;
-  std::vector<private_box_2d> ac, acB;
   for (const private_box_2d& a : private_boxes_) {
     if (!private_boxes_overlap(a, oa)) continue;
     const private_box_2d inB = Hull(a, relInv);
@@ -315,10 +353,9 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
 }
 
 bool RBGLSpriteCollider::IntersectingPoint(double x, double y) const {
-  const Affine m = Placement(*this, X, Y);
-  Affine inv;
-  if (!m.Finite() || !m.Invert(inv)) return false;
-  inv.Apply(x, y);
+  const private_placement& p = private_place();
+  if (!p.valid) return false;
+  FromArray(p.inverse).Apply(x, y);
   if (!private_point_in_box(private_bounding_box_, x, y)) return false;
   for (const private_box_2d& b : private_boxes_)
     if (private_point_in_box(b, x, y)) return true;
@@ -327,12 +364,12 @@ bool RBGLSpriteCollider::IntersectingPoint(double x, double y) const {
 
 bool RBGLSpriteCollider::IntersectingRect(double left, double top, double width, double height) const {
   const private_box_2d r{left, top, left + width, top + height};
-  const Affine m = Placement(*this, X, Y);
-  Affine inv;
-  if (!m.Finite() || !m.Invert(inv)) return false;
+  const private_placement& p = private_place();
+  if (!p.valid) return false;
+  const Affine m = FromArray(p.map), inv = FromArray(p.inverse);
   const private_box_2d local = Hull(r, inv);
   if (!private_boxes_overlap(private_bounding_box_, local)) return false;
-  if (!private_boxes_overlap(r, Hull(private_bounding_box_, m))) return false;
+  if (!private_boxes_overlap(r, p.bounds)) return false;
   for (const private_box_2d& b : private_boxes_)
     if (private_boxes_overlap(b, local) && private_boxes_overlap(r, Hull(b, m))) return true;
   return false;

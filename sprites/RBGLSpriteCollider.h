@@ -85,6 +85,22 @@ class RBGLSpriteCollider : public fw::Object {
   // A 32-bit picture with the pixels of p (p itself when it already is one).
   [[nodiscard]] static fw::Ref<fw::Picture> private_get_rgbsurface(const fw::Ref<fw::Picture>& p);
 
+  // The shape as placed by the seven fields: the map into the view (the
+  // elements a, b, c, d, tx, ty of x' = a x + c y + tx, y' = b x + d y + ty),
+  // its inverse, and the view bounds of the whole shape. Worked out again
+  // only when a field has changed since the last time, so a frame places
+  // each shape once however many pairs it is tested in. valid is False for
+  // a placement that meets nothing, and for a shape without boxes.
+  struct private_placement {
+    double fields[7] = {};
+    double map[6] = {};
+    double inverse[6] = {};
+    private_box_2d bounds;
+    bool valid = false;
+    bool known = false;
+  };
+  [[nodiscard]] const private_placement& private_place() const;
+
   // The boxes a picture traces to (its box list then its bounding-box
   // entry), without the cache.
   [[nodiscard]] static std::vector<private_box_2d> private_trace(const fw::Picture& picture, int64_t threshold);
@@ -98,6 +114,7 @@ class RBGLSpriteCollider : public fw::Object {
 
   private_box_2d private_bounding_box_;
   std::vector<private_box_2d> private_boxes_;
+  mutable private_placement private_placement_;
 };
 
 }  // namespace RBGLSprites

@@ -2,6 +2,7 @@
 
 #include "sprites/private_sprite_timer.h"
 
+#include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteSurface.h"
 #include "sprites/RBGLSprites.h"
 
@@ -343,14 +344,22 @@ void RBGLSpriteView::Update(double dt) {
 
   // Collision groups: a positive group is its own key, every negative group
   // shares the key -1. Keys stand in order of first use, walking the list
-  // from its end; members are stored in reverse list order.
+  // from its end; members are stored in reverse list order. Each member's
+  // shape is placed here, once for the frame, and only pairs whose placed
+  // bounds meet go on to the exact test.
+  struct Member {
+    fw::Ref<RBGLSprite> sprite;
+    private_box_2d bounds;
+    bool shaped = false;
+    bool placed = false;
+  };
   struct Members {
     int64_t key;
-    std::vector<fw::Ref<RBGLSprite>> sprites;
+    std::vector<Member> sprites;
   };
   std::vector<Members> groups;
   for (int64_t k = n; k >= 0; --k) {
-    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
+    const fw::Ref<RBGLSprite>& s = private_sorted_sprites_[static_cast<size_t>(k)];
     const int64_t group = s->Group();
     if (group == 0 || s->View().get() != this) continue;
     const int64_t key = std::max<int64_t>(-1, group);
@@ -359,8 +368,22 @@ void RBGLSpriteView::Update(double dt) {
       groups.push_back({key, {}});
       it = groups.end() - 1;
     }
-    it->sprites.push_back(s);
+    Member member{s, {}, false, false};
+    if (const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_) {
+      s->private_update_collider();
+      const RBGLSpriteCollider::private_placement& placement = shape->private_place();
+      member.shaped = true;
+      member.placed = placement.valid;
+      member.bounds = placement.bounds;
+    }
+    it->sprites.push_back(std::move(member));
   }
+  // A sprite without a shape of its own is always asked: a subclass may
+  // decide its collisions some other way.
+  auto meet = [](const Member& a, const Member& b) {
+    if (!a.shaped || !b.shaped) return true;
+    return a.placed && b.placed && RBGLSpriteCollider::private_boxes_overlap(a.bounds, b.bounds);
+  };
 
   std::vector<fw::Variant> collisions;
   const auto keys = static_cast<int64_t>(groups.size());
@@ -369,7 +392,8 @@ void RBGLSpriteView::Update(double dt) {
     for (int64_t y = x - 1; y >= 0; --y) {
       const auto& my = groups[static_cast<size_t>(y)].sprites;
       for (auto a = mx.rbegin(); a != mx.rend(); ++a)
-        for (auto b = my.rbegin(); b != my.rend(); ++b) private_collide(*a, *b, mainView, collisions);
+        for (auto b = my.rbegin(); b != my.rend(); ++b)
+          if (meet(*a, *b)) private_collide(a->sprite, b->sprite, mainView, collisions);
     }
   }
   for (const Members& m : groups) {
@@ -377,8 +401,11 @@ void RBGLSpriteView::Update(double dt) {
     // In list order: the member list holds them reversed.
     const auto count = static_cast<int64_t>(m.sprites.size());
     for (int64_t i = count - 1; i > 0; --i)
-      for (int64_t j = i - 1; j >= 0; --j)
-        private_collide(m.sprites[static_cast<size_t>(i)], m.sprites[static_cast<size_t>(j)], mainView, collisions);
+      for (int64_t j = i - 1; j >= 0; --j) {
+        const Member& a = m.sprites[static_cast<size_t>(i)];
+        const Member& b = m.sprites[static_cast<size_t>(j)];
+        if (meet(a, b)) private_collide(a.sprite, b.sprite, mainView, collisions);
+      }
   }
 
   if (mainView) private_bubble("Collisions", {fw::Variant(std::move(collisions))});

@@ -4,7 +4,10 @@
 // frame clock. Every screen of the game is one. Run hands the view to the
 // engine's shared frame clock, which calls Update(-1) once per frame; Update
 // is the whole frame: stop keys, measured time step, NextFrame, view timers,
-// each sprite's step, the collision pass, the re-sort and the redraw.
+// each sprite's step, the collision pass, the re-sort and the redraw. The
+// collision pass places every shape once, when it begins, and asks
+// CollidingWith only of pairs whose placed shapes have bounds that meet (a
+// sprite without a shape is always asked).
 //
 // The view holds its sprites strongly; a sprite looks back at its view
 // weakly. Detaching a sprite only clears its View: the list drops the entry

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,46 @@ TEST(RBGLSpriteColliderShape, PointAndRectangle) {
   auto flat = Square({0, 0, 1, 0});
   EXPECT_FALSE(flat->IntersectingPoint(0, 0));
   EXPECT_FALSE(flat->IntersectingRect(-5, -5, 20, 20));
+}
+
+// The placement is kept between tests; every change of a field or of the
+// boxes must still be seen by the next test.
+TEST(RBGLSpriteColliderShape, KeptPlacementFollowsEveryChange) {
+  struct Case {
+    const char* name;
+    void (*change)(RBGLSpriteCollider&);
+    bool hit;  // at the view point (25, 5) afterwards
+  } cases[] = {
+      {"as placed", [](RBGLSpriteCollider&) {}, false},
+      {"moved", [](RBGLSpriteCollider& s) { s.X = 20; }, true},
+      {"moved down", [](RBGLSpriteCollider& s) { s.Y = 20; }, false},
+      {"scaled", [](RBGLSpriteCollider& s) { s.ScaleX = 3; }, true},
+      {"scaled on y only", [](RBGLSpriteCollider& s) { s.ScaleY = 3; }, false},
+      {"offset", [](RBGLSpriteCollider& s) { s.OffsetX = 20; }, true},
+      {"offset on y", [](RBGLSpriteCollider& s) { s.OffsetY = 20; }, false},
+      {"turned", [](RBGLSpriteCollider& s) { s.Orientation = std::numbers::pi; s.X = 30; s.Y = 10; }, true},
+      {"box added", [](RBGLSpriteCollider& s) { s.AddBox(20, 0, 10, 10); }, true},
+      {"cleared", [](RBGLSpriteCollider& s) { s.Clear(); }, false},
+      {"not a number", [](RBGLSpriteCollider& s) { s.X = std::numeric_limits<double>::quiet_NaN(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Square({});
+    s->OffsetX = 0, s->OffsetY = 0;
+    // Placed once before the change, as a frame's pass would.
+    EXPECT_FALSE(s->IntersectingPoint(25, 5));
+    c.change(*s);
+    EXPECT_EQ(s->IntersectingPoint(25, 5), c.hit);
+    EXPECT_EQ(s->CollidingWith(Square({25, 5}, 1)), c.hit);
+    EXPECT_EQ(s->IntersectingRect(25, 5, 0, 0), c.hit);
+  }
+  // A field set back to where it was also counts.
+  auto s = Square({});
+  s->X = 20;
+  EXPECT_TRUE(s->IntersectingPoint(25, 5));
+  s->X = 0;
+  EXPECT_FALSE(s->IntersectingPoint(25, 5));
+  EXPECT_EQ(s->private_place().bounds.right, 10);
 }
 
 }  // namespace

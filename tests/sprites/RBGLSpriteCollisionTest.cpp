@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace RBGLSprites;
@@ -137,6 +139,57 @@ TEST_F(SpriteShapes, ViewStepReportsEachCollidingPairOnce) {
   b->SetGroup(1);
   view->Update(0.016);
   EXPECT_EQ(pairs, 1);
+}
+
+// Counts the exact tests the view's pass asks for.
+class Counted final : public RBGLSprite {
+ public:
+  bool CollidingWith(const fw::Ref<RBGLSprite>& other) override {
+    ++tests;
+    return RBGLSprite::CollidingWith(other);
+  }
+  int tests = 0;
+};
+
+TEST(SpriteCollisionPass, OnlyPairsWhoseShapesMayMeetAreTested) {
+  auto view = fw::New<RBGLSpriteView>(800, 600);
+  std::vector<fw::Ref<Counted>> left, right;
+  int hits = 0;
+  view->Collision = [&](const fw::Ref<RBGLSprite>&, const fw::Ref<RBGLSprite>&) { ++hits; };
+  // Two groups of ten 10 x 10 squares, one on each side of the view.
+  for (int i = 0; i < 10; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      auto s = fw::New<Counted>();
+      s->SetImage(fw::New<fw::Picture>(10, 10));
+      s->SetGroup(side + 1);
+      s->X = side == 0 ? 0 : 700;
+      s->Y = 50.0 * i;
+      view->Attach(s);
+      (side == 0 ? left : right).push_back(s);
+    }
+  }
+  view->Update(0.016);
+  int tests = 0;
+  for (const auto& s : left) tests += s->tests;
+  for (const auto& s : right) tests += s->tests;
+  EXPECT_EQ(tests, 0);
+  EXPECT_EQ(hits, 0);
+
+  // One crosses over, turned and scaled: it meets exactly its neighbour.
+  right[3]->X = 5;
+  right[3]->Y = 150;
+  right[3]->Orientation = 0.5;
+  right[3]->SetScale(1.2);
+  view->Update(0.016);
+  EXPECT_EQ(left[3]->tests + right[3]->tests, 1);
+  EXPECT_EQ(hits, 1);
+
+  // A shape moved by a frame handler is placed again at the next pass.
+  right[3]->X = 700;
+  left[5]->NextFrame = [&](double) { left[5]->X = 700, left[5]->Y = 450; };
+  view->Update(0.016);
+  EXPECT_EQ(hits, 2);
+  EXPECT_EQ(left[5]->tests + right[9]->tests, 1);
 }
 
 }  // namespace

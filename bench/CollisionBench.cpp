@@ -1,0 +1,91 @@
+// The collision pass: 400 sprites in two groups of 200 (traced 32 x 32 bug
+// shapes, some turned and scaled), spread over an 800 x 600 view and
+// drifting, so that most pairs are far apart and a few overlap. Reports
+// microseconds per frame step (the step is mostly the collision pass) and
+// the collision events per step. The game needs it well under 1 ms.
+//
+// Run under Xvfb:  xvfb-run -a ./build/bench/bench_collisions [steps]
+
+#include "sprites/RBGLSprite.h"
+#include "sprites/RBGLSpriteView.h"
+
+#include "framework/Application.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace RBGLSprites;
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+fw::Ref<fw::Picture> Bug(int shade) {
+  auto p = fw::New<fw::Picture>(32, 32);
+  p->Graphics()->SetForeColor(fw::Color::RGB(static_cast<uint8_t>(shade), 40, 20));
+  p->Graphics()->FillRectangle(8, 4, 16, 24);
+  p->Graphics()->FillRectangle(4, 10, 24, 12);
+  p->Graphics()->FillRectangle(12, 0, 8, 4);
+  return p;
+}
+
+void Measure(int steps) {
+  auto view = fw::New<RBGLSpriteView>(800, 600);
+  std::mt19937 rng{5};
+  std::uniform_real_distribution<double> xs(0, 800), ys(0, 600), vs(-60, 60), turn(-3, 3), scale(0.7, 1.4);
+  std::vector<fw::Ref<fw::Picture>> bugs;
+  for (int i = 0; i < 4; ++i) bugs.push_back(Bug(50 * i));
+  int64_t events = 0;
+  for (int i = 0; i < 400; ++i) {
+    auto s = fw::New<RBGLSprite>();
+    s->SetImage(bugs[static_cast<size_t>(i) % bugs.size()], false);
+    s->SetCentered(true);
+    s->X = xs(rng);
+    s->Y = ys(rng);
+    if (i % 3 == 0) s->Orientation = turn(rng);
+    if (i % 5 == 0) s->SetScale(scale(rng));
+    s->SetGroup(i % 2 ? 1 : 2);
+    const double vx = vs(rng), vy = vs(rng);
+    RBGLSprite* raw = s.get();
+    s->NextFrame = [raw, vx, vy](double dt) {
+      raw->X = std::fmod(raw->X + vx * dt + 800.0, 800.0);
+      raw->Y = std::fmod(raw->Y + vy * dt + 600.0, 600.0);
+    };
+    s->Collision = [&events](const fw::Ref<RBGLSprite>&) { ++events; };
+    view->Attach(s);
+  }
+  for (int i = 0; i < 30; ++i) view->Update(1.0 / 60.0);
+  events = 0;
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(steps));
+  for (int i = 0; i < steps; ++i) {
+    const double t0 = Seconds();
+    view->Update(1.0 / 60.0);
+    times.push_back((Seconds() - t0) * 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  double sum = 0;
+  for (double t : times) sum += t;
+  std::printf("frame step, 400 sprites in two groups of 200: mean %.1f us, median %.1f us, p99 %.1f us "
+              "over %d steps; %.1f collision events a step\n",
+              sum / steps, times[times.size() / 2], times[times.size() * 99 / 100], steps,
+              static_cast<double>(events) / steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  fw::Application app(argc, argv);
+  Measure(steps);
+  return 0;
+}

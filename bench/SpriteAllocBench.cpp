@@ -1,0 +1,84 @@
+// Heap allocations of the sprite draw path: 200 sprites with images drawn
+// through their view into an 800 x 600 offscreen context, and the same
+// sprites drawn one by one. Counts calls of operator new per frame and per
+// sprite (what the frame loop asks of the allocator, whatever its speed).
+//
+// Run under Xvfb:  xvfb-run -a ./build/bench/bench_sprite_allocs [frames]
+
+#include "sprites/RBGLSprite.h"
+#include "sprites/RBGLSpriteView.h"
+
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include "framework/Application.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+namespace {
+std::atomic<long long> gNews{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace RBGLSprites;
+
+void Measure(int frames) {
+  auto ctx = RBGL::RBGLContext::Create(800, 600);
+  fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  auto view = fw::New<RBGLSpriteView>(800, 600);
+  auto picture = fw::New<fw::Picture>(32, 32);
+  picture->Graphics()->SetForeColor(fw::Color::RGB(200, 40, 20));
+  picture->Graphics()->FillRectangle(4, 4, 24, 24);
+  std::mt19937 rng{3};
+  std::uniform_real_distribution<double> xs(0, 800), ys(0, 600), turn(-3, 3);
+  for (int i = 0; i < 200; ++i) {
+    auto s = view->NewSprite(picture, static_cast<int64_t>(xs(rng)), static_cast<int64_t>(ys(rng)));
+    s->Orientation = turn(rng);
+    s->Opacity = 0.8;
+  }
+  view->Update(1.0 / 60.0);
+  // Warm up: textures uploaded, caches filled.
+  for (int i = 0; i < 5; ++i) view->DrawInto(g, 0, 0);
+  glFinish();
+
+  const long long before = gNews.load();
+  for (int i = 0; i < frames; ++i) view->DrawInto(g, 0, 0);
+  glFinish();
+  const long long perFrame = (gNews.load() - before) / frames;
+
+  const auto& sprites = view->private_sorted_sprites();
+  const long long before2 = gNews.load();
+  for (int i = 0; i < frames; ++i)
+    for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
+  glFinish();
+  const double perSprite = static_cast<double>(gNews.load() - before2) / frames / static_cast<double>(sprites.size());
+  std::printf("200 sprites drawn through their view: %lld allocations a frame; %.2f allocations a sprite drawn "
+              "alone\n",
+              perFrame, perSprite);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  fw::Application app(argc, argv);
+  Measure(frames);
+  return 0;
+}
