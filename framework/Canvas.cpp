@@ -44,16 +44,24 @@ class CanvasWidget final : public QWidget {
     QWidget::resizeEvent(e);
     if (isVisible()) owner_->Invalidate(true);
   }
+ public:
+  // Positions in the control's own pixels, however magnified it is shown.
+  double scale = 1.0;
+  [[nodiscard]] QPoint Logical(const QMouseEvent* e) const {
+    return scale == 1.0 ? e->position().toPoint() : (e->position() / scale).toPoint();
+  }
+
+ protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (following_) return;  // a second button while one is followed
-    const QPoint p = e->position().toPoint();
+    const QPoint p = Logical(e);
     bool follow = false;
     Canvas* owner = owner_;
     Dispatch([&] { follow = owner->MouseDown(p.x(), p.y()); });
     following_ = follow;
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    const QPoint p = e->position().toPoint();
+    const QPoint p = Logical(e);
     Canvas* owner = owner_;
     if (following_) {
       Dispatch([&] { owner->MouseDrag(p.x(), p.y()); });
@@ -64,7 +72,7 @@ class CanvasWidget final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (!following_ || e->buttons() != Qt::NoButton) return;
     following_ = false;
-    const QPoint p = e->position().toPoint();
+    const QPoint p = Logical(e);
     Canvas* owner = owner_;
     Dispatch([&] { owner->MouseUp(p.x(), p.y()); });
   }
@@ -90,6 +98,9 @@ struct Canvas::Impl {
   QPointer<CanvasWidget> widget;
   bool opened = false;
   bool paintPending = false;
+  // The unscaled size while the display scale is not 1.
+  int logicalWidth = 0;
+  int logicalHeight = 0;
 };
 
 Canvas::Canvas(const Ref<fw::Window>& window) : impl_(std::make_unique<Impl>()) {
@@ -107,12 +118,41 @@ Canvas::~Canvas() { delete impl_->widget.data(); }
 
 int Canvas::Left() const { return impl_->widget ? impl_->widget->x() : 0; }
 int Canvas::Top() const { return impl_->widget ? impl_->widget->y() : 0; }
-int Canvas::Width() const { return impl_->widget ? impl_->widget->width() : 0; }
-int Canvas::Height() const { return impl_->widget ? impl_->widget->height() : 0; }
+int Canvas::Width() const {
+  if (!impl_->widget) return 0;
+  return impl_->widget->scale == 1.0 ? impl_->widget->width() : impl_->logicalWidth;
+}
+int Canvas::Height() const {
+  if (!impl_->widget) return 0;
+  return impl_->widget->scale == 1.0 ? impl_->widget->height() : impl_->logicalHeight;
+}
 
 void Canvas::SetBounds(int left, int top, int width, int height) {
-  if (impl_->widget) impl_->widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  CanvasWidget* w = impl_->widget;
+  if (!w) return;
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (w->scale == 1.0) {
+    w->setGeometry(left, top, width, height);
+    return;
+  }
+  impl_->logicalWidth = width;
+  impl_->logicalHeight = height;
+  // The frame size a GL surface on the control keeps (read by GLSurface).
+  w->setProperty("fwLogicalSize", QSize(width, height));
+  w->setGeometry(left, top, static_cast<int>(width * w->scale + 0.5), static_cast<int>(height * w->scale + 0.5));
 }
+
+void Canvas::SetDisplayScale(double scale) {
+  CanvasWidget* w = impl_->widget;
+  if (!w || !(scale > 0) || scale == w->scale) return;
+  const int left = Left(), top = Top(), width = Width(), height = Height();
+  w->scale = scale;
+  if (scale == 1.0) w->setProperty("fwLogicalSize", QVariant());
+  SetBounds(left, top, width, height);
+}
+
+double Canvas::DisplayScale() const noexcept { return impl_->widget ? impl_->widget->scale : 1.0; }
 void Canvas::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void Canvas::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 void Canvas::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }

@@ -44,6 +44,14 @@ class Canvas {
   void SetWidth(int width);
   void SetHeight(int height);
 
+  // Shows the content magnified scale times (letterboxing a fixed-size
+  // playfield on a larger screen): the control covers Width x Height times
+  // scale pixels of its window from (Left, Top), while Width, Height and
+  // the mouse positions of its events stay in its own unscaled pixels, and
+  // a GL surface on it keeps frames of Width x Height. 1 is plain.
+  void SetDisplayScale(double scale);
+  [[nodiscard]] double DisplayScale() const noexcept;
+
   [[nodiscard]] bool Visible() const;
   void SetVisible(bool visible);
 
