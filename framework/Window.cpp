@@ -1,52 +1,460 @@
 #include "framework/Window.h"
 
 #include "framework/Application.h"
+#include "framework/ContainerControl.h"
+#include "framework/Control.h"
+#include "framework/MenuItem.h"
+#include "framework/Window_p.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <map>
 
 namespace fw {
 
 namespace {
 
-class WindowWidget final : public QWidget {
- public:
-  explicit WindowWidget(Window* owner) : owner_(owner) {}
+// The window list, frontmost first.
+std::vector<Window*>& Order() {
+  static std::vector<Window*> order;
+  return order;
+}
+int64_t gNextHandle = 1;
+// Shown windows are held here until they close, as the framework held them.
+std::vector<Ref<Window>>& Held() {
+  static std::vector<Ref<Window>> held;
+  return held;
+}
 
- protected:
-  void closeEvent(QCloseEvent* e) override {
-    QWidget::closeEvent(e);
-    if (e->isAccepted()) Dispatch([this] { owner_->Closed(); });
+void MoveToFront(Window* w) {
+  auto& order = Order();
+  auto it = std::find(order.begin(), order.end(), w);
+  if (it == order.end() || it == order.begin()) return;
+  order.erase(it);
+  order.insert(order.begin(), w);
+}
+
+void Hold(Window& w) {
+  Ref<Window> self = w.Self();
+  if (self.IsNil()) return;
+  auto& held = Held();
+  if (std::find(held.begin(), held.end(), self) == held.end()) held.push_back(self);
+}
+
+// The last owner may be the list itself: let go on a later turn, so that the
+// window never dies inside its own event handlers.
+void Release(Window& w) {
+  auto& held = Held();
+  auto it = std::find_if(held.begin(), held.end(), [&](const Ref<Window>& r) { return r.get() == &w; });
+  if (it == held.end()) return;
+  Ref<Window> keep = *it;
+  held.erase(it);
+  if (QCoreApplication::instance()) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [keep]() mutable { keep.Reset(); });
   }
+}
 
- private:
-  Window* owner_;
-};
+QString ToQt(const std::string& s) { return QString::fromStdString(s); }
+
+QKeySequence ShortcutToQt(const std::string& shortcut) {
+  if (shortcut.empty()) return {};
+  std::string s = shortcut;
+  // The command modifier is Ctrl here.
+  for (std::string::size_type p; (p = s.find("Cmd")) != std::string::npos;) s.replace(p, 3, "Ctrl");
+  return QKeySequence(QString::fromStdString(s), QKeySequence::PortableText);
+}
 
 }  // namespace
 
-struct Window::Impl {
-  explicit Impl(Window* owner) : widget(owner) {}
-  WindowWidget widget;
-};
+namespace detail {
 
-Window::Window() : impl_(std::make_unique<Impl>(this)) {}
-Window::~Window() = default;
-
-void Window::SetTitle(const std::string& title) {
-  impl_->widget.setWindowTitle(QString::fromStdString(title));
+WindowWidget::WindowWidget(Window* owner, Window::Impl* impl) : owner_(owner), impl_(impl) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
 }
+
+bool WindowWidget::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      MoveToFront(owner_);
+      Dispatch([this] {
+        if (impl_->menuBar) RebuildStateOfMenuBar();
+        owner_->Activated();
+        auto controls = impl_->controls;
+        for (const Ref<Control>& c : controls)
+          if (auto container = c.As<ContainerControl>()) container->RaiseActivate();
+      });
+      break;
+    case QEvent::WindowDeactivate:
+      Dispatch([this] {
+        owner_->Deactivated();
+        auto controls = impl_->controls;
+        for (const Ref<Control>& c : controls)
+          if (auto container = c.As<ContainerControl>()) container->RaiseDeactivate();
+      });
+      break;
+    case QEvent::WindowStateChange: {
+      auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+      const Qt::WindowStates was = sc->oldState();
+      const Qt::WindowStates now = windowState();
+      const bool wasFull = was.testFlag(Qt::WindowFullScreen);
+      const bool isFull = now.testFlag(Qt::WindowFullScreen);
+      if (isFull && !wasFull) Dispatch([this] { owner_->FullScreenEntered(); });
+      if (!isFull && wasFull) Dispatch([this] { owner_->FullScreenExited(); });
+      if (now.testFlag(Qt::WindowMinimized) && !was.testFlag(Qt::WindowMinimized))
+        Dispatch([this] { owner_->Minimized(); });
+      if (now.testFlag(Qt::WindowMaximized) && !was.testFlag(Qt::WindowMaximized))
+        Dispatch([this] { owner_->Maximized(); });
+      if ((was.testFlag(Qt::WindowMaximized) || was.testFlag(Qt::WindowMinimized)) &&
+          !now.testFlag(Qt::WindowMaximized) && !now.testFlag(Qt::WindowMinimized))
+        Dispatch([this] { owner_->Restored(); });
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::event(e);
+}
+
+void WindowWidget::closeEvent(QCloseEvent* e) {
+  bool refuse = false;
+  Dispatch([&] {
+    const Application* app = Application::Current();
+    refuse = owner_->CancelClose(app && app->Quitting());
+  });
+  if (refuse) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  impl_->closed = true;
+  Window* owner = owner_;
+  Dispatch([owner] { owner->Closed(); });
+  if (impl_->modalDepth > 0) impl_->modalDone = true;
+  Release(*owner_);
+}
+
+void WindowWidget::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  Dispatch([this] { owner_->Moved(); });
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  Dispatch([this] {
+    owner_->Resizing();
+    owner_->Resized();
+  });
+}
+
+void WindowWidget::RebuildStateOfMenuBar() { impl_->SyncMenuStates(); }
+
+void ContentWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize old = e->oldSize().isValid() ? e->oldSize() : e->size();
+  for (const Ref<Control>& c : impl_->controls)
+    c->HolderResized(old.width(), old.height(), e->size().width(), e->size().height());
+}
+
+}  // namespace detail
+
+Window::Impl::Impl(Window* owner) : widget(owner, this) {
+  content = new detail::ContentWidget(this);
+  widget.setCentralWidget(content);
+}
+
+Qt::WindowFlags Window::Impl::Flags() const {
+  Qt::WindowFlags f;
+  bool framed = true;
+  switch (type) {
+    case kMovableModal:
+    case kModal:
+    case kModelessDialog:
+    case kSheet:
+      f = Qt::Dialog;
+      break;
+    case kFloating:
+      f = Qt::Tool;
+      break;
+    case kGlobalFloating:
+      f = Qt::Tool | Qt::WindowStaysOnTopHint;
+      break;
+    case kPlainBox:
+    case kShadowedBox:
+    case kRounded:
+      f = Qt::Window | Qt::FramelessWindowHint;
+      framed = false;
+      break;
+    default:
+      f = Qt::Window;
+      break;
+  }
+  if (framed) {
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (hasClose) f |= Qt::WindowCloseButtonHint;
+    if (hasMinimize) f |= Qt::WindowMinimizeButtonHint;
+    if (hasMaximize && zoomEnabled) f |= Qt::WindowMaximizeButtonHint;
+  }
+  return f;
+}
+
+void Window::Impl::ApplyFlags() {
+  const bool wasVisible = widget.isVisible();
+  const QRect geometry = widget.geometry();
+  widget.setWindowFlags(Flags());
+  // The toolkit hides a window whose flags change; a window on screen stays
+  // on screen, where it was.
+  if (wasVisible) {
+    widget.setGeometry(geometry);
+    widget.show();
+  }
+}
+
+int Window::Impl::MenuBarHeight() const {
+  if (!menuBar || !menuBar->isVisible()) return 0;
+  return menuBar->height() > 0 ? menuBar->height() : menuBar->sizeHint().height();
+}
+
+void Window::Impl::ApplyConstraints() {
+  const int mb = MenuBarHeight();
+  if (!resizeable) {
+    const QSize s = widget.size();
+    widget.setMinimumSize(s);
+    widget.setMaximumSize(s);
+    return;
+  }
+  widget.setMinimumSize(minW, minH + mb);
+  widget.setMaximumSize(std::min(maxW, QWIDGETSIZE_MAX), std::min(maxH + mb, QWIDGETSIZE_MAX));
+}
+
+void Window::Impl::ResizeContent(int w, int h) {
+  const int mb = MenuBarHeight();
+  if (!resizeable) {
+    widget.setMinimumSize(0, 0);
+    widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  widget.resize(w, h + mb);
+  ApplyConstraints();
+}
+
+void Window::Impl::UpdateMenuBar() {
+  Ref<MenuBar> model = MenuBar::Current();
+  const bool wanted = menuBarVisible && type == kDocument && !model.IsNil();
+  if (!wanted) {
+    if (menuBar) {
+      const QSize content(widget.width(), widget.height() - MenuBarHeight());
+      menuBar->hide();
+      widget.setMenuBar(nullptr);  // deletes the old bar
+      menuBar = nullptr;
+      actions.clear();
+      ResizeContent(content.width(), content.height());
+    }
+    return;
+  }
+  if (listenerBar.Value().get() != model.get()) {
+    if (Ref<MenuBar> old = listenerBar.Value()) old->RemoveChangeListener(listenerId);
+    listenerBar = model;
+    Window* owner = widget.Owner();
+    listenerId = model->AddChangeListener([owner](bool structural) {
+      Impl* impl = owner->impl_.get();
+      if (structural) {
+        impl->builtRevision = 0;
+        impl->UpdateMenuBar();
+      } else {
+        impl->SyncMenuStates();
+      }
+    });
+  }
+  if (menuBar && builtRevision == model->StructureRevision()) return;
+  // Never rebuild under an open menu: the change shows when it closes.
+  if (menuBar && QApplication::activePopupWidget()) {
+    QTimer::singleShot(50, &widget, [this] { UpdateMenuBar(); });
+    return;
+  }
+  const int contentW = widget.width();
+  const int contentH = widget.height() - MenuBarHeight();
+  auto* bar = new QMenuBar(&widget);
+  actions.clear();
+  Window* owner = widget.Owner();
+  for (int i = 0; i < model->Count(); ++i) {
+    Ref<MenuItem> top = model->Item(i);
+    QMenu* menu = bar->addMenu(ToQt(top->Value()));
+    menu->menuAction()->setVisible(top->Visible());
+    actions[menu->menuAction()] = top;
+    BuildMenu(menu, top);
+    QObject::connect(menu, &QMenu::aboutToShow, &widget, [owner] {
+      Dispatch([owner] { MenuCommands::EnableMenuItems(owner); });
+      owner->impl_->SyncMenuStates();
+    });
+  }
+  widget.setMenuBar(bar);
+  menuBar = bar;
+  builtRevision = model->StructureRevision();
+  bar->show();
+  bar->adjustSize();
+  ResizeContent(contentW, contentH);
+  SyncMenuStates();
+}
+
+void Window::Impl::BuildMenu(QMenu* menu, const Ref<MenuItem>& parent) {
+  Window* owner = widget.Owner();
+  for (int i = 0; i < parent->Count(); ++i) {
+    Ref<MenuItem> item = parent->Item(i);
+    if (item->IsSeparator()) {
+      QAction* sep = menu->addSeparator();
+      sep->setVisible(item->Visible());
+      actions[sep] = item;
+      continue;
+    }
+    if (item->Count() > 0) {
+      QMenu* sub = menu->addMenu(ToQt(item->Value()));
+      actions[sub->menuAction()] = item;
+      BuildMenu(sub, item);
+      continue;
+    }
+    QAction* a = menu->addAction(ToQt(item->Value()));
+    a->setShortcut(ShortcutToQt(item->Shortcut()));
+    a->setShortcutContext(Qt::WindowShortcut);
+    actions[a] = item;
+    WeakRef<MenuItem> weak = item;
+    QPointer<QWidget> guard(&widget);
+    QObject::connect(a, &QAction::triggered, &widget, [owner, weak, guard] {
+      Ref<MenuItem> it = weak.Value();
+      if (it.IsNil()) return;
+      Dispatch([&] {
+        // A shortcut arrives without the menu having opened: the enabling
+        // pass decides first, as it would for a menu.
+        MenuCommands::EnableMenuItems(owner);
+        if (it->Enabled()) MenuCommands::Dispatch(it, owner);
+      });
+      if (guard) owner->impl_->SyncMenuStates();
+    });
+  }
+}
+
+void Window::Impl::SyncMenuStates() {
+  for (auto& [action, weak] : actions) {
+    Ref<MenuItem> item = weak.Value();
+    if (item.IsNil()) continue;
+    action->setVisible(item->Visible());
+    if (item->IsSeparator()) continue;
+    action->setText(ToQt(item->Value()));
+    if (item->Count() == 0) {
+      action->setCheckable(item->HasCheckMark());
+      action->setChecked(item->HasCheckMark());
+    }
+    // Shortcuts of disabled items still reach the enabling pass, which then
+    // decides; the menu shows the item's own state.
+    action->setEnabled(item->Enabled() || (item->Count() == 0 && !item->Shortcut().empty() &&
+                                           !QApplication::activePopupWidget()));
+  }
+}
+
+Window::Window() : impl_(std::make_unique<Impl>(this)) {
+  impl_->handle = gNextHandle++;
+  Order().push_back(this);
+  impl_->widget.setWindowFlags(impl_->Flags());
+  // The framework raised Open for a new window on the loop's next turn when
+  // nothing showed it before.
+  if (QCoreApplication::instance()) {
+    QTimer::singleShot(0, &impl_->widget, [this] { RaiseOpen(); });
+  }
+}
+
+Window::~Window() {
+  auto& order = Order();
+  order.erase(std::remove(order.begin(), order.end(), this), order.end());
+  if (Ref<MenuBar> bar = impl_->listenerBar.Value()) bar->RemoveChangeListener(impl_->listenerId);
+  for (const Ref<Control>& c : impl_->controls) c->Detach();
+  impl_->controls.clear();
+}
+
+int64_t Window::Handle() const noexcept { return impl_->handle; }
+
+int Window::WindowCount() {
+  int n = 0;
+  for (Window* w : Order())
+    if (!w->weak_from_this().expired()) ++n;
+  return n;
+}
+
+Ref<Window> Window::WindowAt(int index) {
+  if (index < 0) return nullptr;
+  for (Window* w : Order()) {
+    auto p = w->weak_from_this().lock();
+    if (!p) continue;
+    if (index-- == 0) return Ref<Window>(p);
+  }
+  return nullptr;
+}
+
+Ref<Window> Window::FromHandle(int64_t handle) {
+  for (Window* w : Order())
+    if (w->impl_->handle == handle) return w->Self();
+  return nullptr;
+}
+
+Ref<Window> Window::Self() { return Ref<Window>(weak_from_this().lock()); }
+
+void Window::SetTitle(const std::string& title) { impl_->widget.setWindowTitle(ToQt(title)); }
 std::string Window::Title() const { return impl_->widget.windowTitle().toStdString(); }
-void Window::SetSize(int width, int height) { impl_->widget.resize(width, height); }
+
+void Window::SetSize(int width, int height) { impl_->ResizeContent(width, height); }
 int Window::Width() const { return impl_->widget.width(); }
-int Window::Height() const { return impl_->widget.height(); }
+int Window::Height() const { return impl_->widget.height() - impl_->MenuBarHeight(); }
+int Window::Left() const { return impl_->widget.geometry().x(); }
+int Window::Top() const { return impl_->widget.geometry().y() + impl_->MenuBarHeight(); }
+void Window::SetWidth(int width) { impl_->ResizeContent(width, Height()); }
+void Window::SetHeight(int height) { impl_->ResizeContent(Width(), height); }
+void Window::SetLeft(int left) {
+  QRect g = impl_->widget.geometry();
+  g.moveLeft(left);
+  impl_->widget.setGeometry(g);
+}
+void Window::SetTop(int top) {
+  QRect g = impl_->widget.geometry();
+  g.moveTop(top - impl_->MenuBarHeight());
+  impl_->widget.setGeometry(g);
+}
+int Window::MinimumWidth() const { return impl_->minW; }
+int Window::MinimumHeight() const { return impl_->minH; }
+int Window::MaximumWidth() const { return impl_->maxW; }
+int Window::MaximumHeight() const { return impl_->maxH; }
+void Window::SetMinimumSize(int width, int height) {
+  impl_->minW = std::max(0, width);
+  impl_->minH = std::max(0, height);
+  impl_->ApplyConstraints();
+}
+void Window::SetMaximumSize(int width, int height) {
+  impl_->maxW = std::max(0, width);
+  impl_->maxH = std::max(0, height);
+  impl_->ApplyConstraints();
+}
+
+int Window::FrameHeight() const {
+  const int title = impl_->widget.geometry().y() - impl_->widget.frameGeometry().y();
+  return std::max(0, title) + impl_->MenuBarHeight();
+}
 
 void Window::SetBackgroundColor(Color c) {
   QPalette pal = impl_->widget.palette();
   pal.setColor(QPalette::Window, QColor(c.Red(), c.Green(), c.Blue(), 255 - c.Alpha()));
   impl_->widget.setPalette(pal);
   impl_->widget.setAutoFillBackground(true);
+  impl_->content->setPalette(pal);
+  impl_->content->setAutoFillBackground(true);
 }
 
 Color Window::BackgroundColor() const {
@@ -54,9 +462,200 @@ Color Window::BackgroundColor() const {
   return Color::RGB(c.red(), c.green(), c.blue(), 255 - c.alpha());
 }
 
-void Window::Show() { impl_->widget.show(); }
+int Window::Type() const noexcept { return impl_->type; }
+void Window::SetType(int type) {
+  impl_->type = type;
+  impl_->ApplyFlags();
+  impl_->UpdateMenuBar();
+}
+bool Window::HasCloseButton() const noexcept { return impl_->hasClose; }
+void Window::SetHasCloseButton(bool value) {
+  impl_->hasClose = value;
+  impl_->ApplyFlags();
+}
+bool Window::HasMinimizeButton() const noexcept { return impl_->hasMinimize; }
+void Window::SetHasMinimizeButton(bool value) {
+  impl_->hasMinimize = value;
+  impl_->ApplyFlags();
+}
+bool Window::HasMaximizeButton() const noexcept { return impl_->hasMaximize; }
+void Window::SetHasMaximizeButton(bool value) {
+  impl_->hasMaximize = value;
+  impl_->ApplyFlags();
+}
+bool Window::HasFullScreenButton() const noexcept { return impl_->hasFullScreen; }
+void Window::SetHasFullScreenButton(bool value) { impl_->hasFullScreen = value; }
+bool Window::Resizeable() const noexcept { return impl_->resizeable; }
+void Window::SetResizeable(bool value) {
+  impl_->resizeable = value;
+  if (value) {
+    impl_->widget.setMinimumSize(0, 0);
+    impl_->widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  impl_->ApplyConstraints();
+}
+bool Window::ZoomButtonEnabled() const noexcept { return impl_->zoomEnabled; }
+void Window::SetZoomButtonEnabled(bool value) {
+  impl_->zoomEnabled = value;
+  impl_->ApplyFlags();
+}
+
+bool Window::MenuBarVisible() const noexcept { return impl_->menuBarVisible; }
+void Window::SetMenuBarVisible(bool value) {
+  impl_->menuBarVisible = value;
+  impl_->UpdateMenuBar();
+}
+QWidget* Window::NativeMenuBar() const { return impl_->menuBar; }
+
+void Window::RaiseOpen() {
+  if (impl_->opened) return;
+  impl_->opened = true;
+  impl_->UpdateMenuBar();
+  // Controls open before their window, as the framework had it.
+  auto controls = impl_->controls;
+  for (const Ref<Control>& c : controls)
+    if (auto container = c.As<ContainerControl>()) Dispatch([&] { container->RaiseOpen(); });
+  Dispatch([this] { Open(); });
+}
+bool Window::IsOpen() const noexcept { return impl_->opened; }
+
+void Window::Show() {
+  RaiseOpen();
+  impl_->closed = false;
+  Hold(*this);
+  if (impl_->wantFullScreen) {
+    impl_->widget.showFullScreen();
+  } else {
+    impl_->widget.show();
+  }
+  impl_->widget.raise();
+  impl_->widget.activateWindow();
+}
+
+void Window::ShowModal() {
+  impl_->widget.setWindowModality(Qt::ApplicationModal);
+  ++impl_->modalDepth;
+  impl_->modalDone = false;
+  Show();
+  // The loop waits for events, so a modal window costs no processor time.
+  while (!impl_->modalDone && !impl_->closed && impl_->widget.isVisible()) {
+    Application::DoEvents(100);
+    const Application* app = Application::Current();
+    if (app && app->Quitting()) break;
+  }
+  --impl_->modalDepth;
+  impl_->widget.setWindowModality(Qt::NonModal);
+}
+
+void Window::ShowWithin(const Ref<Window>& parent, int /*placement*/) {
+  if (parent.IsNil()) throw NilObjectException("A sheet needs a parent window");
+  QWidget& me = impl_->widget;
+  me.winId();
+  parent->impl_->widget.winId();
+  if (me.windowHandle() && parent->impl_->widget.windowHandle())
+    me.windowHandle()->setTransientParent(parent->impl_->widget.windowHandle());
+  me.setWindowModality(Qt::WindowModal);
+  // A sheet sits centred on its parent.
+  const QRect p = parent->impl_->widget.frameGeometry();
+  const QSize s = me.size();
+  me.move(p.x() + (p.width() - s.width()) / 2, p.y() + (p.height() - s.height()) / 2);
+  Show();
+}
+
+void Window::ShowModalWithin(const Ref<Window>& parent) {
+  ++impl_->modalDepth;
+  impl_->modalDone = false;
+  try {
+    ShowWithin(parent);
+  } catch (...) {
+    --impl_->modalDepth;
+    throw;
+  }
+  while (!impl_->modalDone && !impl_->closed && impl_->widget.isVisible()) {
+    Application::DoEvents(100);
+    const Application* app = Application::Current();
+    if (app && app->Quitting()) break;
+  }
+  --impl_->modalDepth;
+}
+
+void Window::Hide() { impl_->widget.hide(); }
 void Window::Close() { impl_->widget.close(); }
 bool Window::Visible() const { return impl_->widget.isVisible(); }
-QWidget* Window::NativeWidget() const { return &impl_->widget; }
+bool Window::IsClosed() const noexcept { return impl_->closed; }
+
+bool Window::IsActiveWindow() const { return impl_->widget.isActiveWindow(); }
+void Window::Activate() {
+  impl_->widget.raise();
+  impl_->widget.activateWindow();
+}
+
+void Window::Minimize() { impl_->widget.showMinimized(); }
+void Window::Maximize() { impl_->widget.showMaximized(); }
+void Window::Restore() { impl_->widget.showNormal(); }
+bool Window::IsMinimized() const { return impl_->widget.isMinimized(); }
+bool Window::IsMaximized() const { return impl_->widget.isMaximized(); }
+
+bool Window::FullScreen() const {
+  return impl_->widget.isVisible() ? impl_->widget.isFullScreen() : impl_->wantFullScreen;
+}
+void Window::SetFullScreen(bool value) {
+  impl_->wantFullScreen = value;
+  if (!impl_->widget.isVisible()) return;
+  if (value) {
+    impl_->widget.showFullScreen();
+  } else {
+    impl_->widget.showNormal();
+  }
+}
+void Window::ToggleFullScreen() { SetFullScreen(!FullScreen()); }
+
+void Window::SetCursorVisible(bool visible) {
+  if (visible) {
+    impl_->content->unsetCursor();
+  } else {
+    impl_->content->setCursor(Qt::BlankCursor);
+  }
+}
+
+int Window::ControlCount() const noexcept { return static_cast<int>(impl_->controls.size()); }
+Ref<Control> Window::ControlAt(int index) const {
+  if (index < 0 || index >= ControlCount()) throw OutOfBoundsException();
+  return impl_->controls[static_cast<size_t>(index)];
+}
+Ref<Control> Window::ControlByName(std::string_view name) const {
+  for (const Ref<Control>& c : impl_->controls)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+void Window::AddControl(const Ref<Control>& control) {
+  if (control.IsNil()) throw NilObjectException("No control to add");
+  control->AttachTo(impl_->content, WeakRef<Window>(Self()), nullptr);
+  impl_->controls.push_back(control);
+}
+void Window::RemoveControl(const Ref<Control>& control) {
+  auto& cs = impl_->controls;
+  auto it = std::find(cs.begin(), cs.end(), control);
+  if (it == cs.end()) return;
+  (*it)->Detach();
+  cs.erase(it);
+}
+
+void Window::AddMenuHandler(std::string name, std::function<bool()> handler) {
+  impl_->menuHandlers[std::move(name)] = std::move(handler);
+}
+bool Window::HandleMenuCommand(std::string_view name) {
+  auto it = impl_->menuHandlers.find(std::string(name));
+  if (it == impl_->menuHandlers.end() || !it->second) return false;
+  auto handler = it->second;
+  return handler();
+}
+
+void Window::Refresh(bool /*eraseBackground*/) {
+  impl_->widget.update();
+  impl_->content->update();
+}
+
+QWidget* Window::NativeWidget() const { return impl_->content; }
 
 }  // namespace fw

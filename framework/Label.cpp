@@ -1,0 +1,85 @@
+#include "framework/Label.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLabel>
+
+#include <cmath>
+
+namespace fw {
+
+namespace {
+
+QFont FontFor(const std::string& name, double size, bool bold) {
+  QFont font;
+  if (name == "SmallSystem") {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    font.setPointSizeF(std::max(6.0, base - 2));
+  } else if (name == "System" || name.empty()) {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  } else {
+    font = QFont(QString::fromStdString(name));
+  }
+  if (size > 0) font.setPointSizeF(size);
+  font.setBold(bold);
+  return font;
+}
+
+QLabel* L(QWidget* w) { return static_cast<QLabel*>(w); }
+
+}  // namespace
+
+Label::Label() : Control(new QLabel) {
+  L(NativeWidget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  L(NativeWidget())->setTextFormat(Qt::PlainText);
+  ApplyFont();
+}
+Label::~Label() = default;
+
+std::string Label::Value() const { return L(NativeWidget())->text().toStdString(); }
+void Label::SetValue(const std::string& text) { L(NativeWidget())->setText(QString::fromStdString(text)); }
+
+void Label::SetFontName(std::string name) {
+  fontName_ = std::move(name);
+  ApplyFont();
+}
+void Label::SetFontSize(double size) {
+  fontSize_ = size;
+  ApplyFont();
+}
+void Label::SetBold(bool bold) {
+  bold_ = bold;
+  ApplyFont();
+}
+void Label::SetMultiline(bool value) {
+  multiline_ = value;
+  L(NativeWidget())->setWordWrap(value);
+}
+void Label::SetSelectable(bool value) {
+  selectable_ = value;
+  L(NativeWidget())->setTextInteractionFlags(value ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void Label::ApplyFont() { NativeWidget()->setFont(FontFor(fontName_, fontSize_, bold_)); }
+
+double Label::UnwrappedTextWidth() const {
+  const QFontMetricsF fm(NativeWidget()->font());
+  return fm.size(0, L(NativeWidget())->text()).width();
+}
+
+double Label::UnwrappedTextHeight() const {
+  const QFontMetricsF fm(NativeWidget()->font());
+  const QString text = L(NativeWidget())->text();
+  if (text.isEmpty()) return fm.height();
+  return fm.size(0, text).height();
+}
+
+double Label::WrappedTextHeight(double width) const {
+  const QFontMetricsF fm(NativeWidget()->font());
+  const QRectF box(0, 0, std::max(1.0, width), 999999);
+  return fm.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, L(NativeWidget())->text())
+      .height();
+}
+
+}  // namespace fw

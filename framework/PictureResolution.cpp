@@ -1,0 +1,40 @@
+#include "framework/PictureResolution.h"
+
+#include "framework/Picture_p.h"
+
+#include <cmath>
+
+namespace fw::PictureResolution {
+
+namespace {
+
+constexpr double kInchesPerMetre = 39.3700787;
+
+double FromDpm(int dpm) {
+  // The toolkit's own default (96 dpi) or none counts as unmarked: 72.
+  if (dpm <= 0 || dpm == 3780) return 72;
+  return std::round(dpm / kInchesPerMetre * 100.0) / 100.0;
+}
+
+int ToDpm(double dpi) { return static_cast<int>(std::lround(dpi * kInchesPerMetre)); }
+
+}  // namespace
+
+double Horizontal(const Picture& picture) {
+  const auto& image = picture.Internals().image;
+  return image ? FromDpm(image->dotsPerMeterX()) : 72;
+}
+
+double Vertical(const Picture& picture) {
+  const auto& image = picture.Internals().image;
+  return image ? FromDpm(image->dotsPerMeterY()) : 72;
+}
+
+void Set(Picture& picture, double horizontal, double vertical) {
+  auto& image = picture.Internals().image;
+  if (!image) return;
+  image->setDotsPerMeterX(ToDpm(horizontal));
+  image->setDotsPerMeterY(ToDpm(vertical));
+}
+
+}  // namespace fw::PictureResolution

@@ -1,0 +1,32 @@
+#include "framework/PushButton.h"
+
+#include "framework/Application.h"
+
+#include <QPushButton>
+
+namespace fw {
+
+namespace {
+QPushButton* B(QWidget* w) { return static_cast<QPushButton*>(w); }
+}  // namespace
+
+PushButton::PushButton() : Control(new QPushButton) {
+  QObject::connect(B(NativeWidget()), &QPushButton::clicked, B(NativeWidget()),
+                   [this] { Dispatch([this] { Action(); }); });
+}
+PushButton::~PushButton() = default;
+
+std::string PushButton::Caption() const { return B(NativeWidget())->text().toStdString(); }
+void PushButton::SetCaption(const std::string& caption) {
+  B(NativeWidget())->setText(QString::fromStdString(caption));
+}
+void PushButton::SetFontName(std::string name) { fontName_ = std::move(name); }
+void PushButton::SetDefault(bool value) {
+  default_ = value;
+  B(NativeWidget())->setDefault(value);
+  B(NativeWidget())->setAutoDefault(value);
+}
+void PushButton::SetCancel(bool value) { cancel_ = value; }
+void PushButton::Push() { B(NativeWidget())->click(); }
+
+}  // namespace fw

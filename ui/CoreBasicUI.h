@@ -1,0 +1,81 @@
+#pragma once
+// The maker's user-interface helpers: the message box, the Window menu's
+// upkeep, the saved window state, application activation and small control
+// helpers. Main thread only.
+
+#include "framework/Color.h"
+#include "framework/FolderItem.h"
+#include "framework/Ref.h"
+
+#include "ui/WindowPrefs.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+class Control;
+class ContainerControl;
+class Window;
+}  // namespace fw
+
+class ccMsgBox;
+class PictureTVX;
+class WindowTVX;
+
+namespace CoreBasicUI {
+
+// Shows one message: its first paragraph (the text before the first empty
+// line) as a bold heading, the rest as the explanation, and an OK button.
+// modal: application-modal, returning when the box closed; else returns at
+// once. sheet with a parent: the box is a sheet of that window. quoteFix
+// turns every apostrophe into a double quote.
+void MsgBoxTVX(const std::string& message, bool quoteFix = false, bool modal = true,
+               bool sheet = false, const fw::Ref<WindowTVX>& parent = nullptr);
+// Fills the box and sizes its host window to the text.
+void MsgBoxTVX_Setup(ccMsgBox& box, const std::string& text, bool quoteFix);
+
+// Tests answer message boxes without a person: the responder is called (on a
+// later turn of the event loop) with each box's window once it shows, and
+// usually presses its button. Empty restores the plain behaviour.
+using MsgBoxResponder = std::function<void(WindowTVX& window, ccMsgBox& box)>;
+void SetMsgBoxResponder(MsgBoxResponder responder);
+
+// The Window menu: entries rebuilt from the window list / enabled and checked.
+void WindowMenuCreate();
+void WindowMenuEnable();
+
+// Saved window state under a preference key.
+[[nodiscard]] WindowPrefs GetPrefsWindowValue(std::string_view key);
+void SetPrefsValue(const fw::Ref<WindowTVX>& window, std::string_view key, int64_t lastPanel);
+
+// Brings the application and its windows in front of other applications.
+void ActivateApplication();
+// Whether the application's windows are in front of other applications'
+// (the window system's active window is one of ours). Tests may answer.
+[[nodiscard]] bool ApplicationIsFrontmost();
+void SetFrontmostOverride(std::function<bool()> answer);
+// The application's activation policy: 0 regular, 1 accessory, 2 prohibited.
+inline int ActivationPolicy = 0;
+// The application runs as an agent (no menu bar of its own).
+inline bool IsAgentApplication = false;
+
+// The control and every container that encloses it are enabled.
+[[nodiscard]] bool ParentsEnabledTVX(const fw::Ref<fw::Control>& control);
+// The containers held directly by the window.
+[[nodiscard]] std::vector<fw::Ref<fw::ContainerControl>> FindContainers(
+    const fw::Ref<fw::Window>& window);
+// The containers held directly by the container.
+[[nodiscard]] std::vector<fw::Ref<fw::ContainerControl>> FindContainers(
+    const fw::Ref<fw::ContainerControl>& container);
+// A file's icon at both resolutions; the default (or its pictures) when the
+// file or its icon is missing.
+[[nodiscard]] fw::Ref<PictureTVX> IconRetinaTVX(const fw::Ref<fw::FolderItem>& file, int64_t size,
+                                                const fw::Ref<PictureTVX>& fallback);
+
+// Shared properties set by the start-up sequence.
+inline fw::Color DarkHighlightColor;
+inline fw::Color InactiveHighlightColor;
+
+}  // namespace CoreBasicUI
