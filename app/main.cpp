@@ -1,13 +1,24 @@
+// The process entry: the framework's application, the early start-up (file
+// types, the application object with its version data and menu bar, the
+// application's menu commands), then the event loop until the application
+// quits. An error on the way ends the program through the application's
+// handling of unhandled errors, with exit status 1.
+
+#include "app/App.h"
+
 #include "framework/Application.h"
-#include "framework/Window.h"
+#include "framework/QuitSignals.h"
+
+#include <exception>
 
 int main(int argc, char** argv) {
-  fw::Application app(argc, argv);
-  fw::Window window;
-  window.SetTitle("Veltane");
-  window.SetSize(800, 600);
-  window.SetBackgroundColor(fw::Color::RGB(0, 0, 0));
-  window.Closed = [&app] { app.Quit(0); };
-  app.Open = [&window] { window.Show(); };
-  return app.Run();
+  fw::Application application(argc, argv);
+  try {
+    App::_EarlyStartup(application);
+  } catch (...) {
+    fw::ReportUnhandledException(std::current_exception());
+    return 1;
+  }
+  fw::QuitSignals::Install();
+  return application.Run();
 }

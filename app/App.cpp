@@ -1,0 +1,298 @@
+#include "app/App.h"
+
+#include "app/Engine.h"
+#include "app/LocalPreferences.h"
+#include "app/MenuItems.h"
+#include "app/wndMain.h"
+
+#include "core/CorePreferences.h"
+#include "core/GlobalMethods.h"
+#include "game/content/QV_SoundManager.h"
+#include "game/screens/GameHost.h"
+#include "game/screens/Scores.h"
+#include "ui/WindowTVX.h"
+
+#include "framework/Cursors.h"
+#include "framework/MenuItem.h"
+#include "framework/MessageBox.h"
+#include "framework/Random.h"
+#include "framework/System.h"
+#include "framework/Window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+fw::Ref<App> gApp;
+
+void EndProcess(int status) {
+  if (App::ExitProcess) {
+    App::ExitProcess(status);
+    return;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+// The open windows as they stand now: closing one may close or open others,
+// and the quit pass must not be upset by that.
+std::vector<fw::Ref<fw::Window>> WindowSnapshot() {
+  std::vector<fw::Ref<fw::Window>> windows;
+  const int count = fw::Window::WindowCount();
+  for (int i = 0; i < count; ++i) {
+    if (auto w = fw::Window::WindowAt(i)) windows.push_back(w);
+  }
+  return windows;
+}
+
+void Run(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+}  // namespace
+
+fw::Ref<App> App::Current() { return gApp; }
+
+void App::_NewAppInstance(fw::Application& application) {
+  auto app = fw::New<App>();
+  app->_x_SetVersionData(1, 3, 1, 0, 3, "1.3.1, (c) 2020 Tarvik. All rights reserved.", "1.3.1", "Veltane 1.3.1");
+  app->MenuBar = MenuBarMain::Instance();
+  fw::MenuBar::SetCurrent(app->MenuBar);
+  // Registration: from here on App::Current answers and the framework's
+  // application events reach this object.
+  gApp = app;
+  App* self = app.get();
+  application.Open = [self] { self->Event_Open(); };
+  application.Close = [self] {
+    if (!self->Event_CancelClose()) self->Event_Close();
+  };
+  application.UnhandledException = [self](const fw::RuntimeException& e) {
+    return self->Event_UnhandledException(e);
+  };
+  fw::MenuCommands::SetApplicationEnableMenuItems([self] { self->Event_EnableMenuItems(); });
+}
+
+void App::_ApplicationAddMenuHandlers() {
+  struct Binding {
+    const char* name;
+    bool (App::*handler)();
+  };
+  static constexpr Binding kBindings[] = {
+      {"EditPreferences", &App::_EditPreferences_Action},
+      {"HelpAbout", &App::_HelpAbout_Action},
+      {"HelpCheckforUpdates", &App::_HelpCheckforUpdates_Action},
+      {"HelpHelp", &App::_HelpHelp_Action},
+      {"HelpReleaseNotes", &App::_HelpReleaseNotes_Action},
+      {"HelpReportaBug", &App::_HelpReportaBug_Action},
+      {"WindowBringAlltoFront", &App::_WindowBringAlltoFront_Action},
+  };
+  for (const Binding& b : kBindings) {
+    const fw::Ref<App> app = Current();
+    if (app.IsNil()) throw fw::NilObjectException("No application object");
+    App* self = app.get();
+    auto handler = b.handler;
+    fw::MenuCommands::AddApplicationHandler(b.name, [self, handler] { return (self->*handler)(); });
+  }
+}
+
+void App::_EarlyStartup(fw::Application& application) {
+  CoreFileTypes::_Initialize();
+  _NewAppInstance(application);
+  _ApplicationAddMenuHandlers();
+}
+
+void App::private_Reset() {
+  fw::MenuCommands::ClearApplicationHandlers();
+  fw::MenuCommands::SetApplicationEnableMenuItems({});
+  if (auto* application = fw::Application::Current()) {
+    application->Open.Clear();
+    application->Close.Clear();
+    application->UnhandledException.Clear();
+  }
+  fw::MenuBar::SetCurrent(nullptr);
+  gApp = nullptr;
+}
+
+void App::_x_SetVersionData(int64_t major, int64_t minor, int64_t bug, int64_t nonRelease, int64_t stage,
+                            std::string longVersion, std::string shortVersion, std::string packageInfo) {
+  MajorVersion = major;
+  MinorVersion = minor;
+  BugVersion = bug;
+  NonReleaseVersion = nonRelease;
+  StageCode = stage;
+  LongVersion = std::move(longVersion);
+  ShortVersion = std::move(shortVersion);
+  PackageInfo = std::move(packageInfo);
+}
+
+fw::Ref<fw::DateTime> App::BuildDateTime() const { return fw::New<fw::DateTime>(1584662206.0); }
+
+bool App::LoadPreferencesAndMakeRandom() {
+  LocalPreferences::Install();
+  CorePreferences::Load();
+  if (GlobalMethods::MasterRandom.IsNil()) GlobalMethods::MasterRandom = fw::New<fw::Random>();
+  return true;
+}
+
+void App::Event_Open() {
+  if (!LoadPreferencesAndMakeRandom()) {
+    AppInitFailed("");
+    return;
+  }
+  AllowAutoQuit = true;
+  Veltane::QV_SoundManager::SetMusicEnabled(CorePreferences::GetPrefsBoolValue("MusicEnabled", "", false));
+  Veltane::QV_SoundManager::SetSoundEffectsEnabled(CorePreferences::GetPrefsBoolValue("SoundsEnabled", "", false));
+  Veltane::Scores::Load();
+  Engine::ChangeResolution();
+
+  // The game reaches the application only through its hooks.
+  Veltane::GameHost::Quit = [](int exitCode) {
+    if (auto* application = fw::Application::Current()) application->Quit(exitCode);
+  };
+  Veltane::GameHost::ShowPreferencesWindow = [] {
+    if (auto app = Current()) app->_EditPreferences_Action();
+  };
+  Veltane::GameHost::Finalize = [] {
+    if (auto app = Current()) app->EventLoadedPrefs();
+  };
+  Veltane::GameHost::MainWindowHeight = []() -> int64_t {
+    auto app = Current();
+    auto window = app ? app->GetMainWindow() : nullptr;
+    return window ? window->PlayfieldHeight() : 0;
+  };
+  Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
+
+  auto window = fw::New<wndMain>();
+  fw::Cursors::SetInvisible(*window);
+  window->SetFullScreen(true);
+  window->Show("", false);
+  window->LoadGame();
+}
+
+void App::Event_Close() { PerformAlmostQuit(); }
+
+bool App::Event_CancelClose() { return false; }
+
+void App::Event_EnableMenuItems() {
+  if (auto item = EditPreferences()) item->SetEnabled(true);
+  // The Window menu's entries: Bring All to Front once a window is listed.
+  if (auto item = WindowBringAlltoFront()) {
+    bool listed = false;
+    for (const auto& w : WindowSnapshot()) {
+      auto tvx = w.As<WindowTVX>();
+      if (tvx && tvx->IncludeInWindowMenu && w->Visible()) listed = true;
+    }
+    if (listed) item->SetEnabled(true);
+  }
+  for (const auto& item : {fw::Ref<fw::MenuItem>(HelpCheckforUpdates()), fw::Ref<fw::MenuItem>(HelpAbout()), HelpHelp(),
+                           HelpReleaseNotes(), HelpReportaBug()}) {
+    if (item) item->SetEnabled(true);
+  }
+}
+
+bool App::Event_UnhandledException(const fw::RuntimeException& error) {
+  // The crash road: the user's display first, whatever else fails.
+  try {
+    Engine::RestoreResolution();
+  } catch (...) {
+  }
+  fw::Cursors::Show();
+  std::string text = "Unhandled " + error.ClassName();
+  if (!error.Message.empty()) text += ": " + error.Message;
+  if (error.ErrorNumber != 0) text += " (error " + std::to_string(error.ErrorNumber) + ")";
+  std::fprintf(stderr, "%s\n%s\n", text.c_str(), error.Stack().c_str());
+  fw::System::DebugLog(text + "\n" + error.Stack());
+  EndProcess(1);
+  return true;
+}
+
+bool App::_EditPreferences_Action() {
+  Run(AppServices::ShowPreferencesWindow);
+  return true;
+}
+bool App::_HelpAbout_Action() {
+  Run(AppServices::ShowAboutWindow);
+  return true;
+}
+bool App::_HelpCheckforUpdates_Action() {
+  Run(AppServices::ShowCheckForUpdates);
+  return true;
+}
+bool App::_HelpHelp_Action() {
+  if (auto app = Current()) app->ShowLocalHelpViewer();
+  return true;
+}
+bool App::_HelpReleaseNotes_Action() {
+  Run(AppServices::ShowReleaseNotes);
+  return true;
+}
+bool App::_HelpReportaBug_Action() {
+  Run(AppServices::ShowInteractiveBugReporter);
+  return true;
+}
+bool App::_WindowBringAlltoFront_Action() {
+  if (AppServices::ActivateApplication) {
+    AppServices::ActivateApplication();
+  } else if (auto window = GetMainWindow()) {
+    window->Activate();
+  }
+  return true;
+}
+
+void App::AppInitFailed(const std::string& message) {
+  if (!message.empty()) fw::MsgBox(message);
+  GlobalMethods::ForceQuit();
+}
+
+void App::EventLoadedPrefs() {}
+
+void App::PerformAlmostQuit() {
+  Engine::RestoreResolution();
+  const auto windows = WindowSnapshot();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const fw::Ref<fw::Window>& w = *it;
+    // A window an earlier close took with it needs nothing more.
+    if (w->IsClosed()) continue;
+    if (auto tvx = w.As<WindowTVX>()) {
+      tvx->Close();
+      if (!tvx->ClosedForSureTVX) tvx->Close();
+    } else {
+      w->Close();
+    }
+  }
+  if (!QuitWithoutSaving) CorePreferences::Save();
+}
+
+void App::ShowLocalHelpViewer() { Run(AppServices::ShowHelpViewer); }
+
+fw::Ref<wndMain> App::GetMainWindow() {
+  const auto windows = WindowSnapshot();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (auto main = it->As<wndMain>()) return main;
+  }
+  return nullptr;
+}
+
+void App::FixMainWindowFullScreen() {
+  const auto windows = WindowSnapshot();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (auto main = it->As<wndMain>()) {
+      main->SetFullScreen(false);
+      main->SetFullScreen(true);
+    }
+  }
+}
+
+namespace CoreFileTypes {
+
+void _Initialize() {
+  pEveryFile = fw::FileType{"All Files", ".*"};
+  pAllFileTypes.clear();
+  pAllFileTypes.push_back(pEveryFile);
+}
+
+const fw::FileType& EveryFile() { return pEveryFile; }
+
+}  // namespace CoreFileTypes

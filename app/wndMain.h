@@ -1,0 +1,73 @@
+#pragma once
+// The window the game runs in: black, borderless and full screen, with the
+// game surface as its one control. The surface shows the 800 x 600
+// playfield; on a screen of another size it is scaled to fit with its
+// proportions kept and centred, the black window filling the rest, and the
+// game still sees 800 x 600 and mouse positions in those pixels.
+//
+// The window hides the pointer over the surface, ties the display mode to
+// its activation (the game's mode while active, the user's otherwise) and
+// pauses a running play screen when it stops being the active window.
+// Make it with fw::New<wndMain>(); the application object makes the one.
+
+#include "ui/WindowTVX.h"
+
+#include "framework/Ref.h"
+
+namespace Veltane {
+class GameSurface;
+}
+
+class wndMain final : public WindowTVX {
+ public:
+  static constexpr int kPlayfieldWidth = 800;
+  static constexpr int kPlayfieldHeight = 600;
+
+  wndMain();
+  ~wndMain() override;
+
+  // The window's own properties.
+  void Layout();
+  // The surface and its event hookups; made on the first call (it needs the
+  // window held by a Ref) and kept.
+  void CreateControls();
+  // The nine standard Window, File and View items bound to this window.
+  void AddMenuHandlers();
+
+  // The game surface (made by CreateControls when needed).
+  [[nodiscard]] fw::Ref<Veltane::GameSurface> cvsGame();
+
+  // Loads every content catalogue and shows the screen "loading". Raises the
+  // loaders' errors unchanged; a failure leaves the surface without a page.
+  void LoadGame();
+
+  // The playfield's height in the game's pixels (what the game measures
+  // against), whatever the window's size.
+  [[nodiscard]] int64_t PlayfieldHeight();
+
+  // Handlers.
+  void Event_Resized();
+  void Event_Close();
+  void cvsGame_Open();
+  void cvsGame_Activate();
+  void cvsGame_Deactivate();
+  void cvsGame_MouseEnter();
+  void cvsGame_MouseExit();
+  void cvsGame_MouseMove(int x, int y);
+
+  // The scale and offset at which a window of that size shows the
+  // playfield: the largest scale that fits, centred (offsets truncated
+  // toward zero).
+  struct Placement {
+    double scale = 1;
+    int left = 0;
+    int top = 0;
+  };
+  [[nodiscard]] static Placement PlaceFor(int windowWidth, int windowHeight);
+
+ private:
+  void _CreateControls0();
+
+  fw::Ref<Veltane::GameSurface> cvsGame_;
+  bool menuHandlersAdded_ = false;
+};
