@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 namespace RBGL {
@@ -424,9 +425,41 @@ void RBGLGraphics::PictureImpl(const fw::Ref<RBGLPicture>& picture, bool tile, d
   if (!blend) BindColor();
 }
 
+private_draw_options RBGLGraphics::private_read_picture_options(const std::vector<fw::Variant>& options) {
+  private_draw_options d;
+  if (options.empty()) return d;
+  const RBGLOptions o(options, PictureKeys(options.size()));
+  auto given = [&o](const char* key) -> std::optional<double> {
+    if (!o.HasKey(key)) return std::nullopt;
+    return o.Lookup(key).DoubleValue();
+  };
+  d.dest_width = given("DestWidth");
+  d.dest_height = given("DestHeight");
+  d.source_x = given("SourceX").value_or(0.0);
+  d.source_y = given("SourceY").value_or(0.0);
+  d.source_width = given("SourceWidth");
+  d.source_height = given("SourceHeight");
+  d.orientation = given("Orientation").value_or(0.0);
+  d.blend = o.Lookup("Blend").BooleanValue();
+  return d;
+}
+
+void RBGLGraphics::private_draw_picture(const fw::Ref<RBGLPicture>& picture, double x, double y,
+                                        const private_draw_options& options) {
+  RBGLPicture& p = *picture;
+  Bind();
+  // White at the opacity in force now, on every call: a target whose
+  // opacity changed draws its pictures at the new one.
+  if (!options.blend) RBGLColor(fw::Color::RGB(255, 255, 255), opacity_).Bind();
+  p.private_draw_into(*this, x, y, options);
+  if (!options.blend) BindColor();
+}
+
 void RBGLGraphics::DrawPicture(const fw::Ref<RBGLPicture>& picture, double x, double y,
                                const std::vector<fw::Variant>& options) {
-  PictureImpl(picture, false, x, y, 0, 0, options);
+  // Read once, drawn through the typed path.
+  const private_draw_options read = private_read_picture_options(options);
+  private_draw_picture(picture, x, y, read);
 }
 
 void RBGLGraphics::TilePicture(const fw::Ref<RBGLPicture>& picture, double x, double y, double width, double height,

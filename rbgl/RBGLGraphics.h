@@ -28,6 +28,7 @@ namespace RBGL {
 class RBGLContext;
 class RBGLPicture;
 class RBGLText;
+struct private_draw_options;
 
 class RBGLGraphics final : public fw::Object, public std::enable_shared_from_this<RBGLGraphics> {
  public:
@@ -89,6 +90,12 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   // by the fore colour. A nil picture raises NilObjectException.
   void DrawPicture(const fw::Ref<RBGLPicture>& picture, double x, double y,
                    const std::vector<fw::Variant>& options = {});
+  // The same with options already read (the path of a caller that draws
+  // every frame: nothing is built or parsed, nothing allocated).
+  void private_draw_picture(const fw::Ref<RBGLPicture>& picture, double x, double y,
+                            const private_draw_options& options);
+  // DrawPicture's option list read as DrawPicture reads it.
+  [[nodiscard]] static private_draw_options private_read_picture_options(const std::vector<fw::Variant>& options);
   // Fills the rectangle with repeats; options "OffsetX", "OffsetY", "Blend".
   void TilePicture(const fw::Ref<RBGLPicture>& picture, double x, double y, double width, double height,
                    const std::vector<fw::Variant>& options = {});

@@ -622,29 +622,41 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (rotated) glPopMatrix();
 }
 
+private_draw_options RBGLPicture::private_read_draw_options(const std::vector<fw::Variant>& options) {
+  private_draw_options d;
+  // No options read as all defaults: the common case builds no option set.
+  if (options.empty()) return d;
+  static const std::vector<std::string> one = {"Orientation"};
+  static const std::vector<std::string> three = {"DestWidth", "DestHeight", "Orientation"};
+  static const std::vector<std::string> seven = {"DestWidth",   "DestHeight",   "SourceX",    "SourceY",
+                                                  "SourceWidth", "SourceHeight", "Orientation"};
+  const auto& keys = options.size() <= 1 ? one : options.size() <= 3 ? three : seven;
+  RBGLOptions o(options, keys);
+  auto given = [&o](const char* key) -> std::optional<double> {
+    if (!o.HasKey(key)) return std::nullopt;
+    return o.Lookup(key).DoubleValue();
+  };
+  d.dest_width = given("DestWidth");
+  d.dest_height = given("DestHeight");
+  d.source_x = given("SourceX").value_or(0.0);
+  d.source_y = given("SourceY").value_or(0.0);
+  d.source_width = given("SourceWidth");
+  d.source_height = given("SourceHeight");
+  d.orientation = given("Orientation").value_or(0.0);
+  return d;
+}
+
 void RBGLPicture::DrawInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y,
                            const std::vector<fw::Variant>& options) {
   if (graphics.IsNil()) throw fw::NilObjectException();
-  graphics->Bind();
-  double destWidth = width_, destHeight = height_, sourceX = 0, sourceY = 0;
-  double sourceWidth = width_, sourceHeight = height_, orientation = 0;
-  // No options read as all defaults: the common case builds no option set.
-  if (!options.empty()) {
-    static const std::vector<std::string> one = {"Orientation"};
-    static const std::vector<std::string> three = {"DestWidth", "DestHeight", "Orientation"};
-    static const std::vector<std::string> seven = {"DestWidth",   "DestHeight",   "SourceX",    "SourceY",
-                                                    "SourceWidth", "SourceHeight", "Orientation"};
-    const auto& keys = options.size() <= 1 ? one : options.size() <= 3 ? three : seven;
-    RBGLOptions o(options, keys);
-    destWidth = o.Value("DestWidth", destWidth).DoubleValue();
-    destHeight = o.Value("DestHeight", destHeight).DoubleValue();
-    sourceX = o.Value("SourceX", 0.0).DoubleValue();
-    sourceY = o.Value("SourceY", 0.0).DoubleValue();
-    sourceWidth = o.Value("SourceWidth", sourceWidth).DoubleValue();
-    sourceHeight = o.Value("SourceHeight", sourceHeight).DoubleValue();
-    orientation = o.Value("Orientation", 0.0).DoubleValue();
-  }
-  DrawQuad(x, y, destWidth, destHeight, sourceX, sourceY, sourceWidth, sourceHeight, orientation);
+  private_draw_into(*graphics, x, y, private_read_draw_options(options));
+}
+
+void RBGLPicture::private_draw_into(RBGLGraphics& graphics, double x, double y, const private_draw_options& o) {
+  graphics.Bind();
+  const double w = width_, h = height_;
+  DrawQuad(x, y, o.dest_width.value_or(w), o.dest_height.value_or(h), o.source_x, o.source_y,
+           o.source_width.value_or(w), o.source_height.value_or(h), o.orientation);
 }
 
 void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width,

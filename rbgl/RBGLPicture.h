@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,21 @@ namespace RBGL {
 class RBGLCache;
 class RBGLContext;
 class RBGLGraphics;
+
+// The options of one picture draw, read once from a call's option list
+// (or set directly by a caller that draws every frame, so that nothing is
+// built or parsed per draw). A size left empty is the picture's own.
+struct private_draw_options {
+  std::optional<double> dest_width;
+  std::optional<double> dest_height;
+  double source_x = 0.0;
+  double source_y = 0.0;
+  std::optional<double> source_width;
+  std::optional<double> source_height;
+  double orientation = 0.0;
+  // Tinted by the target's fore colour (RBGLGraphics only).
+  bool blend = false;
+};
 
 // GL filter constants.
 enum class RBGLScalingMode : uint32_t { Nearest = 0x2600, Linear = 0x2601 };
@@ -85,6 +101,10 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // The texture is modulated by the colour the caller bound.
   void DrawInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y,
                 const std::vector<fw::Variant>& options = {});
+  // The same with options already read; the colour is the caller's.
+  void private_draw_into(RBGLGraphics& graphics, double x, double y, const private_draw_options& options);
+  // The option list of DrawInto read as DrawInto reads it.
+  [[nodiscard]] static private_draw_options private_read_draw_options(const std::vector<fw::Variant>& options);
   // Fills the rectangle with copies of the picture at its own size;
   // options "OffsetX", "OffsetY".
   void TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width, double height,

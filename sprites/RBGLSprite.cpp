@@ -193,7 +193,14 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
       if (!private_blend_color_) private_blend_color_ = kWhite;
       target.SetOpacity(Opacity);
       target.SetForeColor(*private_blend_color_);
-      target.DrawPicture(private_image_, OffsetX(), OffsetY(), {fw::Variant(true)});
+      // Tinted by the fore colour, through the typed path: a frame of
+      // sprites allocates nothing here.
+      static const RBGL::private_draw_options tinted = [] {
+        RBGL::private_draw_options o;
+        o.blend = true;
+        return o;
+      }();
+      target.private_draw_picture(private_image_, OffsetX(), OffsetY(), tinted);
     }
     PaintOver(g);
 
