@@ -1,3 +1,5 @@
 # Tests of game/play, relative to tests/game/.
 list(APPEND GAME_TEST_SOURCES
+  play/GameScreenCourseTest.cpp
+  play/PlayFixture.h
 )

@@ -1,0 +1,164 @@
+// The play screen's set-up and the course of a game through its levels.
+
+#include "PlayFixture.h"
+
+#include "game/content/Level.h"
+#include "game/screens/CreditsScreen.h"
+#include "game/screens/RoundupScreen.h"
+
+namespace {
+
+using PlayTest::PlayFixture;
+
+class GameCourse : public PlayFixture {};
+
+TEST_F(GameCourse, SetUpGivesTheStartingArsenalHealthScoresAndHiddenOverlays) {
+  auto game = NewGame(false);
+  const auto& weapons = game->Weapons();
+  ASSERT_EQ(weapons.Count(), 4);
+  EXPECT_TRUE(Owned("hand slap"));
+  EXPECT_TRUE(Owned("net"));
+  EXPECT_FALSE(Owned("spray"));
+  EXPECT_FALSE(Owned("zapper"));
+  EXPECT_EQ(game->CurrentWeapon(), Owned("hand slap"));
+  EXPECT_EQ(game->Cursor().get(), Owned("hand slap").get());
+  ASSERT_TRUE(game->WeaponIcon());
+  EXPECT_TRUE(game->WeaponIcon()->IsPlaying());
+  EXPECT_EQ(game->health, 100.0);
+  EXPECT_EQ(game->Score->Points, 0);
+  EXPECT_EQ(game->Score->Level, 0);
+  EXPECT_EQ(game->CurrentWorldScore()->Points, 0);
+  EXPECT_TRUE(game->bugs.empty());
+  ASSERT_TRUE(game->Pause);
+  ASSERT_TRUE(game->roundup);
+  EXPECT_FALSE(game->Pause->Visible());
+  EXPECT_FALSE(game->roundup->Visible());
+  EXPECT_FALSE(game->Pause->Running());
+  EXPECT_FALSE(game->roundup->Running());
+  EXPECT_EQ(game->Pause->Parent().get(), static_cast<RBGL::RBGLView*>(game.get()));
+  EXPECT_FALSE(game->Paused());
+  EXPECT_FALSE(game->Invincible);
+  EXPECT_FALSE(game->levelEnd);
+  EXPECT_EQ(game->BossBarOpacity(), 1.0);
+  EXPECT_TRUE(game->arm);
+}
+
+TEST_F(GameCourse, MissingStartingWeaponFailsTheSetUp) {
+  WriteScript("weapons", PlayTest::Weapon("hand slap", 0) + PlayTest::Weapon("spray", 10));
+  Veltane::Weapons::LoadList();
+  try {
+    (void)Veltane::Screens::LoadScreen("game");
+    FAIL() << "no error";
+  } catch (const Veltane::Error& e) {
+    EXPECT_EQ(e.Type(), Veltane::Error::ErrorType::Weapons);
+    EXPECT_EQ(e.Message, "\"net\" not found in scripts/weapons.xml file");
+  }
+}
+
+TEST_F(GameCourse, ASecondGameSharesTheWeaponsButStartsThemAfresh) {
+  auto first = NewGame(false);
+  fw::Ref<Veltane::Weapon> net = Owned("net");
+  net->CurrentAmmo = 3;
+  auto second = NewGame(false);
+  EXPECT_EQ(Owned("net").get(), net.get());
+  EXPECT_NE(first->Score.get(), second->Score.get());
+}
+
+TEST_F(GameCourse, ShowSetsTheArmZoneAndStartsLevelOne) {
+  auto game = NewGame();
+  EXPECT_EQ(game->ArmLeft, 300);
+  EXPECT_EQ(game->ArmTop, 470);
+  EXPECT_EQ(game->ArmWidth, 500);
+  EXPECT_EQ(game->ArmHeight, 30);
+  EXPECT_EQ(game->Score->Level, 1);
+  ASSERT_TRUE(game->level);
+  EXPECT_EQ(game->level->Music, "music/one.wav");
+  EXPECT_EQ(game->levelStart, game->RunTime);
+  EXPECT_FALSE(game->levelEnd);
+  EXPECT_TRUE(game->Running());
+}
+
+TEST_F(GameCourse, LevelsFollowInOrderThenTheCreditsAndWrapAfterTheLast) {
+  auto game = NewGame();
+  const fw::Ref<Veltane::Weapon> held = game->CurrentWeapon();
+  game->health = 55;
+  game->LoadLevel();
+  EXPECT_EQ(game->Score->Level, 2);
+  EXPECT_EQ(game->level->Music, "music/two.wav");
+  game->LoadLevel();
+  EXPECT_EQ(game->Score->Level, 3);
+  EXPECT_FALSE(game->credits);
+
+  // After the last level: the credits with the game's score, no level.
+  const fw::Ref<Veltane::Level> last = game->level;
+  game->LoadLevel();
+  EXPECT_TRUE(game->levelEnd);
+  EXPECT_EQ(game->Score->Level, 3);
+  ASSERT_TRUE(game->credits);
+  EXPECT_EQ(game->credits->score.get(), game->Score.get());
+  EXPECT_TRUE(game->credits->Running());
+  EXPECT_EQ(game->credits->Parent().get(), static_cast<RBGL::RBGLView*>(game.get()));
+  EXPECT_EQ(game->level, last);
+  EXPECT_TRUE(game->IsLevelComplete());
+
+  // A further load (the cheat) starts level 1 again; the ended game's
+  // score stays as it was.
+  game->LoadLevel();
+  EXPECT_FALSE(game->levelEnd);
+  EXPECT_EQ(game->level->Music, "music/one.wav");
+  EXPECT_EQ(game->Score->Level, 3);
+
+  EXPECT_EQ(game->health, 55);
+  EXPECT_EQ(game->CurrentWeapon(), held);
+}
+
+TEST_F(GameCourse, EachStartCopiesTheFullPowerupTable) {
+  auto game = NewGame();
+  ASSERT_EQ(game->PowerupTable().Count(), 2);
+  EXPECT_EQ(game->PowerupTable().Key(0), "ammo");
+  EXPECT_DOUBLE_EQ(game->PowerupTable().ValueAt(0).probability, 0.5);
+  EXPECT_EQ(game->PowerupTable().ValueAt(0).max, 2);
+  EXPECT_DOUBLE_EQ(game->PowerupTable().ValueAt(1).probability, 0.05);
+  EXPECT_EQ(game->PowerupTable().ValueAt(1).max, 1);
+
+  auto bug = AddBug("ant");
+  draws = {0.0, 0.0};  // shuffle, then the draw of the first entry tried
+  game->SpawnPowerup(bug);
+  int64_t left = game->PowerupTable().ValueAt(0).max + game->PowerupTable().ValueAt(1).max;
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(game->level->Powerups.ValueAt(0).max, 2);
+
+  game->Score->Level -= 1;
+  game->LoadLevel();
+  EXPECT_EQ(game->Score->Level, 1);
+  EXPECT_EQ(game->PowerupTable().ValueAt(0).max, 2);
+  EXPECT_EQ(game->PowerupTable().ValueAt(1).max, 1);
+
+  game->LoadLevel();
+  EXPECT_EQ(game->PowerupTable().Count(), 0);
+}
+
+TEST_F(GameCourse, LoadingALevelClearsTheBugsAndTheBoss) {
+  WriteScript("levels", PlayTest::Level(R"(<boss><name>Queen</name><health>10</health><position x="400" y="100"/>
+      <sequence name="appear"><frame file="bugs/a.png"/></sequence></boss>)") +
+                            PlayTest::Level("<bug name=\"ant\" count=\"1\"/>"));
+  Veltane::Levels::LoadList();
+  auto game = NewGame();
+  ASSERT_TRUE(game->level->boss);
+  const auto boss = game->level->boss;
+  EXPECT_EQ(boss->View().get(), static_cast<RBGLSprites::RBGLSpriteView*>(game.get()));
+  auto bug = AddBug("ant");
+  boss->Dead = true;
+  Step();
+  EXPECT_LT(game->BossBarOpacity(), 1.0);
+  EXPECT_TRUE(game->bossBarFade);
+  game->ShowRoundup(false);
+  game->LoadLevel();
+  EXPECT_TRUE(game->bugs.empty());
+  EXPECT_FALSE(bug->View());
+  EXPECT_FALSE(boss->View());
+  EXPECT_EQ(game->BossBarOpacity(), 1.0);
+  EXPECT_FALSE(game->bossBarFade);
+}
+
+}  // namespace
