@@ -1,5 +1,6 @@
 #include "game/enemies/Smear.h"
 
+#include "game/content/Error.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 
@@ -8,7 +9,12 @@
 namespace Veltane {
 
 Smear::Smear(const fw::Ref<Veltane::Bug>& theBug, fw::Color colour) {
-  const fw::Ref<fw::Picture> picture = LoadPicture("miscellaneous/smear.png");
+  fw::Ref<fw::Picture> picture;
+  try {
+    picture = LoadPicture("miscellaneous/smear.png");
+  } catch (const Error&) {
+    // A picture that cannot be read costs the effect, never the frame.
+  }
   const double w = static_cast<double>(theBug->Width());
   // Not shown without a picture of its own or a bug picture to size it by.
   const bool shown = picture && picture->Width() > 0 && w > 0.0;

@@ -1,5 +1,6 @@
 #include "game/enemies/Smoke.h"
 
+#include "game/content/Error.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 
@@ -8,7 +9,12 @@
 namespace Veltane {
 
 Smoke::Smoke(const fw::Ref<Bug>& bug, fw::Color colour) {
-  const fw::Ref<fw::Picture> picture = LoadPicture("weapons/06-flamethrower/animation/smoke.png");
+  fw::Ref<fw::Picture> picture;
+  try {
+    picture = LoadPicture("weapons/06-flamethrower/animation/smoke.png");
+  } catch (const Error&) {
+    // A picture that cannot be read costs the effect, never the frame.
+  }
   const double w = static_cast<double>(bug->Width());
   // A bug that shows nothing gives off no visible smoke either.
   if (picture && w > 0.0) SetImage(picture);

@@ -1,5 +1,6 @@
 #include "game/enemies/Splat.h"
 
+#include "game/content/Error.h"
 #include "game/content/Images.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
@@ -9,7 +10,12 @@
 namespace Veltane {
 
 Splat::Splat(const fw::Ref<Bug>& bug, fw::Color colour) {
-  const fw::Ref<fw::Picture> picture = Images::Splat();
+  fw::Ref<fw::Picture> picture;
+  try {
+    picture = Images::Splat();
+  } catch (const Error&) {
+    // A broken or missing picture costs the splat, never the frame.
+  }
   const double w = static_cast<double>(bug->Width());
   // Without a picture of its own, or a bug picture to size it by, the splat
   // is not shown: it keeps no picture and only runs out its fade.

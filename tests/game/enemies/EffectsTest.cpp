@@ -1,0 +1,154 @@
+#include "EnemiesFixture.h"
+
+#include "game/content/Images.h"
+#include "game/enemies/Smear.h"
+#include "game/enemies/Smoke.h"
+#include "game/enemies/Splat.h"
+
+#include "rbgl/RBGLColor.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace EnemiesTest {
+namespace {
+
+using Veltane::Bug;
+
+class EffectsTest : public EnemiesFixture {
+ protected:
+  void SetUp() override {
+    EnemiesFixture::SetUp();
+    LoadScript(Kind("ant", "crawl") + "<bug><name>ghost</name><attack-pattern>crawl</attack-pattern></bug>");
+    screen->paused = true;
+    bug = Spawn("ant");
+    bug->X = 500;
+    bug->Y = 300;
+    bug->Orientation = 0.3;
+    // One frame shows the bug's first picture (40 pixels wide).
+    Step(1, 0.05);
+    ASSERT_EQ(bug->Width(), 40);
+  }
+
+  fw::Ref<Bug> bug;
+};
+
+TEST_F(EffectsTest, ASplatFadesOverFiveSeconds) {
+  const auto splat = fw::New<Veltane::Splat>(bug, fw::Color(0x123456));
+  EXPECT_EQ(splat->X, 500.0);
+  EXPECT_EQ(splat->Y, 300.0);
+  EXPECT_TRUE(splat->Centered());
+  EXPECT_EQ(splat->Priority, bug->Priority - 1);
+  EXPECT_EQ(splat->Orientation, 0.3);
+  EXPECT_EQ(splat->ScaleX, 1.0) << "twice the bug's 40 pixels on an 80-pixel picture";
+  EXPECT_EQ(splat->ScaleY, 1.0);
+  EXPECT_EQ(splat->Tint(), RBGL::RBGLColor(0x12, 0x34, 0x56, 255));
+  EXPECT_EQ(splat->Group(), 0);
+  const double opacity = splat->Opacity;
+  EXPECT_GE(opacity, 0.75);
+  EXPECT_LT(opacity, 1.0);
+
+  // Inert until attached.
+  Step(20, 0.05);
+  EXPECT_EQ(splat->Opacity, opacity);
+  screen->Attach(splat);
+  Step(50, 0.05);
+  EXPECT_NEAR(splat->Opacity, opacity / 2, 1e-9);
+  Step(51, 0.05);
+  EXPECT_FALSE(Attached(splat));
+}
+
+TEST_F(EffectsTest, ASmearFollowsItsBugWhileItStretchesAndFades) {
+  const auto smear = fw::New<Veltane::Smear>(bug, fw::Color(0x00FF00));
+  EXPECT_EQ(smear->bug, bug);
+  EXPECT_FALSE(smear->Centered());
+  EXPECT_EQ(smear->OffsetX(), -30.0);
+  EXPECT_EQ(smear->OffsetY(), -60.0);
+  EXPECT_EQ(smear->ScaleX, 0.5) << "0.8 of 40 pixels on a 64-pixel picture";
+  EXPECT_EQ(smear->ScaleY, 0.1);
+  EXPECT_EQ(smear->Opacity, 1.0);
+  screen->Attach(smear);
+  Step(40, 0.05);
+  EXPECT_NEAR(smear->Opacity, 0.5, 1e-9);
+  EXPECT_NEAR(smear->ScaleY, 1.55, 1e-9);
+  EXPECT_NEAR(smear->OffsetY(), -75.0, 1e-9);
+  EXPECT_EQ(smear->ScaleX, 0.5);
+
+  bug->X = 123;
+  bug->Y = 456;
+  Step(1, 0.05);
+  EXPECT_EQ(smear->X, 123.0);
+  EXPECT_EQ(smear->Y, 456.0);
+  bug->Close();
+  Step(1, 0.05);
+  bug->X = 0;
+  Step(1, 0.05);
+  EXPECT_EQ(smear->X, 0.0) << "it follows the bug object, not the screen";
+  Step(40, 0.05);
+  EXPECT_FALSE(Attached(smear));
+}
+
+TEST_F(EffectsTest, ASmokePuffGrowsAndFadesOverTwoSeconds) {
+  for (int k = 0; k < 20; ++k) {
+    const auto smoke = fw::New<Veltane::Smoke>(bug, fw::Color::RGB(255, 255, 255, 200));
+    EXPECT_GE(smoke->X, 480.0);
+    EXPECT_LT(smoke->X, 520.0);
+    EXPECT_EQ(smoke->Y, 300.0);
+    EXPECT_EQ(smoke->Priority, bug->Priority);
+    EXPECT_EQ(smoke->Tint(), RBGL::RBGLColor(255, 255, 255, 255)) << "alpha of the colour is ignored";
+    EXPECT_EQ(smoke->Opacity, 0.75);
+    EXPECT_GE(smoke->Orientation, 0.0);
+    EXPECT_LT(smoke->Orientation, 2 * 3.14159);
+    const double s0 = smoke->Scale();
+    EXPECT_GE(s0, 0.1);
+    EXPECT_LT(s0, 0.5);
+    EXPECT_TRUE(smoke->Centered());
+    if (k > 0) continue;
+    screen->Attach(smoke);
+    Step(20, 0.05);
+    EXPECT_NEAR(smoke->Scale(), (s0 + 2) / 2, 1e-9);
+    EXPECT_NEAR(smoke->Opacity, 0.375, 1e-9);
+    Step(21, 0.05);
+    EXPECT_FALSE(Attached(smoke));
+  }
+}
+
+TEST_F(EffectsTest, EffectsOfABugWithoutAPictureAreNotShown) {
+  const fw::Ref<Bug> ghost = Spawn("ghost");
+  Step(1, 0.05);
+  ASSERT_FALSE(ghost->Image());
+  const auto splat = fw::New<Veltane::Splat>(ghost, fw::Color(0xFF0000));
+  const auto smear = fw::New<Veltane::Smear>(ghost, fw::Color(0xFF0000));
+  const auto smoke = fw::New<Veltane::Smoke>(ghost, fw::Color(0xFF0000));
+  for (const fw::Ref<RBGLSprites::RBGLSprite>& effect : {fw::Ref<RBGLSprites::RBGLSprite>(splat),
+                                                         fw::Ref<RBGLSprites::RBGLSprite>(smear),
+                                                         fw::Ref<RBGLSprites::RBGLSprite>(smoke)}) {
+    EXPECT_FALSE(effect->Image());
+    EXPECT_TRUE(std::isfinite(effect->ScaleX) && std::isfinite(effect->ScaleY));
+    screen->Attach(effect);
+  }
+  Step(101, 0.05);
+  EXPECT_FALSE(Attached(splat));
+  EXPECT_FALSE(Attached(smear));
+  EXPECT_FALSE(Attached(smoke));
+}
+
+TEST_F(EffectsTest, AMissingEffectPictureShowsNothing) {
+  for (const char* file : {"miscellaneous/splat.png", "miscellaneous/smear.png",
+                           "weapons/06-flamethrower/animation/smoke.png"})
+    std::filesystem::remove(std::filesystem::path(root) / file);
+  Veltane::private_ResetCaches();
+  const auto splat = fw::New<Veltane::Splat>(bug, fw::Color(0xFF0000));
+  const auto smear = fw::New<Veltane::Smear>(bug, fw::Color(0xFF0000));
+  const auto smoke = fw::New<Veltane::Smoke>(bug, fw::Color(0xFF0000));
+  EXPECT_FALSE(splat->Image());
+  EXPECT_FALSE(smear->Image());
+  EXPECT_FALSE(smoke->Image());
+  EXPECT_TRUE(std::isfinite(splat->ScaleX) && std::isfinite(smear->ScaleX));
+  screen->Attach(splat);
+  Step(101, 0.05);
+  EXPECT_FALSE(Attached(splat));
+}
+
+}  // namespace
+}  // namespace EnemiesTest
