@@ -53,6 +53,10 @@ void StopOldest(std::vector<fw::Ref<fw::Sound>>& list) {
 
 QV_SoundManager::QV_SoundManager(const fw::Ref<fw::Sound>& sound, double fadeTime) : s(sound), time(fadeTime) {
   SetPriority(1);
+  // The fade counts from the moment it is asked for, so that a frame that
+  // keeps the thread waiting does not stretch it.
+  private_start_ = fw::System::Microseconds();
+  private_volume_ = s ? s->Volume() : 0;
   Run = [this] {
     while (!Pass()) fw::Thread::Sleep(kPassMilliseconds);
   };
@@ -72,11 +76,6 @@ fw::Ref<QV_SoundManager> QV_SoundManager::StartFade(const fw::Ref<fw::Sound>& so
 bool QV_SoundManager::Pass() {
   if (private_done_) return true;
   const double now = fw::System::Microseconds();
-  if (!private_begun_) {
-    private_begun_ = true;
-    private_start_ = now;
-    private_volume_ = s ? s->Volume() : 0;
-  }
   const double elapsed = (now - private_start_) / 1000000.0;
   if (s) {
     const double left = time > 0.0 ? static_cast<double>(private_volume_) * (time - elapsed) / time : 0.0;

@@ -62,7 +62,6 @@ class QV_SoundManager final : public fw::Thread {
   std::shared_ptr<QV_SoundManager> ref;
   double private_start_ = 0.0;
   int private_volume_ = 0;
-  bool private_begun_ = false;
   bool private_done_ = false;
 };
 

@@ -1,3 +1,8 @@
 # Tests of game/content, relative to tests/game/.
 list(APPEND GAME_TEST_SOURCES
+  content/ErrorTest.cpp
+  content/ResourcesTest.cpp
+  content/SequenceTest.cpp
+  content/SoundBankTest.cpp
+  content/SoundManagerTest.cpp
 )

@@ -1,0 +1,187 @@
+// The resource lookup, the picture and sound caches, preloading and the
+// interface pictures.
+
+#include "ContentFixture.h"
+
+#include "game/content/Error.h"
+#include "game/content/Images.h"
+
+#include "framework/Exceptions.h"
+#include "framework/Sound.h"
+
+#include <filesystem>
+
+namespace ContentTest {
+namespace {
+
+class ResourcesTest : public ContentFixture {};
+
+TEST_F(ResourcesTest, PathWalkFindsFilesAndFoldersAndRefusesEscapes) {
+  WriteFile("scripts/levels.xml", "<levels/>");
+  WriteFile("levels.xml", "<levels/>");
+  WriteFile("outside.txt", "x");
+  struct Case {
+    const char* path;
+    const char* expected;  // relative to root; nullptr: nothing
+  } cases[] = {
+      {"scripts/levels.xml", "scripts/levels.xml"},
+      {"/scripts/levels.xml", "scripts/levels.xml"},
+      {"scripts//levels.xml", "scripts/levels.xml"},
+      {"scripts/levels.xml/", "scripts/levels.xml"},
+      {"", ""},
+      {"scripts", "scripts"},
+      {"missing/levels.xml", nullptr},
+      {"scripts/missing.xml", nullptr},
+      {"scripts/../outside.txt", nullptr},
+      {"./scripts/levels.xml", nullptr},
+      {"..", nullptr},
+  };
+  std::vector<std::string> logged;
+  fw::System::SetDebugLogSink([&logged](std::string_view line) { logged.emplace_back(line); });
+  for (const Case& c : cases) {
+    fw::Ref<fw::FolderItem> item = Veltane::Resource(c.path);
+    if (!c.expected) {
+      EXPECT_FALSE(item) << c.path;
+      continue;
+    }
+    ASSERT_TRUE(item) << c.path;
+    EXPECT_EQ(std::filesystem::weakly_canonical(item->NativePath()),
+              std::filesystem::weakly_canonical(std::filesystem::path(root) / c.expected))
+        << c.path;
+  }
+  fw::System::SetDebugLogSink({});
+  EXPECT_GE(logged.size(), 3u);
+}
+
+TEST_F(ResourcesTest, PathWithNulIsRefused) {
+  WriteFile("scripts/levels.xml", "<levels/>");
+  EXPECT_FALSE(Veltane::Resource(std::string_view("scripts/levels.xml\0/x", 21)));
+  EXPECT_FALSE(Veltane::Resource(std::string_view("scripts\0/levels.xml", 19)));
+}
+
+TEST_F(ResourcesTest, PictureIsReadOnceAndSharedByPath) {
+  WritePicture("miscellaneous/smear.png", 6, 4);
+  fw::Ref<fw::Picture> first = Veltane::LoadPicture("miscellaneous/smear.png");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Width(), 6);
+  std::filesystem::remove(Full("miscellaneous/smear.png"));
+  EXPECT_EQ(Veltane::LoadPicture("miscellaneous/smear.png"), first);
+}
+
+TEST_F(ResourcesTest, MissingPictureIsLookedForAgain) {
+  EXPECT_FALSE(Veltane::LoadPicture("backdrops/one.png"));
+  WritePicture("backdrops/one.png");
+  EXPECT_TRUE(Veltane::LoadPicture("backdrops/one.png"));
+  EXPECT_FALSE(Veltane::LoadPicture(""));
+}
+
+TEST_F(ResourcesTest, PngKeepsItsTransparencyAndUpperCaseEndingIsPng) {
+  auto picture = fw::New<fw::Picture>(4, 4, 32);
+  auto mask = fw::New<fw::Picture>(4, 4, 32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) mask->SetPixel(x, y, fw::Color(x < 2 ? 0x000000 : 0xFFFFFF));
+  picture->ApplyMask(mask);
+  WriteFile("a/b.PNG", picture->GetData(fw::Picture::FormatPNG));
+  fw::Ref<fw::Picture> loaded = Veltane::LoadPicture("a/b.PNG");
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->HasMask());
+}
+
+TEST_F(ResourcesTest, BrokenPngRaisesTheGameErrorNamingTheFile) {
+  WriteFile("miscellaneous/broken.png", "not a picture at all");
+  try {
+    (void)Veltane::LoadPicture("miscellaneous/broken.png");
+    FAIL() << "no error";
+  } catch (const Veltane::Error& e) {
+    EXPECT_NE(e.Message.find("miscellaneous/broken.png"), std::string::npos);
+  }
+  // Nothing was stored: a mended file loads.
+  WritePicture("miscellaneous/broken.png");
+  EXPECT_TRUE(Veltane::LoadPicture("miscellaneous/broken.png"));
+}
+
+TEST_F(ResourcesTest, UndecodableNonPngIsRememberedAsNothing) {
+  WriteFile("pictures/photo.jpg", "not a jpeg");
+  EXPECT_FALSE(Veltane::LoadPicture("pictures/photo.jpg"));
+  WriteFile("pictures/photo.jpg", PictureData(4, 4, 0x112233));
+  EXPECT_FALSE(Veltane::LoadPicture("pictures/photo.jpg"));
+}
+
+TEST_F(ResourcesTest, MissingSoundIsRememberedAndFoundSoundShared) {
+  EXPECT_FALSE(Veltane::LoadSound("interface/beep.wav"));
+  WriteSound("interface/beep.wav");
+  EXPECT_FALSE(Veltane::LoadSound("interface/beep.wav"));
+  WriteSound("interface/other.wav");
+  fw::Ref<fw::Sound> sound = Veltane::LoadSound("interface/other.wav");
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(Veltane::LoadSound("interface/other.wav"), sound);
+}
+
+TEST_F(ResourcesTest, PathStoredAsOneKindIsATypeMismatchAsTheOther) {
+  WriteSound("interface/beep.wav");
+  WritePicture("interface/pic.png");
+  ASSERT_TRUE(Veltane::LoadSound("interface/beep.wav"));
+  ASSERT_TRUE(Veltane::LoadPicture("interface/pic.png"));
+  EXPECT_THROW((void)Veltane::LoadPicture("interface/beep.wav"), fw::TypeMismatchException);
+  EXPECT_THROW((void)Veltane::LoadSound("interface/pic.png"), fw::TypeMismatchException);
+}
+
+TEST_F(ResourcesTest, PreloadChoosesByEnding) {
+  WriteSound("interface/beep.wav");
+  WritePicture("pictures/one.png");
+  WritePicture("pictures/two.JPG");
+  WriteFile("scripts/levels.xml", "<levels/>");
+  Veltane::Preload("interface/beep.wav");
+  Veltane::Preload("pictures/one.png");
+  Veltane::Preload("pictures/two.JPG");
+  Veltane::Preload("scripts/levels.xml");
+  Veltane::Preload("missing/gone.wav");
+  std::filesystem::remove(Full("interface/beep.wav"));
+  std::filesystem::remove(Full("pictures/one.png"));
+  std::filesystem::remove(Full("pictures/two.JPG"));
+  EXPECT_TRUE(Veltane::LoadSound("interface/beep.wav"));
+  EXPECT_TRUE(Veltane::LoadPicture("pictures/one.png"));
+  EXPECT_TRUE(Veltane::LoadPicture("pictures/two.JPG"));
+}
+
+TEST_F(ResourcesTest, PreloadOfFontFolders) {
+  EXPECT_THROW(Veltane::Preload("fonts/MissingFont"), fw::NilObjectException);
+  std::filesystem::create_directories(Full("fonts/BrokenFont"));
+  EXPECT_THROW(Veltane::Preload("fonts/BrokenFont"), fw::RuntimeException);
+  // Letter case of the ending does not matter.
+  EXPECT_THROW(Veltane::Preload("fonts/Missingfont"), fw::NilObjectException);
+}
+
+TEST_F(ResourcesTest, InterfacePicturesAreLoadedOnceAndRetriedAfterAFailure) {
+  EXPECT_THROW((void)Veltane::Images::Splat(), Veltane::Error);
+  WritePicture("miscellaneous/splat.png", 5, 5);
+  fw::Ref<fw::Picture> splat = Veltane::Images::Splat();
+  ASSERT_TRUE(splat);
+  EXPECT_EQ(Veltane::Images::Splat(), splat);
+  fw::Ref<fw::Picture> cached = Veltane::LoadPicture("miscellaneous/splat.png");
+  ASSERT_TRUE(cached);
+  EXPECT_NE(cached, splat);
+  struct Case {
+    fw::Ref<fw::Picture> (*get)();
+    const char* file;
+  } cases[] = {{Veltane::Images::Arm, "arm.png"},
+               {Veltane::Images::Button, "button.png"},
+               {Veltane::Images::ButtonDown, "button-down.png"},
+               {Veltane::Images::ButtonHover, "button-hover.png"},
+               {Veltane::Images::Pointer, "pointer.png"}};
+  int size = 2;
+  for (const Case& c : cases) {
+    WritePicture(std::string("miscellaneous/") + c.file, size, 3);
+    fw::Ref<fw::Picture> p = c.get();
+    ASSERT_TRUE(p) << c.file;
+    EXPECT_EQ(p->Width(), size++) << c.file;
+  }
+}
+
+TEST_F(ResourcesTest, LogDropsTheError) {
+  Veltane::Log(Veltane::Error::LoadBugs(nullptr, "Invalid attack pattern \"x\""));
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace ContentTest
