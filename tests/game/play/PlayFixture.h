@@ -9,6 +9,7 @@
 #include "game/content/Boss.h"
 #include "game/content/Error.h"
 #include "game/content/Levels.h"
+#include "game/content/Powerup.h"
 #include "game/content/Powerups.h"
 #include "game/content/Veltane.h"
 #include "game/content/Weapon.h"
