@@ -322,17 +322,17 @@ def bug_frame(name, pose, t, size, facing_right):
 
 BUGS = {
     # name: (size, sequences: name -> (pose, frames, facing right))
-    "housefly": (56, {"flying": ("fly", 3, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
+    "housefly": (72, {"flying": ("fly", 3, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
                       "death": ("dead", 1, True)}),
-    "mosquito": (52, {"flying": ("fly", 3, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
+    "mosquito": (68, {"flying": ("fly", 3, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
                       "death": ("dead", 1, True)}),
-    "ant": (48, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "top": ("crawl", 3, True),
+    "ant": (60, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "top": ("crawl", 3, True),
                  "death": ("dead", 1, True)}),
-    "beetle": (64, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
-    "spider": (60, {"descending": ("descend", 2, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
+    "beetle": (80, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
+    "spider": (76, {"descending": ("descend", 2, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
                     "death": ("dead", 1, True)}),
-    "wasp": (60, {"hovering": ("hover", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
-    "ladybird": (48, {"flying": ("fly", 3, False), "crawling": ("crawl", 3, True), "death": ("dead", 1, True)}),
+    "wasp": (76, {"hovering": ("hover", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
+    "ladybird": (60, {"flying": ("fly", 3, False), "crawling": ("crawl", 3, True), "death": ("dead", 1, True)}),
 }
 
 
@@ -341,7 +341,13 @@ def draw_bugs():
         for seq, (pose, frames, right) in seqs.items():
             for t in range(frames):
                 d, body = bug_frame(name, pose, t, size, right)
-                svg(f"bugs/{name}/{seq}{t + 1}", size, size, body, d.text())
+                if pose == "dead":
+                    # Cropped to the body: the round-up shows it 20 pixels high.
+                    k = int(size * 0.2)
+                    svg(f"bugs/{name}/{seq}{t + 1}", size - 2 * k, size - 2 * k,
+                        f'<g transform="translate({-k},{-k})">{body}</g>', d.text())
+                else:
+                    svg(f"bugs/{name}/{seq}{t + 1}", size, size, body, d.text())
 
 
 # ---------------------------------------------------------------- bosses
@@ -684,10 +690,10 @@ def logo(d, w, h, size):
     return "".join(out)
 
 
-def panel(d, w, h, title, headings, extra=""):
+def panel(d, w, h, title, headings, extra="", bar=50):
     out = [f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="22" fill="#1d2a1f" fill-opacity="0.86" stroke="#f4efe1" stroke-width="4"/>',
-           f'<rect x="14" y="14" width="{w - 28}" height="50" rx="14" fill="{d.slab("#5fae4e")}" stroke="{OUTLINE}" stroke-width="2"/>',
-           f'<text x="{w / 2}" y="50" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="28" '
+           f'<rect x="14" y="12" width="{w - 28}" height="{bar}" rx="14" fill="{d.slab("#5fae4e")}" stroke="{OUTLINE}" stroke-width="2"/>',
+           f'<text x="{w / 2}" y="{12 + bar * 0.5 + bar * 0.2:.0f}" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="{bar * 0.56:.0f}" '
            f'fill="#ffffff" stroke="{OUTLINE}" stroke-width="3" paint-order="stroke">{title}</text>']
     for x, y, text, anchor in headings:
         out.append(f'<text x="{x}" y="{y}" text-anchor="{anchor}" font-family="DejaVu Sans" font-weight="bold" font-size="14" fill="#ffd24a">{text}</text>')
@@ -705,7 +711,7 @@ def draw_screens():
               (419 - px, 450 - py, "Boss", "end"), (419 - px, 468 - py, "Score", "end")]
     extra = (f'<rect x="{200 - px}" y="{158 - py}" width="{400}" height="2" fill="#f4efe1" opacity="0.4"/>'
              f'<rect x="{200 - px}" y="{396 - py}" width="{400}" height="2" fill="#f4efe1" opacity="0.4"/>')
-    svg("interface/roundup-panel", 560, 476, panel(d, 560, 476, "Round-up", heads + totals, extra), d.text())
+    svg("interface/roundup-panel", 560, 476, panel(d, 560, 476, "Round-up", heads + totals, extra, 40), d.text())
     # High-score panel: drawn at (120, 90); rows from baseline 196, 19 apart;
     # name at x 171, level centred on 373, kills ending at 525, points at 634.
     d = Defs()
@@ -760,16 +766,20 @@ def draw_misc():
     # right; its top edge is where crawling bugs walk (y 470 on screen).
     d = Defs()
     skin = "#f2c29b"
-    arm = [path("M 520,30 L 120,26 Q 60,24 30,46 Q 4,66 20,96 Q 40,124 120,120 L 520,124 Z", d.slab(skin), OUTLINE, 3),
-           path("M 60,40 Q 30,38 14,54", "none", shade(skin, -0.25), 2.5),
-           path("M 34,84 Q 60,98 96,96", "none", shade(skin, -0.25), 2.5),
-           '<rect x="90" y="34" width="300" height="10" rx="5" fill="#ffffff" opacity="0.3"/>']
+    arm = [path("M 520,34 L 150,30 Q 118,30 100,40 L 100,118 Q 120,124 150,124 L 520,126 Z", d.slab(skin), OUTLINE, 3),
+           '<rect x="150" y="38" width="240" height="10" rx="5" fill="#ffffff" opacity="0.3"/>']
     for i in range(8):
-        x = 120 + i * 34
-        arm.append(f'<circle cx="{x}" cy="{60 + (i * 17) % 40}" r="1.6" fill="{shade(skin, -0.3)}"/>')
-    arm.append(f'<rect x="400" y="18" width="130" height="116" rx="14" fill="{d.slab("#4aa3df")}" stroke="{OUTLINE}" stroke-width="3"/>')
+        x = 170 + i * 30
+        arm.append(f'<circle cx="{x}" cy="{64 + (i * 17) % 40}" r="1.6" fill="{shade(skin, -0.3)}"/>')
+    # The hand resting palm down, fingers towards the left.
+    for i, (y, length) in enumerate(((60, 62), (78, 70), (96, 66), (112, 54))):
+        arm.append(f'<rect x="{104 - length}" y="{y - 8}" width="{length + 20}" height="17" rx="8.5" fill="{d.slab(skin)}" stroke="{OUTLINE}" stroke-width="2.5"/>')
+        arm.append(f'<path d="M {110 - length},{y - 3} q 3,-3 8,-3" fill="none" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>')
+    arm.append(path("M 96,44 Q 120,34 150,42 L 152,120 Q 118,128 92,118 Q 80,80 96,44 Z", d.slab(skin), OUTLINE, 3))
+    arm.append(path("M 118,46 Q 84,30 60,36 Q 48,40 54,48 Q 76,52 104,60", d.slab(skin), OUTLINE, 2.5))
+    arm.append(f'<rect x="400" y="20" width="130" height="114" rx="14" fill="{d.slab("#4aa3df")}" stroke="{OUTLINE}" stroke-width="3"/>')
     for i in range(4):
-        arm.append(f'<rect x="{412 + i * 30}" y="18" width="12" height="116" fill="#ffffff" opacity="0.35"/>')
+        arm.append(f'<rect x="{412 + i * 30}" y="20" width="12" height="114" fill="#ffffff" opacity="0.35"/>')
     svg("miscellaneous/arm", 520, 140, "".join(arm), d.text())
     # Effects in white, so the game's tints show through.
     d = Defs()
