@@ -1,6 +1,7 @@
 # Tests of game/play, relative to tests/game/.
 list(APPEND GAME_TEST_SOURCES
   play/GameScreenCourseTest.cpp
+  play/GameScreenFrameTest.cpp
   play/GameScreenKeysTest.cpp
   play/GameScreenOverlayTest.cpp
   play/PlayFixture.h
