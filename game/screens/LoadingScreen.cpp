@@ -2,6 +2,7 @@
 
 #include "game/content/Veltane.h"
 #include "game/screens/GameSurface.h"
+#include "game/screens/ScriptPicture_p.h"
 #include "game/screens/Screens.h"
 
 #include "rbgl/RBGLCanvas.h"
@@ -22,7 +23,7 @@ LoadingScreen::LoadingScreen() {
 
 void LoadingScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
   const XMLData data(node);
-  loadingBar = LoadPicture(data.GetRawString("loading-bar/@path", ""));
+  loadingBar = private_ScriptPicture(data.GetRawString("loading-bar/@path", ""));
   const double barWidth = loadingBar ? loadingBar->Width() : 0.0;
   const double barHeight = loadingBar ? loadingBar->Height() : 0.0;
   // The bar is placed on the fixed 800 x 600 playfield, not the display.

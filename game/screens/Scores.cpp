@@ -39,7 +39,9 @@ bool Add(const fw::Ref<Score>& score) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (score->Operator_Compare(*table[i].score) > 0) {
       table.insert(table.begin() + static_cast<std::ptrdiff_t>(i), std::move(entry));
-      if (table.size() > kTableSize) table.pop_back();
+      // Only an eleventh entry goes: a longer table loaded from the store keeps
+      // its length.
+      if (table.size() == kTableSize + 1) table.pop_back();
       Save();
       return true;
     }

@@ -1,4 +1,5 @@
 #include "game/screens/ScreenImage.h"
+#include "game/screens/ScriptPicture_p.h"
 
 #include "game/content/Veltane.h"
 
@@ -15,7 +16,7 @@ namespace Veltane {
 
 ScreenImage::ScreenImage(const fw::Ref<fw::XmlNode>& node) {
   const XMLData data(node);
-  p = LoadPicture(data.GetRawString("@path", ""));
+  p = private_ScriptPicture(data.GetRawString("@path", ""));
   if (!p) return;
   // Only values below 0 count from the edge, so "-0" stays on the left.
   x = data.GetDouble("@x", 0.0);

@@ -6,6 +6,7 @@
 #include "game/screens/GameHost.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/ScreenImage.h"
+#include "game/screens/ScriptPicture_p.h"
 
 #include "rbgl/RBGLGraphics.h"
 
@@ -34,7 +35,7 @@ void VeltaneScreen::Constructor(const fw::Ref<fw::XmlNode>& node) {
   FrameSpeed = 0;
   const XMLData data(node);
   private_name = data.GetRawString("name", "");
-  SetBackdrop(LoadPicture(data.GetRawString("backdrop/@path", "")));
+  SetBackdrop(private_ScriptPicture(data.GetRawString("backdrop/@path", "")));
   // One tile covers the whole view: no screen paints tiles, and the pass
   // then visits a handful of cells instead of a grid of small ones.
   TileWidth = Width();
@@ -86,8 +87,8 @@ std::string VeltaneScreen::private_Title(double seconds, int64_t sprites) {
   // A step of no measurable length (two frames within one clock tick, or a
   // hand-stepped frame of 0) has no rate; the title says 0 rather than inf.
   double rate = seconds > 0.0 ? 1.0 / seconds : 0.0;
-  if (!std::isfinite(rate)) rate = 0.0;
-  return fw::Format(rate, "##") + " fps, " + UniversalExtension::Int2StrTVX(sprites, true) + " sprites";
+  if (!std::isfinite(rate) || rate > 1e15) rate = 0.0;
+  return std::to_string(std::llround(rate)) + " fps, " + UniversalExtension::Int2StrTVX(sprites, true) + " sprites";
 }
 
 void VeltaneScreen::Event_NextFrame(double dt) {

@@ -15,7 +15,8 @@ list(APPEND GAME_SOURCES
   screens/Score.cpp screens/Score.h
   screens/ScreenImage.cpp screens/ScreenImage.h
   screens/Scores.cpp screens/Scores.h
+  screens/ScriptPicture_p.h
   screens/Screens.cpp screens/Screens.h
   screens/VeltaneScreen.cpp screens/VeltaneScreen.h
-  screens/wndNewHighScore.h
+  screens/wndNewHighScore.cpp screens/wndNewHighScore.h
 )

@@ -65,6 +65,9 @@ class ScreensFixture : public ::testing::Test {
     Veltane::private_ResetCaches();
     Veltane::Images::private_Reset();
     Veltane::Bugs::LoadList();
+    // The store lives under the test's own HOME (see TestMain).
+    CorePreferences::SetBundleIdentifier("test.veltane.screens");
+    if (!CorePreferences::HasInitialized) CorePreferences::Load();
     CorePreferences::SetPrefsValue("SavedScores", "");
     Veltane::Scores::Load();
     fw::Keyboard::ResetState();

@@ -1,0 +1,31 @@
+#include "framework/TextField.h"
+
+#include "framework/Application.h"
+
+#include <QLineEdit>
+
+namespace fw {
+
+namespace {
+
+QLineEdit* E(QWidget* w) { return static_cast<QLineEdit*>(w); }
+
+}  // namespace
+
+TextField::TextField() : Control(new QLineEdit) {
+  QObject::connect(E(NativeWidget()), &QLineEdit::textChanged, [this](const QString&) {
+    fw::Dispatch([this] { TextChange(); });
+  });
+}
+
+TextField::~TextField() {
+  if (NativeWidget()) QObject::disconnect(E(NativeWidget()), nullptr, nullptr, nullptr);
+}
+
+std::string TextField::Text() const { return E(NativeWidget())->text().toStdString(); }
+
+void TextField::SetText(const std::string& text) { E(NativeWidget())->setText(QString::fromStdString(text)); }
+
+void TextField::SetFocus() { E(NativeWidget())->setFocus(Qt::OtherFocusReason); }
+
+}  // namespace fw
