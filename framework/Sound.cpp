@@ -29,9 +29,11 @@ struct Audio {
   std::vector<uint64_t> owners;
 };
 
+// Never destroyed: copies held by other objects that die at exit still ask
+// it whether they play.
 Audio& State() {
-  static Audio audio;
-  return audio;
+  static Audio* audio = new Audio;
+  return *audio;
 }
 
 constexpr int kFirstChannels = 16;

@@ -1,0 +1,182 @@
+// fw::Sound on SDL's dummy audio driver: loading, independent copies,
+// volume and pan ranges, playing once and in a loop, and the silent mode
+// when no device opens.
+
+#include "framework/FolderItem.h"
+#include "framework/Sound.h"
+#include "framework/System.h"
+#include "framework/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Wav(double seconds) {
+  const int rate = 22050;
+  const auto samples = static_cast<uint32_t>(seconds * rate);
+  std::string d;
+  auto u32 = [&d](uint32_t v) {
+    for (int i = 0; i < 4; ++i) d.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&d](uint16_t v) {
+    d.push_back(static_cast<char>(v & 0xFF));
+    d.push_back(static_cast<char>(v >> 8));
+  };
+  d += "RIFF";
+  u32(36 + samples * 2);
+  d += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  d += "data";
+  u32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(1000.0 * std::sin(i * 0.1))));
+  return d;
+}
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string pattern = "/tmp/veltane-sound-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  fw::Ref<fw::FolderItem> Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return fw::New<fw::FolderItem>(dir + "/" + name);
+  }
+  template <class Pred>
+  static bool WaitFor(Pred pred) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred() && std::chrono::steady_clock::now() < until) fw::Thread::Sleep(10);
+    return pred();
+  }
+  std::string dir;
+};
+
+TEST_F(SoundTest, OpenRefusesWhatIsNoSound) {
+  EXPECT_FALSE(fw::Sound::Open(nullptr));
+  EXPECT_FALSE(fw::Sound::Open(fw::New<fw::FolderItem>(dir + "/missing.wav")));
+  EXPECT_FALSE(fw::Sound::Open(fw::New<fw::FolderItem>(dir)));
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  EXPECT_FALSE(fw::Sound::Open(Write("text.wav", "this is not a sound")));
+  EXPECT_TRUE(fw::Sound::Open(Write("tone.wav", Wav(0.1))));
+}
+
+TEST_F(SoundTest, VolumeAndPanAreClamped) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  auto sound = fw::Sound::Open(Write("tone.wav", Wav(0.1)));
+  ASSERT_TRUE(sound);
+  struct Case {
+    int64_t in;
+    int volume;
+    int pan;
+  } cases[] = {{-5, 0, -5}, {0, 0, 0}, {50, 50, 50}, {100, 100, 100}, {150, 100, 100}, {-500, 0, -100}};
+  for (const Case& c : cases) {
+    sound->SetVolume(c.in);
+    sound->SetPan(c.in);
+    EXPECT_EQ(sound->Volume(), c.volume) << c.in;
+    EXPECT_EQ(sound->Pan(), c.pan) << c.in;
+  }
+}
+
+TEST_F(SoundTest, CopiesPlayIndependently) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  auto sound = fw::Sound::Open(Write("tone.wav", Wav(3.0)));
+  ASSERT_TRUE(sound);
+  fw::Ref<fw::Sound> a = sound->Clone();
+  fw::Ref<fw::Sound> b = sound->Clone();
+  EXPECT_EQ(a->Volume(), 100);
+  EXPECT_EQ(a->Pan(), 0);
+  a->SetVolume(20);
+  a->Play();
+  b->PlayLooping();
+  EXPECT_TRUE(a->IsPlaying());
+  EXPECT_TRUE(b->IsPlaying());
+  EXPECT_FALSE(sound->IsPlaying());
+  EXPECT_EQ(b->Volume(), 100);
+  a->Stop();
+  EXPECT_FALSE(a->IsPlaying());
+  EXPECT_TRUE(b->IsPlaying());
+  // Many at once: the mixer grows its channels.
+  std::vector<fw::Ref<fw::Sound>> many;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(sound->Clone());
+    many.back()->Play();
+  }
+  for (const auto& s : many) EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST_F(SoundTest, PlayOnceEndsAndALoopGoesOn) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  auto sound = fw::Sound::Open(Write("short.wav", Wav(0.05)));
+  ASSERT_TRUE(sound);
+  fw::Ref<fw::Sound> once = sound->Clone();
+  fw::Ref<fw::Sound> loop = sound->Clone();
+  once->Play();
+  loop->PlayLooping();
+  ASSERT_TRUE(WaitFor([&] { return !once->IsPlaying(); }));
+  EXPECT_TRUE(loop->IsPlaying());
+  // Its channel may now play another copy; it still knows it is done.
+  fw::Ref<fw::Sound> next = sound->Clone();
+  next->PlayLooping();
+  EXPECT_FALSE(once->IsPlaying());
+  // Playing again starts anew.
+  once->Play();
+  EXPECT_TRUE(once->IsPlaying());
+}
+
+TEST_F(SoundTest, ACopyLetGoStops) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  auto sound = fw::Sound::Open(Write("tone.wav", Wav(3.0)));
+  fw::Ref<fw::Sound> keep = sound->Clone();
+  {
+    fw::Ref<fw::Sound> copy = sound->Clone();
+    copy->PlayLooping();
+  }
+  keep->Play();
+  EXPECT_TRUE(keep->IsPlaying());
+}
+
+TEST_F(SoundTest, WithoutADeviceTheProgramGoesOnSilent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = Write("tone.wav", Wav(0.5))->NativePath();
+  EXPECT_EXIT(
+      {
+        ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        fw::Sound::CloseAudio();
+        int lines = 0;
+        fw::System::SetDebugLogSink([&lines](std::string_view) { ++lines; });
+        auto sound = fw::Sound::Open(fw::New<fw::FolderItem>(path));
+        bool ok = sound && !fw::Sound::AudioAvailable();
+        if (sound) {
+          auto copy = sound->Clone();
+          copy->SetVolume(40);
+          copy->PlayLooping();
+          ok = ok && !copy->IsPlaying() && copy->Volume() == 40;
+          copy->Stop();
+        }
+        (void)fw::Sound::Open(fw::New<fw::FolderItem>(path));
+        // Straight out: the test process's own teardown is not what is tested.
+        std::_Exit(ok && lines == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
