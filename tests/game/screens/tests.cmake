@@ -3,8 +3,12 @@ list(APPEND GAME_TEST_SOURCES
   screens/ScoreTest.cpp
   screens/ScoresTest.cpp
   screens/ScreenImageTest.cpp
+  screens/RoundupScreenTest.cpp
   screens/ScreensCatalogueTest.cpp
+  screens/TimelinesTest.cpp
+  screens/ButtonTest.cpp
   screens/CursorTest.cpp
+  screens/GameSurfaceTest.cpp
   screens/VeltaneScreenTest.cpp
   screens/ScreensFixture.h
 )

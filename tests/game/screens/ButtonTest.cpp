@@ -1,0 +1,183 @@
+#include "game/screens/Button.h"
+#include "game/screens/Cursor.h"
+
+#include "ScreensFixture.h"
+
+#include "game/content/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Veltane::Button;
+
+class Buttons : public ScreensTest::ScreensFixture {
+ protected:
+  void SetUp() override {
+    ScreensFixture::SetUp();
+    LoadScreens(R"(<screen><name>extras</name>
+                     <button x="400" y="300" text="Settings" action="Settings"/>
+                     <button x="-150" y="-50" scale="2" text="Big" action="settings" disabled="yes"/>
+                     <button action=""/></screen>)");
+    MakeSurface();
+    screen = Veltane::Screens::LoadScreen("extras");
+    surface->SetPage(screen);
+    button = ButtonAt(0);
+  }
+
+  fw::Ref<Button> ButtonAt(int index) {
+    int seen = 0;
+    for (const auto& sprite : screen->private_sorted_sprites()) {
+      if (auto b = sprite.As<Button>()) {
+        if (seen++ == index) return b;
+      }
+    }
+    return nullptr;
+  }
+
+  // Which of the three pictures the button shows.
+  static std::string Look(const fw::Ref<Button>& b) {
+    const fw::Color c = b->Image()->Pixel(50, 20);
+    if (c == fw::Color(0x3050A0)) return "normal";
+    if (c == fw::Color(0x203070)) return "down";
+    if (c == fw::Color(0x4070D0)) return "hover";
+    return "?";
+  }
+
+  // One frame with the mouse at (x, y), held or not; the look afterwards.
+  std::string Frame(int x, int y, bool down) {
+    Mouse(x, y, down);
+    screen->Update(1.0 / 60);
+    return Look(button);
+  }
+
+  int Clicks() const { return static_cast<int>(std::count(hooks.begin(), hooks.end(), "preferences")); }
+
+  fw::Ref<Veltane::VeltaneScreen> screen;
+  fw::Ref<Button> button;
+};
+
+TEST_F(Buttons, ReadFromTheScript) {
+  EXPECT_DOUBLE_EQ(button->X, 400);
+  EXPECT_DOUBLE_EQ(button->Y, 300);
+  EXPECT_EQ(button->Text, "Settings");
+  EXPECT_EQ(button->Name, "Settings");
+  EXPECT_TRUE(button->Centered());
+  EXPECT_EQ(button->Group(), 3);
+  EXPECT_DOUBLE_EQ(button->Priority, 9);
+  const auto big = ButtonAt(1);
+  EXPECT_DOUBLE_EQ(big->X, 650);
+  EXPECT_DOUBLE_EQ(big->Y, 550);
+  EXPECT_DOUBLE_EQ(big->Scale(), 2);
+  EXPECT_TRUE(big->Disabled());
+  EXPECT_DOUBLE_EQ(big->Opacity, 0.4);
+  big->SetDisabled(true);
+  big->Opacity = 0.7;
+  big->SetDisabled(true);  // no change, the opacity stays
+  EXPECT_DOUBLE_EQ(big->Opacity, 0.7);
+  big->SetDisabled(false);
+  EXPECT_DOUBLE_EQ(big->Opacity, 1.0);
+  const auto bare = ButtonAt(2);
+  EXPECT_DOUBLE_EQ(bare->X, 0);
+  EXPECT_EQ(bare->Text, "");
+}
+
+TEST_F(Buttons, PressAndReleaseOverTheButton) {
+  // The pointer reaches the button; the buttons see it one frame later.
+  struct Step {
+    int x, y;
+    bool down;
+    const char* look;
+    int clicks;
+  } steps[] = {
+      {400, 300, false, "normal", 0},
+      {400, 300, false, "hover", 0},
+      {400, 300, true, "hover", 0},   // goes down (beep); the picture follows next frame
+      {400, 300, true, "down", 0},
+      {400, 300, false, "down", 0},   // the release latches the click
+      {400, 300, false, "hover", 1},  // reported at the start of this frame
+      {400, 300, false, "hover", 1},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(Frame(s.x, s.y, s.down), s.look);
+    EXPECT_EQ(Clicks(), s.clicks);
+  }
+}
+
+TEST_F(Buttons, SlidingOffAndBackWhileHeldClicksOnce) {
+  Frame(400, 300, false);
+  Frame(400, 300, true);   // pointer over since the last frame: down
+  Frame(700, 100, true);   // moves off; the button still sees it over
+  Frame(700, 100, true);   // sees it off: up (beep)
+  EXPECT_FALSE(button->private_Down());
+  Frame(400, 300, true);
+  Frame(400, 300, true);   // back on, still held: down again
+  EXPECT_TRUE(button->private_Down());
+  Frame(400, 300, false);
+  Frame(400, 300, false);
+  Frame(400, 300, false);
+  EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(Buttons, PressingOutsideAndSlidingOnThenReleasing) {
+  Frame(700, 100, true);
+  Frame(400, 300, true);
+  Frame(400, 300, true);
+  EXPECT_TRUE(button->private_Down());
+  Frame(400, 300, false);
+  Frame(400, 300, false);
+  EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(Buttons, ReleasingOutsideReportsNothing) {
+  Frame(400, 300, false);
+  Frame(400, 300, true);
+  Frame(700, 100, true);
+  Frame(700, 100, false);
+  Frame(700, 100, false);
+  Frame(700, 100, false);
+  EXPECT_EQ(Clicks(), 0);
+}
+
+TEST_F(Buttons, ADisabledButtonNeverReacts) {
+  button->SetDisabled(true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Frame(400, 300, i % 2 == 1), "normal");
+  EXPECT_FALSE(button->private_Down());
+  EXPECT_EQ(Clicks(), 0);
+}
+
+TEST_F(Buttons, AnInactiveWindowKeepsTheStateAndTheLatchedClick) {
+  Frame(400, 300, false);
+  Frame(400, 300, true);
+  Frame(400, 300, false);  // latched
+  windowActive = false;
+  EXPECT_EQ(Frame(400, 300, true), "down");
+  EXPECT_EQ(Frame(400, 300, true), "down");
+  EXPECT_EQ(Clicks(), 0);
+  windowActive = true;
+  Frame(400, 300, false);
+  EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(Buttons, AScreenWithoutACursorLeavesButtonsInert) {
+  screen->SetCursor(nullptr);
+  Frame(400, 300, false);
+  Frame(400, 300, true);
+  Frame(400, 300, true);
+  EXPECT_FALSE(button->private_Down());
+  Frame(400, 300, false);
+  Frame(400, 300, false);
+  EXPECT_EQ(Clicks(), 0);
+}
+
+TEST_F(Buttons, AnEmptyActionNamesNoScreen) {
+  const auto bare = ButtonAt(2);
+  button->SetDisabled(true);
+  Frame(0, 0, false);
+  Frame(0, 0, true);
+  Frame(0, 0, false);
+  Mouse(0, 0, false);
+  EXPECT_THROW(screen->Update(1.0 / 60), Veltane::Error);
+}
+
+}  // namespace
