@@ -2,6 +2,11 @@
 
 #include "game/enemies/BugFactory.h"
 
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include <GL/gl.h>
+
 #include <cmath>
 
 namespace EnemiesTest {
@@ -357,6 +362,43 @@ TEST_F(BugMovementTest, ASteepTravellerShowsItsTopView) {
   Step(1, 0.01);
   ASSERT_GT(std::abs(bug->vy / bug->vx), 3.0);
   EXPECT_EQ(bug->Sequence()->Compare(bug->Sequences()->top), 0);
+}
+
+}  // namespace
+}  // namespace EnemiesTest
+
+namespace EnemiesTest {
+namespace {
+
+// The thread is drawn beneath a thread bug only, from the top of the view
+// down to the bug; a landed or dead bug draws none.
+TEST_F(BugMovementTest, OnlyALiveThreadBugHangsOnAThread) {
+  auto ctx = RBGL::RBGLContext::Create(800, 600);
+  const fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  auto threadAt = [&](int x, int y) {
+    ctx->Bind();
+    RBGL::RBGLContext::Clear();
+    screen->DrawInto(g, 0, 0);
+    glFinish();
+    uint8_t px[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Offscreen sides are rounded up to powers of two; rows count from the bottom.
+    glReadPixels(x, static_cast<GLint>(ctx->Height()) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return px[0] > 60 && px[1] > 60 && px[2] > 60;
+  };
+  screen->paused = true;
+  const fw::Ref<Bug> bug = Quiet("thread");
+  bug->X = 200;
+  bug->Y = 300;
+  Step(1, 0.01);
+  EXPECT_TRUE(threadAt(200, 100));
+  EXPECT_TRUE(threadAt(200, 5));
+  EXPECT_FALSE(threadAt(230, 100));
+  bug->attack = Pattern::Crawl;
+  EXPECT_FALSE(threadAt(200, 100));
+  bug->attack = Pattern::Thread;
+  bug->dead = true;
+  EXPECT_FALSE(threadAt(200, 100));
 }
 
 }  // namespace
