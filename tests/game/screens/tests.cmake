@@ -10,5 +10,6 @@ list(APPEND GAME_TEST_SOURCES
   screens/CursorTest.cpp
   screens/GameSurfaceTest.cpp
   screens/VeltaneScreenTest.cpp
+  screens/wndNewHighScoreTest.cpp
   screens/ScreensFixture.h
 )
