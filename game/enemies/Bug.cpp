@@ -304,7 +304,9 @@ void Bug::StepCrawl(double dt, double t, BugHost& host) {
     QueueSequence("crawling");
   }
 
-  const double s = dt * 90.0 * walkSpeed;
+  // A script may give no walking speed (or a backward one); such a bug
+  // would stand past the right edge for ever and hold its level open.
+  const double s = dt * 90.0 * (walkSpeed > 0.0 ? walkSpeed : 1.0);
   if (descending) {
     MoveRight(-s);
     if (Y < 460.0) {

@@ -28,6 +28,9 @@ class BugMovementTest : public EnemiesFixture {
                    <sequence name="attack" duration="0.5"><frame file="bugs/c.png"/><frame file="bugs/d.png"/></sequence>
                    <sequence name="top" loop="true" duration="0.2"><frame file="bugs/b.png"/></sequence>
                  </bug>
+                 <bug><name>stuck</name><attack-pattern>crawl</attack-pattern><speed type="walking">0</speed>
+                   <sequence name="crawling" loop="true" duration="0.2"><frame file="bugs/a.png"/></sequence>
+                 </bug>
                  <bug><name>still</name><attack-pattern>fly</attack-pattern><speed type="flying">0</speed>
                    <sequence name="flying" loop="true" duration="0.2"><frame file="bugs/a.png"/></sequence>
                  </bug>)");
@@ -193,6 +196,11 @@ TEST_F(BugMovementTest, TakingOffAlwaysGivesAFiniteFlightWithSomeSpeed) {
   const double x = still->X, y = still->Y;
   Step(30, 1.0 / 60.0);
   EXPECT_GT(std::hypot(still->X - x, still->Y - y), 100.0);
+
+  // Nor does a crawler without a walking speed stand outside the playfield.
+  const fw::Ref<Bug> stuck = Quiet("stuck");
+  Step(90, 1.0 / 60.0);
+  EXPECT_LT(stuck->X, 800.0);
 }
 
 TEST_F(BugMovementTest, ShouldAttackFollowsItsPeriod) {
