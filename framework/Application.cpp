@@ -26,18 +26,24 @@ bool gInUnhandled = false;
 
 // A last net under Dispatch: an exception that escapes a toolkit event
 // handler still goes to UnhandledException instead of unwinding through Qt.
-class GuardedApplication final : public QApplication {
+template <class Base>
+class GuardedApplication final : public Base {
  public:
-  using QApplication::QApplication;
+  using Base::Base;
   bool notify(QObject* receiver, QEvent* event) override {
     try {
-      return QApplication::notify(receiver, event);
+      return Base::notify(receiver, event);
     } catch (...) {
       ReportUnhandledException(std::current_exception());
       return false;
     }
   }
 };
+
+std::unique_ptr<QCoreApplication> MakeToolkit(int& argc, char** argv, Application::Kind kind) {
+  if (kind == Application::Kind::Console) return std::make_unique<GuardedApplication<QCoreApplication>>(argc, argv);
+  return std::make_unique<GuardedApplication<QApplication>>(argc, argv);
+}
 
 void LogUnhandled(const RuntimeException& e) {
   std::string text = "Unhandled " + e.ClassName();
@@ -49,14 +55,19 @@ void LogUnhandled(const RuntimeException& e) {
 }  // namespace
 
 struct Application::Impl {
-  GuardedApplication qt;
+  Kind kind;
+  std::unique_ptr<QCoreApplication> qt;
   bool quitting = false;
   int exitStatus = 0;
 
-  Impl(int& argc, char** argv) : qt(argc, argv) {}
+  Impl(int& argc, char** argv, Kind k) : kind(k), qt(MakeToolkit(argc, argv, k)) {}
 };
 
-Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+Application::Application(int& argc, char** argv) : Application(argc, argv, Kind::Gui) {}
+
+Application::Kind Application::ApplicationKind() const noexcept { return impl_->kind; }
+
+Application::Application(int& argc, char** argv, Kind kind) : impl_(std::make_unique<Impl>(argc, argv, kind)) {
   gCurrent = this;
   // Keys held before the first frame must read as down, so the key state
   // listens from the start.
@@ -91,7 +102,7 @@ Ref<FolderItem> Application::ExecutableFile() {
 int Application::Run() {
   Dispatch([this] { Open(); });
   if (!impl_->quitting) {
-    int status = impl_->qt.exec();
+    int status = QCoreApplication::exec();
     if (!impl_->quitting) impl_->exitStatus = status;
   }
   Dispatch([this] { Close(); });

@@ -18,8 +18,14 @@ class FolderItem;
 
 class Application {
  public:
+  // Gui: windows, GL, fonts and input (connects to the display). Console:
+  // the event loop, timers, threads, files and network only, with no
+  // display at all (tools, and tests that need no window).
+  enum class Kind { Gui, Console };
+
   // argc must outlive the application (the toolkit keeps a reference).
   Application(int& argc, char** argv);
+  Application(int& argc, char** argv, Kind kind);
   // Stops every cooperative thread still alive, unwinding its stack.
   virtual ~Application();
   Application(const Application&) = delete;
@@ -27,6 +33,7 @@ class Application {
 
   // The running application, or nullptr before it is made and after it died.
   [[nodiscard]] static Application* Current() noexcept;
+  [[nodiscard]] Kind ApplicationKind() const noexcept;
 
   // The running program's own file (links resolved); nil when the system
   // cannot tell. Answers with or without an application object.

@@ -10,6 +10,10 @@
 
 #include <cstdlib>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::PropertyList;

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 namespace fs = std::filesystem;

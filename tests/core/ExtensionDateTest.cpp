@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using namespace ExtensionDate;

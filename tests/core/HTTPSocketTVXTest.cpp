@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 namespace SocketErrors = fw::SocketErrors;
@@ -83,8 +87,9 @@ class HTTPSocketTVXTest : public ::testing::Test {
       res.set_header("WWW-Authenticate", "Basic realm=\"Vault\"");
       res.set_content("denied", "text/plain");
     });
-    server.Routes().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Answers only once the test opens the server's gate (or the server stops).
+    server.Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      server.Gate().Wait();
       res.set_content("late", "text/plain");
     });
     server.Start();
@@ -106,6 +111,14 @@ class HTTPSocketTVXTest : public ::testing::Test {
     CorePreferences::SetPrefsValue("ProxyEnabled", true, false);
     CorePreferences::SetPrefsValue("ProxyAddress", address);
     CorePreferences::SetPrefsValue("ProxyPort", port);
+  }
+
+  // Opens the gate and lets the loop run past the moment the held answer
+  // went out: whatever it would raise has had its chance.
+  void ReleaseAndWatch() {
+    server.Gate().Open();
+    ASSERT_TRUE(fw::Application::RunUntil([this] { return server.Gate().Passed(); }, 10000));
+    fw::Application::RunUntil([] { return false; }, 300);
   }
 
   std::string ServerAddress() const { return "127.0.0.1:" + std::to_string(server.Port()); }
@@ -347,11 +360,13 @@ TEST_F(HTTPSocketTVXTest, CloseTVXWhileConnectedDisconnectsFirst) {
   r.Attach(s);
   s.Get("http://" + ServerAddress() + "/slow");
   ASSERT_TRUE(s.IsConnected());
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return server.Gate().Arrived(); }, 10000));
+  const std::vector<std::string> before = r.log;
   s.CloseTVX();
   EXPECT_EQ(s.disconnects, 1);
   EXPECT_EQ(s.closes, 1);
-  fw::Application::RunUntil([] { return false; }, 300);
-  EXPECT_TRUE(r.log.empty());
+  ReleaseAndWatch();
+  EXPECT_EQ(r.log, before);
 }
 
 TEST_F(HTTPSocketTVXTest, DroppingARunningSocketRaisesNothing) {
@@ -363,8 +378,9 @@ TEST_F(HTTPSocketTVXTest, DroppingARunningSocketRaisesNothing) {
       log.push_back("PageReceived");
     };
     s->Get("http://" + ServerAddress() + "/slow");
+    ASSERT_TRUE(fw::Application::RunUntil([&] { return server.Gate().Arrived(); }, 10000));
   }
-  fw::Application::RunUntil([] { return false; }, 300);
+  ReleaseAndWatch();
   EXPECT_TRUE(log.empty());
 }
 
@@ -374,6 +390,7 @@ TEST_F(HTTPSocketTVXTest, SynchronousGetRaisesNoEvents) {
   r.Attach(s);
   EXPECT_EQ(s.Get("http://" + ServerAddress() + "/page", 10), "hello");
   EXPECT_EQ(s.Get("http://" + ServerAddress() + "/slow", 1), "");
+  server.Gate().Open();
   EXPECT_EQ(s.LastErrorCode(), SocketErrors::TimedOut);
   EXPECT_TRUE(r.log.empty());
   s.CloseTVX();

@@ -13,6 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 // Tools for the runner: small shell scripts the test writes into a folder

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using States = fw::Thread::ThreadStates;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 TEST(WindowDimensionsTVX, PacksInBothByteOrders) {

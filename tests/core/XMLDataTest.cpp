@@ -12,6 +12,10 @@
 #include <fstream>
 #include <limits>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 constexpr int64_t kNoInt = -999;

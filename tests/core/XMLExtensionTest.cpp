@@ -17,6 +17,10 @@
 #include <fstream>
 #include <limits>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::Variant;

@@ -13,6 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 namespace fs = std::filesystem;

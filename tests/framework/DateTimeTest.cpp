@@ -14,6 +14,10 @@
 
 #include "framework/Exceptions.h"
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::DateTime;

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 // Outside the anonymous namespace: only functions the program exports can be
 // named in a call stack, as every member function of ours is.
 [[gnu::noinline]] void RaiseFromNamedFunction() { throw fw::IOException("disk gone", 36); }

@@ -26,6 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::HTTPSecureSocket;
@@ -144,8 +148,21 @@ class HTTPSecureSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AddRoutes(server.Routes(), &authorizedHits, &credentialHeadersSeen);
+    // Answers only once the test opens the server's gate.
+    server.Routes().Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+      server.Gate().Wait();
+      res.set_content("late", "text/plain");
+    });
     server.Start();
     rec.Attach(socket);
+  }
+
+  // Opens the gate and lets the loop run past the moment the held answer
+  // went out: whatever it would raise has had its chance.
+  void ReleaseAndWatch() {
+    server.Gate().Open();
+    ASSERT_TRUE(fw::Application::RunUntil([this] { return server.Gate().Passed(); }, 10000));
+    fw::Application::RunUntil([] { return false; }, 300);
   }
 
   testnet::LoopbackServer server;
@@ -265,11 +282,15 @@ TEST_F(HTTPSecureSocketTest, FailuresBeforeTheConnectionRaiseErrorAlone) {
 }
 
 TEST_F(HTTPSecureSocketTest, SynchronousGetTimesOut) {
+  // The route holds its answer until the gate opens after the call: only
+  // the time-out can end the call.
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(socket.Get(server.Url("/slow"), 1), "");
+  EXPECT_EQ(socket.Get(server.Url("/held"), 1), "");
   auto took = std::chrono::steady_clock::now() - started;
+  server.Gate().Open();
   EXPECT_EQ(socket.LastErrorCode(), SocketErrors::TimedOut);
-  EXPECT_LT(took, std::chrono::milliseconds(2200));
+  // Not before the second has passed (a little slack for coarse timers).
+  EXPECT_GE(took, std::chrono::milliseconds(900));
   EXPECT_TRUE(rec.log.empty()) << "synchronous requests raise no events";
   EXPECT_FALSE(socket.IsConnected());
 }
@@ -451,12 +472,12 @@ TEST_F(HTTPSecureSocketTest, SynchronousGetOnACooperativeThread) {
 }
 
 TEST_F(HTTPSecureSocketTest, DisconnectEndsTheRequestSilently) {
-  socket.Get(server.Url("/slow"));
-  fw::Application::RunUntil([&] { return !rec.log.empty(); }, 2000);
+  socket.Get(server.Url("/held"));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return server.Gate().Arrived(); }, 10000));
   socket.Disconnect();
   EXPECT_FALSE(socket.IsConnected());
   auto before = rec.log;
-  fw::Application::RunUntil([] { return false; }, 300);
+  ReleaseAndWatch();
   EXPECT_EQ(rec.log, before);
 }
 

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +19,44 @@
 #include <unistd.h>
 
 namespace testnet {
+
+// A gate that a route waits at until the test opens it, so that a test can
+// act while a request is surely in flight and then watch past the moment
+// the answer goes out. The server opens it when it stops; a route never
+// waits more than a minute.
+class Latch {
+ public:
+  // In a route: notes the arrival, then waits for the gate.
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    arrived_ = true;
+    cv_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+    passed_ = true;
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  [[nodiscard]] bool Arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+  // The route went on: its answer is being sent.
+  [[nodiscard]] bool Passed() {
+    std::lock_guard lock(mutex_);
+    return passed_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+  bool arrived_ = false;
+  bool passed_ = false;
+};
 
 class LoopbackServer {
  public:
@@ -38,6 +77,8 @@ class LoopbackServer {
   ~LoopbackServer() { Stop(); }
 
   httplib::Server& Routes() { return *server_; }
+  // The server's one gate for held routes.
+  Latch& Gate() { return gate_; }
 
   // Binds and starts serving; returns the port.
   int Start() {
@@ -60,6 +101,7 @@ class LoopbackServer {
       stopping_ = true;
     }
     stopCv_.notify_all();
+    gate_.Open();
     server_->stop();
     if (serving_.joinable()) serving_.join();
     if (watchdog_.joinable()) watchdog_.join();
@@ -90,6 +132,7 @@ class LoopbackServer {
   std::mutex mutex_;
   std::condition_variable stopCv_;
   bool stopping_ = false;
+  Latch gate_;
 };
 
 }  // namespace testnet

@@ -10,6 +10,10 @@
 #include <limits>
 #include <string>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {

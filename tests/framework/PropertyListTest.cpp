@@ -8,6 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::PropertyList;

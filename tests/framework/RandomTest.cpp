@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 std::vector<int64_t> Draws(fw::Random& r, int count) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 struct Base {

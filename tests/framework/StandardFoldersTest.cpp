@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 std::string Env(const char* name) {

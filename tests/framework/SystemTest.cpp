@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 TEST(System, InjectedClockDrivesMicrosecondsAndTicks) {

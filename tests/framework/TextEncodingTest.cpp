@@ -5,6 +5,10 @@
 #include <set>
 #include <string>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::TextEncoding;

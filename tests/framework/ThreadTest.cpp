@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using State = fw::Thread::ThreadStates;

@@ -9,6 +9,10 @@
 
 #include <string_view>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::DateTime;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using Mode = fw::Timer::RunModes;
@@ -228,12 +232,20 @@ TEST(TimerDeathTest, PeriodZeroLeavesRoomInTheApplicationsLoop) {
           },
           Qt::QueuedConnection);
     };
-    fw::Timer quit;
-    quit.Action = [&] { app.Quit(chain == 50 && busyFirings > 0 ? 5 : 6); };
-    quit.SetPeriod(30);
+    // Checked again and again until the chain is through; only a loop that
+    // never lets it through runs into the generous deadline.
+    fw::Timer check;
+    check.Action = [&] {
+      if (chain == 50 && busyFirings > 0) app.Quit(5);
+    };
+    check.SetPeriod(30);
+    fw::Timer deadline;
+    deadline.Action = [&] { app.Quit(6); };
+    deadline.SetPeriod(kPatience);
     app.Open = [&] {
       busy.SetRunMode(Mode::Multiple);
-      quit.SetRunMode(Mode::Single);
+      check.SetRunMode(Mode::Multiple);
+      deadline.SetRunMode(Mode::Single);
       post();
     };
     return app.Run();

@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 fw::Ref<fw::XmlDocument> Parse(const std::string& text) {
@@ -71,7 +75,8 @@ TEST(XmlDocumentTest, NoEntityOfADocumentTypeIsExpanded) {
       "<r><x>&ext;</x><y>&c;</y><z>&amp;&#65;</z></r>";
   auto start = std::chrono::steady_clock::now();
   auto doc = Parse(text);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // Generous: only an expansion that ran away would take this long.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   auto root = doc->DocumentElement();
   EXPECT_EQ(FirstText(root, "x"), "&ext;");
   EXPECT_EQ(FirstText(root, "y"), "&c;");

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using RBGL::RBGLMatrix;

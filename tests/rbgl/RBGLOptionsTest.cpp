@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#include "tests/common/NoDisplay.h"
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
 namespace {
 
 using fw::Variant;

@@ -109,10 +109,13 @@ TEST_F(Surface, BlockingRunLetsTheEventLoopTurn) {
   surface->SetFrameSpeed(0);
   int frames = 0;
   surface->NextFrame = [&](double) { ++frames; };
+  // Checked until two frames are through, however slowly they come.
   fw::Timer timer;
   timer.SetPeriod(30);
-  timer.Action = [&] { surface->Stop(); };
-  timer.SetRunMode(fw::Timer::RunModes::Single);
+  timer.Action = [&] {
+    if (frames > 1) surface->Stop();
+  };
+  timer.SetRunMode(fw::Timer::RunModes::Multiple);
   surface->Run();
   EXPECT_FALSE(surface->Running());
   EXPECT_GT(frames, 1);

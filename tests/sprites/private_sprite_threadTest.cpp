@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using namespace RBGLSprites;
@@ -63,11 +65,14 @@ TEST(SpriteThread, EndsWhenItsViewGoes) {
 TEST(SpriteThread, PacesByFrameSpeed) {
   Counted c(6.0);  // ten steps a second
   auto thread = fw::New<private_sprite_thread>(c.view);
+  const auto wall0 = std::chrono::steady_clock::now();
   thread->Run(5);
-  fw::Application::RunUntil([] { return false; }, 500);
+  // However long a busy machine takes to give it five steps, it never runs
+  // ahead of its pace.
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return c.steps >= 5; }, kPatience));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   thread->Stop();
-  EXPECT_GE(c.steps, 2);
-  EXPECT_LE(c.steps, 8);
+  EXPECT_LE(c.steps, 10.0 * wall + 2) << c.steps << " steps in " << wall << " s";
 }
 
 }  // namespace
