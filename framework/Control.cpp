@@ -7,6 +7,7 @@
 namespace fw {
 
 Control::Control(QWidget* widget) : widget_(widget) {}
+Control::Control() : widget_(new QWidget) {}
 
 Control::~Control() { delete widget_; }
 

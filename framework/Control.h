@@ -74,6 +74,8 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
  protected:
   // Takes ownership of the widget (which must have no parent yet).
   explicit Control(QWidget* widget);
+  // A plain rectangle of its own, for controls that draw nothing.
+  Control();
 
  private:
   std::string name_;

@@ -47,7 +47,15 @@ void MoveToFront(Window* w) {
   order.insert(order.begin(), w);
 }
 
+void ReleaseAllHeld() { Held().clear(); }
+
 void Hold(Window& w) {
+  // Windows still shown when the toolkit goes are let go while it exists.
+  static const bool cleanupRegistered = [] {
+    qAddPostRoutine(ReleaseAllHeld);
+    return true;
+  }();
+  (void)cleanupRegistered;
   Ref<Window> self = w.Self();
   if (self.IsNil()) return;
   auto& held = Held();
@@ -140,6 +148,9 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
   }
   e->accept();
   impl_->closed = true;
+  // Gone from the screen before the close work runs, so that lists of the
+  // visible windows made now leave it out.
+  hide();
   Window* owner = owner_;
   Dispatch([owner] { owner->Closed(); });
   if (impl_->modalDepth > 0) impl_->modalDone = true;
@@ -223,8 +234,10 @@ void Window::Impl::ApplyFlags() {
 }
 
 int Window::Impl::MenuBarHeight() const {
-  if (!menuBar || !menuBar->isVisible()) return 0;
-  return menuBar->height() > 0 ? menuBar->height() : menuBar->sizeHint().height();
+  // The layout gives the bar its preferred height; the widget's own height
+  // is not laid out yet while the window is hidden.
+  if (!menuBar || menuBar->isHidden()) return 0;
+  return menuBar->sizeHint().height();
 }
 
 void Window::Impl::ApplyConstraints() {
@@ -408,6 +421,8 @@ Ref<Window> Window::FromHandle(int64_t handle) {
 
 Ref<Window> Window::Self() { return Ref<Window>(weak_from_this().lock()); }
 
+void Window::SetKeptWhileShown(bool value) noexcept { impl_->keptWhileShown = value; }
+
 void Window::SetTitle(const std::string& title) { impl_->widget.setWindowTitle(ToQt(title)); }
 std::string Window::Title() const { return impl_->widget.windowTitle().toStdString(); }
 
@@ -522,7 +537,7 @@ bool Window::IsOpen() const noexcept { return impl_->opened; }
 void Window::Show() {
   RaiseOpen();
   impl_->closed = false;
-  Hold(*this);
+  if (impl_->keptWhileShown) Hold(*this);
   if (impl_->wantFullScreen) {
     impl_->widget.showFullScreen();
   } else {

@@ -9,8 +9,9 @@
 // Handle that no other window of the run ever gets, not even after it closed.
 //
 // Ownership: whoever makes a window holds it (make it with New<Window>() so
-// that the window list can hand it out); a window that is shown is also held
-// by the list until it closes, so a shown window needs no other owner.
+// that the window list can hand it out). A window kept while shown (see
+// SetKeptWhileShown) is also held by the list from Show until it closes, so
+// it needs no other owner.
 //
 // Events come from the event loop. Open once, before the window is first
 // shown (or on the loop's next turn after it was made); Activate/Deactivate
@@ -71,6 +72,9 @@ class Window : public std::enable_shared_from_this<Window> {
   [[nodiscard]] static Ref<Window> FromHandle(int64_t handle);
   // This window as a Ref (nil when it is not held by one).
   [[nodiscard]] Ref<Window> Self();
+  // Whether the window list holds the window from Show until it closes, as
+  // the framework held its windows. Off for a new window.
+  void SetKeptWhileShown(bool value) noexcept;
 
   void SetTitle(const std::string& title);
   [[nodiscard]] std::string Title() const;

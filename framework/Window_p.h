@@ -76,6 +76,7 @@ struct Window::Impl {
   int minH = 64;
   int maxW = 32000;
   int maxH = 32000;
+  bool keptWhileShown = false;
   bool opened = false;
   bool closed = false;
   int modalDepth = 0;

@@ -62,6 +62,8 @@ int64_t MenuBarHeight() {
 // ------------------------------------------------------------ construction
 
 WindowTVX::WindowTVX() {
+  // The program's windows live while they are shown, whoever made them.
+  SetKeptWhileShown(true);
   InitializeWindow();
   // Automatic window tabbing does not exist on this system; nothing to turn off.
   fw::Window::Open = [this] { Event_Open(); };
