@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth tzdata
   libfreetype-dev fonts-dejavu-core
+  locales
 )
 
 missing=()
@@ -20,9 +21,17 @@ for p in "${packages[@]}"; do
   fi
 done
 
+if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
+
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale whose decimal separator is a comma: the tests show that numbers
+# are read and written the same whatever the user's locale says.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the de_DE.UTF-8 locale for the tests"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
