@@ -4,8 +4,10 @@
 
 #include <QCursor>
 #include <QPoint>
+#include <QPointF>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 
 namespace fw::ControlMouse {

@@ -2,7 +2,9 @@
 // The mouse position as a control sees it: whole pixels from the top-left
 // corner of the content of the control's window, read at the moment of the
 // call (not from the event queue). Subtract the control's Left and Top for
-// a position inside the control. A control in no window reads 0, 0.
+// a position inside the control; a magnified control (DisplayScale) counts
+// its own unscaled pixels, as its mouse events do. A control in no window
+// reads 0, 0.
 //
 // Tests and demonstrations may pin the position (in the same window
 // coordinates) with SimulatePosition; ClearSimulation returns to the real

@@ -1,0 +1,65 @@
+#include "framework/Canvas.h"
+#include "framework/ControlMouse.h"
+#include "framework/TextField.h"
+#include "framework/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QWidget>
+
+namespace {
+
+TEST(ControlMouse, ReadsThePointerInTheControlsWindowCoordinates) {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(400, 300);
+  fw::Canvas canvas(window);
+  canvas.SetBounds(10, 20, 100, 80);
+  window->Show();
+  QCoreApplication::processEvents();
+  QWidget* widget = canvas.NativeWidget();
+  ASSERT_NE(widget, nullptr);
+
+  QCursor::setPos(widget->mapToGlobal(QPoint(30, 40)));
+  QCoreApplication::processEvents();
+  if (QCursor::pos() != widget->mapToGlobal(QPoint(30, 40))) GTEST_SKIP() << "the display does not move the pointer";
+  EXPECT_EQ(fw::ControlMouse::MouseX(canvas), 40);
+  EXPECT_EQ(fw::ControlMouse::MouseY(canvas), 60);
+
+  // Magnified twice: the same spot is (15, 20) of the control's own pixels.
+  canvas.SetDisplayScale(2.0);
+  QCoreApplication::processEvents();
+  QCursor::setPos(widget->mapToGlobal(QPoint(30, 40)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fw::ControlMouse::MouseX(canvas), 25);
+  EXPECT_EQ(fw::ControlMouse::MouseY(canvas), 40);
+}
+
+TEST(ControlMouse, ASimulatedPositionWinsUntilCleared) {
+  auto window = fw::New<fw::Window>();
+  fw::Canvas canvas(window);
+  fw::ControlMouse::SimulatePosition(-5, 700);
+  EXPECT_EQ(fw::ControlMouse::MouseX(canvas), -5);
+  EXPECT_EQ(fw::ControlMouse::MouseY(canvas), 700);
+  fw::ControlMouse::ClearSimulation();
+  window = nullptr;
+  // The window has gone: the control is in none.
+  EXPECT_EQ(fw::ControlMouse::MouseX(canvas), 0);
+  EXPECT_EQ(fw::ControlMouse::MouseY(canvas), 0);
+}
+
+TEST(TextField, TextRoundTripsAndSettingItRaisesTextChange) {
+  auto window = fw::New<fw::Window>();
+  auto field = fw::New<fw::TextField>();
+  window->AddControl(field);
+  int changes = 0;
+  field->TextChange = [&changes] { ++changes; };
+  field->SetText("  Zoë |:, ");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(field->Text(), "  Zoë |:, ");
+  field->SetText("  Zoë |:, ");
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
