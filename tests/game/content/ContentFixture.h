@@ -9,11 +9,13 @@
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/content/Weapons.h"
+#include "game/enemies/Bugs.h"
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "framework/Random.h"
 #include "framework/System.h"
+#include "framework/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,27 @@ class ContentFixture : public ::testing::Test {
     using namespace std::chrono;
     const auto base = file_clock::now() - hours(24 * 365);
     std::filesystem::last_write_time(Full(path), base + std::chrono::seconds(seconds));
+  }
+
+  // A bugs script with a harmful kind "ant" (it has an "attack" animation)
+  // and a harmless kind "moth", loaded into the bug catalogue.
+  void LoadBugs() {
+    WritePicture("bugs/a.png", 10, 10, 0x202020);
+    WriteFile("scripts/bugs.xml", R"(<bugs>
+      <bug><name>ant</name><attack-pattern>crawl</attack-pattern><health>3</health>
+        <sequence name="crawling" loop="true"><frame file="bugs/a.png"/></sequence>
+        <sequence name="attack"><frame file="bugs/a.png"/></sequence></bug>
+      <bug><name>moth</name><attack-pattern>fly</attack-pattern><health>1</health>
+        <sequence name="flying" loop="true"><frame file="bugs/a.png"/></sequence></bug>
+    </bugs>)");
+    Veltane::Bugs::LoadList();
+  }
+
+  // The root element of the XML text; the document stays alive with it.
+  static fw::Ref<fw::XmlNode> Element(const std::string& xml) {
+    auto document = fw::New<fw::XmlDocument>();
+    document->LoadXml(xml);
+    return document->DocumentElement();
   }
 
   std::string root;

@@ -1,8 +1,10 @@
 # Tests of game/content, relative to tests/game/.
 list(APPEND GAME_TEST_SOURCES
   content/ErrorTest.cpp
+  content/ProjectileTest.cpp
   content/ResourcesTest.cpp
   content/SequenceTest.cpp
   content/SoundBankTest.cpp
   content/SoundManagerTest.cpp
+  content/StartTextTest.cpp
 )
