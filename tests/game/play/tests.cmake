@@ -5,5 +5,6 @@ list(APPEND GAME_TEST_SOURCES
   play/GameScreenFrameTest.cpp
   play/GameScreenKeysTest.cpp
   play/GameScreenOverlayTest.cpp
+  play/HUDTest.cpp
   play/PlayFixture.h
 )
