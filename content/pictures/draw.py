@@ -870,9 +870,9 @@ def backdrop_kitchen(d):
 
 
 def backdrop_picnic(d):
-    checks = "".join(f'<rect x="{x}" y="{y}" width="50" height="50" fill="#e64b3c" opacity="0.85"/>'
+    checks = "".join(f'<rect x="{x}" y="{y}" width="50" height="50" fill="#e64b3c" opacity="0.35"/>'
                      for x in range(0, 800, 100) for y in range(300, 600, 100)) + \
-             "".join(f'<rect x="{x}" y="{y}" width="50" height="50" fill="#e64b3c" opacity="0.85"/>'
+             "".join(f'<rect x="{x}" y="{y}" width="50" height="50" fill="#e64b3c" opacity="0.35"/>'
                      for x in range(50, 800, 100) for y in range(350, 600, 100))
     return (f'<rect width="800" height="600" fill="{d.slab("#a7dcf7")}"/>' + clouds(d, [(140, 60, 1.1), (600, 90, 0.9)])
             + '<path d="M 0,230 Q 240,190 500,240 Q 680,270 800,230 L 800,600 L 0,600 Z" fill="#86c766"/>'
@@ -902,7 +902,7 @@ def backdrop_patch(d):
 def backdrop_sill(d):
     return (f'<rect width="800" height="600" fill="#e8dcc4"/>'
             + f'<rect x="60" y="30" width="680" height="330" rx="6" fill="{d.slab("#3b4f7a")}" stroke="#f4efe1" stroke-width="18"/>'
-            + '<circle cx="560" cy="120" r="44" fill="#fff6d0"/><circle cx="578" cy="108" r="40" fill="#3f5686"/>'
+            + '<path d="M 560,76 A 44,44 0 1 0 560,164 A 34,44 0 1 1 560,76 Z" fill="#fff6d0"/>'
             + "".join(f'<circle cx="{x}" cy="{y}" r="2" fill="#ffffff"/>' for x, y in ((140, 80), (220, 150), (330, 70), (420, 190), (680, 230), (250, 260), (470, 100)))
             + '<rect x="392" y="30" width="16" height="330" fill="#f4efe1"/>'
             + '<path d="M 0,360 L 800,360 L 800,400 L 0,400 Z" fill="#f4efe1" stroke="#cbbd9f" stroke-width="3"/>'
