@@ -182,6 +182,14 @@ std::string CleanFileName(std::string_view fileName) {
 fw::Ref<fw::FolderItem> GetSubFolderItemTVX(const fw::Ref<fw::FolderItem>& folder,
                                             const std::vector<std::string>& parts) {
   if (!folder) return nullptr;
+  // Each name stays inside the folder before it: ".." or a slash would
+  // lead out of it.
+  for (const std::string& part : parts) {
+    if (!IsSafePart(part)) {
+      fw::System::DebugLog("GetSubFolderItemTVX refused the path part \"" + part + "\"");
+      return nullptr;
+    }
+  }
   fw::Ref<fw::FolderItem> item = folder;
   for (const std::string& name : parts) {
     item = item->Child(name);

@@ -38,7 +38,8 @@ inline constexpr char kBundleIdentifier[] = "veltane";
 // ---- Places ------------------------------------------------------------------
 
 // The item reached from folder through the names, when its folder exists
-// (the item itself need not); nil otherwise.
+// (the item itself need not); nil otherwise, and nil (logged) for a name
+// that is empty, "." or "..", or holds a slash.
 [[nodiscard]] fw::Ref<fw::FolderItem> GetSubFolderItemTVX(const fw::Ref<fw::FolderItem>& folder,
                                                           const std::vector<std::string>& parts);
 template <class... Parts>

@@ -158,9 +158,8 @@ std::vector<std::string> XMLData::GetArray(std::string_view path, std::string_vi
   if (!private_node) return out;
   auto target = GetNode(path);
   if (!target) return out;
-  const int64_t count = target->ChildCount();
-  for (int64_t i = 0; i < count; ++i) {
-    auto child = target->Child(i);
+  // Sibling by sibling: a wide list reads in time that grows with its length.
+  for (auto child = target->FirstChild(); child; child = child->NextSibling()) {
     if (!fw::Equals(child->Name(), childName)) continue;
     auto first = child->FirstChild();
     std::string text = first ? first->Value() : std::string();
@@ -178,7 +177,12 @@ fw::Ref<fw::DateTime> XMLData::GetDate(std::string_view path,
   bool found;
   std::string text = GetVariable(path, found);
   if (!found) return defaultValue;
-  return fw::New<fw::DateTime>(fw::Val(text));
+  // A number no date can stand for ("1e300", "nan") reads as absent.
+  try {
+    return fw::New<fw::DateTime>(fw::Val(text));
+  } catch (const fw::InvalidArgumentException&) {
+    return defaultValue;
+  }
 }
 
 std::string XMLData::ToString() const { return private_node ? private_node->ToString() : ""; }

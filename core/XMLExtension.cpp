@@ -7,7 +7,9 @@
 #include "core/UniversalExtension.h"
 #include "core/XMLText_p.h"
 #include "framework/DateTime.h"
+#include "framework/Exceptions.h"
 #include "framework/Picture.h"
+#include "framework/System.h"
 #include "framework/Text.h"
 
 #include <algorithm>
@@ -275,20 +277,46 @@ fw::Ref<fw::Dictionary> AsDictionaryFromXMLStringTVX(std::string_view text) {
   auto top = data->GetNode("");
   if (!top) return nullptr;
   auto result = fw::New<fw::Dictionary>();
-  const int64_t count = top->ChildCount();
-  for (int64_t i = 0; i < count; ++i) {
-    auto child = top->Child(i);
-    Variant value = ToDictionaryFromXMLTVX_ParseNode(child);
-    // Only a real nil adds nothing.
-    if (!value.IsNil()) result->Value(KeyOf(child), value);
+  try {
+    for (auto child = top->FirstChild(); child; child = child->NextSibling()) {
+      Variant value = ToDictionaryFromXMLTVX_ParseNode(child);
+      // Only a real nil adds nothing.
+      if (!value.IsNil()) result->Value(KeyOf(child), value);
+    }
+  } catch (const fw::XmlException& e) {
+    // Nested beyond reason: as unreadable as text that is no XML.
+    fw::System::DebugLog(e.Message);
+    return nullptr;
   }
   return result;
 }
 
+namespace {
+
+// Deeper than anything this program writes; a hostile document must not
+// exhaust the stack.
+constexpr int kMaxDepth = 512;
+
+fw::Variant ParseNode(const fw::Ref<fw::XmlNode>& node, int depth);
+
+}  // namespace
+
 fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node) {
+  return ParseNode(node, 0);
+}
+
+namespace {
+
+fw::Variant ParseNode(const fw::Ref<fw::XmlNode>& node, int depth) {
   if (!node) throw fw::NilObjectException("XMLExtension: the node is nil.");
+  if (depth > kMaxDepth) {
+    throw fw::XmlException("XMLExtension: the document nests values more than " + std::to_string(kMaxDepth) +
+                           " levels deep.");
+  }
   const std::string type = node->GetAttribute("datatype");
-  if (node->ChildCount() == 0) {
+  // Children are walked sibling by sibling: a wide document reads in time
+  // that grows with its size.
+  if (!node->FirstChild()) {
     // An empty dictionary or array is written as an empty element: it reads
     // back as what it was, not as an empty text.
     if (fw::Equals(type, "Dictionary")) return Variant(fw::New<fw::Dictionary>());
@@ -297,19 +325,15 @@ fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node) {
   }
   if (fw::Equals(type, "Dictionary")) {
     auto dict = fw::New<fw::Dictionary>();
-    const int64_t count = node->ChildCount();
-    for (int64_t i = 0; i < count; ++i) {
-      auto child = node->Child(i);
+    for (auto child = node->FirstChild(); child; child = child->NextSibling()) {
       if (child->GetAttribute("datatype").empty()) continue;
-      dict->Value(KeyOf(child), ToDictionaryFromXMLTVX_ParseNode(child));
+      dict->Value(KeyOf(child), ParseNode(child, depth + 1));
     }
     return Variant(dict);
   }
   if (fw::Equals(type, "Array")) {
     std::vector<std::pair<int64_t, Variant>> items;
-    const int64_t count = node->ChildCount();
-    for (int64_t i = 0; i < count; ++i) {
-      auto child = node->Child(i);
+    for (auto child = node->FirstChild(); child; child = child->NextSibling()) {
       if (child->GetAttribute("datatype").empty()) continue;
       std::string name = child->Name();
       auto at = name.find("array_");
@@ -319,7 +343,7 @@ fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node) {
         auto next = rest.find("array_");
         index = xmltext::IntegerOf(rest.substr(0, next));
       }
-      items.emplace_back(index, ToDictionaryFromXMLTVX_ParseNode(child));
+      items.emplace_back(index, ParseNode(child, depth + 1));
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -361,5 +385,7 @@ fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node) {
   }
   return Variant();
 }
+
+}  // namespace
 
 }  // namespace XMLExtension

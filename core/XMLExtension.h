@@ -44,7 +44,9 @@ void SetString(const fw::Ref<fw::XmlNode>& node, std::string_view name, std::str
 // The dictionary in the text; nil for an empty text or text that is no XML
 // (its parse message goes to the system log).
 [[nodiscard]] fw::Ref<fw::Dictionary> AsDictionaryFromXMLStringTVX(std::string_view text);
-// The value one node stands for, by its "datatype".
+// The value one node stands for, by its "datatype". Values nested more than
+// 512 levels deep raise XmlException (the dictionary reader above answers
+// nil for them).
 [[nodiscard]] fw::Variant ToDictionaryFromXMLTVX_ParseNode(const fw::Ref<fw::XmlNode>& node);
 
 }  // namespace XMLExtension

@@ -6,10 +6,12 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 
 namespace fw {
@@ -51,18 +53,27 @@ const char* ToolkitFormat(std::string_view format) {
 
 }  // namespace
 
+// Larger than any picture this program shows or any texture a GL of ours
+// takes; a file that claims more is refused before it is decoded.
+constexpr int kMaxSide = 16384;
+
 Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) {
   const char* wanted = nullptr;
   if (!format.empty()) {
     wanted = ToolkitFormat(format);
     if (!wanted) throw UnsupportedFormatException("Unknown picture format \"" + std::string(format) + "\"");
   }
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
+  // The size a file claims is checked before anything is decoded: a few
+  // damaged bytes can claim millions of pixels.
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, wanted);
+  const QSize claimed = reader.size();
+  if (!claimed.isValid() || claimed.width() > kMaxSide || claimed.height() > kMaxSide) return nullptr;
   QImage image;
-  if (bytes.empty() ||
-      !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), wanted) ||
-      image.isNull()) {
-    return nullptr;
-  }
+  if (!reader.read(&image) || image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return nullptr;
   auto picture = New<Picture>(image.width(), image.height(), 32);
   *picture->impl_->image = image.convertToFormat(QImage::Format_RGBX8888);
   if (image.hasAlphaChannel()) {

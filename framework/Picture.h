@@ -36,7 +36,8 @@ class Picture final : public Object {
   static constexpr std::string_view FormatBMP = "com.microsoft.bmp";
 
   // A picture from the bytes of a picture file (PNG, JPEG, BMP, GIF, ...),
-  // or only of the given format; nil when the bytes are not such a file.
+  // or only of the given format; nil when the bytes are not such a file, or
+  // when the file claims a side longer than 16384 pixels.
   // A file with an alpha channel gives a 32-bit picture whose mask holds
   // the transparency (grey 255 - alpha); any other a 32-bit picture without.
   [[nodiscard]] static Ref<Picture> FromData(std::string_view bytes,
@@ -44,7 +45,8 @@ class Picture final : public Object {
   // The bytes of a picture file of the picture as it draws. A PNG keeps the
   // transparency of the mask, or of the Transparent flag, as its alpha
   // channel, with the colours of transparent pixels kept as they are; a
-  // JPEG or BMP has none. UnsupportedFormatException for other formats.
+  // JPEG or BMP has none. UnsupportedFormatException for other formats;
+  // IOException when the picture cannot be written in the format.
   [[nodiscard]] std::string GetData(std::string_view format, int quality = -1) const;
 
   [[nodiscard]] int Width() const noexcept;

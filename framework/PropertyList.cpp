@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include <unordered_set>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -239,7 +241,13 @@ bool Writable(const Ref<PropertyList>& v) {
   return v && (v->GetKind() != Kind::Unknown || !v->SourceXml().empty());
 }
 
-void WriteValue(pugi::xml_node parent, const PropertyList& v) {
+// An unknown value's element is written back exactly as it was read: the
+// tree holds a placeholder for it, and the text replaces the placeholder
+// once the tree is printed. Parsed into the tree it would be re-indented,
+// and a deep one would grow on every save.
+constexpr char kRawMark[] = "fw-raw-subtree";
+
+void WriteValue(pugi::xml_node parent, const PropertyList& v, std::vector<const std::string*>& raws) {
   auto text = [&](const char* name, const std::string& content) {
     parent.append_child(name).append_child(pugi::node_pcdata).set_value(content.c_str());
   };
@@ -256,7 +264,7 @@ void WriteValue(pugi::xml_node parent, const PropertyList& v) {
       auto a = parent.append_child("array");
       for (int64_t i = 0; i < v.Count(); ++i) {
         auto item = v.Item(i);
-        if (Writable(item)) WriteValue(a, *item);
+        if (Writable(item)) WriteValue(a, *item, raws);
       }
       break;
     }
@@ -267,13 +275,16 @@ void WriteValue(pugi::xml_node parent, const PropertyList& v) {
         auto value = v.ValueAt(i);
         if (!key || !Writable(value)) continue;
         d.append_child("key").append_child(pugi::node_pcdata).set_value(KeyText(*key).c_str());
-        WriteValue(d, *value);
+        WriteValue(d, *value, raws);
       }
       break;
     }
     case Kind::Unknown: {
       const std::string& xml = v.SourceXml();
-      if (!xml.empty()) parent.append_buffer(xml.data(), xml.size(), kParseOptions);
+      if (!xml.empty()) {
+        parent.append_child(pugi::node_pi).set_name(kRawMark);
+        raws.push_back(&xml);
+      }
       break;
     }
   }
@@ -305,6 +316,21 @@ std::string SourceOf(pugi::xml_node n) {
   n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
   return w.out;
 }
+
+}  // namespace
+
+// Reading adds each key once, checked against the keys seen so far in one
+// hash set: a list of many keys reads in time that grows with its size.
+struct PropertyListReader {
+  static void AddChecked(PropertyList& d, std::unordered_set<std::string>& seen, Ref<PropertyList> key,
+                         Ref<PropertyList> value) {
+    // Keys read from the XML form are strings; the first of equal ones wins.
+    if (key && !seen.insert(key->text_).second) return;
+    d.entries_.emplace_back(std::move(key), std::move(value));
+  }
+};
+
+namespace {
 
 Ref<PropertyList> ReadValue(pugi::xml_node n, int depth) {
   std::string name = n.name();
@@ -339,22 +365,26 @@ Ref<PropertyList> ReadValue(pugi::xml_node n, int depth) {
   }
   if (name == "dict") {
     auto d = PropertyList::NewDictionary();
+    std::unordered_set<std::string> seen;
+    auto add = [&](Ref<PropertyList> k, Ref<PropertyList> v) {
+      PropertyListReader::AddChecked(*d, seen, std::move(k), std::move(v));
+    };
     Ref<PropertyList> key;
     bool haveKey = false;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       if (std::string_view(c.name()) == "key") {
-        if (haveKey) d->Add(key, nullptr);  // a key without its value
+        if (haveKey) add(key, nullptr);  // a key without its value
         key = PropertyList::NewString(TextOf(c));
         haveKey = true;
         continue;
       }
       // A value without a key keeps a nil key: the caller skips it.
-      d->Add(haveKey ? key : nullptr, ReadValue(c, depth + 1));
+      add(haveKey ? key : nullptr, ReadValue(c, depth + 1));
       key = nullptr;
       haveKey = false;
     }
-    if (haveKey) d->Add(key, nullptr);
+    if (haveKey) add(key, nullptr);
     return d;
   }
   return PropertyList::NewUnknown(name, SourceOf(n));
@@ -637,10 +667,26 @@ std::string PropertyList::ToXml() const {
   decl.append_attribute("encoding") = "UTF-8";
   auto plist = doc.append_child("plist");
   plist.append_attribute("version") = "1.0";
-  if (kind_ != Kind::Unknown) WriteValue(plist, *this);
+  std::vector<const std::string*> raws;
+  if (kind_ != Kind::Unknown) WriteValue(plist, *this, raws);
   StringWriter w;
   doc.save(w, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  return w.out;
+  if (raws.empty()) return w.out;
+  // Placeholders stand in document order; text and names never print as one
+  // (a "<" in them is escaped).
+  const std::string mark = std::string("<?") + kRawMark + "?>";
+  std::string out;
+  out.reserve(w.out.size());
+  std::size_t from = 0;
+  for (const std::string* raw : raws) {
+    const std::size_t at = w.out.find(mark, from);
+    if (at == std::string::npos) break;
+    out.append(w.out, from, at - from);
+    out += *raw;
+    from = at + mark.size();
+  }
+  out.append(w.out, from, std::string::npos);
+  return out;
 }
 
 Ref<PropertyList> PropertyList::FromXml(std::string_view text) {

@@ -121,6 +121,9 @@ class PropertyList final : public Object {
   PropertyList(Private, Kind kind) : kind_(kind) {}
 
  private:
+  // The reader of the XML form, which adds keys it has already checked.
+  friend struct PropertyListReader;
+
   void Require(Kind kind, const char* what) const;
   [[nodiscard]] bool SameKey(const PropertyList& other) const;
   [[nodiscard]] int64_t FindKey(const PropertyList& key) const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -57,12 +58,36 @@ bool MakeFolders(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Far beyond any real preference file; anything larger is not one.
+constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
+
+// Reads only a regular file of at most kMaxFileSize bytes. A FIFO (which
+// would block start-up), a device (which may never end) or anything else
+// fails, and the caller treats it as damaged.
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a FIFO that no one writes must not hang.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size > kMaxFileSize) {
+    error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
+    ::close(fd);
+    return false;
+  }
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -74,14 +99,39 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
       return false;
     }
     out.append(buf, static_cast<size_t>(n));
+    // A file that grows while it is read is held to the same cap.
+    if (out.size() > static_cast<size_t>(kMaxFileSize)) {
+      error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
+      ::close(fd);
+      return false;
+    }
   }
   ::close(fd);
   return true;
 }
 
+// The file a path names once its symbolic links are followed (the path
+// itself when it is no link). A link's target need not exist yet.
+std::string FinalTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0) return current;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() != '/') target = current.substr(0, current.rfind('/') + 1) + target;
+    current = target;
+  }
+  return current;
+}
+
 // Writes beside the target, flushes, renames over it: the old file stays
 // whole until the new one is complete on disk.
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
+bool WriteFileAtomically(const std::string& linkOrPath, const std::string& content, std::string& error) {
+  // A user who made the file a link keeps the link: its target is replaced.
+  const std::string path = FinalTarget(linkOrPath);
   auto slash = path.rfind('/');
   std::string folder = path.substr(0, slash);
   if (!MakeFolders(folder)) {

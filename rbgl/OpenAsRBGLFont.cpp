@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <vector>
 
 namespace RBGL {
 
@@ -32,6 +34,22 @@ std::string ReadFile(const fw::Ref<fw::FolderItem>& file, uint64_t limit) {
     stream->Close();
     throw;
   }
+}
+
+// Reads at most limit bytes of the file straight into the buffer the
+// picture keeps: a large map is never held twice.
+std::vector<uint8_t> ReadBytes(const fw::Ref<fw::FolderItem>& file, uint64_t limit) {
+  if (file.IsNil() || !file->Exists()) throw fw::IOException("File not found");
+  std::ifstream in(file->NativePath(), std::ios::binary);
+  if (!in) throw fw::IOException("The file could not be opened");
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (length < 0) throw fw::IOException("The file could not be read");
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(length))));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return bytes;
 }
 
 std::string WithLineFeeds(const std::string& text) {
@@ -95,8 +113,7 @@ fw::Ref<RBGLFont> OpenAsRBGLFont(const fw::Ref<fw::FolderItem>& folder, const st
   if (width < 1 || height < 1 || width > kMaxFontMapSide || height > kMaxFontMapSide)
     return fail("Invalid font file format");
   const auto pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  const std::string map = ReadFile(folder->Child("fontMap.dat"), 4 * pixels);
-  auto picture = fw::New<RBGLPicture>(map, width, height);
+  auto picture = fw::New<RBGLPicture>(ReadBytes(folder->Child("fontMap.dat"), 4 * pixels), width, height);
   return RBGLFont::Create(picture, metrics, {fw::Variant(set)});
 }
 

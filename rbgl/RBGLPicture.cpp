@@ -160,29 +160,45 @@ RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, const RBGLPictureO
   InitFromPicture(source, format, options);
 }
 
+namespace {
+
+// The format raw pixels of this many bytes give a picture of these sides
+// (power-of-two sides only); 0 when they give none.
+uint32_t RawFormat(int64_t bytes, int64_t width, int64_t height) {
+  if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return 0;
+  if (private_round_to_power_of_two(static_cast<uint32_t>(width)) != width ||
+      private_round_to_power_of_two(static_cast<uint32_t>(height)) != height)
+    return 0;
+  const int64_t pixels = width * height;
+  // bytes >= k * pixels, written without the product that could overflow.
+  if (bytes / 4 >= pixels) return RBGLPicture::kRGBA;
+  if (bytes / 3 >= pixels) return RBGLPicture::kRGB;
+  if (bytes >= pixels) return RBGLPicture::kAlpha;
+  return 0;
+}
+
+}  // namespace
+
 RBGLPicture::RBGLPicture(const std::string& data, int64_t width, int64_t height)
     : RBGLPicture(Uninitialised{}) {
   width_ = static_cast<uint32_t>(width);
   height_ = static_cast<uint32_t>(height);
-  if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return;
-  if (private_round_to_power_of_two(static_cast<uint32_t>(width)) != width ||
-      private_round_to_power_of_two(static_cast<uint32_t>(height)) != height)
-    return;
-  const int64_t n = static_cast<int64_t>(data.size());
-  const int64_t pixels = width * height;
-  // n >= k * pixels, written without the product that could overflow.
-  uint32_t format = 0;
-  if (n / 4 >= pixels)
-    format = kRGBA;
-  else if (n / 3 >= pixels)
-    format = kRGB;
-  else if (n >= pixels)
-    format = kAlpha;
-  else
-    return;
+  if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height))
+    AdoptRawData(std::make_shared<std::vector<uint8_t>>(data.begin(), data.end()), format);
+}
+
+RBGLPicture::RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t height)
+    : RBGLPicture(Uninitialised{}) {
+  width_ = static_cast<uint32_t>(width);
+  height_ = static_cast<uint32_t>(height);
+  if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height))
+    AdoptRawData(std::make_shared<std::vector<uint8_t>>(std::move(data)), format);
+}
+
+void RBGLPicture::AdoptRawData(std::shared_ptr<std::vector<uint8_t>> data, uint32_t format) {
   format_ = format;
   bytes_per_pixel_ = BytesPerPixel(format);
-  data_ = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
+  data_ = std::move(data);
   actual_width_ = width_;
   actual_height_ = height_;
   padded_ = false;

@@ -69,6 +69,9 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // width x height bytes, RGBA (4 bytes a pixel), RGB (3) or alpha (1) by
   // the data's length; otherwise a picture without data.
   RBGLPicture(const std::string& data, int64_t width, int64_t height);
+  // The same, taking the bytes over without a copy (a large map is then
+  // held once while it loads).
+  RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t height);
   ~RBGLPicture() override;
   RBGLPicture(const RBGLPicture&) = delete;
   RBGLPicture& operator=(const RBGLPicture&) = delete;
@@ -153,6 +156,7 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   explicit RBGLPicture(Uninitialised) noexcept;
   void InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t format, const RBGLPictureOptions& options);
   void ApplyOptions(const RBGLPictureOptions& options) noexcept;
+  void AdoptRawData(std::shared_ptr<std::vector<uint8_t>> data, uint32_t format);
   void private_copy_picture_data(const fw::Ref<fw::Picture>& picture, int64_t format);
   void private_get_picture_from_data(fw::Ref<fw::Picture>& picture, fw::Ref<fw::Picture>& mask) const;
   void private_copy(const fw::Ref<RBGLPicture>& other);

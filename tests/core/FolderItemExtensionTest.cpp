@@ -133,6 +133,13 @@ TEST_F(FilesTest, SubFolderItemsNeedAnExistingFolder) {
   ASSERT_FALSE(fresh.IsNil());
   EXPECT_FALSE(fresh->Exists());
   EXPECT_TRUE(GetSubFolderItemTVX(nullptr, "x").IsNil());
+  // No name leads out of the folder before it.
+  Write("sub/inner.txt", "i");
+  for (const std::vector<std::string>& parts : std::vector<std::vector<std::string>>{
+           {"..", "etc"}, {"sub", "..", ".."}, {"sub/inner.txt"}, {"."}, {""}, {std::string("a\0b", 3)}}) {
+    EXPECT_TRUE(GetSubFolderItemTVX(Root(), parts).IsNil()) << parts.front();
+  }
+  EXPECT_FALSE(GetSubFolderItemTVX(Root(), "sub", "inner.txt").IsNil());
 }
 
 TEST_F(FilesTest, ApplicationFilesComeFromResourcesThenBesideTheExecutable) {

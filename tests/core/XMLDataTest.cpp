@@ -154,6 +154,11 @@ TEST(XMLDataTest, ConvertsColoursDatesAndDecodedTexts) {
   EXPECT_EQ(data->GetDate("@t", nullptr)->SecondsFrom1970(), 90.5);
   auto fallback = fw::New<fw::DateTime>(5.0);
   EXPECT_EQ(data->GetDate("@none", fallback).get(), fallback.get());
+  // Numbers no date can stand for read as absent, not as an error.
+  for (const char* text : {"1e300", "-1e300", "1e999", "-1e999"}) {
+    auto odd = Wrap(std::string("<r t=\"") + text + "\"/>");
+    EXPECT_EQ(odd->GetDate("@t", fallback).get(), fallback.get()) << text;
+  }
   EXPECT_EQ(data->GetURLDecodedString("url", "", false), "a b/c");
   EXPECT_EQ(data->GetURLDecodedString("latin", "", true), "caf\xE9");
   EXPECT_EQ(data->GetURLDecodedString("latin", "", false), "caf\xC3\xA9");
@@ -241,6 +246,16 @@ TEST(XMLDataTest, ListsOfTexts) {
   EXPECT_TRUE(data->GetArray("missing", "item", false, false).empty());
   auto list = data->GetXMLData("list");
   EXPECT_EQ(list->GetArray("", "other", false, false), std::vector<std::string>{"o"});
+
+  // A wide list: every entry, in order.
+  std::string wide = "<r><list>";
+  for (int i = 0; i < 50000; ++i) wide += "<item>" + std::to_string(i) + "</item><x/>";
+  auto big = Wrap(wide + "</list></r>");
+  const std::vector<std::string> items = big->GetArray("list", "item", false, false);
+  ASSERT_EQ(items.size(), 50000u);
+  EXPECT_EQ(items.front(), "0");
+  EXPECT_EQ(items[31337], "31337");
+  EXPECT_EQ(items.back(), "49999");
 }
 
 TEST(XMLDataTest, SavedFileReferences) {

@@ -320,6 +320,51 @@ TEST(XMLExtensionTest, ReaderEdges) {
                fw::NilObjectException);
 }
 
+// A hostile document of deeply nested dictionaries must not exhaust the
+// stack: the reader stops at its depth and says why.
+TEST(XMLExtensionTest, DeepNestingIsRefusedWithAClearError) {
+  auto nested = [](int levels) {
+    std::string xml = "<root>";
+    for (int i = 0; i < levels; ++i) xml += "<d datatype=\"Dictionary\">";
+    xml += "<v datatype=\"Integer\">7</v>";
+    for (int i = 0; i < levels; ++i) xml += "</d>";
+    return xml + "</root>";
+  };
+  // Deep but sane: read whole.
+  auto fine = XMLExtension::AsDictionaryFromXMLStringTVX(nested(200));
+  ASSERT_FALSE(fine.IsNil());
+  fw::Variant inner = fine->Value(Variant("d"));
+  for (int i = 1; i < 200; ++i) inner = inner.ObjectAs<fw::Dictionary>()->Value(Variant("d"));
+  EXPECT_EQ(inner.ObjectAs<fw::Dictionary>()->Value(Variant("v")).Int64Value(), 7);
+
+  std::vector<std::string> log;
+  fw::System::SetDebugLogSink([&](std::string_view l) { log.emplace_back(l); });
+  EXPECT_TRUE(XMLExtension::AsDictionaryFromXMLStringTVX(nested(100000)).IsNil());
+  fw::System::SetDebugLogSink(nullptr);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("levels deep"), std::string::npos) << log[0];
+
+  auto doc = XMLData::CreateFromString(nested(100000), false);
+  EXPECT_THROW((void)XMLExtension::ToDictionaryFromXMLTVX_ParseNode(doc->GetNode("d")), fw::XmlException);
+}
+
+// Wide documents: every entry, in order, the last of equal keys winning.
+TEST(XMLExtensionTest, WideDocumentsReadEveryEntryInOrder) {
+  std::string xml = "<root>";
+  for (int i = 0; i < 20000; ++i) xml += "<k" + std::to_string(i) + " datatype=\"Integer\">" + std::to_string(i) + "</k" + std::to_string(i) + ">";
+  xml += "<list datatype=\"Array\">";
+  for (int i = 0; i < 20000; ++i) xml += "<array_" + std::to_string(i) + " datatype=\"Integer\">" + std::to_string(i) + "</array_" + std::to_string(i) + ">";
+  xml += "</list><k5 datatype=\"Integer\">-5</k5></root>";
+  auto d = XMLExtension::AsDictionaryFromXMLStringTVX(xml);
+  ASSERT_FALSE(d.IsNil());
+  EXPECT_EQ(d->KeyCount(), 20001);
+  EXPECT_EQ(d->Value(Variant("k19999")).Int64Value(), 19999);
+  EXPECT_EQ(d->Value(Variant("k5")).Int64Value(), -5);
+  const auto list = d->Value(Variant("list")).ArrayValue();
+  ASSERT_EQ(list.size(), 20000u);
+  for (int i = 0; i < 20000; i += 997) EXPECT_EQ(list[static_cast<size_t>(i)].Int64Value(), i);
+}
+
 TEST(XMLExtensionTest, PicturesAndFileReferencesReadBackAsTheyWere) {
   auto picture = fw::New<fw::Picture>(3, 2, 32);
   picture->SetPixel(0, 0, fw::Color::RGB(10, 20, 30));

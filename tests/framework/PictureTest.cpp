@@ -138,6 +138,38 @@ TEST(Picture, PictureFilesOfOtherFormatsAndBadData) {
   EXPECT_THROW((void)fw::Picture::FromData("x", "nothing"), fw::UnsupportedFormatException);
 }
 
+// A few damaged bytes can claim millions of pixels: pictures beyond the
+// side limit are refused while decoding, and writing a picture a format
+// cannot hold fails as documented.
+TEST(Picture, HugeClaimsAreRefusedAndUnwritablePicturesFailAsDocumented) {
+  // A bitmap file header claiming 2752515 x 2 pixels of 24 bits, 78 bytes.
+  std::string bmp(78, '\0');
+  auto put32 = [&bmp](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(2, 78);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 2752515);
+  put32(22, 2);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  EXPECT_TRUE(fw::Picture::FromData(bmp).IsNil());
+
+  // A real file, just too wide: refused as well, whatever its format.
+  fw::Picture wide(16385, 1, 32);
+  const std::string png = wide.GetData(fw::Picture::FormatPNG);
+  EXPECT_TRUE(fw::Picture::FromData(png).IsNil());
+  EXPECT_TRUE(fw::Picture::FromData(png, fw::Picture::FormatPNG).IsNil());
+  fw::Picture limit(16384, 1, 32);
+  EXPECT_FALSE(fw::Picture::FromData(limit.GetData(fw::Picture::FormatPNG)).IsNil());
+
+  // Wider than the PNG format's writers take.
+  fw::Picture unwritable(1000001, 1, 32);
+  EXPECT_THROW((void)unwritable.GetData(fw::Picture::FormatPNG), fw::IOException);
+}
+
 TEST(Graphics, FillsFramesAndLinesInTheForeColour) {
   fw::Picture p(10, 10);
   auto g = p.Graphics();

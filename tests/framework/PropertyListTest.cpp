@@ -113,6 +113,19 @@ TEST(PropertyListTest, DamagedValuesAreKeptAsUnknownNotThrown) {
   EXPECT_EQ(RoundTrip(made)->Count(), 0);
 }
 
+// Many keys: every one kept in order, the first of equal ones winning.
+TEST(PropertyListTest, ManyKeysReadInOrderWithTheFirstOfEqualKeysKept) {
+  std::string xml = "<plist version=\"1.0\"><dict>";
+  for (int i = 0; i < 50000; ++i) xml += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+  xml += "<key>k7</key><integer>-7</integer><key>tail</key></dict></plist>";
+  auto d = fw::PropertyList::FromXml(xml);
+  ASSERT_EQ(d->Count(), 50001);
+  EXPECT_EQ(d->Lookup("k7")->IntegerValue(), 7);
+  EXPECT_EQ(d->Key(49999)->StringValue(), "k49999");
+  EXPECT_EQ(d->Key(50000)->StringValue(), "tail");
+  EXPECT_TRUE(d->ValueAt(50000).IsNil());
+}
+
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
   EXPECT_THROW(PropertyList::FromXml("<plist><dict>"), fw::XmlException);
   EXPECT_THROW(PropertyList::FromXml(""), fw::XmlException);

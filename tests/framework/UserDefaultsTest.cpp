@@ -145,6 +145,99 @@ TEST_F(UserDefaultsTest, ValuesThisProgramCannotReadSurviveItsWrites) {
   EXPECT_TRUE(log.empty());
 }
 
+// What sits at the preference file's place is not always a file: a FIFO
+// would block start-up for ever, a link to a device would read until memory
+// runs out, and a huge file is no preference file either. Each counts as
+// damaged: moved aside, defaults used, logged.
+TEST_F(UserDefaultsTest, OnlyARegularFileOfSaneSizeIsRead) {
+  UserDefaults probe(kApp);
+  const std::string file = probe.FileFor(kApp);
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to an endless device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+      {"larger than any preference file",
+       [](const std::string& path) {
+         { std::ofstream(path) << "<plist version=\"1.0\"><dict/></plist>"; }
+         fs::resize_file(path, 64u * 1024u * 1024u);  // sparse: costs no disk
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(probe.Folder());
+    fs::create_directories(probe.Folder());
+    c.make(file);
+    log.clear();
+    UserDefaults d(kApp);
+    EXPECT_TRUE(d.Copy("x", kApp).IsNil());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("moved aside"), std::string::npos) << log[0];
+    d.Set("x", PropertyList::NewBoolean(true), kApp);
+    EXPECT_TRUE(d.Synchronize(kApp));
+    EXPECT_TRUE(UserDefaults(kApp).Copy("x", kApp)->BooleanValue());
+  }
+}
+
+TEST_F(UserDefaultsTest, ASaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
+  UserDefaults probe(kApp);
+  const std::string file = probe.FileFor(kApp);
+  fs::create_directories(probe.Folder());
+  const std::string elsewhere = probe.Folder() + "/kept/prefs.plist";
+  fs::create_directories(probe.Folder() + "/kept");
+  { std::ofstream(elsewhere) << "<plist version=\"1.0\"><dict><key>Old</key><true/></dict></plist>"; }
+  // A relative link, as a user makes one.
+  fs::create_symlink("kept/prefs.plist", file);
+
+  UserDefaults d(kApp);
+  EXPECT_TRUE(d.Copy("Old", kApp)->BooleanValue());
+  d.Set("New", PropertyList::NewString("value"), kApp);
+  ASSERT_TRUE(d.Synchronize(kApp));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(fs::read_symlink(file), "kept/prefs.plist");
+  EXPECT_NE(ReadFile(elsewhere).find("<string>value</string>"), std::string::npos);
+  UserDefaults again(kApp);
+  EXPECT_EQ(again.Copy("New", kApp)->StringValue(), "value");
+  EXPECT_TRUE(again.Copy("Old", kApp)->BooleanValue());
+
+  // A link whose target does not exist yet: the save creates the target.
+  fs::remove(elsewhere);
+  UserDefaults fresh(kApp);
+  fresh.Set("Again", PropertyList::NewBoolean(true), kApp);
+  ASSERT_TRUE(fresh.Synchronize(kApp));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_TRUE(fs::is_regular_file(elsewhere));
+}
+
+// A list nested deeper than the reader follows keeps its deep part as it
+// was read; saving it again and again must not make it grow.
+TEST_F(UserDefaultsTest, DeeplyNestedValuesDoNotGrowOnSave) {
+  UserDefaults probe(kApp);
+  fs::create_directories(probe.Folder());
+  std::string deep;
+  for (int i = 0; i < 8000; ++i) deep += "<array>";
+  deep += "<string>core</string>";
+  for (int i = 0; i < 8000; ++i) deep += "</array>";
+  { std::ofstream(probe.FileFor(kApp)) << "<plist version=\"1.0\"><dict><key>Deep</key>" << deep << "</dict></plist>"; }
+  const auto original = fs::file_size(probe.FileFor(kApp));
+  std::uintmax_t last = 0;
+  for (int round = 0; round < 3; ++round) {
+    UserDefaults d(kApp);
+    d.Set("Round", PropertyList::NewInteger(round), kApp);
+    ASSERT_TRUE(d.Synchronize(kApp));
+    const auto size = fs::file_size(probe.FileFor(kApp));
+    // The indentation of the levels the reader follows (an opening and a
+    // closing line each), no more.
+    EXPECT_LT(size, original + 2u * 513u * 513u) << "round " << round;
+    if (round > 0) EXPECT_EQ(size, last) << "round " << round;
+    last = size;
+  }
+  EXPECT_NE(ReadFile(probe.FileFor(kApp)).find("<string>core</string>"), std::string::npos);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndReportsFailure) {
   UserDefaults a(kApp);
   a.Set("k", PropertyList::NewString("old"), kApp);

@@ -146,6 +146,14 @@ TEST(RBGLPictureTexture, RawDataFormatFollowsTheLength) {
   EXPECT_EQ(Raw(4)->Compare(none), 1);
   EXPECT_EQ(Raw(4)->Compare(nullptr), -1);
   EXPECT_EQ(fw::New<RBGLPicture>(std::string(4 * 4 * 4, '\0'), 4, 4)->Depth(), 32);
+
+  // Bytes handed over are kept, not copied: a large font map is held once.
+  std::vector<uint8_t> bytes(256 * 128 * 4, 7);
+  const uint8_t* where = bytes.data();
+  auto taken = fw::New<RBGLPicture>(std::move(bytes), 256, 128);
+  EXPECT_EQ(taken->Format(), RBGLPicture::kRGBA);
+  EXPECT_EQ(taken->Data().data(), where);
+  EXPECT_EQ(fw::New<RBGLPicture>(std::vector<uint8_t>(10), 100, 128)->Format(), 0u);
 }
 
 TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {
