@@ -2,6 +2,10 @@
 // from one parsed script document.
 
 #include "core/XMLData.h"
+#include "core/XMLExtension.h"
+
+#include "framework/Dictionary.h"
+#include "framework/PropertyList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,5 +53,39 @@ void BM_XMLDataParseScript(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(XMLData::CreateFromString(xml, false));
 }
 BENCHMARK(BM_XMLDataParseScript);
+
+// Wide documents of 100,000 entries: each read must grow linearly with the
+// size (well under a second), not with its square.
+constexpr int kWide = 100000;
+
+void BM_WideGetArray(benchmark::State& state) {
+  std::string xml = "<r><list>";
+  for (int i = 0; i < kWide; ++i) xml += "<item>" + std::to_string(i) + "</item>";
+  auto doc = XMLData::CreateFromString(xml + "</list></r>", false);
+  for (auto _ : state) benchmark::DoNotOptimize(doc->GetArray("list", "item", false, false));
+  state.SetItemsProcessed(state.iterations() * kWide);
+}
+BENCHMARK(BM_WideGetArray)->Unit(benchmark::kMillisecond);
+
+void BM_WideTypedDictionary(benchmark::State& state) {
+  std::string xml = "<root>";
+  for (int i = 0; i < kWide; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "<k" + n + " datatype=\"Integer\">" + n + "</k" + n + ">";
+  }
+  xml += "</root>";
+  for (auto _ : state) benchmark::DoNotOptimize(XMLExtension::AsDictionaryFromXMLStringTVX(xml));
+  state.SetItemsProcessed(state.iterations() * kWide);
+}
+BENCHMARK(BM_WideTypedDictionary)->Unit(benchmark::kMillisecond);
+
+void BM_WidePropertyList(benchmark::State& state) {
+  std::string xml = "<plist version=\"1.0\"><dict>";
+  for (int i = 0; i < kWide; ++i) xml += "<key>k" + std::to_string(i) + "</key><integer>1</integer>";
+  xml += "</dict></plist>";
+  for (auto _ : state) benchmark::DoNotOptimize(fw::PropertyList::FromXml(xml));
+  state.SetItemsProcessed(state.iterations() * kWide);
+}
+BENCHMARK(BM_WidePropertyList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

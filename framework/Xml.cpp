@@ -20,6 +20,20 @@ struct XmlDocState {
   pugi::xml_document doc;
   pugi::xml_document limbo;
 
+  // The last child reached by index, so that a loop over Child(0), Child(1),
+  // ... steps one sibling a call instead of walking from the first child.
+  // Any change to the tree's structure counts up the generation, which
+  // retires the cursor.
+  struct Cursor {
+    const void* parent = nullptr;
+    pugi::xml_node_struct* child = nullptr;
+    int64_t index = 0;
+    uint64_t generation = 0;
+  };
+  uint64_t generation = 1;
+  Cursor cursor;
+  void Changed() noexcept { ++generation; }
+
   struct Entry {
     XmlNode* raw = nullptr;
     std::weak_ptr<XmlNode> weak;
@@ -206,9 +220,18 @@ int64_t XmlNode::ChildCount() const {
 
 Ref<XmlNode> XmlNode::Child(int64_t index) const {
   if (!attr_ && index >= 0) {
-    auto c = NodeOf(node_).first_child();
-    for (int64_t i = 0; c && i < index; ++i) c = c.next_sibling();
-    if (c) return XmlDocState::Wrap(doc_, c);
+    XmlDocState::Cursor& cursor = doc_->cursor;
+    pugi::xml_node c = NodeOf(node_).first_child();
+    int64_t i = 0;
+    if (cursor.generation == doc_->generation && cursor.parent == node_ && cursor.child && cursor.index <= index) {
+      c = pugi::xml_node(cursor.child);
+      i = cursor.index;
+    }
+    for (; c && i < index; ++i) c = c.next_sibling();
+    if (c) {
+      cursor = {node_, c.internal_object(), index, doc_->generation};
+      return XmlDocState::Wrap(doc_, c);
+    }
   }
   throw OutOfBoundsException("XmlNode.Child: index " + std::to_string(index) + " out of range.");
 }
@@ -306,6 +329,7 @@ Ref<XmlNode> XmlNode::AppendChild(const Ref<XmlNode>& child) {
           "XmlNode.AppendChild: a node cannot be appended to itself or its descendant.");
     }
   }
+  doc_->Changed();
   if (node.root() != parent.root()) {
     // One of the two stands outside the tree (in the limbo), the other in
     // it: the parser moves nodes only within one tree, so the node is copied
@@ -377,6 +401,7 @@ XmlDocument::XmlDocument(std::shared_ptr<detail::XmlDocState> doc)
 XmlDocument::~XmlDocument() = default;
 
 void XmlDocument::LoadXml(std::string_view text) {
+  doc_->Changed();
   // Objects that callers hold for nodes of the old content must not be left
   // pointing into freed memory: the old tree moves to the limbo.
   for (auto c = doc_->doc.first_child(); c;) {

@@ -214,6 +214,34 @@ TEST(XmlNodeTest, AppendingMovesANodeWhereverBothStand) {
   EXPECT_EQ(kept->Parent().get(), holder.get());
 }
 
+// Children by index are walked from where the last call stopped; a change
+// of the tree in between must not lead to a stale child.
+TEST(XmlNodeTest, ChildrenByIndexFollowChangesOfTheTree) {
+  std::string text = "<r>";
+  for (int i = 0; i < 6; ++i) text += "<c" + std::to_string(i) + "/>";
+  auto doc = Parse(text + "</r><!-- end -->");
+  auto root = doc->DocumentElement();
+  std::vector<std::string> names;
+  for (int64_t i = 0; i < root->ChildCount(); ++i) names.push_back(root->Child(i)->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"c0", "c1", "c2", "c3", "c4", "c5"}));
+  EXPECT_EQ(root->Child(4)->Name(), "c4");
+  EXPECT_EQ(root->Child(1)->Name(), "c1");  // backwards as well
+  EXPECT_EQ(root->Child(3)->Name(), "c3");
+  // The first child moves to the end: every index after it shifts.
+  root->AppendChild(root->Child(0));
+  EXPECT_EQ(root->Child(3)->Name(), "c4");
+  EXPECT_EQ(root->Child(5)->Name(), "c0");
+  EXPECT_THROW((void)root->Child(6), fw::OutOfBoundsException);
+  // Another parent's children by index.
+  auto moved = root->Child(5);
+  moved->AppendChild(doc->CreateElement("inner"));
+  EXPECT_EQ(moved->Child(0)->Name(), "inner");
+  EXPECT_EQ(root->Child(2)->Name(), "c3");
+  // New content.
+  doc->LoadXml("<q><a/><b/></q>");
+  EXPECT_EQ(doc->DocumentElement()->Child(1)->Name(), "b");
+}
+
 TEST(XmlNodeTest, WhitespaceAloneKeepsOnlyWhereItIsTheWholeContent) {
   auto doc = Parse("<r>\n  <a> </a>\n  <b> x </b>\n</r>");
   auto r = doc->DocumentElement();
