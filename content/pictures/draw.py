@@ -354,8 +354,8 @@ def draw_bugs():
 
 def ant_queen(stage, frame):
     d = Defs()
-    w, h = 240, 190
-    rise = {0: 0.35, 1: 0.7, 2: 1.0}.get(frame, 1.0) if stage == "appear" else 1.0
+    w, h = 240, 220
+    rise = {0: 0.3, 1: 0.65, 2: 1.0}.get(frame, 1.0) if stage == "appear" else 1.0
     out = []
     # The hill, crumbling as the queen takes damage.
     bites = {"appear": 0, "damage1": 1, "damage2": 2, "damage3": 3, "death": 4}[stage]
@@ -368,25 +368,32 @@ def ant_queen(stage, frame):
         x = 40 + b * 45
         out.append(path(f"M {x},{h - 30 - b * 8} l 14,-18 l 10,12 l -8,20 z", shade(hill, -0.45), OUTLINE, 2))
     if stage != "death":
-        qy = h - 95 - 55 * rise + 55
-        s = 9.0
+        # The queen climbs out of the hole at the top of her hill.
+        hole = h - 108
+        qy = hole - 46 + 80 * (1 - rise)
+        s = 18.0
         body = "#8c3a2a"
         qd = d
         queen = [antennae(s, -s * 1.6, 1.3, OUTLINE, 0.3),
+                 ellipse(qd, 0, s * 1.2, s * 1.6, s * 1.3, body),
                  ellipse(qd, 0, -s * 1.1, s * 1.5, s * 1.25, body),
-                 eyes(qd, s, -s * 1.2, s * 0.45, "#2b1b14", 0.6, False),
-                 ellipse(qd, 0, s * 1.2, s * 1.6, s * 1.3, body)]
+                 eyes(qd, s, -s * 1.2, s * 0.45, "#2b1b14", 0.6, False)]
+        for side in (-1, 1):
+            queen.append(line(side * s * 1.4, s * 0.6, side * s * 2.4, s * 0.1, OUTLINE, 4))
         angry = bites > 0
         if angry:
             queen.append(line(-s * 1.0, -s * 1.85, -s * 0.3, -s * 1.6, OUTLINE, 3) + line(s * 1.0, -s * 1.85, s * 0.3, -s * 1.6, OUTLINE, 3))
+        else:
+            queen.append(path(f"M {-s * 0.5:.1f},{-s * 0.55:.1f} q {s * 0.5:.1f},{s * 0.35:.1f} {s:.1f},0", "none", OUTLINE, 2.5))
         queen.append(poly([(-s * 1.0, -s * 2.2), (-s * 0.7, -s * 3.1), (-s * 0.25, -s * 2.5), (0, -s * 3.3),
-                           (s * 0.25, -s * 2.5), (s * 0.7, -s * 3.1), (s * 1.0, -s * 2.2)], "#ffd24a", OUTLINE, 2))
+                           (s * 0.25, -s * 2.5), (s * 0.7, -s * 3.1), (s * 1.0, -s * 2.2)], d.slab("#ffd24a"), OUTLINE, 2))
         queen.append(shine(0, -s * 1.1, s * 1.5, s * 1.25))
-        out.append(f'<g transform="translate(120,{qy:.1f})">{"".join(queen)}</g>')
-        out.append(path(f"M 60,{h - 60} Q 120,{h - 80} 180,{h - 60} L 175,{h - 40} Q 120,{h - 55} 65,{h - 40} Z", d.slab(shade(hill, -0.1)), OUTLINE, 3))
+        # Behind the hill: its crest hides whatever of her is still inside.
+        out.insert(0, f'<g transform="translate(120,{qy:.1f})">{"".join(queen)}</g>')
+        out.append(path(f"M 84,{hole + 2} Q 120,{hole - 6} 156,{hole + 2}", "none", "#4a3020", 5))
     else:
-        out.append(poly([(95, h - 105), (120, h - 122), (145, h - 105)], "#ffd24a", OUTLINE, 2,
-                        'transform="rotate(35 120 100)"'))
+        out.append(poly([(95, h - 105), (108, h - 122), (120, h - 108), (132, h - 122), (145, h - 105)], "#ffd24a", OUTLINE, 2,
+                        f'transform="rotate(35 120 {h - 110})"'))
         for i in range(3):
             out.append(f'<text x="{90 + i * 25}" y="{h - 120 - (i % 2) * 10}" font-family="DejaVu Sans" font-weight="bold" '
                        f'font-size="16" fill="#ffd24a" stroke="{OUTLINE}" stroke-width="1">*</text>')
@@ -484,13 +491,13 @@ def net(d, pose):
 
 
 def swatter(d, pose):
-    tilt = {"idle": 0, "swat1": -30, "swat2": 10, "swat3": 0, "icon": 0}[pose]
+    tilt = {"idle": 0, "swat1": -12, "swat2": 8, "swat3": 0, "icon": 0}[pose]
     head = [f'<rect x="-34" y="-44" width="68" height="70" rx="12" fill="{d.slab("#4aa3df")}" stroke="{OUTLINE}" stroke-width="3"/>']
     for r in range(5):
         for c in range(5):
             head.append(f'<rect x="{-26 + c * 11}" y="{-36 + r * 11}" width="7" height="7" rx="2" fill="#2d6f9e"/>')
     head.append('<rect x="-28" y="-40" width="30" height="8" rx="4" fill="#ffffff" opacity="0.4"/>')
-    out = [f'<g transform="rotate({tilt} 0 120)">',
+    out = [f'<g transform="rotate({tilt} 0 60)">',
            f'<rect x="-4" y="24" width="8" height="100" rx="4" fill="{d.slab("#ffd24a", False)}" stroke="{OUTLINE}" stroke-width="2.5"/>',
            "".join(head), "</g>"]
     if pose == "swat2":
@@ -594,7 +601,7 @@ def draw_weapons():
             f'<g transform="translate(22,22) rotate(35) scale(0.25) translate({-60 + ox},{-80 + oy})">{body}</g>', d.text())
     for k in range(3):
         d = Defs()
-        svg(f"weapons/04-spray/animation/mist{k + 1}", 64, 64, f'<g transform="translate(32,32)">{puff(d, "#b7f09a", 28, 5, k, 0.75)}</g>', d.text())
+        svg(f"weapons/04-spray/animation/mist{k + 1}", 64, 64, f'<g transform="translate(32,32)">{puff(d, "#8fd86a", 28, 5, k, 0.95)}</g>', d.text())
     for k in range(3):
         d = Defs()
         svg(f"weapons/06-flamethrower/animation/flame{k + 1}", 48, 64, f'<g transform="translate(24,44)">{flame(d, k)}</g>', d.text())
