@@ -115,6 +115,16 @@ void VeltaneScreen::Event_NextFrame(double dt) {
 }
 
 void VeltaneScreen::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
+  // The page's paint handler and the sprite view's painting of the whole
+  // view share one virtual slot, so this override is reached both as the
+  // view's painting and as its Paint event. Only inside the painting is it
+  // the Paint step; otherwise the painting itself (backdrop, Paint, sprites,
+  // overlay) has to run.
+  if (!private_in_paint_event()) {
+    RBGLSprites::RBGLSpriteView::Event_Paint(g);
+    return;
+  }
+  RBGLSprites::SpritePage::Event_Paint(g);
   for (const fw::Ref<ScreenImage>& image : images) {
     if (!image->Foreground) image->Draw(g);
   }

@@ -17,6 +17,7 @@
 
 #include "framework/ControlMouse.h"
 #include "framework/FolderItem.h"
+#include "framework/Graphics.h"
 #include "framework/Keyboard.h"
 #include "framework/Picture.h"
 #include "framework/Window.h"
@@ -107,8 +108,8 @@ class ScreensFixture : public ::testing::Test {
 
   void WritePicture(const std::string& path, int w, int h, uint32_t rgb) {
     auto picture = fw::New<fw::Picture>(w, h, 32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) picture->SetPixel(x, y, fw::Color(rgb));
+    picture->Graphics()->SetForeColor(fw::Color(rgb));
+    picture->Graphics()->FillRectangle(0, 0, w, h);
     WriteFile(path, picture->GetData(fw::Picture::FormatPNG));
   }
 

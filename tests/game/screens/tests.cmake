@@ -4,6 +4,7 @@ list(APPEND GAME_TEST_SOURCES
   screens/ScoresTest.cpp
   screens/ScreenImageTest.cpp
   screens/RoundupScreenTest.cpp
+  screens/ScreenDrawingTest.cpp
   screens/ScreensCatalogueTest.cpp
   screens/TimelinesTest.cpp
   screens/ButtonTest.cpp

@@ -1,0 +1,97 @@
+// Screens drawn for real: pictures behind and in front of the sprites, the
+// loading bar and the game-over veil, read back from the GL frame.
+
+#include "game/screens/GameOverScreen.h"
+#include "game/screens/LoadingScreen.h"
+
+#include "ScreensFixture.h"
+
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLPicture.h"
+
+#include "framework/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+using RGBA = std::array<int, 4>;
+
+class ScreenDrawing : public ScreensTest::ScreensFixture {
+ protected:
+  void SetUp() override {
+    ScreensFixture::SetUp();
+    WritePicture("pictures/red.png", 100, 50, 0xFF0000);
+    WritePicture("pictures/blue.png", 800, 600, 0x0000FF);
+    WritePicture("pictures/bar.png", 200, 10, 0x00FF00);
+    LoadScreens(R"(<screen><name>extras</name><backdrop path="pictures/blue.png"/>
+                     <image path="pictures/red.png" x="0" y="0"/>
+                     <image path="pictures/red.png" x="-0" y="100" foreground="true"/>
+                     <button x="50" y="25"/><button x="50" y="125"/></screen>
+                   <screen><name>loading</name><backdrop path="pictures/blue.png"/>
+                     <loading-bar path="pictures/bar.png" x="300" y="400"/>
+                     <file path="a.txt"/><file path="b.txt"/></screen>
+                   <screen><name>game over</name></screen>)");
+    MakeSurface();
+    window->Show();
+    fw::Application::DoEvents(50);
+  }
+
+  RGBA Pixel(int x, int y) {
+    surface->Refresh(true);
+    const auto frame = surface->GetPicture()->ToPicture();
+    const fw::Color c = frame->Pixel(x, y);
+    return {c.Red(), c.Green(), c.Blue(), 255};
+  }
+
+  static ::testing::AssertionResult Near(const RGBA& a, const RGBA& b, int tolerance = 6) {
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(a[i] - b[i]) > tolerance) {
+        return ::testing::AssertionFailure() << "got " << a[0] << "," << a[1] << "," << a[2] << " want " << b[0]
+                                             << "," << b[1] << "," << b[2];
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(ScreenDrawing, BackgroundPicturesLieUnderTheSpritesForegroundOnesOver) {
+  auto screen = Veltane::Screens::LoadScreen("extras");
+  screen->SetCursor(nullptr);
+  surface->SetPage(screen);
+  const RGBA button{0x30, 0x50, 0xA0, 255};
+  EXPECT_TRUE(Near(Pixel(50, 25), button));           // the button over the background picture
+  EXPECT_TRUE(Near(Pixel(95, 45), {255, 0, 0, 255}));  // the picture beside the button
+  EXPECT_TRUE(Near(Pixel(50, 125), {255, 0, 0, 255}));  // the foreground picture over the button
+  EXPECT_TRUE(Near(Pixel(400, 300), {0, 0, 255, 255}));
+}
+
+TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
+  auto loading = Veltane::Screens::LoadScreen("loading");
+  surface->SetPage(loading);
+  EXPECT_TRUE(Near(Pixel(305, 405), {0, 0, 255, 255}));
+  loading->Update(1.0 / 60);
+  EXPECT_TRUE(Near(Pixel(305, 405), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(395, 405), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(405, 405), {0, 0, 255, 255}));
+}
+
+TEST_F(ScreenDrawing, TheGameOverVeilDarkensByItsOpacity) {
+  auto page = Veltane::Screens::LoadScreen("extras");
+  surface->SetPage(page);
+  auto over = Veltane::Screens::LoadScreen("game over").Cast<Veltane::GameOverScreen>();
+  over->Score = fw::New<Veltane::Score>();
+  page->AddView(over);
+  over->RunTime = 1.0;  // opacity 0.5: black at 0.375 over the blue backdrop
+  const RGBA veiled = Pixel(700, 550);
+  EXPECT_NEAR(veiled[2], 255 * 0.625, 6);
+  over->RunTime = 3.0;  // full: black at 0.75
+  EXPECT_NEAR(Pixel(700, 550)[2], 255 * 0.25, 6);
+}
+
+}  // namespace
