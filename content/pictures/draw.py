@@ -331,7 +331,7 @@ BUGS = {
     "beetle": (80, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
     "spider": (76, {"descending": ("descend", 2, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
                     "death": ("dead", 1, True)}),
-    "wasp": (76, {"hovering": ("hover", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
+    "wasp": (76, {"hovering": ("hover", 3, False), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
     "ladybird": (60, {"flying": ("fly", 3, False), "crawling": ("crawl", 3, True), "death": ("dead", 1, True)}),
 }
 

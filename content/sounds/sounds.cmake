@@ -22,7 +22,6 @@ set(VELTANE_SOUNDS
   weapons/crackle
   weapons/hiss
   weapons/plop
-  weapons/shake
   weapons/smack
   weapons/swish
   weapons/thwack
