@@ -61,9 +61,11 @@ void CreditsScreen::OnNextFrame(double dt) {
   const double t = RunTime;
   const double f = fadeoutTime();
   if (t <= f) return;
-  if (t <= f + 2.0) {
-    const fw::Ref<GameSurface> surface = Canvas().As<GameSurface>();
-    if (!surface || !surface->Page().As<GameScreen>()) return;
+  // The switch is made on the first frame after f even when that frame
+  // comes late (past f + 2): ending on the play screen would strand the
+  // player there.
+  if (const fw::Ref<GameSurface> surface = Canvas().As<GameSurface>();
+      surface && surface->Page().As<GameScreen>()) {
     const bool high = score && (score->IsHighScore() || Scores::Holds(*score));
     const fw::Ref<VeltaneScreen> page = Screens::LoadScreen(high ? "scores" : "menu");
     surface->SetPage(page);
@@ -72,6 +74,7 @@ void CreditsScreen::OnNextFrame(double dt) {
     page->AddView(self);
     return;
   }
+  if (t <= f + 2.0) return;
   if (const fw::Ref<VeltaneScreen> host = Parent().As<VeltaneScreen>()) {
     host->SetCursor(fw::New<Pointer>());
     host->credits = nullptr;

@@ -9,7 +9,9 @@
 
 #include "framework/Picture.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,11 +44,26 @@ class RoundupScreen final : public VeltaneScreen {
     std::vector<TextPlacement> texts;
     std::vector<PicturePlacement> pictures;
   };
+  // What a row needs of a bug kind.
+  struct Kind {
+    int64_t killPoints = 0;
+    int64_t capturePoints = 0;
+    fw::Ref<fw::Picture> deathFrame;
+  };
+  // The kind from the bug catalogue.
+  [[nodiscard]] static Kind LookUp(const std::string& name);
+  // kind nil: looked up in the catalogue.
   [[nodiscard]] static Layout private_Layout(const Veltane::Score& score,
-                                             const std::function<double(const std::string&)>& width);
+                                             const std::function<double(const std::string&)>& width,
+                                             const std::function<Kind(const std::string&)>& kind = nullptr);
 
  private:
   void OnPaint(const fw::Ref<RBGL::RBGLGraphics>& g);
+
+  // The kinds looked up for the stretch on show: the catalogue hands out a
+  // new bug for every request, too costly for every frame.
+  std::map<std::string, Kind> kinds;
+  const Veltane::Score* kindsFor = nullptr;
 };
 
 }  // namespace Veltane

@@ -40,8 +40,8 @@ TEST(ScoreRecord, FreshRecordTextHasFiveSeparatorsAndEmptyTallies) {
 }
 
 TEST(ScoreRecord, NamesSurviveTheRoundTripByteForByte) {
-  const std::string names[] = {"", "Ann", "a|b,c:d", "line\nbreak\r\n", "Zoë Ærø 日本",
-                               std::string(200, 'x') + "|,:"};
+  std::vector<std::string> names = {"", "Ann", "a|b,c:d", "line\nbreak\r\n", "Zoë Ærø 日本"};
+  names.push_back(std::string(200, 'x') + "|,:");
   for (const std::string& name : names) {
     Score s;
     s.Name = name;

@@ -236,3 +236,22 @@ TEST_F(Timelines, CreditsForAResultOutsideTheTableLeadToTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Timelines, ALateFrameStillLeadsTheCreditsOffThePlayScreen) {
+  Scripts("", "<speed>1000</speed>");  // f = 0.66 s
+  auto game = HollowGame();
+  auto credits = Veltane::Screens::LoadScreen("credits").Cast<CreditsScreen>();
+  game->AddView(credits);
+  credits->score = ScoreOf(0);
+  credits->Run();
+  credits->Update(5.0);  // the first frame after f is already past f + 2
+  EXPECT_EQ(PageName(), "menu");
+  EXPECT_EQ(credits->Parent(), surface->Page());
+  credits->Update(0.1);
+  EXPECT_FALSE(credits->Parent());
+  EXPECT_TRUE(surface->Page().Cast<Veltane::VeltaneScreen>()->Cursor());
+}
+
+}  // namespace
