@@ -315,7 +315,9 @@ def bug_frame(name, pose, t, size, facing_right):
     drawing = KINDS[name](d, s, pose, t)
     TURNED[0] = False
     if pose == "dead":
-        drawing = f'<g transform="scale(1.15,0.8)" opacity="0.95">{drawing}</g>'
+        # Knocked flat: the second frame lies flatter still.
+        sx, sy = ((1.12, 0.85), (1.22, 0.7))[t % 2]
+        drawing = f'<g transform="scale({sx},{sy})" opacity="0.95">{drawing}</g>'
     turn = 90 if facing_right else (180 if name == "spider" and pose == "descend" else 0)
     return d, f'<g transform="translate({size / 2},{size / 2}) rotate({turn})">{drawing}</g>'
 
@@ -323,16 +325,16 @@ def bug_frame(name, pose, t, size, facing_right):
 BUGS = {
     # name: (size, sequences: name -> (pose, frames, facing right))
     "housefly": (72, {"flying": ("fly", 3, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
-                      "death": ("dead", 1, True)}),
+                      "death": ("dead", 2, True)}),
     "mosquito": (68, {"flying": ("fly", 3, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
-                      "death": ("dead", 1, True)}),
+                      "death": ("dead", 2, True)}),
     "ant": (60, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "top": ("crawl", 3, True),
-                 "death": ("dead", 1, True)}),
-    "beetle": (80, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
+                 "death": ("dead", 2, True)}),
+    "beetle": (80, {"crawling": ("crawl", 3, True), "attack": ("attack", 2, True), "death": ("dead", 2, True)}),
     "spider": (76, {"descending": ("descend", 2, False), "crawling": ("crawl", 2, True), "attack": ("attack", 2, True),
-                    "death": ("dead", 1, True)}),
-    "wasp": (76, {"hovering": ("hover", 3, False), "attack": ("attack", 2, True), "death": ("dead", 1, True)}),
-    "ladybird": (60, {"flying": ("fly", 3, False), "crawling": ("crawl", 3, True), "death": ("dead", 1, True)}),
+                    "death": ("dead", 2, True)}),
+    "wasp": (76, {"hovering": ("hover", 3, False), "attack": ("attack", 2, True), "death": ("dead", 2, True)}),
+    "ladybird": (60, {"flying": ("fly", 3, False), "crawling": ("crawl", 3, True), "death": ("dead", 2, True)}),
 }
 
 
@@ -393,7 +395,7 @@ def ant_queen(stage, frame):
         out.append(path(f"M 84,{hole + 2} Q 120,{hole - 6} 156,{hole + 2}", "none", "#4a3020", 5))
     else:
         out.append(poly([(95, h - 105), (108, h - 122), (120, h - 108), (132, h - 122), (145, h - 105)], "#ffd24a", OUTLINE, 2,
-                        f'transform="rotate(35 120 {h - 110})"'))
+                        f'transform="rotate({35 + 40 * frame} 120 {h - 110}) translate({12 * frame},{6 * frame})"'))
         for i in range(3):
             out.append(f'<text x="{90 + i * 25}" y="{h - 120 - (i % 2) * 10}" font-family="DejaVu Sans" font-weight="bold" '
                        f'font-size="16" fill="#ffd24a" stroke="{OUTLINE}" stroke-width="1">*</text>')
@@ -409,9 +411,16 @@ def hornet_nest(stage, frame):
     out = [path("M 0,22 Q 100,6 200,26", "none", "#6d4c2f", 9), path("M 0,22 Q 100,6 200,26", "none", "#8a6a45", 4)]
     out.append(f'<g transform="translate(100,30) scale({grow:.2f}) translate(-100,-30)">')
     if stage == "death":
-        out.append(path("M 70,28 Q 60,80 80,110 L 120,110 Q 140,80 130,28 Z", d.slab(paper, False), OUTLINE, 3))
-        for i in range(5):
-            out.append(poly([(40 + i * 30, 200 + (i % 2) * 20), (55 + i * 30, 185), (68 + i * 30, 212)], shade(paper, -0.2), OUTLINE, 2))
+        # What is left hangs from the branch; the rest tumbles down.
+        out.append(path("M 70,28 Q 54,70 66,104 L 84,92 L 98,112 L 114,94 L 134,108 Q 146,70 130,28 Z", d.slab(paper, False), OUTLINE, 3))
+        for i in range(3):
+            y = 60 + i * 14
+            out.append(path(f"M {66 + i * 2},{y} Q 100,{y + 8} {134 - i * 2},{y}", "none", shade(paper, -0.3), 2))
+        drop = 30 * frame
+        for i in range(6):
+            x, y = 30 + i * 28, 150 + (i % 3) * 22 + drop
+            out.append(poly([(x, y), (x + 22, y - 10), (x + 30, y + 12), (x + 8, y + 18)], d.slab(shade(paper, -0.1 * (i % 2))), OUTLINE, 2,
+                            f'transform="rotate({(i * 37 + frame * 25) % 90 - 45} {x + 15} {y + 4})"'))
     else:
         out.append(path("M 100,28 C 175,40 190,150 150,210 Q 100,245 50,210 C 10,150 25,40 100,28 Z", d.ball(paper), OUTLINE, 3))
         for i in range(7):
@@ -441,8 +450,9 @@ def draw_bosses():
                 d, w, h, body = fn(stage, f)
                 wobble = (-2 if f == 0 else 2)
                 svg(f"bosses/{name}/{stage}-{f + 1}", w, h, f'<g transform="rotate({wobble} {w / 2} {h})">{body}</g>', d.text())
-        d, w, h, body = fn("death", 0)
-        svg(f"bosses/{name}/death1", w, h, body, d.text())
+        for f in range(2):
+            d, w, h, body = fn("death", f)
+            svg(f"bosses/{name}/death{f + 1}", w, h, body, d.text())
 
 
 # ---------------------------------------------------------------- weapons

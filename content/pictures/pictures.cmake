@@ -17,6 +17,7 @@ set(VELTANE_PICTURES
   bosses/ant-queen/damage3-1
   bosses/ant-queen/damage3-2
   bosses/ant-queen/death1
+  bosses/ant-queen/death2
   bosses/hornet-nest/appear1
   bosses/hornet-nest/appear2
   bosses/hornet-nest/appear3
@@ -27,12 +28,14 @@ set(VELTANE_PICTURES
   bosses/hornet-nest/damage3-1
   bosses/hornet-nest/damage3-2
   bosses/hornet-nest/death1
+  bosses/hornet-nest/death2
   bugs/ant/attack1
   bugs/ant/attack2
   bugs/ant/crawling1
   bugs/ant/crawling2
   bugs/ant/crawling3
   bugs/ant/death1
+  bugs/ant/death2
   bugs/ant/top1
   bugs/ant/top2
   bugs/ant/top3
@@ -42,11 +45,13 @@ set(VELTANE_PICTURES
   bugs/beetle/crawling2
   bugs/beetle/crawling3
   bugs/beetle/death1
+  bugs/beetle/death2
   bugs/housefly/attack1
   bugs/housefly/attack2
   bugs/housefly/crawling1
   bugs/housefly/crawling2
   bugs/housefly/death1
+  bugs/housefly/death2
   bugs/housefly/flying1
   bugs/housefly/flying2
   bugs/housefly/flying3
@@ -54,6 +59,7 @@ set(VELTANE_PICTURES
   bugs/ladybird/crawling2
   bugs/ladybird/crawling3
   bugs/ladybird/death1
+  bugs/ladybird/death2
   bugs/ladybird/flying1
   bugs/ladybird/flying2
   bugs/ladybird/flying3
@@ -62,6 +68,7 @@ set(VELTANE_PICTURES
   bugs/mosquito/crawling1
   bugs/mosquito/crawling2
   bugs/mosquito/death1
+  bugs/mosquito/death2
   bugs/mosquito/flying1
   bugs/mosquito/flying2
   bugs/mosquito/flying3
@@ -70,11 +77,13 @@ set(VELTANE_PICTURES
   bugs/spider/crawling1
   bugs/spider/crawling2
   bugs/spider/death1
+  bugs/spider/death2
   bugs/spider/descending1
   bugs/spider/descending2
   bugs/wasp/attack1
   bugs/wasp/attack2
   bugs/wasp/death1
+  bugs/wasp/death2
   bugs/wasp/hovering1
   bugs/wasp/hovering2
   bugs/wasp/hovering3
