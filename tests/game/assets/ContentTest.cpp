@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 
 const fs::path kResources = VELTANE_BUILT_RESOURCES;
 
+// Every picture and sound the content build makes, relative to the resources.
+std::vector<std::string> BuiltFiles() {
+  std::vector<std::string> files;
+  std::ifstream in(VELTANE_CONTENT_MANIFEST);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) files.push_back(line);
+  return files;
+}
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
@@ -139,6 +148,7 @@ TEST_F(ContentSet, EveryNamedFileExists) {
         "fonts/VeltaneSansFont/fontMap.dat", "fonts/VeltaneSansBoldFont/fontMetrics.txt",
         "fonts/VeltaneSansBoldFont/fontMap.dat", "fonts/DejaVu-LICENSE.txt"})
     named.emplace_back(fixed, "the game's code");
+  for (const auto& built : BuiltFiles()) named.emplace_back(built, "the content build");
   ASSERT_GT(named.size(), 100u);
   for (const auto& [path, who] : named) {
     EXPECT_FALSE(path.empty()) << "an empty path in " << who;
@@ -319,12 +329,10 @@ TEST_F(ContentSet, LoadingScreenPreloadsTheWholeSet) {
   ASSERT_EQ(loading.size(), 1u);
   std::set<std::string> listed;
   for (const auto& p : Texts(loading.front(), "file/@path")) listed.insert(p);
-  for (const auto& entry : fs::recursive_directory_iterator(kResources)) {
-    const std::string ext = Lower(entry.path().extension().string());
-    if (ext != ".png" && ext != ".wav") continue;
-    const std::string rel = fs::relative(entry.path(), kResources).generic_string();
+  const auto built = BuiltFiles();
+  ASSERT_GT(built.size(), 100u) << "the content manifest is missing or short";
+  for (const auto& rel : built)
     EXPECT_TRUE(listed.count(rel)) << "the loading screen does not preload \"" << rel << "\"";
-  }
   for (const char* font : {"fonts/VeltaneSansFont", "fonts/VeltaneSansBoldFont"})
     EXPECT_TRUE(listed.count(font)) << "the loading screen does not open the font " << font;
 }
@@ -408,10 +416,9 @@ TEST_F(ContentSet, SoundsAreShortEffectsAndMusicLoops) {
   for (const Script* s : {&levels, &screens})
     for (const auto& p : Texts(s->doc, "//music/@path")) music.insert(p);
   EXPECT_GE(music.size(), 5u) << "menu, levels, boss levels, pause and credits each want music";
-  for (const auto& entry : fs::recursive_directory_iterator(kResources)) {
-    if (Lower(entry.path().extension().string()) != ".wav") continue;
-    const std::string rel = fs::relative(entry.path(), kResources).generic_string();
-    const Wave w = ReadWave(entry.path());
+  for (const auto& rel : BuiltFiles()) {
+    if (Lower(fs::path(rel).extension().string()) != ".wav") continue;
+    const Wave w = ReadWave(kResources / rel);
     EXPECT_EQ(w.format, 1) << rel << " is not PCM";
     EXPECT_EQ(w.bits, 16) << rel << " is not 16-bit";
     if (music.count(rel)) {

@@ -18,7 +18,8 @@ if(TARGET veltane_game)
   endif()
 endif()
 set_property(SOURCE assets/ContentTest.cpp assets/ContentCatalogueTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  "VELTANE_BUILT_RESOURCES=\"${VELTANE_BUILT_RESOURCES}\"")
+  "VELTANE_BUILT_RESOURCES=\"${VELTANE_BUILT_RESOURCES}\""
+  "VELTANE_CONTENT_MANIFEST=\"${VELTANE_CONTENT_MANIFEST}\"")
 
 function(veltane_content_test_waits)
   if(TARGET test_game AND TARGET veltane_content)
