@@ -1,0 +1,214 @@
+// A full wave on the real play screen with the real content: the level with
+// a boss, 40 bugs in flight, 200 effect sprites (splats, smears, smoke), the
+// arm, the weapon cursor and the heads-up display, stepped and drawn at
+// 800 x 600 into an offscreen context on Mesa's software renderer with two
+// renderer threads, as on a two-core machine. Reports microseconds per frame
+// for the step (frame rules, bugs, effects, collisions), for the drawing
+// (finished by glFinish) and for both together: median and 99th percentile.
+// The game needs the median of the whole frame under 4 ms, a quarter of a
+// 60 Hz frame.
+//
+// Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
+
+#include "game/content/Boss.h"
+#include "game/content/Level.h"
+#include "game/content/Levels.h"
+#include "game/content/Powerups.h"
+#include "game/content/Veltane.h"
+#include "game/content/Weapons.h"
+#include "game/enemies/Bug.h"
+#include "game/enemies/Bugs.h"
+#include "game/enemies/Smear.h"
+#include "game/enemies/Smoke.h"
+#include "game/enemies/Splat.h"
+#include "game/play/GameScreen.h"
+#include "game/play/HUD.h"
+#include "game/screens/Score.h"
+#include "game/screens/Screens.h"
+
+#include "sprites/RBGLSpriteView.h"
+
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include "framework/Application.h"
+#include "framework/FolderItem.h"
+#include "framework/Picture.h"
+#include "framework/Random.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Veltane;
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Wave {
+  fw::Ref<GameScreen> screen;
+  std::vector<fw::Ref<Bug>> templates;
+  std::vector<fw::Ref<RBGLSprites::RBGLSprite>> effects;
+  fw::Random random{3};
+  int64_t made = 0;
+  // 40 and 200 unless the environment asks for others, to see where the
+  // time goes (VELTANE_BENCH_BUGS, VELTANE_BENCH_EFFECTS).
+  int bugCount = Count("VELTANE_BENCH_BUGS", 40);
+  int effectCount = Count("VELTANE_BENCH_EFFECTS", 200);
+
+  static int Count(const char* variable, int fallback) {
+    const char* text = std::getenv(variable);
+    return text ? std::max(0, std::atoi(text)) : fallback;
+  }
+
+  Wave() {
+    Screens::LoadList();
+    Bugs::LoadList();
+    Weapons::LoadList();
+    Powerups::LoadList();
+    Levels::LoadList();
+    HUD::Load();
+    for (const char* font : {"fonts/VeltaneSansFont", "fonts/VeltaneSansBoldFont"}) {
+      if (Resource(font)) Preload(font);
+    }
+    for (const std::string& name : Bugs::GetList()) templates.push_back(Bugs::LoadBug(name));
+
+    screen = Screens::LoadScreen("game").Cast<GameScreen>();
+    screen->FireEvent("show");
+    // On to the first level with a boss; no level texts.
+    for (int64_t i = 1; i <= Levels::Count() && !screen->level->boss; ++i) screen->LoadLevel();
+    screen->level->startText->Text.clear();
+    screen->level->startText->Start();
+    screen->level->endText->Text.clear();
+    if (screen->level->boss) {
+      screen->level->boss->health = 1e9;
+      screen->level->boss->MaxHealth = 2e9;
+    }
+    // Offscreen the page is in no window, where the previous level's
+    // backdrop would never fade: end that fade as a second of play would.
+    screen->FadeBackground(nullptr);
+    screen->Invincible = true;
+    TopUp();
+  }
+
+  void AddBug() {
+    const fw::Ref<Bug>& kind = templates[static_cast<size_t>(made++) % templates.size()];
+    fw::Ref<Bug> bug = kind->NewInstance(nullptr);
+    screen->Attach(bug);
+    screen->bugs.push_back(bug);
+  }
+
+  void AddEffect() {
+    const fw::Ref<Bug>& kind = templates[static_cast<size_t>(made++) % templates.size()];
+    fw::Ref<Bug> bug = kind->NewInstance(nullptr);
+    bug->X = random.Number() * 800;
+    bug->Y = random.Number() * 600;
+    bug->SetImage(bug->GetDeathFrame());
+    fw::Ref<RBGLSprites::RBGLSprite> effect;
+    switch (made % 3) {
+      case 0: effect = fw::New<Splat>(bug, fw::Color(0x40A020)); break;
+      case 1: effect = fw::New<Smear>(bug, fw::Color(0x40A020)); break;
+      default: effect = fw::New<Smoke>(bug, fw::Color(0x808080)); break;
+    }
+    screen->Attach(effect);
+    effects.push_back(effect);
+  }
+
+  // The wave stays full: bugs that left are replaced, and so are effects
+  // that faded out.
+  void TopUp() {
+    while (static_cast<int>(screen->bugs.size()) < bugCount) AddBug();
+    std::erase_if(effects, [](const fw::Ref<RBGLSprites::RBGLSprite>& e) { return !e->View(); });
+    while (static_cast<int>(effects.size()) < effectCount) AddEffect();
+  }
+};
+
+void Report(const char* what, std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  double sum = 0;
+  for (double v : t) sum += v;
+  std::printf("%-12s mean %7.1f us   median %7.1f us   p99 %7.1f us\n", what, sum / static_cast<double>(t.size()),
+              t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 99 / 100)]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Mesa's software renderer as on a two-core machine.
+  ::setenv("LP_NUM_THREADS", "2", 0);
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+  fw::Application app(argc, argv);
+  SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BENCH_RESOURCES)));
+  WindowWidth = 800;
+  WindowHeight = 600;
+
+  auto ctx = RBGL::RBGLContext::Create(800, 600);
+  fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  Wave wave;
+  std::vector<double> steps, draws, totals;
+  for (int i = -60; i < frames; ++i) {
+    const double t0 = Seconds();
+    wave.screen->Update(1.0 / 60.0);
+    const double t1 = Seconds();
+    g->Bind();
+    RBGL::RBGLContext::Clear();
+    wave.screen->DrawInto(g, 0, 0);
+    glFinish();
+    const double t2 = Seconds();
+    wave.TopUp();
+    if (i < 0) continue;
+    steps.push_back((t1 - t0) * 1e6);
+    draws.push_back((t2 - t1) * 1e6);
+    totals.push_back((t2 - t0) * 1e6);
+  }
+  if (argc > 2) {
+    // The last frame as a picture, to see what was drawn.
+    std::ofstream(argv[2], std::ios::binary)
+        << ctx->Graphics()->GetPicture(0, 0, 800, 600)->ToPicture()->GetData(fw::Picture::FormatPNG);
+  }
+  std::printf("play screen, level %lld (%s), %zu bugs listed, %zu effects, %lld sprites, 800 x 600, LP_NUM_THREADS=%s, %d frames\n",
+              static_cast<long long>(wave.screen->Score->Level),
+              wave.screen->level->boss ? wave.screen->level->boss->Name.c_str() : "no boss", wave.screen->bugs.size(),
+              wave.effects.size(),
+              static_cast<long long>(wave.screen->SpriteCount()), std::getenv("LP_NUM_THREADS"), frames);
+  Report("frame step", steps);
+  Report("drawing", draws);
+  Report("whole frame", totals);
+
+  // Where the drawing time goes: the parts of the frame drawn on their own.
+  auto drawOnly = [&](const char* what, const fw::Ref<RBGL::RBGLView>& view) {
+    std::vector<double> t;
+    for (int i = 0; i < 120; ++i) {
+      const double t0 = Seconds();
+      g->Bind();
+      RBGL::RBGLContext::Clear();
+      view->DrawInto(g, 0, 0);
+      glFinish();
+      t.push_back((Seconds() - t0) * 1e6);
+    }
+    Report(what, t);
+  };
+  auto backdrop = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+  backdrop->SetBackdrop(wave.screen->Backdrop());
+  drawOnly("  backdrop", backdrop);
+  auto overlay = fw::New<RBGL::RBGLView>(800, 600);
+  overlay->Paint = [&](const fw::Ref<RBGL::RBGLGraphics>& pg) { wave.screen->Event_GameOverlay(pg); };
+  drawOnly("  HUD", overlay);
+  auto effects = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+  for (const auto& e : wave.effects) {
+    e->SetView(effects);
+  }
+  drawOnly("  effects", effects);
+  return 0;
+}
