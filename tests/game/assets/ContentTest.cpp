@@ -185,9 +185,10 @@ TEST_F(ContentSet, NamesAreUniqueAndSafe) {
       const std::string name = Text(record, "name");
       EXPECT_FALSE(name.empty()) << c.script.path << ": a record of " << c.query << " has no name";
       EXPECT_TRUE(seen.insert(Lower(name)).second) << c.script.path << ": the name \"" << name << "\" is used twice";
-      if (c.plainNames)
+      if (c.plainNames) {
         EXPECT_EQ(name.find_first_of("|,:"), std::string::npos)
             << c.script.path << ": \"" << name << "\" holds a character that score records reserve";
+      }
     }
   }
 }
@@ -207,8 +208,9 @@ TEST_F(ContentSet, BugKindsHaveTheSequencesTheirPatternNeeds) {
     EXPECT_TRUE(sequences.count("death")) << "bug \"" << name << "\" has no \"death\" sequence";
     if (!sequences.count("attack")) ++harmless;
     // Fly and thread bugs land on the arm and walk on it.
-    if (pattern == "fly" || pattern == "thread")
+    if (pattern == "fly" || pattern == "thread") {
       EXPECT_TRUE(sequences.count("crawling")) << "bug \"" << name << "\" lands on the arm but cannot crawl";
+    }
     for (const char* sound : {"splatted", "burned", "poisoned", "collect"})
       EXPECT_TRUE(SoundNames(bug).count(sound)) << "bug \"" << name << "\" has no \"" << sound << "\" sound";
     for (const auto& s : bugs.Nodes(bug, "sequence"))
@@ -270,8 +272,9 @@ TEST_F(ContentSet, BossesAppearAndTakeDamageInOrder) {
     while (sequences.count("damage" + std::to_string(stages + 1))) ++stages;
     EXPECT_GE(stages, 1) << "boss \"" << name << "\" has no damage stages";
     for (const auto& s : sequences) {
-      if (s.rfind("damage", 0) == 0)
+      if (s.rfind("damage", 0) == 0) {
         EXPECT_LE(std::atoi(s.c_str() + 6), stages) << "boss \"" << name << "\": stage " << s << " follows a gap";
+      }
     }
     EXPECT_GT(XMLData(boss).GetDouble("health", 0), 0) << "boss \"" << name << "\" has no health";
     EXPECT_FALSE(levels.Nodes(boss, "spawnbugs").empty()) << "boss \"" << name << "\" spawns no bugs";
