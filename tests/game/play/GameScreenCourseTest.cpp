@@ -5,6 +5,12 @@
 #include "game/content/Level.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/RoundupScreen.h"
+#include "game/screens/Scores.h"
+#include "game/screens/wndNewHighScore.h"
+
+#include "framework/PushButton.h"
+#include "framework/TextField.h"
+#include "framework/Timer.h"
 
 namespace {
 
@@ -159,6 +165,57 @@ TEST_F(GameCourse, LoadingALevelClearsTheBugsAndTheBoss) {
   EXPECT_FALSE(boss->View());
   EXPECT_EQ(game->BossBarOpacity(), 1.0);
   EXPECT_FALSE(game->bossBarFade);
+}
+
+TEST_F(GameCourse, AHighScoreIsOfferedBeforeTheCreditsWhileEveryViewHolds) {
+  Veltane::Scores::Clear();
+  auto game = NewGame();
+  game->LoadLevel();
+  game->LoadLevel();
+  game->AwardPoints(900);
+  const double pausedSeconds = 20;
+  bool sawCredits = true, sawRunning = true;
+  int answered = 0;
+  // Answered from a timer of the event loop that the modal window runs.
+  fw::Timer timer;
+  timer.SetPeriod(20);
+  timer.Action = [&] {
+    const auto window = Veltane::NewHighScore::Current();
+    if (!window || !window->Visible()) {
+      timer.SetRunMode(fw::Timer::RunModes::Single);
+      return;
+    }
+    ++answered;
+    sawCredits = static_cast<bool>(game->credits);
+    sawRunning = game->Running();
+    now += pausedSeconds * 1.0e6;
+    window->txtName()->SetText("Ann");
+    window->btnAddMe()->Push();
+  };
+  timer.SetRunMode(fw::Timer::RunModes::Single);
+  game->LoadLevel();
+  EXPECT_EQ(answered, 1);
+  EXPECT_FALSE(sawCredits);
+  EXPECT_FALSE(sawRunning);
+  EXPECT_TRUE(game->credits);
+  EXPECT_EQ(game->Score->Name, "Ann");
+  EXPECT_TRUE(Veltane::Scores::Holds(*game->Score));
+  // The time the window was open is not part of the next frame.
+  EXPECT_TRUE(game->Running());
+  const double before = game->RunTime;
+  now += 1.0e6 / 60;
+  game->Update(-1);
+  EXPECT_NEAR(game->RunTime - before, 1.0 / 60, 1e-6);
+  Veltane::Scores::Clear();
+}
+
+TEST_F(GameCourse, AScoreOfNothingGoesStraightToTheCredits) {
+  auto game = NewGame();
+  game->LoadLevel();
+  game->LoadLevel();
+  game->LoadLevel();
+  EXPECT_TRUE(game->credits);
+  EXPECT_FALSE(Veltane::NewHighScore::IsOpen());
 }
 
 }  // namespace
