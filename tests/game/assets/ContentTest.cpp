@@ -4,6 +4,7 @@
 // harmful waves); the pictures and sounds have the shapes the game expects.
 
 #include "core/XMLData.h"
+#include "framework/Color.h"
 #include "framework/Picture.h"
 #include "framework/Xml.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -277,6 +279,12 @@ TEST_F(ContentSet, BossesAppearAndTakeDamageInOrder) {
       }
     }
     EXPECT_GT(XMLData(boss).GetDouble("health", 0), 0) << "boss \"" << name << "\" has no health";
+    // Dust tints are colour numbers; a text the number reader stops short on
+    // (such as "0x...") would read as black.
+    for (const char* tint : {"dust-tint/@from", "dust-tint/@to"}) {
+      const fw::Color c = XMLData(boss).GetColor(tint, fw::Color(0));
+      EXPECT_GT(c.Red() + c.Green() + c.Blue(), 0) << "boss \"" << name << "\": " << tint << " reads as black";
+    }
     EXPECT_FALSE(levels.Nodes(boss, "spawnbugs").empty()) << "boss \"" << name << "\" spawns no bugs";
   }
 }
