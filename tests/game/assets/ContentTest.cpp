@@ -359,6 +359,64 @@ int Alpha(const fw::Ref<fw::Picture>& p, int x, int y) {
   return p->HasMask() ? 255 - p->Mask(false)->Pixel(x, y).Red() : 255;
 }
 
+// Text widths from a built font folder's own metrics, at any size.
+class FontMeasure {
+ public:
+  explicit FontMeasure(const std::string& folder) {
+    std::ifstream in(kResources / folder / "fontMetrics.txt");
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string head;
+      std::getline(fields, head, '\t');
+      if (head == "fontSize") {
+        fields >> size_;
+      } else if (head == "characterRecord") {
+        std::vector<std::string> f;
+        for (std::string v; std::getline(fields, v, '\t');) f.push_back(v);
+        if (f.size() >= 8) advance_[std::stoi(f[0])] = std::stod(f[7]);
+      }
+    }
+  }
+  [[nodiscard]] bool Loaded() const { return size_ > 0 && !advance_.empty(); }
+  [[nodiscard]] double Width(const std::string& text, double size) const {
+    double w = 0;
+    for (unsigned char c : text) w += advance_.count(c) ? advance_.at(c) : advance_.at(0);
+    return w * size / size_;
+  }
+
+ private:
+  double size_ = 0;
+  std::map<int, double> advance_;
+};
+
+TEST_F(ContentSet, TextsFitWhereTheGameDrawsThem) {
+  const FontMeasure bold("fonts/VeltaneSansBoldFont");
+  ASSERT_TRUE(bold.Loaded()) << "the bold font's metrics are missing";
+  // Level texts: size 20 across the 800-pixel playfield.
+  for (const auto& level : levels.Nodes("levels/level")) {
+    for (const char* which : {"start-text", "end-text"}) {
+      const std::string text = Text(level, which);
+      EXPECT_LT(bold.Width(text, 20), 780) << which << " \"" << text << "\" is wider than the screen";
+    }
+  }
+  // Button captions: size 20 x scale inside the button picture.
+  auto button = Picture("miscellaneous/button.png");
+  ASSERT_TRUE(button);
+  for (const auto& b : screens.Nodes("//button")) {
+    const double scale = XMLData(b).GetDouble("@scale", 1.0);
+    const std::string text = Text(b, "@text");
+    EXPECT_LT(bold.Width(text, 20 * scale), (button->Width() - 24) * scale) << "the caption \"" << text << "\" overflows its button";
+  }
+  // Credit lines.
+  for (const auto& credits : screens.Nodes("screens/screen[name='credits']")) {
+    const double base = XMLData(credits).GetDouble("fontsize", 18);
+    for (const auto& line : screens.Nodes(credits, "line")) {
+      const std::string text = line->ChildCount() ? Text(line, ".") : "";
+      EXPECT_LT(bold.Width(text, base * XMLData(line).GetDouble("@size", 1.0)), 780) << "the credit line \"" << text << "\" is too wide";
+    }
+  }
+}
+
 TEST_F(ContentSet, PicturesHaveTheShapesTheGameExpects) {
   for (const auto& level : levels.Nodes("levels/level")) {
     auto backdrop = Picture(Text(level, "backdrop"));
