@@ -12,6 +12,17 @@
 
 #include <cxxabi.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FW_ASAN_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_ASAN_FIBERS 1
+#endif
+#endif
+#if defined(FW_ASAN_FIBERS)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -64,6 +75,14 @@ struct ThreadTask {
   // What escaped the body, reported from the main context once it ended.
   std::exception_ptr error;
   __cxxabiv1::__cxa_eh_globals eh{nullptr, 0};
+  // The body's stack, and the stack of whoever gave it its turn, for the
+  // address sanitizer, which must hear of every switch between stacks.
+  const void* stackBottom = nullptr;
+  std::size_t stackSize = 0;
+  const void* callerBottom = nullptr;
+  std::size_t callerSize = 0;
+  void* fakeStack = nullptr;
+  bool entered = false;
 };
 
 }  // namespace detail
@@ -76,6 +95,56 @@ using Task = detail::ThreadTask;
 // committed as they are touched, and a guard page turns an overflow into a
 // clean fault instead of corrupting the neighbouring memory.
 constexpr std::size_t kStackSize = 1024 * 1024;
+
+// Announces each switch between the main stack and a body's stack to the
+// address sanitizer when the program is built with it (it would take the
+// other stack for an overflow of this one); nothing otherwise.
+namespace switches {
+
+#if defined(FW_ASAN_FIBERS)
+// Main (or another body) to the body t, right before the jump; the caller's
+// side of the switch is finished by Returned.
+void* ToBody(Task& t) {
+  void* fake = nullptr;
+  __sanitizer_start_switch_fiber(&fake, t.stackBottom, t.stackSize);
+  return fake;
+}
+void Returned(void* fake) { __sanitizer_finish_switch_fiber(fake, nullptr, nullptr); }
+// On the body's stack, right after landing there.
+void Landed(Task& t, void* fake) {
+  __sanitizer_finish_switch_fiber(fake, &t.callerBottom, &t.callerSize);
+  t.entered = true;
+}
+// On the body's stack, right before the jump back; a body that ends takes
+// its fake stack with it.
+void ToCaller(Task& t, bool ending) {
+  __sanitizer_start_switch_fiber(ending ? nullptr : &t.fakeStack, t.callerBottom, t.callerSize);
+}
+#else
+void* ToBody(Task&) { return nullptr; }
+void Returned(void*) {}
+void Landed(Task& t, void*) { t.entered = true; }
+void ToCaller(Task&, bool) {}
+#endif
+
+}  // namespace switches
+
+// The guarded stack of a body, recorded for the switch announcements.
+class RecordedStack {
+ public:
+  RecordedStack(Task& t, std::size_t size) : task_(t), inner_(size) {}
+  ctx::stack_context allocate() {
+    ctx::stack_context sc = inner_.allocate();
+    task_.stackBottom = static_cast<char*>(sc.sp) - sc.size;
+    task_.stackSize = sc.size;
+    return sc;
+  }
+  void deallocate(ctx::stack_context& sc) noexcept { inner_.deallocate(sc); }
+
+ private:
+  Task& task_;
+  ctx::protected_fixedsize_stack inner_;
+};
 
 // Started bodies that have not ended yet.
 std::vector<std::shared_ptr<Task>> gTasks;
@@ -203,6 +272,11 @@ void Unwind(const std::shared_ptr<Task>& t) {
   {
     EhScope eh(*t);
     ctx::fiber doomed = std::move(t->fiber);
+    // A body that never ran has no code of ours to announce its side of
+    // the switch; the sanitizer does not hear of that short visit.
+    void* fake = t->entered ? switches::ToBody(*t) : nullptr;
+    doomed = ctx::fiber();
+    if (t->entered) switches::Returned(fake);
   }
   t->unwinding = false;
   t->onStack = false;
@@ -221,7 +295,9 @@ void RunTurn(const std::shared_ptr<Task>& t) {
   gCurrent = t.get();
   {
     EhScope eh(*t);
+    void* fake = switches::ToBody(*t);
     t->fiber = std::move(t->fiber).resume();
+    switches::Returned(fake);
   }
   gCurrent = nullptr;
   t->onStack = false;
@@ -251,18 +327,29 @@ void GiveWay(Task& t) {
   if (t.unwinding || !t.caller) return;
   // Its thread object died during this turn: this is where it ends.
   if (!t.owner) t.stopRequested = true;
+  // Back here either by the next turn or by the unwinding of the body (the
+  // jump back then throws): both land on this stack.
+  struct Land {
+    Task& t;
+    ~Land() { switches::Landed(t, t.fakeStack); }
+  };
+  switches::ToCaller(t, false);
+  Land land{t};
   t.caller = std::move(t.caller).resume();
 }
 
 ctx::fiber Body(Task* t, ctx::fiber&& caller) {
+  switches::Landed(*t, nullptr);
   t->caller = std::move(caller);
   try {
     if (t->owner) t->owner->Run();
   } catch (const ctx::detail::forced_unwind&) {
+    switches::ToCaller(*t, true);
     throw;
   } catch (...) {
     t->error = std::current_exception();
   }
+  switches::ToCaller(*t, true);
   return std::move(t->caller);
 }
 
@@ -362,7 +449,9 @@ void Thread::Start() {
   Task& t = *task_;
   if (t.started) return;
   Task* raw = task_.get();
-  t.fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+  t.entered = false;
+  t.fakeStack = nullptr;
+  t.fiber = ctx::fiber(std::allocator_arg, RecordedStack(t, kStackSize),
                        [raw](ctx::fiber&& caller) { return Body(raw, std::move(caller)); });
   t.started = true;
   t.state = States::Running;

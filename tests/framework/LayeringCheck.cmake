@@ -1,0 +1,88 @@
+# The layering rule, checked on the sources: layers, lowest first, are
+# framework < rbgl < sprites < core < ui < game < windows < services < app.
+# A layer includes only itself and layers below it, and nothing above the
+# framework includes Qt, SDL, pugixml or Boost. A layer's tests include only
+# that layer, the layers below and their tests (and the shared test code).
+#
+#   cmake -DROOT=<source folder> -P LayeringCheck.cmake
+#
+# Prints every offending line and fails when there is one.
+
+if(NOT ROOT)
+  message(FATAL_ERROR "LayeringCheck: ROOT is not set")
+endif()
+
+set(layers framework rbgl sprites core ui game windows services app)
+
+function(rank_of name out)
+  list(FIND layers "${name}" r)
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
+
+set(foreign_regex "^(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/.*|qt[a-z0-9_]*\\.h|SDL[^/]*|SDL2/.*|pugixml.*|pugiconfig.*|boost/.*)$")
+
+set(violations 0)
+foreach(kind source test)
+  foreach(layer IN LISTS layers)
+    if(kind STREQUAL "source")
+      set(folder "${ROOT}/${layer}")
+    else()
+      set(folder "${ROOT}/tests/${layer}")
+    endif()
+    if(NOT IS_DIRECTORY "${folder}")
+      continue()
+    endif()
+    rank_of(${layer} own)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false
+      "${folder}/*.h" "${folder}/*.hpp" "${folder}/*.cpp" "${folder}/*.cc" "${folder}/*.inc")
+    foreach(file IN LISTS files)
+      # The check's own examples of what it refuses.
+      file(RELATIVE_PATH rel "${ROOT}" "${file}")
+      if(rel MATCHES "layering-fixture/")
+        continue()
+      endif()
+      file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+      get_filename_component(dir "${file}" DIRECTORY)
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" target "${line}")
+        # A toolkit or library header above the framework.
+        if(kind STREQUAL "source" AND NOT layer STREQUAL "framework" AND target MATCHES "${foreign_regex}")
+          message("${file}: includes <${target}>: only the framework may use Qt, SDL, pugixml and Boost")
+          math(EXPR violations "${violations} + 1")
+          continue()
+        endif()
+        # Where the included file lives: from the root, or relative to the file.
+        set(path "${target}")
+        if(line MATCHES "\"" AND EXISTS "${dir}/${target}")
+          get_filename_component(resolved "${dir}/${target}" ABSOLUTE)
+          file(RELATIVE_PATH path "${ROOT}" "${resolved}")
+        endif()
+        if(path MATCHES "^tests/([A-Za-z0-9_]+)/")
+          set(area test)
+          set(other "${CMAKE_MATCH_1}")
+        elseif(path MATCHES "^([A-Za-z0-9_]+)/")
+          set(area source)
+          set(other "${CMAKE_MATCH_1}")
+        else()
+          continue()
+        endif()
+        rank_of("${other}" theirs)
+        if(theirs LESS 0)
+          continue()
+        endif()
+        if(area STREQUAL "test" AND kind STREQUAL "source")
+          message("${file}: includes \"${target}\": code of the program includes no test code")
+          math(EXPR violations "${violations} + 1")
+        elseif(theirs GREATER own)
+          message("${file}: includes \"${target}\": the ${layer} layer may not include the ${other} layer above it")
+          math(EXPR violations "${violations} + 1")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations GREATER 0)
+  message(FATAL_ERROR "LayeringCheck: ${violations} include(s) break the layering")
+endif()
+message(STATUS "LayeringCheck: every include keeps to the layering")

@@ -1,0 +1,2 @@
+// Allowed: the framework uses the toolkit.
+#include <QString>

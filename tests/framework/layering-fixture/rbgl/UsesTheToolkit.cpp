@@ -1,0 +1,2 @@
+// An example the layering check must refuse: the toolkit above the framework.
+#include <QString>
