@@ -687,6 +687,9 @@ def draw_interface():
         f'<rect x="-10" y="-10" width="820" height="54" rx="14" fill="#1d2a1f" fill-opacity="0.62"/>'
         f'<rect x="-10" y="40" width="820" height="2" fill="#ffffff" fill-opacity="0.18"/>', d.text())
     d = Defs()
+    # Dims the play behind the pause and round-up panels.
+    svg("interface/veil", 800, 600, '<rect width="800" height="600" fill="#0d140e" fill-opacity="0.5"/>', d.text())
+    d = Defs()
     svg("interface/boss-panel", 316, 46,
         f'<rect x="1.5" y="1.5" width="313" height="43" rx="12" fill="#2a1d14" fill-opacity="0.72" stroke="#ffd24a" stroke-width="2"/>', d.text())
     d = Defs()

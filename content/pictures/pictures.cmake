@@ -104,6 +104,7 @@ set(VELTANE_PICTURES
   interface/scores-panel
   interface/tagline
   interface/unlimited-ammo
+  interface/veil
   miscellaneous/arm
   miscellaneous/blood
   miscellaneous/button
