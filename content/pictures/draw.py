@@ -461,7 +461,7 @@ def draw_bosses():
 
 def hand(d, pose):
     skin = "#f2c29b"
-    out = [f'<g transform="translate(0,10)">{impact(58)}</g>'] if pose == "slap" else []
+    out = [f'<g transform="translate(0,62)">{impact(56)}</g>'] if pose == "slap" else []
     spread = {"idle": 1.0, "raise": 0.8, "slap": 1.25, "icon": 1.0}[pose]
     for i, (x, l) in enumerate(((-26, 34), (-10, 44), (6, 46), (22, 40))):
         a = (i - 1.5) * 7 * spread
@@ -472,7 +472,10 @@ def hand(d, pose):
     out.append(path("M -30,60 Q -32,100 -14,112 L 18,112 Q 36,100 36,60 Z", d.ball(skin), OUTLINE, 2.5))
     out.append(path("M -14,112 L -12,140 L 16,140 L 18,112", d.slab(skin, False), OUTLINE, 2.5))
     out.append(path("M -16,128 L 20,128 L 20,140 L -16,140 Z", "#4aa3df", OUTLINE, 2.5))
-    return "".join(out)
+    # Raised, the hand is further from the table and looks smaller; on the
+    # slap it comes down flat and a little larger.
+    k = {"raise": 0.84, "slap": 1.05}.get(pose, 1.0)
+    return f'<g transform="translate(0,{(1 - k) * 40:.1f}) scale({k})">' + "".join(out) + "</g>"
 
 
 def impact(r, colour="#fff2a8"):
