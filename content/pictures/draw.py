@@ -819,10 +819,13 @@ def draw_misc():
     d = Defs()
     svg("miscellaneous/smear", 64, 24,
         '<path d="M 4,12 Q 10,2 32,4 Q 56,2 60,12 Q 56,22 32,20 Q 10,22 4,12 Z" fill="#ffffff" opacity="0.9"/>', d.text())
+    # The bite's mark: the game draws it untinted (white), so it carries its
+    # own red.
     d = Defs()
     svg("miscellaneous/blood", 40, 40,
-        '<path d="M 20,4 Q 30,18 30,26 A 10,10 0 0 1 10,26 Q 10,18 20,4 Z" fill="#ffffff"/>'
-        '<circle cx="33" cy="12" r="3" fill="#ffffff"/><circle cx="8" cy="14" r="2.4" fill="#ffffff"/>', d.text())
+        path("M 20,4 Q 30,18 30,26 A 10,10 0 0 1 10,26 Q 10,18 20,4 Z", d.ball("#d63a2f"), "#8a1f18", 1.5)
+        + '<ellipse cx="16" cy="22" rx="2.5" ry="4" fill="#ffffff" opacity="0.6"/>'
+        + f'<circle cx="33" cy="12" r="3" fill="{d.ball("#d63a2f")}"/><circle cx="8" cy="14" r="2.4" fill="{d.ball("#d63a2f")}"/>', d.text())
     d = Defs()
     svg("miscellaneous/dust", 48, 48, f'<circle cx="24" cy="24" r="23" fill="{d.soft("dust", "#ffffff", 0.9)}"/>', d.text())
 

@@ -437,9 +437,10 @@ TEST_F(ContentSet, PicturesHaveTheShapesTheGameExpects) {
     EXPECT_EQ(other->Width(), button->Width()) << state;
     EXPECT_EQ(other->Height(), button->Height()) << state;
   }
-  // Effects are white, so that the game's tints give them their colour.
-  for (const char* effect : {"miscellaneous/splat.png", "miscellaneous/smear.png", "miscellaneous/blood.png",
-                             "miscellaneous/dust.png", "weapons/06-flamethrower/animation/smoke.png"}) {
+  // Effects are white, so that the game's tints give them their colour. (The
+  // bite's blood is drawn with a white tint, so it brings its own red.)
+  for (const char* effect : {"miscellaneous/splat.png", "miscellaneous/smear.png", "miscellaneous/dust.png",
+                             "weapons/06-flamethrower/animation/smoke.png"}) {
     auto p = Picture(effect);
     ASSERT_TRUE(p);
     int opaque = 0;
