@@ -174,9 +174,11 @@ void Bug::StartSequence(std::string_view sequenceName, const fw::Variant& tag, b
       }
     }
   }
-  // Without a shown animation there is no duration to time, so no timer.
+  // Without a shown animation, or with one of no length, there is nothing
+  // to time: a timer of no period would fire on every frame.
   if (!tag.IsNil()) {
-    if (const fw::Ref<RBGLSprites::RBGLImageSequence> shown = Sequence()) SetTimer(shown->Duration(), tag);
+    const fw::Ref<RBGLSprites::RBGLImageSequence> shown = Sequence();
+    if (shown && shown->Duration() > 0.0) SetTimer(shown->Duration(), tag);
   }
 }
 
