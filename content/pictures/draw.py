@@ -873,7 +873,15 @@ def backdrop_garden(d):
             + '<path d="M 0,330 Q 300,300 520,350 Q 690,385 800,340 L 800,600 L 0,600 Z" fill="#7cc36a"/>'
             + grass_tufts(360, 600, "#4e9a3f", 60, 1)
             + flowers([(60, 330, "#ffffff"), (110, 350, "#e64b3c"), (170, 338, "#9b6fd1"), (640, 360, "#ffffff"), (700, 345, "#ffd24a")])
-            + f'<ellipse cx="130" cy="540" rx="90" ry="26" fill="#8a5a32" opacity="0.25"/>')
+            + "".join(f'<g transform="translate({x},318)">' + "".join(
+                f'<circle cx="{dx}" cy="{dy}" r="{r}" fill="{d.ball("#5fae4e")}"/>' for dx, dy, r in
+                ((-30, 0, 24), (0, -14, 30), (32, -2, 26), (8, 8, 24))) + '</g>' for x in (250, 470, 730))
+            + flowers([(230, 318, "#ffffff"), (500, 322, "#e64b3c")])
+            + "".join(f'<ellipse cx="{x}" cy="{y}" rx="{rx}" ry="{rx * 0.45:.0f}" fill="{d.ball("#cbbd9f")}" stroke="#9a8a6a" stroke-width="2"/>'
+                      for x, y, rx in ((60, 560, 34), (140, 520, 30), (215, 488, 26), (280, 462, 22)))
+            + f'<g transform="translate(380,372)"><path d="M 0,20 L 60,20 L 54,70 L 6,70 Z" fill="{d.slab("#4aa3df")}" stroke="{OUTLINE}" stroke-width="3"/>'
+              f'<path d="M 60,30 L 100,0 L 106,6 L 62,44" fill="{d.slab("#4aa3df")}" stroke="{OUTLINE}" stroke-width="3"/>'
+              f'<path d="M 10,20 Q 30,-16 50,20" fill="none" stroke="{OUTLINE}" stroke-width="4"/></g>')
 
 
 def backdrop_kitchen(d):
