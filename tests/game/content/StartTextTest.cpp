@@ -5,6 +5,17 @@
 #include "game/content/EndText.h"
 #include "game/content/StartText.h"
 
+#include "rbgl/RBGL.h"
+#include "rbgl/RBGLColor.h"
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include "framework/Dictionary.h"
+
+#include <GL/gl.h>
+
+#include <array>
+
 namespace ContentTest {
 namespace {
 
@@ -91,6 +102,46 @@ TEST_F(StartTextTest, EndTextHasNoCountDown) {
   EXPECT_NEAR(text->FadeFactor(), 0.5, 1e-9);
   text->time = 6.01;
   EXPECT_TRUE(text->Finished());
+}
+
+// The cover darkens a white playfield by the text's opacity times the fade;
+// the drawing leaves the GL matrix stack as it found it.
+TEST_F(StartTextTest, DrawCoversThePlayfieldByTheFade) {
+  Veltane::WindowWidth = 200;
+  Veltane::WindowHeight = 100;
+  auto ctx = RBGL::RBGLContext::Create(200, 100);
+  fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  // Text is drawn within a view's paint, which lends its text cache.
+  RBGL::private_current_text_cache = fw::New<fw::Dictionary>();
+  auto corner = [&ctx] {
+    ctx->Bind();
+    glFinish();
+    std::array<uint8_t, 4> px{};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(2, 97, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return static_cast<int>(px[0]);
+  };
+  auto text = fw::New<Veltane::StartText>(Element("<start-text>Ready</start-text>"));
+  struct Case {
+    bool start;
+    double t;
+    int red;  // of the white corner after the cover
+  } cases[] = {{false, 0.5, 255}, {true, 0.5, 159}, {true, 3.0, 64}, {true, 5.5, 159}, {true, 6.0, 255}};
+  for (const Case& c : cases) {
+    ctx->Bind();
+    g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+    g->FillRect(0, 0, 200, 100);
+    if (c.start) text->Start();
+    text->time = c.t;
+    GLint before = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &before);
+    text->Draw(g);
+    GLint after = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &after);
+    EXPECT_EQ(after, before) << c.t;
+    EXPECT_NEAR(corner(), c.red, 3) << c.t;
+  }
+  RBGL::private_current_text_cache.Reset();
 }
 
 }  // namespace
