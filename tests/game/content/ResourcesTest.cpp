@@ -6,6 +6,8 @@
 #include "game/content/Error.h"
 #include "game/content/Images.h"
 
+#include "rbgl/RBGLFont.h"
+
 #include "framework/Exceptions.h"
 #include "framework/Sound.h"
 
@@ -150,6 +152,11 @@ TEST_F(ResourcesTest, PreloadOfFontFolders) {
   EXPECT_THROW(Veltane::Preload("fonts/BrokenFont"), fw::RuntimeException);
   // Letter case of the ending does not matter.
   EXPECT_THROW(Veltane::Preload("fonts/Missingfont"), fw::NilObjectException);
+  WriteFile("fonts/TestFont/fontMetrics.txt", "fontName\tContent Test Font\nfontMapWidth\t16\nfontMapHeight\t16\n");
+  WriteFile("fonts/TestFont/fontMap.dat", std::string(16 * 16, '\xff'));
+  EXPECT_TRUE(RBGL::RBGLFont::Find("Content Test Font").IsNil());
+  Veltane::Preload("fonts/TestFont");
+  EXPECT_FALSE(RBGL::RBGLFont::Find("Content Test Font").IsNil());
 }
 
 TEST_F(ResourcesTest, InterfacePicturesAreLoadedOnceAndRetriedAfterAFailure) {
