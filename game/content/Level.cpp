@@ -41,9 +41,7 @@ fw::Ref<Bug> Level::SpawnBug(double t) {
 
 int64_t Level::BugsRemaining() const {
   int64_t sum = 0;
-  for (const auto& factory : factories) {
-    if (factory->Count() > 0) sum += factory->Count();
-  }
+  for (const auto& factory : factories) sum += factory->Count();
   return sum;
 }
 

@@ -40,7 +40,7 @@ class Level final {
 
   // Shuffles the factories and returns the first bug one of them gives now.
   fw::Ref<Bug> SpawnBug(double t);
-  // The finite factories' bugs still to come (endless factories add none).
+  // The sum of the factories' counts, an endless factory adding its -1.
   [[nodiscard]] int64_t BugsRemaining() const;
   // The same over the harmful factories. A level is complete only when this
   // is 0 and no endless harmful factory is still spawning.
