@@ -1,3 +1,5 @@
 # Sources of ui/ (controls), relative to ui/.
 list(APPEND UI_SOURCES
+  UndoFieldSupport.cpp UndoFieldSupport.h
+  TextAreaUndo.cpp TextAreaUndo.h
 )

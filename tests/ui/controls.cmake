@@ -1,3 +1,4 @@
 # Tests of ui/ (controls), relative to tests/ui/.
 list(APPEND UI_TEST_SOURCES
+  TextAreaUndoTest.cpp
 )

@@ -1,0 +1,12 @@
+#pragma once
+// The system clipboard's text. Main thread only.
+
+#include <string>
+
+namespace fw::Clipboard {
+
+[[nodiscard]] std::string Text();
+void SetText(const std::string& text);
+[[nodiscard]] bool TextAvailable();
+
+}  // namespace fw::Clipboard

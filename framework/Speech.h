@@ -1,0 +1,20 @@
+#pragma once
+// Speaking text aloud through the system's text-to-speech service, when it
+// has one (a speech-dispatcher or espeak program on the path). Without one,
+// Available is false and Speak does nothing.
+
+#include <functional>
+#include <string>
+
+namespace fw::Speech {
+
+[[nodiscard]] bool Available();
+// Interrupt cuts off speech in progress first.
+void Speak(const std::string& text, bool interrupt);
+
+// Tests put a speaker of their own in place of the service (an empty
+// function restores the service).
+using Speaker = std::function<void(const std::string& text, bool interrupt)>;
+void SetSpeaker(Speaker speaker);
+
+}  // namespace fw::Speech
