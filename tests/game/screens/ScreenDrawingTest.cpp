@@ -6,14 +6,12 @@
 
 #include "ScreensFixture.h"
 
-#include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Application.h"
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 
 #include <array>
 #include <cstdlib>
