@@ -4,6 +4,7 @@ list(APPEND GAME_TEST_SOURCES
   content/ErrorTest.cpp
   content/LevelsTest.cpp
   content/PowerupTest.cpp
+  content/PlayScreenContentTest.cpp
   content/PowerupsTest.cpp
   content/ProjectileTest.cpp
   content/ResourcesTest.cpp
