@@ -63,12 +63,14 @@ TEST(RBGLModule, PictureOptionsBytesInEitherOrder) {
   for (int field = 0; field < 4; ++field)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(be[2 + 4 * field + i], le[2 + 4 * field + 3 - i]);
   // Reading does not swap the record itself.
-  EXPECT_EQ(o.WrapY, 0x2901u);
+  // Copied out first: a reference to a field of a packed record may stand
+  // at an address its type may not.
+  EXPECT_EQ(uint32_t{o.WrapY}, 0x2901u);
 
   RBGL::RBGLPictureOptions back;
   back.SetStringValue(be, false);
   EXPECT_EQ(back.StringValue(false), be);
-  EXPECT_EQ(back.Downscaling, 0x12345678u);
+  EXPECT_EQ(uint32_t{back.Downscaling}, 0x12345678u);
 }
 
 TEST(RBGLModule, RectAndMatrixRecordsSwapEachField) {
