@@ -165,9 +165,11 @@ void App::Event_Open() {
   Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
 
   auto window = fw::New<wndMain>();
+  window->CreateControls();
   fw::Cursors::SetInvisible(*window);
   window->SetFullScreen(true);
   window->Show("", false);
+  window->CoverScreen();
   window->LoadGame();
 }
 
@@ -280,7 +282,7 @@ void App::FixMainWindowFullScreen() {
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     if (auto main = it->As<wndMain>()) {
       main->SetFullScreen(false);
-      main->SetFullScreen(true);
+      main->CoverScreen();
     }
   }
 }

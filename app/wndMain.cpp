@@ -13,6 +13,7 @@
 
 #include "framework/Color.h"
 #include "framework/Cursors.h"
+#include "framework/Screen.h"
 
 #include <algorithm>
 
@@ -37,7 +38,9 @@ void wndMain::Layout() {
   SetHasMinimizeButton(false);
   SetHasMaximizeButton(false);
   SetHasFullScreenButton(false);
-  SetResizeable(false);
+  // The window has no frame the user could drag; it must still follow the
+  // screen's size when it covers the screen, which a fixed size forbids.
+  SetResizeable(true);
   SetBackgroundColor(fw::Color::RGB(0, 0, 0));
   // No menu bar over the game: the commands stay reachable by their
   // shortcuts.
@@ -92,6 +95,16 @@ void wndMain::LoadGame() {
   surface->SetPage(Veltane::Screens::LoadScreen("loading"));
 }
 
+void wndMain::CoverScreen() {
+  SetFullScreen(true);
+  if (fw::Screens::ScreenCount() < 1) return;
+  const fw::ScreenInfo screen = fw::Screens::Screen(0);
+  if (Left() == screen.Left && Top() == screen.Top && Width() == screen.Width && Height() == screen.Height) return;
+  SetLeft(screen.Left);
+  SetTop(screen.Top);
+  SetSize(screen.Width, screen.Height);
+}
+
 int64_t wndMain::PlayfieldHeight() { return cvsGame_ ? cvsGame_->Height() : kPlayfieldHeight; }
 
 wndMain::Placement wndMain::PlaceFor(int windowWidth, int windowHeight) {
@@ -126,7 +139,10 @@ void wndMain::cvsGame_Activate() {
 
 void wndMain::cvsGame_Deactivate() {
   if (cvsGame_) {
-    if (auto play = cvsGame_->Page().As<Veltane::GameScreen>()) play->SetPaused(true);
+    // Only a game still being played pauses; a game that is over (its
+    // new-high-score window takes the focus) has nothing to pause.
+    auto play = cvsGame_->Page().As<Veltane::GameScreen>();
+    if (play && !play->IsGameOver()) play->SetPaused(true);
   }
   fw::Cursors::Show();
   Engine::RestoreResolution();

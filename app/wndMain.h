@@ -41,6 +41,11 @@ class wndMain final : public WindowTVX {
   // loaders' errors unchanged; a failure leaves the surface without a page.
   void LoadGame();
 
+  // Makes the window full screen and, where the window manager does not do
+  // it (or there is none, as under Xvfb), gives it the main screen's
+  // geometry itself.
+  void CoverScreen();
+
   // The playfield's height in the game's pixels (what the game measures
   // against), whatever the window's size.
   [[nodiscard]] int64_t PlayfieldHeight();
