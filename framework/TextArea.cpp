@@ -24,6 +24,22 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
+// The toolkit names its standard menu's entries in some versions only; the
+// caption tells the rest.
+QString EntryName(const QAction* a) {
+  if (!a->objectName().isEmpty()) return a->objectName();
+  QString t = a->text().section(QLatin1Char('\t'), 0, 0);
+  t.remove(QLatin1Char('&'));
+  if (t == QLatin1String("Undo")) return QStringLiteral("edit-undo");
+  if (t == QLatin1String("Redo")) return QStringLiteral("edit-redo");
+  if (t == QLatin1String("Cut")) return QStringLiteral("edit-cut");
+  if (t == QLatin1String("Copy")) return QStringLiteral("edit-copy");
+  if (t == QLatin1String("Paste")) return QStringLiteral("edit-paste");
+  if (t == QLatin1String("Delete")) return QStringLiteral("edit-delete");
+  if (t == QLatin1String("Select All")) return QStringLiteral("select-all");
+  return t;
+}
+
 Qt::Alignment ToQt(TextAlignment a) {
   switch (a) {
     case TextAlignment::Left: return Qt::AlignLeft;
@@ -91,9 +107,9 @@ class AreaView final : public QTextEdit {
     QMenu* menu = createStandardContextMenu();
     if (owner && owner->OwnUndo()) {
       for (QAction* a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-redo")) {
+        if (EntryName(a) == QLatin1String("edit-redo")) {
           menu->removeAction(a);
-        } else if (a->objectName() == QLatin1String("edit-undo")) {
+        } else if (EntryName(a) == QLatin1String("edit-undo")) {
           QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
           a->setEnabled(owner->CanUndoCommand());
           TextArea* o = owner;
@@ -400,7 +416,7 @@ bool TextArea::ContextMenuEntry(const std::string& name, bool trigger) {
   QMenu* menu = impl_->view->MakeMenu();
   bool enabled = false;
   for (QAction* a : menu->actions()) {
-    if (a->objectName() == Q(name)) {
+    if (EntryName(a) == Q(name)) {
       enabled = a->isEnabled();
       if (enabled && trigger) a->trigger();
       break;

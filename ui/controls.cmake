@@ -2,4 +2,5 @@
 list(APPEND UI_SOURCES
   UndoFieldSupport.cpp UndoFieldSupport.h
   TextAreaUndo.cpp TextAreaUndo.h
+  TextFieldUndo.cpp TextFieldUndo.h
 )

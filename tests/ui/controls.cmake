@@ -1,4 +1,5 @@
 # Tests of ui/ (controls), relative to tests/ui/.
 list(APPEND UI_TEST_SOURCES
   TextAreaUndoTest.cpp
+  TextFieldUndoTest.cpp
 )

@@ -1,0 +1,249 @@
+#include "framework/LineEdit.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace fw {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// The toolkit names its standard menu's entries in some versions only; the
+// caption tells the rest.
+QString EntryName(const QAction* a) {
+  if (!a->objectName().isEmpty()) return a->objectName();
+  QString t = a->text().section(QLatin1Char('\t'), 0, 0);
+  t.remove(QLatin1Char('&'));
+  if (t == QLatin1String("Undo")) return QStringLiteral("edit-undo");
+  if (t == QLatin1String("Redo")) return QStringLiteral("edit-redo");
+  if (t == QLatin1String("Cut")) return QStringLiteral("edit-cut");
+  if (t == QLatin1String("Copy")) return QStringLiteral("edit-copy");
+  if (t == QLatin1String("Paste")) return QStringLiteral("edit-paste");
+  if (t == QLatin1String("Delete")) return QStringLiteral("edit-delete");
+  if (t == QLatin1String("Select All")) return QStringLiteral("select-all");
+  return t;
+}
+
+}  // namespace
+
+class FieldView final : public QLineEdit {
+ public:
+  LineEdit* owner = nullptr;
+  bool claimed = false;
+  bool opened = false;
+  bool focusRing = true;
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!owner) return QLineEdit::keyPressEvent(e);
+    if (owner->OwnUndo()) {
+      if (e->matches(QKeySequence::Undo)) {
+        owner->UndoCommand();
+        e->accept();
+        return;
+      }
+      if (e->matches(QKeySequence::Redo)) {
+        e->accept();
+        return;
+      }
+    }
+    std::string key;
+    switch (e->key()) {
+      case Qt::Key_Return: key = "\r"; break;
+      case Qt::Key_Enter: key = "\x03"; break;
+      case Qt::Key_Backspace: key = "\b"; break;
+      case Qt::Key_Tab: key = "\t"; break;
+      case Qt::Key_Delete: key = "\x7f"; break;
+      default:
+        if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) key = S(e->text());
+    }
+    if (!key.empty() && owner->KeyDown(key)) {
+      e->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    if (owner && e->reason() != Qt::PopupFocusReason) owner->GotFocus();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    if (owner && e->reason() != Qt::PopupFocusReason) owner->LostFocus();
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    const QPoint p = e->position().toPoint();
+    if (owner && owner->MouseDown(p.x(), p.y())) {
+      claimed = true;
+      e->accept();
+      return;
+    }
+    QLineEdit::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (claimed) {
+      claimed = false;
+      const QPoint p = e->position().toPoint();
+      if (owner) owner->MouseUp(p.x(), p.y());
+      e->accept();
+      return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+  }
+  void showEvent(QShowEvent* e) override {
+    QLineEdit::showEvent(e);
+    if (owner) owner->RaiseOpen();
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QMenu* menu = MakeMenu();
+    menu->exec(e->globalPos());
+    delete menu;
+  }
+  QMenu* MakeMenu() {
+    QMenu* menu = createStandardContextMenu();
+    if (owner && owner->OwnUndo()) {
+      for (QAction* a : menu->actions()) {
+        if (EntryName(a) == QLatin1String("edit-redo")) {
+          menu->removeAction(a);
+        } else if (EntryName(a) == QLatin1String("edit-undo")) {
+          QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+          a->setEnabled(owner->CanUndoCommand());
+          LineEdit* o = owner;
+          QObject::connect(a, &QAction::triggered, a, [o] { o->UndoCommand(); });
+        }
+      }
+    }
+    return menu;
+  }
+};
+
+struct LineEdit::Impl {
+  FieldView* view = nullptr;
+  QString value;
+  bool writing = false;
+};
+
+LineEdit::LineEdit() : Control(new FieldView), impl_(std::make_unique<Impl>()) {
+  impl_->view = static_cast<FieldView*>(NativeWidget());
+  impl_->view->owner = this;
+  QObject::connect(impl_->view, &QLineEdit::textChanged, impl_->view, [this](const QString& text) {
+    if (impl_->writing) return;
+    impl_->value = text;
+    TextChange();
+  });
+}
+
+LineEdit::~LineEdit() {
+  impl_->view->owner = nullptr;
+  QObject::disconnect(impl_->view, nullptr, nullptr, nullptr);
+}
+
+std::string LineEdit::Value() const { return S(impl_->value); }
+
+void LineEdit::SetValue(const std::string& text) {
+  const bool was = impl_->writing;
+  impl_->writing = true;
+  impl_->value = Q(text);
+  impl_->view->setText(impl_->value);
+  impl_->writing = was;
+  TextChange();
+}
+
+int LineEdit::Length() const { return static_cast<int>(impl_->value.size()); }
+
+int LineEdit::SelectionStart() const {
+  const int s = impl_->view->selectionStart();
+  return s >= 0 ? s : impl_->view->cursorPosition();
+}
+
+void LineEdit::SetSelectionStart(int pos) {
+  impl_->view->setCursorPosition(std::clamp(pos, 0, static_cast<int>(impl_->view->text().size())));
+}
+
+int LineEdit::SelectionLength() const { return impl_->view->hasSelectedText() ? impl_->view->selectionLength() : 0; }
+
+void LineEdit::SetSelectionLength(int length) {
+  const int start = SelectionStart();
+  const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(impl_->view->text().size()));
+  if (end == start) {
+    impl_->view->setCursorPosition(start);
+  } else {
+    impl_->view->setSelection(start, end - start);
+  }
+}
+
+std::string LineEdit::SelectedText() const { return S(impl_->view->selectedText()); }
+
+void LineEdit::SetSelectedText(const std::string& text) {
+  const int start = SelectionStart();
+  const int length = SelectionLength();
+  QString now = impl_->view->text();
+  now.replace(start, length, Q(text));
+  SetValue(S(now));
+  impl_->view->setCursorPosition(start + static_cast<int>(Q(text).size()));
+}
+
+void LineEdit::SelectAll() { impl_->view->selectAll(); }
+
+void LineEdit::SetScrollPositionX(int value) {
+  scrollX_ = std::max(0, value);
+  // The toolkit scrolls a field to show its caret; the start is all a
+  // caller can ask for.
+  if (scrollX_ == 0 && !impl_->view->hasSelectedText()) impl_->view->update();
+}
+
+bool LineEdit::ReadOnly() const { return impl_->view->isReadOnly(); }
+void LineEdit::SetReadOnly(bool value) { impl_->view->setReadOnly(value); }
+bool LineEdit::Password() const { return impl_->view->echoMode() == QLineEdit::Password; }
+void LineEdit::SetPassword(bool value) { impl_->view->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal); }
+bool LineEdit::AllowFocusRing() const { return impl_->view->focusRing; }
+void LineEdit::SetAllowFocusRing(bool value) {
+  impl_->view->focusRing = value;
+  impl_->view->setAttribute(Qt::WA_MacShowFocusRect, value);
+}
+
+void LineEdit::SetTextColor(Color color) {
+  textColor_ = color;
+  QPalette p = impl_->view->palette();
+  p.setColor(QPalette::Text, QColor(color.Red(), color.Green(), color.Blue()));
+  impl_->view->setPalette(p);
+}
+
+void LineEdit::SetUnderline(bool value) {
+  underline_ = value;
+  QFont f = impl_->view->font();
+  f.setUnderline(value);
+  impl_->view->setFont(f);
+}
+
+bool LineEdit::ContextMenuEntry(const std::string& name, bool trigger) {
+  QMenu* menu = impl_->view->MakeMenu();
+  bool enabled = false;
+  for (QAction* a : menu->actions()) {
+    if (EntryName(a) == Q(name)) {
+      enabled = a->isEnabled();
+      if (enabled && trigger) a->trigger();
+      break;
+    }
+  }
+  delete menu;
+  return enabled;
+}
+
+void LineEdit::SetFocus() { impl_->view->setFocus(Qt::OtherFocusReason); }
+
+void LineEdit::RaiseOpen() {
+  if (impl_->view->opened) return;
+  impl_->view->opened = true;
+  Open();
+}
+
+}  // namespace fw
