@@ -3,4 +3,5 @@ list(APPEND UI_SOURCES
   UndoFieldSupport.cpp UndoFieldSupport.h
   TextAreaUndo.cpp TextAreaUndo.h
   TextFieldUndo.cpp TextFieldUndo.h
+  CheckboxTVX.cpp CheckboxTVX.h
 )

@@ -2,4 +2,5 @@
 list(APPEND UI_TEST_SOURCES
   TextAreaUndoTest.cpp
   TextFieldUndoTest.cpp
+  CheckboxTVXTest.cpp
 )
