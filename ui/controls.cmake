@@ -4,4 +4,6 @@ list(APPEND UI_SOURCES
   TextAreaUndo.cpp TextAreaUndo.h
   TextFieldUndo.cpp TextFieldUndo.h
   CheckboxTVX.cpp CheckboxTVX.h
+  CanvasTVX.cpp CanvasTVX.h
+  ApplicationIconCanvas.cpp ApplicationIconCanvas.h
 )

@@ -3,4 +3,5 @@ list(APPEND UI_TEST_SOURCES
   TextAreaUndoTest.cpp
   TextFieldUndoTest.cpp
   CheckboxTVXTest.cpp
+  CanvasTVXTest.cpp
 )
