@@ -6,6 +6,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
+#include "framework/ScopeGuard.h"
 
 namespace RBGL {
 
@@ -29,15 +30,9 @@ fw::Ref<RBGLGraphics> RBGLCanvas::Graphics() { return private_context_->Graphics
 
 fw::Ref<RBGLView> RBGLCanvas::View() {
   if (!private_view_.IsNil() || private_initialising_view_) return private_view_;
-  private_initialising_view_ = true;
-  try {
-    private_view_ = private_create_main_view();
-  } catch (...) {
-    // A failed creation may be tried again on the next read.
-    private_initialising_view_ = false;
-    throw;
-  }
-  private_initialising_view_ = false;
+  // A failed creation may be tried again on the next read.
+  const fw::FlagScope initialising(private_initialising_view_);
+  private_view_ = private_create_main_view();
   return private_view_;
 }
 

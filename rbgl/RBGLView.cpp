@@ -8,6 +8,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
+#include "framework/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -119,14 +120,8 @@ void RBGLView::AddView(const fw::Ref<RBGLView>& view) {
   if (view.IsNil()) throw fw::NilObjectException();
   if (view->Parent().get() == this || private_attaching_view_) return;
   private_children_.push_back(view);
-  private_attaching_view_ = true;
-  try {
-    view->SetParent(fw::Ref<RBGLView>(shared_from_this()));
-  } catch (...) {
-    private_attaching_view_ = false;
-    throw;
-  }
-  private_attaching_view_ = false;
+  const fw::FlagScope attaching(private_attaching_view_);
+  view->SetParent(fw::Ref<RBGLView>(shared_from_this()));
 }
 
 void RBGLView::RemoveView(int64_t index) {

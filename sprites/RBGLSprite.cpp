@@ -6,9 +6,11 @@
 
 #include "rbgl/RBGL.h"
 #include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLText.h"
 
 #include "framework/Exceptions.h"
+#include "framework/ScopeGuard.h"
 
 #include <GL/gl.h>
 
@@ -90,23 +92,20 @@ void RBGLSprite::Update(double dt) {
   }
 
   if (private_animations_.empty() && !private_animation_queue_.empty()) {
-    const fw::Ref<RBGL::RBGLOptions> next = private_animation_queue_.front();
-    const double duration = private_animation_times_queue_.front();
-    private_begin_animation(duration, next);
+    const Animation next = private_animation_queue_.front();
+    private_begin_animation(next.time, next.options);
     private_animation_queue_.erase(private_animation_queue_.begin());
-    private_animation_times_queue_.erase(private_animation_times_queue_.begin());
   }
 
   for (std::size_t k = 0; k < private_animations_.size();) {
-    const fw::Ref<RBGL::RBGLOptions> options = private_animations_[k];
-    const double remaining = private_update_animation(*options, private_animation_times_[k], dt);
-    private_animation_times_[k] = remaining;
+    const fw::Ref<RBGL::RBGLOptions> options = private_animations_[k].options;
+    const double remaining = private_update_animation(*options, private_animations_[k].time, dt);
+    private_animations_[k].time = remaining;
     if (remaining != 0.0) {
       ++k;
       continue;
     }
     private_animations_.erase(private_animations_.begin() + static_cast<std::ptrdiff_t>(k));
-    private_animation_times_.erase(private_animation_times_.begin() + static_cast<std::ptrdiff_t>(k));
     if (options->Lookup("Close").BooleanValue()) {
       Close();
       return;
@@ -126,15 +125,12 @@ void RBGLSprite::QueueAnimation(double duration, const std::vector<fw::Variant>&
     private_begin_animation(duration, options);
     return;
   }
-  private_animation_queue_.push_back(options);
-  private_animation_times_queue_.push_back(duration);
+  private_animation_queue_.push_back({options, duration});
 }
 
 void RBGLSprite::ClearAnimations() {
   private_animations_.clear();
-  private_animation_times_.clear();
   private_animation_queue_.clear();
-  private_animation_times_queue_.clear();
 }
 
 void RBGLSprite::FadeIn(double duration) { Animate(duration, {"Opacity", 1.0}); }
@@ -144,9 +140,8 @@ void RBGLSprite::FadeOut(double duration, bool close) { Animate(duration, {"Opac
 void RBGLSprite::private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options) {
   // The newer animation takes over every name it holds.
   for (std::size_t k = private_animations_.size(); k-- > 0;)
-    private_animations_[k] = private_animations_[k]->Subtract(*options);
-  private_animations_.push_back(options);
-  private_animation_times_.push_back(duration);
+    private_animations_[k].options = private_animations_[k].options->Subtract(*options);
+  private_animations_.push_back({options, duration});
 }
 
 double RBGLSprite::private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt) {
@@ -178,12 +173,8 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
   RBGL::RBGLGraphics& target = *g;
   target.Bind();
   {
-    glPushMatrix();
-    // A handler that throws must not leave its push behind: every later
-    // drawing would stand in this sprite's frame.
-    struct Pop {
-      ~Pop() { glPopMatrix(); }
-    } pop;
+    // A handler that throws must not leave its push behind.
+    const RBGL::RBGLMatrixScope frame;
     glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
     if (std::abs(Orientation) > 0.001) glRotatef(static_cast<float>(Orientation * kDegrees), 0.0f, 0.0f, 1.0f);
     glScalef(static_cast<float>(ScaleX), static_cast<float>(ScaleY), 1.0f);
@@ -396,14 +387,8 @@ void RBGLSprite::SetView(const fw::Ref<RBGLSpriteView>& view) {
   if (view.get() == View().get()) return;
   private_view_ = fw::WeakRef<RBGLSpriteView>(view);
   if (view && !private_attaching_) {
-    private_attaching_ = true;
-    try {
-      view->Attach(Self());
-    } catch (...) {
-      private_attaching_ = false;
-      throw;
-    }
-    private_attaching_ = false;
+    const fw::FlagScope attaching(private_attaching_);
+    view->Attach(Self());
   }
 }
 

@@ -223,10 +223,14 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   [[nodiscard]] fw::Ref<RBGLSprite> Self() { return fw::Ref<RBGLSprite>(shared_from_this()); }
   void private_rebuild_collider_from_image();
 
-  std::vector<fw::Ref<RBGL::RBGLOptions>> private_animation_queue_;
-  std::vector<double> private_animation_times_;
-  std::vector<double> private_animation_times_queue_;
-  std::vector<fw::Ref<RBGL::RBGLOptions>> private_animations_;
+  // A property animation: what it moves where, and its time left (running)
+  // or its whole duration (queued).
+  struct Animation {
+    fw::Ref<RBGL::RBGLOptions> options;
+    double time = 0.0;
+  };
+  std::vector<Animation> private_animation_queue_;
+  std::vector<Animation> private_animations_;
   bool private_attaching_ = false;
   std::optional<RBGL::RBGLColor> private_blend_color_;
   fw::Ref<RBGLSpriteCollider> private_collider_;

@@ -1,6 +1,7 @@
 #include "sprites/RBGLSpriteCollider.h"
 
 #include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Exceptions.h"
@@ -381,10 +382,7 @@ void RBGLSpriteCollider::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x
   // must not replace the placement loaded below.
   target.Bind();
   const RBGL::RBGLMatrix m = private_get_matrix(x, y);
-  glPushMatrix();
-  struct Restore {
-    ~Restore() { glPopMatrix(); }
-  } restore;
+  const RBGL::RBGLMatrixScope placed;
   glLoadMatrixd(m.Handle());
   for (const private_box_2d& b : private_boxes_) target.FillRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
 }

@@ -112,19 +112,11 @@ void RBGLSpriteSurface::private_paint_tiles(const fw::Ref<RBGL::RBGLGraphics>& g
   const int64_t tw = TileWidth(), th = TileHeight();
   if (tw < 1 || th < 1) return;
   if (!PaintTile.IsImplemented()) return;
-  const double sx = ScrollX(), sy = ScrollY();
-  const int64_t c0 = static_cast<int32_t>(sx) / static_cast<int32_t>(tw);
-  const int64_t r0 = static_cast<int32_t>(sy) / static_cast<int32_t>(th);
-  const float ox = private_abs_mod(static_cast<float>(sx), static_cast<float>(tw));
-  const float oy = private_abs_mod(static_cast<float>(sy), static_cast<float>(th));
-  const int64_t nc = SurfaceWidth() / tw + 1, nr = SurfaceHeight() / th + 1;
   RBGL::RBGLGraphics& target = *g;
-  for (int64_t r = -1; r <= nr; ++r)
-    for (int64_t c = -1; c <= nc; ++c) {
-      const auto x = static_cast<int64_t>(static_cast<double>(tw * c) - ox);
-      const auto y = static_cast<int64_t>(static_cast<double>(th * r) - oy);
-      PaintTile(target.Clip(x, y, tw, th), c0 + c, r0 + r);
-    }
+  private_walk_tile_grid(ScrollX(), ScrollY(), tw, th, SurfaceWidth(), SurfaceHeight(),
+                         [&](int64_t left, int64_t top, int64_t column, int64_t row) {
+                           PaintTile(target.Clip(left, top, tw, th), column, row);
+                         });
 }
 
 bool RBGLSpriteSurface::ClickToStop() { return View()->ClickToStop; }
@@ -162,12 +154,7 @@ std::vector<fw::Ref<RBGLSprite>> RBGLSpriteSurface::FindSprites(int64_t x, int64
 bool RBGLSpriteSurface::KeyTest(int64_t key) { return fw::Keyboard::AsyncKeyDown(key); }
 
 fw::Ref<RBGLSprite> RBGLSpriteSurface::NewSprite(const fw::Ref<fw::Picture>& picture, int64_t x, int64_t y) {
-  auto sprite = fw::New<RBGLSprite>();
-  sprite->SetImage(picture);
-  sprite->X = static_cast<double>(x);
-  sprite->Y = static_cast<double>(y);
-  Attach(sprite);
-  return sprite;
+  return View()->NewSprite(picture, x, y);
 }
 
 void RBGLSpriteSurface::Remove(const fw::Ref<RBGLSprite>& sprite) { View()->Remove(sprite); }

@@ -11,6 +11,7 @@
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Keyboard.h"
+#include "framework/ScopeGuard.h"
 #include "framework/System.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@
 namespace RBGLSprites {
 
 namespace {
-
-// The Q key's virtual key code: Command-Q stops a running view.
-constexpr int64_t kKeyQ = 12;
 
 }  // namespace
 
@@ -67,34 +65,23 @@ void RBGLSpriteView::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
     }
   }
 
-  private_in_paint_event_ = true;
-  try {
+  {
+    const fw::FlagScope painting(private_in_paint_event_);
     if (mainView) {
       (void)private_bubble("Paint", {fw::Variant(g)});
     } else {
       Paint(g);
     }
-  } catch (...) {
-    private_in_paint_event_ = false;
-    throw;
   }
-  private_in_paint_event_ = false;
 
   if (TileWidth > 0 && TileHeight > 0) {
     if (mainView) {
       (void)private_bubble("PaintTiles", {fw::Variant(g)});
     } else if (PaintTile.IsImplemented()) {
-      const int64_t tx0 = static_cast<int32_t>(ScrollX) / static_cast<int32_t>(TileWidth);
-      const int64_t ty0 = static_cast<int32_t>(ScrollY) / static_cast<int32_t>(TileHeight);
-      const float ox = private_abs_mod(static_cast<float>(ScrollX), static_cast<float>(TileWidth));
-      const float oy = private_abs_mod(static_cast<float>(ScrollY), static_cast<float>(TileHeight));
-      const int64_t cols = w / TileWidth, rows = h / TileHeight;
-      for (int64_t i = -1; i <= rows + 1; ++i)
-        for (int64_t j = -1; j <= cols + 1; ++j) {
-          const auto left = static_cast<int64_t>(static_cast<double>(TileWidth * j) - ox);
-          const auto top = static_cast<int64_t>(static_cast<double>(TileHeight * i) - oy);
-          PaintTile(g->Clip(left, top, TileWidth, TileHeight), tx0 + j, ty0 + i);
-        }
+      const int64_t tw = TileWidth, th = TileHeight;
+      private_walk_tile_grid(ScrollX, ScrollY, tw, th, w, h, [&](int64_t left, int64_t top, int64_t column, int64_t row) {
+        PaintTile(g->Clip(left, top, tw, th), column, row);
+      });
     }
   }
 
@@ -128,14 +115,8 @@ void RBGLSpriteView::Attach(const fw::Ref<RBGLSprite>& sprite) {
   if (ours && listed) return;
   if (!listed) private_sorted_sprites_.push_back(sprite);
   if (ours) return;
-  private_attaching_ = true;
-  try {
-    sprite->SetView(Self());
-  } catch (...) {
-    private_attaching_ = false;
-    throw;
-  }
-  private_attaching_ = false;
+  const fw::FlagScope attaching(private_attaching_);
+  sprite->SetView(Self());
 }
 
 void RBGLSpriteView::Clear() {
@@ -307,11 +288,7 @@ void RBGLSpriteView::private_collide(const fw::Ref<RBGLSprite>& a, const fw::Ref
 }
 
 void RBGLSpriteView::Update(double dt) {
-  if (ClickToStop && fw::Mouse::ButtonDown()) {
-    Stop();
-    return;
-  }
-  if (fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncKeyDown(kKeyQ)) {
+  if (private_stop_asked()) {
     Stop();
     return;
   }
@@ -319,29 +296,54 @@ void RBGLSpriteView::Update(double dt) {
   // its own step, and so does each sprite while it is stepped.
   const fw::Ref<RBGLSpriteView> keep = Self();
   const bool mainView = private_is_main_view();
+  dt = private_advance_clock(dt);
+  private_raise_frame_events(dt, mainView);
+  const std::size_t stepped = private_step_sprites(dt);
+  private_collision_pass(stepped, mainView);
+  private_resort();
+  Refresh(true);
+}
 
+// The click (when ClickToStop) or Command-Q that stops a running view.
+bool RBGLSpriteView::private_stop_asked() const {
+  if (ClickToStop && fw::Mouse::ButtonDown()) return true;
+  return fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ);
+}
+
+// The step's time (measured when dt is exactly -1), added to RunTime.
+double RBGLSpriteView::private_advance_clock(double dt) {
   if (dt == -1.0) dt = (fw::System::Microseconds() - private_last_update_) / 1000000.0;
   private_last_update_ = fw::System::Microseconds();
   RunTime = RunTime + dt;
+  return dt;
+}
 
+// NextFrame, then the view timers, newest first.
+void RBGLSpriteView::private_raise_frame_events(double dt, bool mainView) {
   if (mainView) {
     private_bubble("NextFrame", {fw::Variant(dt)});
   } else {
     NextFrame(dt);
   }
-
-  // View timers, newest first.
   private_timers_.Step(dt, [this, mainView](const fw::Variant& tag) {
     return mainView ? private_bubble("Action", {tag}) : Action(tag);
   });
+}
 
-  // Sprites attached from here on wait for the next step (but are drawn).
-  const auto n = static_cast<int64_t>(private_sorted_sprites_.size()) - 1;
-  for (int64_t k = 0; k <= n; ++k) {
-    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
+// Steps every sprite of the list as it stands now; sprites attached from
+// here on wait for the next step (but are drawn). Returns how many entries
+// were stepped.
+std::size_t RBGLSpriteView::private_step_sprites(double dt) {
+  const std::size_t count = private_sorted_sprites_.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
     if (s->View().get() == this) s->Update(dt);
   }
+  return count;
+}
 
+// Tests the pairs of the first `stepped` entries and raises their events.
+void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) {
   // Collision groups: a positive group is its own key, every negative group
   // shares the key -1. Keys stand in order of first use, walking the list
   // from its end; members are stored in reverse list order. Each member's
@@ -358,7 +360,7 @@ void RBGLSpriteView::Update(double dt) {
     std::vector<Member> sprites;
   };
   std::vector<Members> groups;
-  for (int64_t k = n; k >= 0; --k) {
+  for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
     const fw::Ref<RBGLSprite>& s = private_sorted_sprites_[static_cast<size_t>(k)];
     const int64_t group = s->Group();
     if (group == 0 || s->View().get() != this) continue;
@@ -409,7 +411,11 @@ void RBGLSpriteView::Update(double dt) {
   }
 
   if (mainView) private_bubble("Collisions", {fw::Variant(std::move(collisions))});
+}
 
+// Drops detached entries and sorts the rest by Priority (equal ones keep
+// their order).
+void RBGLSpriteView::private_resort() {
   std::vector<fw::Ref<RBGLSprite>> sorted;
   sorted.reserve(private_sorted_sprites_.size());
   for (size_t k = 0; k < private_sorted_sprites_.size(); ++k) {
@@ -417,8 +423,6 @@ void RBGLSpriteView::Update(double dt) {
     if (s->View().get() == this) private_insert_in_order(sorted, s);
   }
   private_sorted_sprites_ = std::move(sorted);
-
-  Refresh(true);
 }
 
 }  // namespace RBGLSprites

@@ -154,6 +154,13 @@ class RBGLSpriteView : public RBGL::RBGLView {
   bool private_bubble(const std::string& name, const std::vector<fw::Variant>& args);
   void private_collide(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b, bool mainView,
                        std::vector<fw::Variant>& collisions);
+  // The frame step's parts, in the order Update takes them.
+  [[nodiscard]] bool private_stop_asked() const;
+  double private_advance_clock(double dt);
+  void private_raise_frame_events(double dt, bool mainView);
+  std::size_t private_step_sprites(double dt);
+  void private_collision_pass(std::size_t stepped, bool mainView);
+  void private_resort();
 
   bool private_attaching_ = false;
   fw::Ref<fw::Picture> private_backdrop_;

@@ -33,4 +33,25 @@ struct private_box_2d {
 // values at or above it.
 [[nodiscard]] float private_abs_mod(float value, float modulus) noexcept;
 
+// Walks the cells of a tile grid scrolled by (scrollX, scrollY) over an
+// area of width x height, one cell of margin all round: cell(left, top,
+// column, row) with the cell's top left in the area and its column and row
+// in world tile coordinates. Nothing for tiles of no size.
+template <class Cell>
+void private_walk_tile_grid(double scrollX, double scrollY, int64_t tileWidth, int64_t tileHeight, int64_t width,
+                            int64_t height, Cell&& cell) {
+  if (tileWidth < 1 || tileHeight < 1) return;
+  const int64_t c0 = static_cast<int32_t>(scrollX) / static_cast<int32_t>(tileWidth);
+  const int64_t r0 = static_cast<int32_t>(scrollY) / static_cast<int32_t>(tileHeight);
+  const float ox = private_abs_mod(static_cast<float>(scrollX), static_cast<float>(tileWidth));
+  const float oy = private_abs_mod(static_cast<float>(scrollY), static_cast<float>(tileHeight));
+  const int64_t columns = width / tileWidth + 1, rows = height / tileHeight + 1;
+  for (int64_t r = -1; r <= rows; ++r)
+    for (int64_t c = -1; c <= columns; ++c) {
+      const auto left = static_cast<int64_t>(static_cast<double>(tileWidth * c) - ox);
+      const auto top = static_cast<int64_t>(static_cast<double>(tileHeight * r) - oy);
+      cell(left, top, c0 + c, r0 + r);
+    }
+}
+
 }  // namespace RBGLSprites

@@ -1,0 +1,34 @@
+#pragma once
+// Work that must happen when a scope ends, however it ends (a return or an
+// exception): the one tool for the program's "while this runs" flags.
+
+#include <utility>
+
+namespace fw {
+
+// Runs the function when the scope ends.
+template <class F>
+class ScopeExit final {
+ public:
+  explicit ScopeExit(F fn) : fn_(std::move(fn)) {}
+  ~ScopeExit() { fn_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F fn_;
+};
+
+// Sets the flag for the length of the scope: true now, false at its end.
+class FlagScope final {
+ public:
+  explicit FlagScope(bool& flag) noexcept : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace fw
