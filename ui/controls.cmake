@@ -6,4 +6,5 @@ list(APPEND UI_SOURCES
   CheckboxTVX.cpp CheckboxTVX.h
   CanvasTVX.cpp CanvasTVX.h
   ApplicationIconCanvas.cpp ApplicationIconCanvas.h
+  HTMLViewerTVX.cpp HTMLViewerTVX.h
 )

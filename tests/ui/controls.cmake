@@ -4,4 +4,5 @@ list(APPEND UI_TEST_SOURCES
   TextFieldUndoTest.cpp
   CheckboxTVXTest.cpp
   CanvasTVXTest.cpp
+  HTMLViewerTVXTest.cpp
 )

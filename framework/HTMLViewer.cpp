@@ -1,0 +1,59 @@
+#include "framework/HTMLViewer.h"
+
+#include "framework/ShowURL.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <cerrno>
+
+namespace fw {
+
+namespace {
+
+// Answers the page's own requests for resources with nothing.
+class PageView final : public QTextBrowser {
+ public:
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+PageView* V(QWidget* w) { return static_cast<PageView*>(w); }
+
+}  // namespace
+
+HTMLViewer::HTMLViewer() : Control(new PageView) {
+  auto* view = V(NativeWidget());
+  view->setOpenLinks(false);
+  view->setOpenExternalLinks(false);
+  QObject::connect(view, &QTextBrowser::anchorClicked, view,
+                   [](const QUrl& url) { fw::ShowURL(url.toString().toStdString()); });
+}
+
+HTMLViewer::~HTMLViewer() { QObject::disconnect(V(NativeWidget()), nullptr, nullptr, nullptr); }
+
+void HTMLViewer::LoadPage(const Ref<FolderItem>& file) {
+  if (!file) throw NilObjectException("No page file");
+  QFile f(QString::fromStdString(file->NativePath()));
+  errno = 0;
+  if (!f.open(QIODevice::ReadOnly)) {
+    throw HTMLViewerException("The page could not be read: " + file->NativePath(), errno ? errno : -1);
+  }
+  const QByteArray bytes = f.readAll();
+  V(NativeWidget())->setHtml(QString::fromUtf8(bytes));
+  DocumentComplete();
+}
+
+void HTMLViewer::LoadURL(const std::string& address) {
+  const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
+  if (url.isLocalFile()) {
+    LoadPage(New<FolderItem>(url.toLocalFile().toStdString()));
+    return;
+  }
+  fw::ShowURL(address);
+}
+
+std::string HTMLViewer::PlainText() const { return V(NativeWidget())->toPlainText().toStdString(); }
+std::string HTMLViewer::Title() const { return V(NativeWidget())->documentTitle().toStdString(); }
+
+}  // namespace fw

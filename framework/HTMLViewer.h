@@ -1,0 +1,44 @@
+#pragma once
+// An HTML viewer: shows a page from a local file or a local address. It
+// runs no scripts and fetches nothing beyond the page itself (no images,
+// style sheets or frames from elsewhere). A link the user follows goes to
+// the system's handler through ShowURL (web and mail addresses only).
+
+#include "framework/Control.h"
+#include "framework/Event.h"
+#include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
+
+#include <string>
+
+namespace fw {
+
+// The view could not show the page (it could not be read); ErrorNumber is
+// the system's error number when there is one.
+class HTMLViewerException : public RuntimeException {
+ public:
+  using RuntimeException::RuntimeException;
+  [[nodiscard]] std::string ClassName() const override { return "HTMLViewerException"; }
+};
+
+class HTMLViewer : public Control {
+ public:
+  HTMLViewer();
+  ~HTMLViewer() override;
+
+  [[nodiscard]] static bool IsAvailable() { return true; }
+  // Shows the file as an HTML page, whatever its name. HTMLViewerException
+  // when it cannot be read.
+  void LoadPage(const Ref<FolderItem>& file);
+  // A local page ("file:" address or a path); other addresses are handed
+  // to the system's handler instead.
+  void LoadURL(const std::string& address);
+
+  // The page's text as shown, and its title.
+  [[nodiscard]] std::string PlainText() const;
+  [[nodiscard]] std::string Title() const;
+
+  Event<void()> DocumentComplete;
+};
+
+}  // namespace fw
