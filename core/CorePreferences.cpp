@@ -92,13 +92,11 @@ fw::Ref<fw::DateTime> DefaultDate(std::string_view key, const fw::Ref<fw::DateTi
   return fallback;
 }
 
-void Write(std::string_view key, bool remove, const fw::Variant& value) {
+// Whether the store took the change.
+bool Write(std::string_view key, bool remove, const fw::Variant& value) {
   fw::UserDefaults& prefs = Prefs();
-  if (remove) {
-    AppRemoveKeyTVX(prefs, Identifier(), key);
-  } else {
-    AppSetKeyTVX(prefs, Identifier(), key, value);
-  }
+  if (remove) return AppRemoveKeyTVX(prefs, Identifier(), key);
+  return AppSetKeyTVX(prefs, Identifier(), key, value);
 }
 
 }  // namespace

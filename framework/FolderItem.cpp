@@ -1,6 +1,7 @@
 #include "framework/FolderItem.h"
 
 #include "framework/DateTime.h"
+#include "framework/DurableFile_p.h"
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "framework/StandardFolders.h"
@@ -432,12 +433,7 @@ void FolderItem::RenameOver(const FolderItem& destination) {
   }
   path_ = target;
   // The rename itself lives in the folder's entry list; flush that too.
-  std::string folder = fs::path(target).parent_path().string();
-  int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  detail::SyncFolder(fs::path(target).parent_path().string());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "framework/UserDefaults.h"
 
+#include "framework/DurableFile_p.h"
 #include "framework/Exceptions.h"
 #include "framework/System.h"
 
@@ -66,47 +67,42 @@ constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 // fails, and the caller treats it as damaged.
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
   // Not blocking: opening a FIFO that no one writes must not hang.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+  detail::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid()) {
     error = std::strerror(errno);
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.Get(), &st) != 0) {
     error = std::strerror(errno);
-    ::close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     error = "not a regular file";
-    ::close(fd);
     return false;
   }
+  const std::string tooLarge = "larger than " + std::to_string(kMaxFileSize) + " bytes";
   if (st.st_size > kMaxFileSize) {
-    error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
-    ::close(fd);
+    error = tooLarge;
     return false;
   }
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       error = std::strerror(errno);
-      ::close(fd);
       return false;
     }
     out.append(buf, static_cast<size_t>(n));
     // A file that grows while it is read is held to the same cap.
     if (out.size() > static_cast<size_t>(kMaxFileSize)) {
-      error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
-      ::close(fd);
+      error = tooLarge;
       return false;
     }
   }
-  ::close(fd);
   return true;
 }
 
@@ -138,44 +134,7 @@ bool WriteFileAtomically(const std::string& linkOrPath, const std::string& conte
     error = "cannot create folder \"" + folder + "\": " + std::strerror(errno);
     return false;
   }
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const char* p = content.data();
-  size_t left = content.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (!ok) error = std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return detail::WriteFileDurably(path, content, error);
 }
 
 // Keeps a file we could not read for the user (or a bug report) to look at,

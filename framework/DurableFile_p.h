@@ -1,0 +1,37 @@
+#pragma once
+// Files that must survive a crash: a guard that owns a file descriptor, and
+// the one durable write behind the program's atomic writers (the user
+// defaults, and every replacement through FolderItem.RenameOver).
+
+#include <string>
+
+namespace fw::detail {
+
+// Owns a file descriptor; closes it when the guard goes.
+class FileDescriptor final {
+ public:
+  explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  [[nodiscard]] int Get() const noexcept { return fd_; }
+  [[nodiscard]] bool Valid() const noexcept { return fd_ >= 0; }
+  // Closes now; the result of close (0, or -1 with errno set).
+  int Close() noexcept;
+
+ private:
+  int fd_;
+};
+
+// Flushes a folder's entry list, so that a rename or a new file in it is
+// on disk, not only the file's bytes.
+void SyncFolder(const std::string& folder) noexcept;
+
+// Writes the content into a new file beside path, flushes it, renames it
+// over path and flushes the folder: the old file stays whole until the new
+// one is complete on disk. False, with the reason in error, when any step
+// fails; the old file is then untouched and no temporary file is left.
+bool WriteFileDurably(const std::string& path, const std::string& content, std::string& error);
+
+}  // namespace fw::detail
