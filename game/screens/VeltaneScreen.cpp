@@ -110,7 +110,12 @@ void VeltaneScreen::Event_NextFrame(double dt) {
       seen = 0.0;
     }
   }
-  window->SetTitle(private_Title(dt, SpriteCount()));
+  // The window system is told only when the text changes: most frames
+  // show the same rate and count.
+  if (std::string title = private_Title(dt, SpriteCount()); title != lastTitle) {
+    window->SetTitle(title);
+    lastTitle = std::move(title);
+  }
   NextFrame(dt);
 }
 

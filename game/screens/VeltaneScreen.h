@@ -96,6 +96,7 @@ class VeltaneScreen : public RBGLSprites::SpritePage {
   // Per key code: 0 while up, else the RunTime at which the press was seen.
   std::array<double, 128> keysdown{};
   fw::Ref<Veltane::Cursor> mCursor;
+  std::string lastTitle;
 };
 
 }  // namespace Veltane
