@@ -7,4 +7,9 @@ list(APPEND UI_SOURCES
   CanvasTVX.cpp CanvasTVX.h
   ApplicationIconCanvas.cpp ApplicationIconCanvas.h
   HTMLViewerTVX.cpp HTMLViewerTVX.h
+  ButtonInterfaceTVX.h
+  CrossToolbarItemTVX.h
+  NSToolbarTVX.cpp NSToolbarTVX.h
+  RBToolbarTVX.cpp RBToolbarTVX.h
+  CrossToolbarTVX.cpp CrossToolbarTVX.h
 )

@@ -5,4 +5,5 @@ list(APPEND UI_TEST_SOURCES
   CheckboxTVXTest.cpp
   CanvasTVXTest.cpp
   HTMLViewerTVXTest.cpp
+  CrossToolbarTVXTest.cpp
 )

@@ -1,0 +1,57 @@
+#include "framework/PopupMenu.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include <map>
+
+namespace fw {
+
+namespace {
+
+PopupResponder& Responder() {
+  static PopupResponder responder;
+  return responder;
+}
+
+void Fill(QMenu* into, const Ref<MenuItem>& menu, std::map<QAction*, Ref<MenuItem>>& entries) {
+  for (int i = 0; i < menu->Count(); ++i) {
+    Ref<MenuItem> item = menu->Item(i);
+    if (!item->Visible()) continue;
+    if (item->Value() == "-") {
+      into->addSeparator();
+      continue;
+    }
+    const QString caption = QString::fromStdString(item->Value());
+    if (item->Count() > 0) {
+      QMenu* sub = into->addMenu(caption);
+      sub->setEnabled(item->Enabled());
+      Fill(sub, item, entries);
+      continue;
+    }
+    QAction* action = into->addAction(caption);
+    action->setEnabled(item->Enabled());
+    action->setCheckable(item->HasCheckMark());
+    action->setChecked(item->HasCheckMark());
+    entries[action] = item;
+  }
+}
+
+}  // namespace
+
+Ref<MenuItem> PopUpMenu(const Ref<MenuItem>& menu) {
+  if (!menu) return nullptr;
+  if (Responder()) return Responder()(menu);
+  QMenu shown;
+  std::map<QAction*, Ref<MenuItem>> entries;
+  Fill(&shown, menu, entries);
+  if (entries.empty()) return nullptr;
+  QAction* chosen = shown.exec(QCursor::pos());
+  auto it = entries.find(chosen);
+  return it == entries.end() ? nullptr : it->second;
+}
+
+void SetPopupResponder(PopupResponder responder) { Responder() = std::move(responder); }
+
+}  // namespace fw

@@ -1,0 +1,251 @@
+#include "ui/CrossToolbarTVX.h"
+#include "ui/PictureTVX.h"
+#include "ui/WindowTVX.h"
+
+#include "framework/PopupMenu.h"
+#include "framework/System.h"
+
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Item = fw::Ref<CrossToolbarItemTVX>;
+
+class wndToolbarTest final : public WindowTVX {};
+
+class TestToolbar : public CrossToolbarTVX {
+ public:
+  double scale = 1;
+
+ protected:
+  [[nodiscard]] double WindowScale() const override { return scale; }
+};
+
+fw::Ref<fw::Picture> Pic(int side) { return fw::New<fw::Picture>(side, side, 32); }
+
+fw::Ref<PictureTVX> Pair(int side) { return fw::New<PictureTVX>(Pic(side), Pic(side * 2)); }
+
+Item MakeItem(const std::string& id, const std::string& caption, int64_t style, bool withSelected = true) {
+  return fw::New<CrossToolbarItemTVX>(id, caption, fw::Variant(), style == 6 ? nullptr : Pair(16),
+                                      withSelected && style != 6 ? Pair(16) : nullptr, style, true, false);
+}
+
+// The preferences window's list: a flexible space, three panes, a flexible space.
+std::vector<Item> PaneItems() {
+  return {MakeItem("", "", 6), MakeItem("btnGeneral", "General", 0), MakeItem("btnSoftwareUpdate", "Updates", 0),
+          MakeItem("btnDebug", "Debug", 0), MakeItem("", "", 6)};
+}
+
+struct Fixture : ::testing::Test {
+  fw::Ref<wndToolbarTest> window = fw::New<wndToolbarTest>();
+  fw::Ref<TestToolbar> toolbar = fw::New<TestToolbar>();
+  std::vector<std::string> log;
+  void SetUp() override {
+    uitest::InstallTestMenuBar();
+    window->AddControl(toolbar);
+    fw::System::SetDebugLogSink([this](std::string_view line) { log.emplace_back(line); });
+  }
+  void TearDown() override {
+    fw::System::SetDebugLogSink(nullptr);
+    fw::SetPopupResponder(nullptr);
+  }
+};
+
+using CrossToolbarTVXTest = Fixture;
+
+TEST_F(CrossToolbarTVXTest, BeforeItIsBuiltEverythingIsNeutral) {
+  EXPECT_FALSE(toolbar->ToolbarVisible());
+  EXPECT_FALSE(toolbar->IsCustomizable());
+  EXPECT_FALSE(toolbar->GetButtonPushed("btnGeneral"));
+  EXPECT_EQ(toolbar->ViewMode(), 0);
+  EXPECT_EQ(toolbar->ViewSize(), 0);
+  EXPECT_EQ(toolbar->GetButtonCaption("btnGeneral"), "");
+  EXPECT_FALSE(toolbar->GetToolbarItemCross("btnGeneral"));
+  EXPECT_FALSE(toolbar->GetToolbarItemMac("btnGeneral"));
+  toolbar->SetToolbarVisible(true);
+  toolbar->SetViewMode(2);
+  toolbar->ShowCustomizationSheet();
+  toolbar->SetButtonHighlighted("btnGeneral", true);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(window->GetToolbarTVX().get(), toolbar.get()) << "the window base finds it";
+}
+
+TEST_F(CrossToolbarTVXTest, BuildsTheSystemToolbarAndAnswersThroughIt) {
+  auto winToolbar = fw::New<RBToolbarTVX>();
+  window->AddControl(winToolbar);
+  toolbar->CreateToolbar(winToolbar, "wndPreferences_v1", false, true, 1, 1, true, PaneItems());
+  EXPECT_TRUE(winToolbar->Closed());
+  auto bar = toolbar->SystemToolbar();
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->Attached());
+  EXPECT_TRUE(toolbar->ToolbarVisible());
+  EXPECT_FALSE(toolbar->IsCustomizable());
+  EXPECT_EQ(bar->AllowedItemIdentifiers(),
+            (std::vector<std::string>{fw::SystemToolbarItem::kFlexibleSpaceIdentifier, "btnGeneral",
+                                      "btnSoftwareUpdate", "btnDebug",
+                                      fw::SystemToolbarItem::kFlexibleSpaceIdentifier}));
+  EXPECT_TRUE(bar->SelectableItemIdentifiers().empty());
+  EXPECT_EQ(toolbar->GetButtonCaption("BTNGENERAL"), "General");
+
+  // Display modes as button styles, sizes as icon sizes.
+  const struct {
+    int64_t mode;
+    int style;
+  } modes[] = {{1, 3}, {2, 0}, {3, 1}, {0, 4}};
+  for (const auto& m : modes) {
+    toolbar->SetViewMode(m.mode);
+    EXPECT_EQ(toolbar->ViewMode(), m.mode);
+    EXPECT_EQ(bar->NativeButtonStyle(), m.style);
+  }
+  toolbar->SetViewSize(2);
+  EXPECT_EQ(bar->NativeIconSize(), 24);
+  toolbar->SetViewSize(1);
+  EXPECT_EQ(bar->NativeIconSize(), 32);
+  EXPECT_EQ(toolbar->ViewSize(), 1);
+  toolbar->SetToolbarVisible(false);
+  EXPECT_FALSE(toolbar->ToolbarVisible());
+
+  toolbar->SetButtonCaption("btnDebug", "debug");  // differs only in case: unchanged
+  EXPECT_EQ(toolbar->GetButtonCaption("btnDebug"), "Debug");
+  toolbar->SetButtonCaption("btnDebug", "Testing");
+  EXPECT_EQ(toolbar->GetButtonCaption("btnDebug"), "Testing");
+  EXPECT_EQ(toolbar->GetToolbarItemCross("btnDebug")->Caption, "Debug") << "the record keeps its caption";
+  toolbar->SetButtonEnabled("btndebug", false);
+  EXPECT_FALSE(toolbar->GetToolbarItemMac("btnDebug")->Enabled());
+  EXPECT_TRUE(toolbar->GetToolbarItemCross("btnDebug")->Enabled);
+}
+
+TEST_F(CrossToolbarTVXTest, PressesReportTheItemOnceAndUnknownOnesNothing) {
+  toolbar->CreateToolbar(nullptr, "tb", true, false, 0, 0, true, PaneItems());
+  std::vector<std::string> pressed;
+  toolbar->Events.Action = [&](const Item& item) { pressed.push_back(item ? item->Identifier : "<none>"); };
+  toolbar->GetToolbarItemMac("btnSoftwareUpdate")->Click();
+  toolbar->ButtonPressed("nothing-here");
+  EXPECT_EQ(pressed, std::vector<std::string>{"btnSoftwareUpdate"});
+  EXPECT_TRUE(toolbar->IsCustomizable());
+}
+
+TEST_F(CrossToolbarTVXTest, ADropDownButtonAsksForItsMenuAndNeverRaisesAction) {
+  auto menuItem = MakeItem("btnMore", "More", 3);
+  toolbar->CreateToolbar(nullptr, "tb", false, false, 0, 0, true, {menuItem});
+  int actions = 0;
+  toolbar->Events.Action = [&](const Item&) { ++actions; };
+  toolbar->Events.CreateMenuForItem = [](const Item&, fw::Ref<fw::MenuItem>& menu) {
+    auto entry = fw::New<fw::MenuItem>();
+    entry->SetValue("Entry");
+    menu->AddMenu(entry);
+  };
+  std::string chosen;
+  toolbar->Events.DropDownMenuAction = [&](const Item& item, const fw::Ref<fw::MenuItem>& m) {
+    chosen = item->Identifier + ":" + m->Value();
+  };
+  fw::SetPopupResponder([](const fw::Ref<fw::MenuItem>& menu) { return menu->Item(0); });
+  toolbar->ButtonPressed("btnMore");
+  EXPECT_EQ(chosen, "btnMore:Entry");
+  fw::SetPopupResponder([](const fw::Ref<fw::MenuItem>&) { return fw::Ref<fw::MenuItem>(); });
+  chosen.clear();
+  toolbar->ButtonPressed("btnMore");
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(actions, 0);
+}
+
+TEST_F(CrossToolbarTVXTest, HighlightingPicksTheSelectedPicturesOrLogs) {
+  toolbar->CreateToolbar(nullptr, "tb", false, false, 0, 0, true, PaneItems());
+  toolbar->SetButtonHighlighted("btnSoftwareUpdate", true);
+  int highlighted = 0;
+  for (const auto& item : toolbar->Items()) highlighted += item->Highlighted ? 1 : 0;
+  EXPECT_EQ(highlighted, 1);
+  auto update = toolbar->GetToolbarItemCross("btnSoftwareUpdate");
+  EXPECT_EQ(toolbar->GetToolbarItemMac("btnSoftwareUpdate")->Image().get(), update->SelectedIcon->Pic.get());
+  EXPECT_EQ(toolbar->GetToolbarItemMac("btnGeneral")->Image().get(),
+            toolbar->GetToolbarItemCross("btnGeneral")->Icon->Pic.get());
+  EXPECT_TRUE(log.empty());
+  toolbar->SetButtonHighlighted("nobody", true);
+  EXPECT_FALSE(update->Highlighted);
+  EXPECT_TRUE(log.empty());
+
+  auto empty = fw::New<TestToolbar>();
+  window->AddControl(empty);
+  empty->CreateToolbar(nullptr, "empty", false, false, 0, 0, true, {});
+  empty->SetButtonHighlighted("btnGeneral", true);
+  EXPECT_EQ(log, std::vector<std::string>{"Failed to SetButtonPushed with name: btnGeneral"});
+}
+
+TEST_F(CrossToolbarTVXTest, TheScalePicksThe2xPictures) {
+  toolbar->scale = 2;
+  toolbar->CreateToolbar(nullptr, "tb", false, false, 0, 0, true, PaneItems());
+  EXPECT_EQ(toolbar->Scaling, 2);
+  auto general = toolbar->GetToolbarItemCross("btnGeneral");
+  EXPECT_EQ(toolbar->GetToolbarItemMac("btnGeneral")->Image().get(), general->Icon->Pic2x.get());
+  EXPECT_EQ(NSToolbarTVX::CreateImageTVX(1.5, general).get(), general->Icon->Pic2x.get());
+  EXPECT_EQ(NSToolbarTVX::CreateImageTVX(1.0, general).get(), general->Icon->Pic.get());
+  EXPECT_FALSE(NSToolbarTVX::CreateImageTVX(1.0, MakeItem("", "", 6)));
+}
+
+TEST_F(CrossToolbarTVXTest, ASecondBuildReplacesTheItems) {
+  toolbar->CreateToolbar(nullptr, "tb", false, false, 0, 0, true, PaneItems());
+  toolbar->CreateToolbar(nullptr, "tb", false, false, 0, 0, true, {MakeItem("btnOnly", "Only", 0)});
+  ASSERT_EQ(toolbar->Items().size(), 1u);
+  EXPECT_FALSE(toolbar->GetToolbarItemCross("btnGeneral"));
+  EXPECT_EQ(toolbar->SystemToolbar()->xItems.size(), 1u);
+}
+
+TEST_F(CrossToolbarTVXTest, ItemsDoNotKeepTheirToolbarAlive) {
+  toolbar->CreateToolbar(nullptr, "tb", false, false, 0, 0, true, PaneItems());
+  fw::Ref<NSToolbarItemTVX> kept = toolbar->GetToolbarItemMac("btnGeneral");
+  std::weak_ptr<ButtonInterfaceTVX> link = kept->ButtonInterface;
+  EXPECT_FALSE(link.expired());
+  window->Close();
+  window.Reset();
+  toolbar.Reset();
+  EXPECT_TRUE(link.expired());
+  kept->Click();  // reports to nobody, harmlessly
+}
+
+TEST(CrossToolbarItemTVX, ConstructorsAndSharing) {
+  CrossToolbarItemTVX plain;
+  EXPECT_FALSE(plain.Enabled);
+  EXPECT_EQ(plain.Style, 0);
+  EXPECT_TRUE(plain.Identifier.empty());
+  EXPECT_FALSE(plain.Icon);
+  auto pair = Pair(8);
+  CrossToolbarItemTVX a("a", "A", fw::Variant(), pair, 2, true, true);
+  CrossToolbarItemTVX b("b", "B", fw::Variant(), pair, pair, 0, true, false);
+  EXPECT_FALSE(a.SelectedIcon);
+  EXPECT_FALSE(a.Highlighted);
+  EXPECT_FALSE(b.Highlighted);
+  EXPECT_EQ(a.Icon.get(), b.Icon.get());
+}
+
+TEST(RBToolbarTVX, ButtonsFromItemsAndPressesThroughTheInterface) {
+  struct Receiver : ButtonInterfaceTVX {
+    std::vector<std::string> got;
+    void ButtonPressed(const std::string& id) override { got.push_back(id); }
+    void DropDownMenuAction(const std::string& id, const fw::Ref<fw::MenuItem>&) override { got.push_back("menu " + id); }
+  };
+  auto receiver = std::make_shared<Receiver>();
+  auto rb = fw::New<RBToolbarTVX>();
+  rb->ButtonInterface = receiver;
+  rb->AddItemTVX(1, fw::New<CrossToolbarItemTVX>("t", "Save & Quit", fw::Variant(), Pair(4), 2, false, true));
+  rb->AddItemTVX(2, fw::New<CrossToolbarItemTVX>("s", "", fw::Variant(), Pair(4), 1, true, true));
+  ASSERT_EQ(rb->Buttons().size(), 2u);
+  EXPECT_EQ(rb->Buttons()[0].Caption, "Save && Quit");
+  EXPECT_TRUE(rb->Buttons()[0].Pressed);
+  EXPECT_FALSE(rb->Buttons()[0].Enabled);
+  EXPECT_EQ(rb->Buttons()[0].Icon->Width(), 4);
+  EXPECT_EQ(rb->Buttons()[1].ButtonStyle, 5);
+  EXPECT_FALSE(rb->Buttons()[1].Pressed);
+  EXPECT_EQ(rb->Buttons()[1].Icon->Width(), 8);
+  rb->ButtonAction("t");
+  rb->ButtonDropDownMenuAction("t", nullptr);
+  rb->Close();
+  rb->ButtonAction("t");
+  EXPECT_EQ(receiver->got, (std::vector<std::string>{"t", "menu t"}));
+}
+
+}  // namespace

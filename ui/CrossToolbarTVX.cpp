@@ -1,0 +1,150 @@
+#include "ui/CrossToolbarTVX.h"
+
+#include "framework/Exceptions.h"
+#include "framework/PopupMenu.h"
+#include "framework/System.h"
+#include "framework/Window.h"
+
+double CrossToolbarTVX::WindowScale() const { return fw::SystemToolbar::WindowScaleFactor(TrueWindow()); }
+
+void CrossToolbarTVX::CreateToolbar(const fw::Ref<RBToolbarTVX>& winToolbar, const std::string& identifier,
+                                    bool customizable, bool autosaves, int64_t viewMode, int64_t viewSize,
+                                    bool visible, const std::vector<fw::Ref<CrossToolbarItemTVX>>& items) {
+  if (winToolbar) winToolbar->Close();
+  fw::Ref<fw::Window> window = TrueWindow();
+  if (!window) throw fw::NilObjectException("The toolbar is in no window");
+  auto bar = fw::New<NSToolbarTVX>(identifier);
+  bar->SetAllowsUserCustomization(customizable);
+  bar->SetAutosavesConfiguration(autosaves);
+  bar->SetDisplayMode(viewMode);
+  bar->SetSizeMode(viewSize);
+  Scaling = static_cast<int64_t>(WindowScale());
+  // The toolbar's items are this call's: an earlier list is replaced, not
+  // added to.
+  xMacToolbar = bar;
+  xItems.clear();
+  // The items report to this control through a reference that does not
+  // keep it alive.
+  std::shared_ptr<ButtonInterfaceTVX> receiver(shared_from_this(), static_cast<ButtonInterfaceTVX*>(this));
+  for (const auto& item : items) {
+    if (!item) continue;
+    bar->AddItemTVX(receiver, Scaling, item);
+    xItems.push_back(item);
+  }
+  bar->AttachTo(window);
+  bar->SetVisible(visible);
+}
+
+void CrossToolbarTVX::ButtonPressed(const std::string& identifier) {
+  fw::Ref<CrossToolbarItemTVX> match;
+  for (const auto& item : xItems) {
+    if (!SameText(item->Identifier, identifier)) continue;
+    match = item;
+    if (match->Style == CrossToolbarItemTVX::kDropDownButton) {
+      fw::Ref<fw::MenuItem> menu = fw::New<fw::MenuItem>();
+      Events.CreateMenuForItem(match, menu);
+      fw::Ref<fw::MenuItem> chosen = menu ? fw::PopUpMenu(menu) : nullptr;
+      if (chosen) Events.DropDownMenuAction(match, chosen);
+      return;
+    }
+  }
+  // A press that names no item of this toolbar is not reported.
+  if (match) Events.Action(match);
+}
+
+void CrossToolbarTVX::DropDownMenuAction(const std::string& toolItemName, const fw::Ref<fw::MenuItem>& menuItem) {
+  if (!xWinToolbar) return;
+  for (const auto& item : xItems) {
+    if (SameText(item->Identifier, toolItemName)) {
+      Events.DropDownMenuAction(item, menuItem);
+      return;
+    }
+  }
+}
+
+void CrossToolbarTVX::SetButtonEnabled(const std::string& identifier, bool value) {
+  if (!xMacToolbar) return;
+  for (const auto& item : xMacToolbar->xItems) {
+    if (SameText(item->ItemIdentifier(), identifier) && item->Enabled() != value) item->SetEnabled(value);
+  }
+}
+
+void CrossToolbarTVX::SetButtonCaption(const std::string& identifier, const std::string& caption) {
+  if (!xMacToolbar) return;
+  for (const auto& item : xMacToolbar->xItems) {
+    if (SameText(item->ItemIdentifier(), identifier) && !SameText(item->Label(), caption)) {
+      item->SetLabel(caption);
+      item->SetPaletteLabel(caption);
+    }
+  }
+}
+
+std::string CrossToolbarTVX::GetButtonCaption(const std::string& identifier) const {
+  auto item = GetToolbarItemMac(identifier);
+  return item ? item->Label() : std::string();
+}
+
+void CrossToolbarTVX::SetButtonPushed(const std::string& identifier, bool value) {
+  if (!xMacToolbar) return;
+  if (value) {
+    xMacToolbar->SetSelectedItemIdentifier(identifier);
+  } else if (SameText(xMacToolbar->SelectedItemIdentifier(), identifier)) {
+    xMacToolbar->SetSelectedItemIdentifier("");
+  }
+}
+
+bool CrossToolbarTVX::GetButtonPushed(const std::string& identifier) const {
+  return xMacToolbar && SameText(xMacToolbar->SelectedItemIdentifier(), identifier);
+}
+
+void CrossToolbarTVX::SetButtonHighlighted(const std::string& identifier, bool value) {
+  for (const auto& item : xItems) {
+    const bool same = SameText(item->Identifier, identifier);
+    // False clears only the items of that identifier.
+    item->Highlighted = value ? same : (same ? false : item->Highlighted);
+  }
+  if (!xMacToolbar) return;
+  bool made = false;
+  for (const auto& sys : xMacToolbar->xItems) {
+    if (auto record = GetToolbarItemCross(sys->ItemIdentifier())) {
+      sys->SetImage(NSToolbarTVX::CreateImageTVX(static_cast<double>(Scaling), record));
+      made = true;
+    }
+  }
+  if (!made) fw::System::DebugLog("Failed to SetButtonPushed with name: " + identifier);
+}
+
+fw::Ref<CrossToolbarItemTVX> CrossToolbarTVX::GetToolbarItemCross(const std::string& identifier) const {
+  for (const auto& item : xItems) {
+    if (SameText(item->Identifier, identifier)) return item;
+  }
+  return nullptr;
+}
+
+fw::Ref<NSToolbarItemTVX> CrossToolbarTVX::GetToolbarItemMac(const std::string& identifier) const {
+  return xMacToolbar ? xMacToolbar->ItemForItemIdentifier(identifier) : nullptr;
+}
+
+bool CrossToolbarTVX::ToolbarVisible() const { return xMacToolbar && xMacToolbar->Visible(); }
+void CrossToolbarTVX::SetToolbarVisible(bool value) {
+  if (xMacToolbar) xMacToolbar->SetVisible(value);
+}
+bool CrossToolbarTVX::IsCustomizable() const { return xMacToolbar && xMacToolbar->AllowsUserCustomization(); }
+void CrossToolbarTVX::ShowCustomizationSheet() {
+  if (xMacToolbar) xMacToolbar->RunCustomizationPalette();
+}
+int64_t CrossToolbarTVX::ViewMode() const { return xMacToolbar ? xMacToolbar->DisplayMode() : 0; }
+void CrossToolbarTVX::SetViewMode(int64_t mode) {
+  if (xMacToolbar) xMacToolbar->SetDisplayMode(mode);
+}
+int64_t CrossToolbarTVX::ViewSize() const { return xMacToolbar ? xMacToolbar->SizeMode() : 0; }
+void CrossToolbarTVX::SetViewSize(int64_t size) {
+  if (xMacToolbar) xMacToolbar->SetSizeMode(size);
+}
+
+void CrossToolbarTVX::RaiseOpen() {
+  Events.Open();
+  Events.RequestToolbarDetails();
+}
+
+void CrossToolbarTVX::RaiseClose() { Events.Close(); }
