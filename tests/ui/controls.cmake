@@ -6,4 +6,5 @@ list(APPEND UI_TEST_SOURCES
   CanvasTVXTest.cpp
   HTMLViewerTVXTest.cpp
   CrossToolbarTVXTest.cpp
+  PictureTVXTest.cpp
 )
