@@ -6,7 +6,10 @@
 // for the step (frame rules, bugs, effects, collisions), for the drawing
 // (finished by glFinish) and for both together: median and 99th percentile.
 // The game needs the median of the whole frame under 4 ms, a quarter of a
-// 60 Hz frame.
+// 60 Hz frame. After the run the parts of the drawing are timed on their
+// own: the level's backdrop, an opaque picture of the same size (so the
+// renderer's fill rate can be told from the picture), the display and the
+// effects.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
 
@@ -33,6 +36,7 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "framework/Random.h"
 
@@ -202,6 +206,21 @@ int main(int argc, char** argv) {
   auto backdrop = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
   backdrop->SetBackdrop(wave.screen->Backdrop());
   drawOnly("  backdrop", backdrop);
+  // The same area in one opaque colour picture, for comparison.
+  auto plain = fw::New<fw::Picture>(800, 600, 32);
+  plain->Graphics()->SetForeColor(fw::Color::RGB(90, 140, 60));
+  plain->Graphics()->FillRectangle(0, 0, 800, 600);
+  auto opaque = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+  opaque->SetBackdrop(plain);
+  drawOnly("  opaque 800x600", opaque);
+  opaque->SetStretchBackdrop(true);
+  drawOnly("  ... stretched", opaque);
+  auto tile = fw::New<fw::Picture>(256, 256, 32);
+  tile->Graphics()->SetForeColor(fw::Color::RGB(90, 140, 60));
+  tile->Graphics()->FillRectangle(0, 0, 256, 256);
+  auto tiled = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+  tiled->SetBackdrop(tile);
+  drawOnly("  256x256 tiled", tiled);
   auto overlay = fw::New<RBGL::RBGLView>(800, 600);
   overlay->Paint = [&](const fw::Ref<RBGL::RBGLGraphics>& pg) { wave.screen->Event_GameOverlay(pg); };
   drawOnly("  HUD", overlay);
