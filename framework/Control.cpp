@@ -13,7 +13,9 @@ Control::~Control() { delete widget_; }
 
 Ref<fw::Window> Control::TrueWindow() const {
   if (Ref<Control> parent = parent_.Value()) return parent->TrueWindow();
-  return window_.Value();
+  // Asked lazily: a window adds its controls while it is being made, before
+  // it can hand out references to itself.
+  return window_ ? window_->Self() : nullptr;
 }
 
 int Control::Left() const { return widget_->x(); }
@@ -65,8 +67,7 @@ void Control::HolderResized(int oldWidth, int oldHeight, int newWidth, int newHe
   SetBounds(left, top, width, height);
 }
 
-void Control::AttachTo(QWidget* holderWidget, const WeakRef<fw::Window>& window,
-                       const WeakRef<Control>& parent) {
+void Control::AttachTo(QWidget* holderWidget, fw::Window* window, const WeakRef<Control>& parent) {
   const QRect g = widget_->geometry();
   widget_->setParent(holderWidget);
   widget_->setGeometry(g);
@@ -77,7 +78,7 @@ void Control::AttachTo(QWidget* holderWidget, const WeakRef<fw::Window>& window,
 
 void Control::Detach() {
   widget_->setParent(nullptr);
-  window_.Reset();
+  window_ = nullptr;
   parent_.Reset();
 }
 

@@ -67,8 +67,9 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   void HolderResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
 
   // Holder bookkeeping, for Window and ContainerControl.
-  void AttachTo(QWidget* holderWidget, const WeakRef<fw::Window>& window,
-                const WeakRef<Control>& parent);
+  // window: the window that holds the control directly (nullptr inside a
+  // container). It detaches its controls before it goes.
+  void AttachTo(QWidget* holderWidget, fw::Window* window, const WeakRef<Control>& parent);
   void Detach();
 
  protected:
@@ -80,7 +81,7 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
  private:
   std::string name_;
   QWidget* widget_;
-  WeakRef<fw::Window> window_;
+  fw::Window* window_ = nullptr;
   WeakRef<Control> parent_;
   bool visible_ = true;
   bool enabled_ = true;

@@ -13,7 +13,8 @@ constexpr double kInchesPerMetre = 39.3700787;
 double FromDpm(int dpm) {
   // The toolkit's own default (96 dpi) or none counts as unmarked: 72.
   if (dpm <= 0 || dpm == 3780) return 72;
-  return std::round(dpm / kInchesPerMetre * 100.0) / 100.0;
+  // Whole dots per inch: the metric form cannot carry more precision.
+  return std::round(dpm / kInchesPerMetre);
 }
 
 int ToDpm(double dpi) { return static_cast<int>(std::lround(dpi * kInchesPerMetre)); }

@@ -47,7 +47,15 @@ void MoveToFront(Window* w) {
   order.insert(order.begin(), w);
 }
 
-void ReleaseAllHeld() { Held().clear(); }
+std::vector<Ref<Window>>& Graveyard() {
+  static std::vector<Ref<Window>> graveyard;
+  return graveyard;
+}
+
+void ReleaseAllHeld() {
+  Held().clear();
+  Graveyard().clear();
+}
 
 void Hold(Window& w) {
   // Windows still shown when the toolkit goes are let go while it exists.
@@ -63,16 +71,22 @@ void Hold(Window& w) {
 }
 
 // The last owner may be the list itself: let go on a later turn, so that the
-// window never dies inside its own event handlers.
+// window never dies inside its own event handlers. The posted call holds no
+// window itself: a window must never die inside the toolkit's event queue.
+void BuryNow() {
+  auto dead = std::move(Graveyard());
+  Graveyard().clear();
+  dead.clear();
+}
+
 void Release(Window& w) {
   auto& held = Held();
   auto it = std::find_if(held.begin(), held.end(), [&](const Ref<Window>& r) { return r.get() == &w; });
   if (it == held.end()) return;
-  Ref<Window> keep = *it;
+  Graveyard().push_back(*it);
   held.erase(it);
-  if (QCoreApplication::instance()) {
-    QTimer::singleShot(0, QCoreApplication::instance(), [keep]() mutable { keep.Reset(); });
-  }
+  if (Graveyard().size() == 1 && QCoreApplication::instance())
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { BuryNow(); });
 }
 
 QString ToQt(const std::string& s) { return QString::fromStdString(s); }
@@ -174,9 +188,7 @@ void WindowWidget::RebuildStateOfMenuBar() { impl_->SyncMenuStates(); }
 
 void ContentWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const QSize old = e->oldSize().isValid() ? e->oldSize() : e->size();
-  for (const Ref<Control>& c : impl_->controls)
-    c->HolderResized(old.width(), old.height(), e->size().width(), e->size().height());
+  impl_->ContentSizeChanged(e->size());
 }
 
 }  // namespace detail
@@ -260,6 +272,24 @@ void Window::Impl::ResizeContent(int w, int h) {
   }
   widget.resize(w, h + mb);
   ApplyConstraints();
+  // A hidden window lays out its content only when shown; its controls
+  // follow the new size now all the same.
+  if (!widget.isVisible()) {
+    content->resize(w, h);
+    ContentSizeChanged(QSize(w, h));
+  }
+}
+
+void Window::Impl::ContentSizeChanged(QSize now) {
+  if (!lastContentSize.isValid()) {
+    lastContentSize = now;
+    return;
+  }
+  if (now == lastContentSize) return;
+  const QSize old = lastContentSize;
+  lastContentSize = now;
+  auto list = controls;
+  for (const Ref<Control>& c : list) c->HolderResized(old.width(), old.height(), now.width(), now.height());
 }
 
 void Window::Impl::UpdateMenuBar() {
@@ -645,7 +675,7 @@ Ref<Control> Window::ControlByName(std::string_view name) const {
 }
 void Window::AddControl(const Ref<Control>& control) {
   if (control.IsNil()) throw NilObjectException("No control to add");
-  control->AttachTo(impl_->content, WeakRef<Window>(Self()), nullptr);
+  control->AttachTo(impl_->content, this, nullptr);
   impl_->controls.push_back(control);
 }
 void Window::RemoveControl(const Ref<Control>& control) {

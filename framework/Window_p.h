@@ -59,6 +59,8 @@ struct Window::Impl {
   void UpdateMenuBar();
   void BuildMenu(QMenu* menu, const Ref<MenuItem>& parent);
   void SyncMenuStates();
+  // The content area took a new size: controls follow by their locks.
+  void ContentSizeChanged(QSize now);
 
   detail::WindowWidget widget;
   detail::ContentWidget* content = nullptr;
@@ -77,6 +79,7 @@ struct Window::Impl {
   int maxW = 32000;
   int maxH = 32000;
   bool keptWhileShown = false;
+  QSize lastContentSize;
   bool opened = false;
   bool closed = false;
   int modalDepth = 0;

@@ -1,4 +1,7 @@
 # Tests of ui/ (window), relative to tests/ui/.
 list(APPEND UI_TEST_SOURCES
+  MsgBoxTest.cpp
+  UiHelpersTest.cpp
+  UiTestSupport.h
   WindowTVXTest.cpp
 )
