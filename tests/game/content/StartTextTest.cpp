@@ -14,7 +14,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace ContentTest {
 namespace {
@@ -141,6 +147,59 @@ TEST_F(StartTextTest, DrawCoversThePlayfieldByTheFade) {
     EXPECT_EQ(after, before) << c.t;
     EXPECT_NEAR(corner(), c.red, 3) << c.t;
   }
+  RBGL::private_current_text_cache.Reset();
+}
+
+// The count-down label on pixels: centred on the playfield, growing with
+// the step's progress and fading.
+TEST_F(StartTextTest, CountDownLabelIsCentredAndGrows) {
+  Veltane::WindowWidth = 400;
+  Veltane::WindowHeight = 400;
+  auto ctx = RBGL::RBGLContext::Create(400, 400);
+  fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  RBGL::private_current_text_cache = fw::New<fw::Dictionary>();
+  auto text = fw::New<Veltane::StartText>(Element("<start-text>.</start-text>"));
+  text->Start();
+  auto frame = [&](double t) {
+    text->time = t;
+    ctx->Bind();
+    RBGL::RBGLContext::Clear();
+    text->Draw(g);
+    glFinish();
+    std::vector<uint8_t> px(400 * 400 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 400, 400, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  const std::vector<uint8_t> words = frame(1.5);
+  struct Box {
+    int left = 1000, right = -1, brightest = 0;
+  };
+  // The label's columns and brightness: what is lit beyond the words.
+  auto label = [&](double t) {
+    const std::vector<uint8_t> px = frame(t);
+    Box box;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 400 + x) * 4;
+        if (px[i] < 40 || words[i] >= 40) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.brightest = std::max<int>(box.brightest, px[i]);
+      }
+    return box;
+  };
+  const Box start = label(3.0);  // "2" at scale 1, fully shown
+  const Box later = label(3.5);  // "2" at scale 1.25, half faded
+  ASSERT_LT(start.left, start.right);
+  ASSERT_LT(later.left, later.right);
+  const double startWidth = start.right - start.left + 1;
+  const double laterWidth = later.right - later.left + 1;
+  EXPECT_NEAR((start.left + start.right) / 2.0, 200, 4);
+  EXPECT_NEAR((later.left + later.right) / 2.0, 200, 4);
+  EXPECT_NEAR(laterWidth / startWidth, 1.25, 0.08);
+  EXPECT_GT(start.brightest, 240);
+  EXPECT_NEAR(later.brightest, 128, 12);
   RBGL::private_current_text_cache.Reset();
 }
 
