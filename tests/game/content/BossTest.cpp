@@ -94,6 +94,20 @@ TEST_F(BossTest, StagesCountOnlyAnUnbrokenRunAndColoursReadBothWays) {
   EXPECT_EQ(boss->Image()->Width(), 40);
 }
 
+TEST_F(BossTest, DustColoursReadEveryNumberForm) {
+  struct Case {
+    const char* text;
+    RBGL::RBGLColor colour;
+  } cases[] = {{"16711680", RBGL::RBGLColor(255, 0, 0, 255)},  {"&amp;hFF00", RBGL::RBGLColor(0, 255, 0, 255)},
+               {"&amp;H0000ff", RBGL::RBGLColor(0, 0, 255, 255)}, {"&amp;o77", RBGL::RBGLColor(0, 0, 63, 255)},
+               {"&amp;b1111", RBGL::RBGLColor(0, 0, 15, 255)},    {"rubbish", RBGL::RBGLColor(0, 0, 0, 255)}};
+  for (const Case& c : cases) {
+    auto boss = fw::New<Veltane::Boss>(Element(std::string("<boss><dust-tint from=\"") + c.text + "\"/></boss>"));
+    EXPECT_EQ(boss->TintFrom(), c.colour) << c.text;
+    EXPECT_EQ(boss->TintTo(), RBGL::RBGLColor(127, 127, 127, 255)) << c.text;
+  }
+}
+
 TEST_F(BossTest, ShieldOfATenthOfASecond) {
   auto boss = Make(Stages(true) + "<health>100</health>");
   struct Case {
