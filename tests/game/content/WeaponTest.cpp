@@ -213,6 +213,28 @@ TEST_F(WeaponTest, NewGameStartsIdleWithFullAmmunition) {
   EXPECT_EQ(weapon->CurrentState(), State::Firing);
 }
 
+TEST_F(WeaponTest, NegativePeriodMakesNoRepeatsAndEndsOnRelease) {
+  Make(R"(<repeat period="-0.1"/>)", true, false);
+  Frame(true);
+  for (int i = 0; i < 10; ++i) Frame(true);
+  EXPECT_EQ(Shots(), 1);
+  EXPECT_EQ(weapon->CurrentState(), State::Firing);
+  Frame(false);
+  EXPECT_EQ(weapon->CurrentState(), State::Idle);
+}
+
+TEST_F(WeaponTest, WithoutAFiringAnimationTheCurrentOneDecides) {
+  weapon = fw::New<Veltane::Weapon>(Element(R"(<weapon><name>stick</name>
+      <sequence name="idle" duration="0.1"><frame file="w/idle.png"/></sequence></weapon>)"));
+  view->Attach(weapon);
+  Frame(true);
+  EXPECT_EQ(weapon->CurrentState(), State::Firing);
+  for (int i = 0; i < 4; ++i) Frame(true);  // the idle animation has played out
+  EXPECT_EQ(weapon->CurrentState(), State::Firing);
+  Frame(false);
+  EXPECT_EQ(weapon->CurrentState(), State::Idle);
+}
+
 TEST_F(WeaponTest, LeanIsNeverNaN) {
   struct Case {
     double x, y;
