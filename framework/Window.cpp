@@ -112,8 +112,12 @@ bool WindowWidget::event(QEvent* e) {
     case QEvent::WindowActivate:
       MoveToFront(owner_);
       Dispatch([this] {
-        if (impl_->menuBar) RebuildStateOfMenuBar();
         owner_->Activated();
+        // Shortcuts follow the enabling of the window now in front.
+        if (impl_->menuBar) {
+          MenuCommands::EnableMenuItems(owner_);
+          RebuildStateOfMenuBar();
+        }
         auto controls = impl_->controls;
         for (const Ref<Control>& c : controls)
           if (auto container = c.As<ContainerControl>()) container->RaiseActivate();
@@ -134,7 +138,10 @@ bool WindowWidget::event(QEvent* e) {
       const bool wasFull = was.testFlag(Qt::WindowFullScreen);
       const bool isFull = now.testFlag(Qt::WindowFullScreen);
       if (isFull && !wasFull) Dispatch([this] { owner_->FullScreenEntered(); });
-      if (!isFull && wasFull) Dispatch([this] { owner_->FullScreenExited(); });
+      if (!isFull && wasFull) {
+        if (!impl_->wantFullScreen) impl_->ApplyConstraints();
+        Dispatch([this] { owner_->FullScreenExited(); });
+      }
       if (now.testFlag(Qt::WindowMinimized) && !was.testFlag(Qt::WindowMinimized))
         Dispatch([this] { owner_->Minimized(); });
       if (now.testFlag(Qt::WindowMaximized) && !was.testFlag(Qt::WindowMaximized))
@@ -254,8 +261,16 @@ int Window::Impl::MenuBarHeight() const {
 
 void Window::Impl::ApplyConstraints() {
   const int mb = MenuBarHeight();
+  // A full-screen window takes its screen's size whatever its limits say;
+  // they come back when it leaves full screen.
+  if (wantFullScreen || widget.isFullScreen()) {
+    widget.setMinimumSize(0, 0);
+    widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return;
+  }
   if (!resizeable) {
-    const QSize s = widget.size();
+    // The size last asked for, not the one a full screen left behind.
+    const QSize s = requested.isValid() ? QSize(requested.width(), requested.height() + mb) : widget.size();
     widget.setMinimumSize(s);
     widget.setMaximumSize(s);
     return;
@@ -270,6 +285,9 @@ void Window::Impl::ResizeContent(int w, int h) {
     widget.setMinimumSize(0, 0);
     widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
+  // Sizes given in full screen (a window system without full-screen support
+  // gets the screen's size that way) are not the window's own.
+  if (!wantFullScreen && !widget.isFullScreen()) requested = QSize(w, h);
   widget.resize(w, h + mb);
   ApplyConstraints();
   // A hidden window lays out its content only when shown; its controls
@@ -398,10 +416,7 @@ void Window::Impl::SyncMenuStates() {
       action->setCheckable(item->HasCheckMark());
       action->setChecked(item->HasCheckMark());
     }
-    // Shortcuts of disabled items still reach the enabling pass, which then
-    // decides; the menu shows the item's own state.
-    action->setEnabled(item->Enabled() || (item->Count() == 0 && !item->Shortcut().empty() &&
-                                           !QApplication::activePopupWidget()));
+    action->setEnabled(item->Enabled());
   }
 }
 
@@ -646,11 +661,13 @@ bool Window::FullScreen() const {
 }
 void Window::SetFullScreen(bool value) {
   impl_->wantFullScreen = value;
+  if (value) impl_->ApplyConstraints();
   if (!impl_->widget.isVisible()) return;
   if (value) {
     impl_->widget.showFullScreen();
   } else {
     impl_->widget.showNormal();
+    impl_->ApplyConstraints();
   }
 }
 void Window::ToggleFullScreen() { SetFullScreen(!FullScreen()); }

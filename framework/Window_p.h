@@ -80,6 +80,8 @@ struct Window::Impl {
   int maxH = 32000;
   bool keptWhileShown = false;
   QSize lastContentSize;
+  // The content size last set from code.
+  QSize requested;
   bool opened = false;
   bool closed = false;
   int modalDepth = 0;

@@ -688,3 +688,24 @@ TEST_F(WindowTVXTest, DocumentWindowsShowTheMenuBarOthersDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameworkWindow, AFixedSizeWindowStillFillsItsScreenInFullScreen) {
+  auto w = fw::New<fw::Window>();
+  w->SetType(fw::Window::kPlainBox);
+  w->SetSize(400, 300);
+  w->SetResizeable(false);
+  w->SetFullScreen(true);
+  w->Show();
+  // Without a window manager nobody resizes the window: it takes the
+  // screen's size itself, which its fixed size must not prevent.
+  w->SetSize(1280, 1024);
+  ASSERT_TRUE(uitest::WaitFor([&] { return w->Width() == 1280 && w->Height() == 1024; }));
+  w->SetFullScreen(false);
+  w->SetSize(400, 300);
+  ASSERT_TRUE(uitest::WaitFor([&] { return w->Width() == 400 && w->Height() == 300; }));
+  w->Close();
+}
+
+}  // namespace
