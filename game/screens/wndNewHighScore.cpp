@@ -4,9 +4,10 @@
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
 
+#include "ui/TextAreaUndo.h"
+
 #include "framework/Label.h"
 #include "framework/PushButton.h"
-#include "framework/TextField.h"
 
 namespace Veltane {
 
@@ -40,10 +41,14 @@ void wndNewHighScore::CreateControls() {
   info->SetValue("Enter your name below to join the hall of fame.");
   info->SetMultiline(true);
 
-  auto name = fw::New<fw::TextField>();
+  auto name = fw::New<TextAreaUndo>();
   AddControl(name);
   name->SetName("txtName");
   name->SetBounds(20, 43, 368, 22);
+  name->SetMultiLine(false);
+  name->SetAllowStyledText(false);
+  name->SetHasVerticalScrollbar(true);
+  name->SetHasHorizontalScrollbar(false);
 
   auto cancel = fw::New<fw::PushButton>();
   AddControl(cancel);
@@ -62,7 +67,7 @@ void wndNewHighScore::CreateControls() {
 }
 
 fw::Ref<fw::Label> wndNewHighScore::lblInfo() const { return ControlByName("lblInfo").As<fw::Label>(); }
-fw::Ref<fw::TextField> wndNewHighScore::txtName() const { return ControlByName("txtName").As<fw::TextField>(); }
+fw::Ref<TextAreaUndo> wndNewHighScore::txtName() const { return ControlByName("txtName").As<TextAreaUndo>(); }
 fw::Ref<fw::PushButton> wndNewHighScore::btnCancel() const {
   return ControlByName("btnCancel").As<fw::PushButton>();
 }
@@ -72,7 +77,7 @@ void wndNewHighScore::btnCancel_Action() { Close(); }
 
 void wndNewHighScore::btnAddMe_Action() {
   // The name exactly as typed: spaces, an empty name and any character stay.
-  s->Name = txtName()->Text();
+  s->Name = txtName()->Value();
   Scores::Add(s);
   Close();
 }

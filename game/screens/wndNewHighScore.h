@@ -8,6 +8,7 @@
 // Only one such window is open at a time: NewHighScore::AskModal does
 // nothing while one is. Main thread only.
 
+#include "ui/TextAreaUndo.h"
 #include "ui/WindowTVX.h"
 
 #include "framework/Ref.h"
@@ -15,7 +16,6 @@
 namespace fw {
 class Label;
 class PushButton;
-class TextField;
 }  // namespace fw
 
 namespace Veltane {
@@ -32,7 +32,7 @@ class wndNewHighScore final : public WindowTVX {
   fw::Ref<Score> s;
 
   [[nodiscard]] fw::Ref<fw::Label> lblInfo() const;
-  [[nodiscard]] fw::Ref<fw::TextField> txtName() const;
+  [[nodiscard]] fw::Ref<TextAreaUndo> txtName() const;
   [[nodiscard]] fw::Ref<fw::PushButton> btnCancel() const;
   [[nodiscard]] fw::Ref<fw::PushButton> btnAddMe() const;
 

@@ -10,7 +10,7 @@
 
 #include "framework/Label.h"
 #include "framework/PushButton.h"
-#include "framework/TextField.h"
+#include "ui/TextAreaUndo.h"
 #include "framework/Timer.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,8 @@ TEST_F(NewHighScoreWindow, AddMeStoresTheNameAsTypedInTheScoreItself) {
   AnswerWith([](const fw::Ref<Veltane::wndNewHighScore>& w) {
     EXPECT_EQ(w->Title(), "New High Score!");
     EXPECT_EQ(w->lblInfo()->Value(), "Enter your name below to join the hall of fame.");
-    EXPECT_EQ(w->txtName()->Text(), "");
+    EXPECT_EQ(w->txtName()->Value(), "");
+    EXPECT_FALSE(w->txtName()->MultiLine());
     EXPECT_TRUE(w->btnAddMe()->Default());
     EXPECT_FALSE(w->btnAddMe()->Cancel());
     EXPECT_FALSE(w->btnCancel()->Cancel());
