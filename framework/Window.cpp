@@ -4,6 +4,8 @@
 #include "framework/ContainerControl.h"
 #include "framework/Control.h"
 #include "framework/MenuItem.h"
+#include "framework/PictureResolution.h"
+#include "framework/Picture_p.h"
 #include "framework/Window_p.h"
 
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QIcon>
+#include <QPixmap>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
@@ -417,6 +421,14 @@ void Window::Impl::SyncMenuStates() {
       action->setChecked(item->HasCheckMark());
     }
     action->setEnabled(item->Enabled());
+    if (Ref<Picture> icon = item->Icon()) {
+      // A picture marked above 72 dpi is shown at its point size, sharper.
+      QPixmap pixmap = QPixmap::fromImage(icon->Internals().Drawable());
+      pixmap.setDevicePixelRatio(std::max(1.0, PictureResolution::Horizontal(*icon) / 72.0));
+      action->setIcon(QIcon(pixmap));
+    } else {
+      action->setIcon(QIcon());
+    }
   }
 }
 

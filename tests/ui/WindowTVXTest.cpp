@@ -1,5 +1,6 @@
 #include "ui/WindowTVX.h"
 
+#include "framework/Picture.h"
 #include "framework/Screen.h"
 #include "framework/System.h"
 
@@ -673,6 +674,7 @@ TEST_F(WindowTVXTest, MenuCommandsGoToTheItemThenTheWindowThenTheApplication) {
 }
 
 TEST_F(WindowTVXTest, DocumentWindowsShowTheMenuBarOthersDoNot) {
+  Menu("FileClose")->SetIcon(fw::New<fw::Picture>(32, 32, 32));
   auto doc = fw::New<WindowTVX>();
   doc->SetSize(300, 200);
   doc->Show("", true);
