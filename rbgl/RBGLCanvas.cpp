@@ -81,7 +81,7 @@ void RBGLCanvas::Refresh(bool erase) {
       if (invisible) SetHeight(0);
       if (private_context_.IsNil()) throw fw::NilObjectException();
       fw::Ref<RBGLGraphics> g = Graphics();
-      if (erase) RBGLContext::Clear(-10000);
+      if (erase) RBGLContext::Clear(static_cast<int32_t>(kDefaultSize));
       if (fw::Ref<fw::Picture> backdrop = Backdrop()) private_draw_backdrop(g, backdrop);
       View()->DrawInto(g, 0, 0);
       for (RBGLErrorCode code = private_context_->LastError(); code != RBGLErrorCode::NoError;
@@ -117,7 +117,7 @@ bool RBGLCanvas::BubbleEvent(const std::string& name, const fw::Ref<RBGLView>& v
   return ChildEvent(name, view, args);
 }
 
-fw::Ref<RBGLPicture> RBGLCanvas::GetPicture() { return GetPicture(0, 0, -10000, -10000); }
+fw::Ref<RBGLPicture> RBGLCanvas::GetPicture() { return GetPicture(0, 0, kDefaultSize, kDefaultSize); }
 
 fw::Ref<RBGLPicture> RBGLCanvas::GetPicture(int64_t x, int64_t y, int64_t width, int64_t height) {
   return Graphics()->GetPicture(x, y, width, height);

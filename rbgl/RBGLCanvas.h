@@ -58,7 +58,7 @@ class RBGLCanvas : public fw::Canvas, public std::enable_shared_from_this<RBGLCa
                            const std::vector<fw::Variant>& args);
 
   // The whole drawing area, or a rectangle of it, read back as a picture
-  // (-10000 stands for the full width or height).
+  // (kDefaultSize, -10000, stands for the full width or height).
   [[nodiscard]] virtual fw::Ref<RBGLPicture> GetPicture();
   [[nodiscard]] virtual fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width, int64_t height);
 

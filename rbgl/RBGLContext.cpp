@@ -20,7 +20,7 @@ namespace RBGL {
 
 namespace {
 
-constexpr int64_t kDefault = -10000;
+constexpr int64_t kDefault = kDefaultSize;
 constexpr int64_t kLargestOffscreenSide = 16384;
 
 fw::GLSurface::Format SurfaceFormat(const RBGLContextOptions& o) {

@@ -30,6 +30,10 @@ class Window;
 
 namespace RBGL {
 
+// Stands for "the whole width" or "the whole height" (for an aspect, the
+// context's own; for Clear, colour and depth) where a size is asked for.
+inline constexpr int64_t kDefaultSize = -10000;
+
 class RBGLGraphics;
 class RBGLPicture;
 
@@ -87,7 +91,7 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   // context current and records none.
   void UnBind();
   // glClear in whatever context is current; -10000 clears colour and depth.
-  static void Clear(int32_t mask = -10000);
+  static void Clear(int32_t mask = static_cast<int32_t>(kDefaultSize));
   // Records the capability's state; applies it at once when current,
   // otherwise at the next full Bind.
   void Enable(RBGLFeature feature, bool on);
@@ -95,8 +99,8 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   void Flush();
   // A read-back of the rectangle (x, y: GL window coordinates, origin at
   // the bottom left); -10000 for width or height means the context's.
-  [[nodiscard]] fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width = -10000,
-                                                int64_t height = -10000);
+  [[nodiscard]] fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width = kDefaultSize,
+                                                int64_t height = kDefaultSize);
   // Unique for the process and never reused: the key of this context's
   // textures and of its deletion queue.
   [[nodiscard]] uint64_t Handle() const noexcept;

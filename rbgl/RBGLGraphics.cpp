@@ -25,7 +25,7 @@ namespace {
 
 constexpr double kTwoPi = 6.28318531;
 constexpr double kHalfPi = 1.57079633;
-constexpr int64_t kDefault = -10000;
+constexpr int64_t kDefault = kDefaultSize;
 constexpr int64_t kTextLife = 5;
 // Segments of an oval, and of each corner of a rounded rectangle, grow with
 // the shape but stop here: far beyond any screen's need, and small enough

@@ -75,7 +75,8 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   void FillPolygon(const std::vector<int64_t>& points, bool zeroBased);
   void FillPolygon(const std::vector<float>& points, bool zeroBased);
 
-  // Read-back of a rectangle, top row first; -10000 means Width or Height.
+  // Read-back of a rectangle, top row first; kDefaultSize (-10000) means
+  // Width or Height.
   [[nodiscard]] fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width, int64_t height);
   [[nodiscard]] RBGLColor Pixel(int64_t x, int64_t y);
   // Writes one pixel; the opacity is not applied.

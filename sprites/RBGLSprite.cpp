@@ -291,7 +291,7 @@ void RBGLSprite::SetScale(double scale) noexcept {
 void RBGLSprite::SetFlipX(bool flip) noexcept { ScaleX = flip ? -std::abs(ScaleX) : std::abs(ScaleX); }
 void RBGLSprite::SetFlipY(bool flip) noexcept { ScaleY = flip ? -std::abs(ScaleY) : std::abs(ScaleY); }
 
-RBGL::RBGLColor RBGLSprite::Tint() {
+RBGL::RBGLColor RBGLSprite::Tint() const {
   if (!private_blend_color_) private_blend_color_ = kWhite;
   return *private_blend_color_;
 }

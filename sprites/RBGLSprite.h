@@ -155,7 +155,7 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   [[nodiscard]] bool FlipY() const noexcept { return ScaleY < 0; }
   void SetFlipY(bool flip) noexcept;
   // The tint; opaque white until one is set (reading it sets that white).
-  [[nodiscard]] RBGL::RBGLColor Tint();
+  [[nodiscard]] RBGL::RBGLColor Tint() const;
   void SetTint(const RBGL::RBGLColor& colour) { private_blend_color_ = colour; }
 
   // A picture whose white is to be transparent: with preserveTransparency
@@ -232,7 +232,8 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   std::vector<Animation> private_animation_queue_;
   std::vector<Animation> private_animations_;
   bool private_attaching_ = false;
-  std::optional<RBGL::RBGLColor> private_blend_color_;
+  // Made white on first read (a lazy default, so reading stays const).
+  mutable std::optional<RBGL::RBGLColor> private_blend_color_;
   fw::Ref<RBGLSpriteCollider> private_collider_;
   fw::Ref<fw::Picture> private_collision_mask_;
   fw::Ref<RBGL::RBGLText> private_group_text_;
