@@ -28,7 +28,9 @@ class Sound final {
   Sound& operator=(const Sound&) = delete;
 
   // The sound in the file (WAV, and whatever else the mixer decodes); nil
-  // for nil, a missing file, a folder, or data that is no sound.
+  // for nil, a missing file, a folder, or data that is no sound. Without a
+  // device nothing is decoded: any file that is not empty gives a sound
+  // that never plays.
   [[nodiscard]] static Ref<Sound> Open(const Ref<FolderItem>& file);
   // A new copy sharing the decoded data, stopped, at volume 100 and pan 0.
   [[nodiscard]] Ref<Sound> Clone() const;
