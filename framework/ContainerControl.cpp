@@ -17,9 +17,7 @@ class ContainerWidget final : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
-    if (!owner) return;
-    const QSize old = e->oldSize().isValid() ? e->oldSize() : e->size();
-    owner->ContentResized(old.width(), old.height(), e->size().width(), e->size().height());
+    if (owner) owner->ContentSized(e->size().width(), e->size().height());
   }
 };
 
@@ -72,8 +70,25 @@ void ContainerControl::RaiseDeactivate() {
   Deactivate();
 }
 
-void ContainerControl::ContentResized(int oldWidth, int oldHeight, int newWidth, int newHeight) {
-  for (const Ref<Control>& c : controls_) c->HolderResized(oldWidth, oldHeight, newWidth, newHeight);
+void ContainerControl::GeometryChanged() {
+  // A hidden container gets no resize events until it shows; its controls
+  // follow the new size now all the same.
+  if (!NativeWidget()->isVisible()) ContentSized(Width(), Height());
+}
+
+void ContainerControl::ContentSized(int width, int height) {
+  if (lastWidth_ < 0) {
+    lastWidth_ = width;
+    lastHeight_ = height;
+    return;
+  }
+  if (width == lastWidth_ && height == lastHeight_) return;
+  const int oldWidth = lastWidth_;
+  const int oldHeight = lastHeight_;
+  lastWidth_ = width;
+  lastHeight_ = height;
+  auto controls = controls_;
+  for (const Ref<Control>& c : controls) c->HolderResized(oldWidth, oldHeight, width, height);
   Dispatch([this] {
     Resizing();
     Resized();

@@ -37,10 +37,15 @@ class ContainerControl : public Control {
   Event<void()> Resized;
   Event<void()> Resizing;
 
-  // For the toolkit side: the holder's size changed.
-  void ContentResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
+  // For the toolkit side: the container took this size.
+  void ContentSized(int width, int height);
+
+ protected:
+  void GeometryChanged() override;
 
  private:
+  int lastWidth_ = -1;
+  int lastHeight_ = -1;
   std::vector<Ref<Control>> controls_;
   bool open_ = false;
 };

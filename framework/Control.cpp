@@ -22,12 +22,25 @@ int Control::Left() const { return widget_->x(); }
 int Control::Top() const { return widget_->y(); }
 int Control::Width() const { return widget_->width(); }
 int Control::Height() const { return widget_->height(); }
-void Control::SetLeft(int v) { widget_->move(v, widget_->y()); }
-void Control::SetTop(int v) { widget_->move(widget_->x(), v); }
-void Control::SetWidth(int v) { widget_->resize(std::max(0, v), widget_->height()); }
-void Control::SetHeight(int v) { widget_->resize(widget_->width(), std::max(0, v)); }
+void Control::SetLeft(int v) {
+  widget_->move(v, widget_->y());
+  GeometryChanged();
+}
+void Control::SetTop(int v) {
+  widget_->move(widget_->x(), v);
+  GeometryChanged();
+}
+void Control::SetWidth(int v) {
+  widget_->resize(std::max(0, v), widget_->height());
+  GeometryChanged();
+}
+void Control::SetHeight(int v) {
+  widget_->resize(widget_->width(), std::max(0, v));
+  GeometryChanged();
+}
 void Control::SetBounds(int left, int top, int width, int height) {
   widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  GeometryChanged();
 }
 
 void Control::SetVisible(bool v) {

@@ -77,6 +77,8 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   explicit Control(QWidget* widget);
   // A plain rectangle of its own, for controls that draw nothing.
   Control();
+  // After every change of the control's rectangle from code.
+  virtual void GeometryChanged() {}
 
  private:
   std::string name_;

@@ -520,3 +520,34 @@ TEST(IconRetinaTVX, MissingFilesGiveTheDefaultItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContainerLocks, ControlsFollowTheirHiddenHoldersByTheirLocks) {
+  auto window = fw::New<WindowTVX>();
+  window->SetSize(300, 200);
+  auto form = fw::New<NamedForm>();
+  form->SetBounds(0, 0, 300, 200);
+  form->LockRight = form->LockBottom = true;
+  window->AddControl(form);
+  auto stretched = fw::New<fw::PushButton>();
+  stretched->SetBounds(10, 10, 100, 20);
+  stretched->LockRight = true;
+  form->AddControl(stretched);
+  auto corner = fw::New<fw::PushButton>();
+  corner->SetBounds(200, 170, 80, 20);
+  corner->LockLeft = false;
+  corner->LockTop = false;
+  corner->LockRight = corner->LockBottom = true;
+  form->AddControl(corner);
+  window->SetSize(400, 260);
+  EXPECT_EQ(form->Width(), 400);
+  EXPECT_EQ(form->Height(), 260);
+  EXPECT_EQ(stretched->Width(), 200);
+  EXPECT_EQ(stretched->Left(), 10);
+  EXPECT_EQ(corner->Left(), 300);
+  EXPECT_EQ(corner->Top(), 230);
+  EXPECT_EQ(corner->Width(), 80);
+}
+
+}  // namespace
