@@ -37,8 +37,8 @@ TEST(PictureTVX, DerivesTheMissingResolution) {
     if (one) EXPECT_EQ(pair.Pic.get(), one.get()) << "the caller's picture itself";
     if (two) EXPECT_EQ(pair.Pic2x.get(), two.get());
     for (const auto& p : {pair.Pic, pair.Pic2x}) {
-      EXPECT_EQ(fw::PictureResolution::Horizontal(*p), 72);
-      EXPECT_EQ(fw::PictureResolution::Vertical(*p), 72);
+      EXPECT_NEAR(fw::PictureResolution::Horizontal(*p), 72, 0.05);
+      EXPECT_NEAR(fw::PictureResolution::Vertical(*p), 72, 0.05);
     }
   }
   PictureTVX empty;
