@@ -10,6 +10,7 @@ packages=(
   libboost-context-dev libpugixml-dev libsdl2-mixer-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth tzdata
+  libxrandr-dev xdotool x11-apps
   libfreetype-dev fonts-dejavu-core
   locales
 )

@@ -1,0 +1,101 @@
+// A whole game in this process on the real content, driven like a player
+// would: the loading screen to the menu, "Play", the first level played by
+// a simple aiming bot to its end, a pause and a resume with Esc, the
+// next level, a lethal bite, the new high score typed in by a timer, the
+// scores, back to the menu and "Quit". Game time runs on a test clock, one
+// sixtieth of a second per frame, and the game's random draws are seeded.
+
+#include "FakeDisplay.h"
+#include "GameDriver.h"
+
+#include "app/App.h"
+#include "app/wndMain.h"
+
+#include "core/CorePreferences.h"
+#include "game/content/Veltane.h"
+#include "game/play/GameScreen.h"
+#include "game/screens/GameHost.h"
+#include "game/screens/GameSurface.h"
+#include "game/screens/RoundupScreen.h"
+#include "game/screens/Scores.h"
+#include "game/screens/Score.h"
+#include "game/screens/VeltaneScreen.h"
+
+#include "framework/Application.h"
+#include "framework/Cursors.h"
+#include "framework/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) {
+  GameDriver game;
+  // The display offers no mode to switch to.
+  auto display = std::make_shared<FakeDisplay>();
+  display->modes = {FakeDisplay::Mode(1280, 1024, 1)};
+  display->current = display->modes[0];
+  fw::DisplayModes::SetBackend(display);
+
+  // Should the game end early, the window still gets its answer.
+  game.AnswerNewHighScoreWith("Tess|ter, 1:2");
+  game.Start();
+  auto window = App::Current()->GetMainWindow();
+  ASSERT_TRUE(window);
+  auto surface = window->cvsGame();
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->Width(), 800);
+  EXPECT_EQ(surface->Height(), 600);
+
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 30)) << game.ScreenName();
+  ASSERT_TRUE(game.ClickAndWait(400, 270, [&] { return !game.Play().IsNil(); }));
+  auto play = game.Play();
+
+  // The first level, played to its end: the second level takes its place.
+  ASSERT_TRUE(game.RunUntil([&] { return !play->level.IsNil(); }, 60 * 10));
+  const auto first = play->level;
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        game.AimAndFire();
+        return !play->level.IsNil() && play->level != first;
+      },
+      60 * 240))
+      << "bugs left: " << play->bugs.size() << ", health " << play->health;
+  fw::Mouse::SimulateButton(false);
+  const int64_t afterLevelOne = play->Score->Points;
+  EXPECT_GT(afterLevelOne, 0);
+  EXPECT_GT(play->health, 0);
+
+  // Pause and resume with Esc.
+  game.RunFrames(30);
+  game.PressKey(fw::Keyboard::kKeyEscape);
+  EXPECT_TRUE(play->Paused());
+  game.PressKey(fw::Keyboard::kKeyEscape);
+  EXPECT_FALSE(play->Paused());
+
+  // A lethal bite; the high score is typed in while the game waits.
+  game.RunFrames(10);
+  play->Bite(nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "scores"; }, 60 * 30)) << game.ScreenName();
+  EXPECT_TRUE(game.HighScoreAnswered());
+
+  ASSERT_GE(Veltane::Scores::Count(), 1);
+  EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");
+  EXPECT_GE(Veltane::Scores::Entry(0).Points, afterLevelOne);
+  EXPECT_FALSE(CorePreferences::GetPrefsStrValue("SavedScores").empty());
+
+  ASSERT_TRUE(game.ClickAndWait(280, 470, [&] { return game.ScreenName() == "menu"; }));
+  ASSERT_TRUE(game.ClickAndWait(400, 530, [&] { return game.QuitStatus().has_value(); }));
+  EXPECT_EQ(*game.QuitStatus(), 0);
+
+  // The quit work: the scores survive a fresh read of the store.
+  App::Current()->PerformAlmostQuit();
+  EXPECT_TRUE(App::Current()->GetMainWindow().IsNil());
+  Veltane::Scores::Load();
+  ASSERT_GE(Veltane::Scores::Count(), 1);
+  EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");
+}
+
+}  // namespace
