@@ -20,9 +20,17 @@
 
 namespace {
 
+// A CRTC or mode that is gone makes the restore fail, not the guardian die.
+bool gFailed = false;
+int OnError(Display*, XErrorEvent*) {
+  gFailed = true;
+  return 0;
+}
+
 bool Restore(const char* display, RRCrtc crtc, RRMode mode) {
   Display* dpy = XOpenDisplay(display);
   if (!dpy) return false;
+  XSetErrorHandler(OnError);
   bool ok = false;
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
   if (res) {
@@ -37,7 +45,7 @@ bool Restore(const char* display, RRCrtc crtc, RRMode mode) {
   }
   XSync(dpy, False);
   XCloseDisplay(dpy);
-  return ok;
+  return ok && !gFailed;
 }
 
 }  // namespace

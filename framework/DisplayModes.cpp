@@ -32,6 +32,39 @@ class NoDisplayBackend final : public DisplayModeBackend {
   bool Switch(const DisplayMode&) override { return false; }
 };
 
+// Xlib's default error handler ends the process. A CRTC or mode that went
+// away under us (a monitor unplugged) must only make the call fail, so our
+// calls run under a handler of our own, and the toolkit's is put back after.
+int gXErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++gXErrors;
+  return 0;
+}
+
+class ErrorTrap final {
+ public:
+  explicit ErrorTrap(Display* dpy) : dpy_(dpy) {
+    XSync(dpy_, False);
+    errors_ = gXErrors;
+    previous_ = XSetErrorHandler(CountError);
+  }
+  ~ErrorTrap() {
+    XSync(dpy_, False);
+    XSetErrorHandler(previous_);
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+  [[nodiscard]] bool Failed() {
+    XSync(dpy_, False);
+    return gXErrors != errors_;
+  }
+
+ private:
+  Display* dpy_;
+  int errors_ = 0;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
 double RateOf(const XRRModeInfo& m) {
   if (m.hTotal == 0 || m.vTotal == 0) return 0;
   return static_cast<double>(m.dotClock) / (static_cast<double>(m.hTotal) * static_cast<double>(m.vTotal));
@@ -60,6 +93,7 @@ class X11Backend final : public DisplayModeBackend {
   }
 
   std::optional<DisplayMode> Current() override {
+    ErrorTrap trap(dpy_);
     Head s = Read();
     if (!s.res) return std::nullopt;
     std::optional<DisplayMode> result;
@@ -73,6 +107,7 @@ class X11Backend final : public DisplayModeBackend {
   }
 
   std::vector<DisplayMode> Modes() override {
+    ErrorTrap trap(dpy_);
     Head s = Read();
     std::vector<DisplayMode> modes;
     if (s.res && s.output) {
@@ -88,14 +123,14 @@ class X11Backend final : public DisplayModeBackend {
   }
 
   bool Switch(const DisplayMode& mode) override {
+    ErrorTrap trap(dpy_);
     Head s = Read();
     bool ok = false;
     if (s.res && s.crtc && s.crtcId) {
       const Status st = XRRSetCrtcConfig(dpy_, s.res, s.crtcId, CurrentTime, s.crtc->x, s.crtc->y,
                                          static_cast<RRMode>(mode.Id), s.crtc->rotation, s.crtc->outputs,
                                          s.crtc->noutput);
-      XSync(dpy_, False);
-      ok = st == RRSetConfigSuccess;
+      ok = st == RRSetConfigSuccess && !trap.Failed();
     }
     Free(s);
     return ok;
@@ -103,9 +138,13 @@ class X11Backend final : public DisplayModeBackend {
 
   void Arm(const DisplayMode& userMode) override {
     if (guardianPid_ > 0) return;
-    Head s = Read();
-    const RRCrtc crtc = s.crtcId;
-    Free(s);
+    RRCrtc crtc = 0;
+    {
+      ErrorTrap trap(dpy_);
+      Head s = Read();
+      crtc = s.crtcId;
+      Free(s);
+    }
     const std::string path = DisplayModes::GuardianPath();
     if (!crtc || path.empty()) {
       System::DebugLog("Display guardian not started: no guardian program or no CRTC");
