@@ -4,6 +4,7 @@
 #include "framework/Application.h"
 
 #include "ui/ExtensionGraphics.h"
+#include "ui/ccMsgBox.h"
 
 ApplicationIconCanvas::ApplicationIconCanvas() {
   Events.Open = [this] {
@@ -11,7 +12,10 @@ ApplicationIconCanvas::ApplicationIconCanvas() {
     SetHeight(64);
   };
   Events.Paint = [this](fw::Graphics& g) {
-    fw::Ref<fw::Picture> icon = IconProvider ? IconProvider() : nullptr;
+    // Without a provider of its own the view shows the message box's icon.
+    fw::Ref<fw::Picture> icon = IconProvider         ? IconProvider()
+                                : ccMsgBox::AppIconProvider ? ccMsgBox::AppIconProvider()
+                                                            : nullptr;
     fw::Ref<PictureTVX> picture;
     if (icon) {
       picture = fw::New<PictureTVX>(icon, Icon2xProvider ? Icon2xProvider() : nullptr);

@@ -15,7 +15,8 @@ class ApplicationIconCanvas : public CanvasTVX {
  public:
   ApplicationIconCanvas();
 
-  // The application's icon at 1x and 2x; nil (or unset) when absent.
+  // The application's icon at 1x and 2x; nil (or unset) when absent. An
+  // unset IconProvider falls back to ccMsgBox::AppIconProvider.
   static inline std::function<fw::Ref<fw::Picture>()> IconProvider;
   static inline std::function<fw::Ref<fw::Picture>()> Icon2xProvider;
   // The file whose system icon stands in when there is no 1x icon;
