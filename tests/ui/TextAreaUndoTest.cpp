@@ -5,6 +5,8 @@
 #include "framework/System.h"
 #include "framework/Window.h"
 
+#include "ui/WindowTVX.h"
+
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +474,36 @@ TEST(TextAreaUndo, WindowResetStartsTheHistoryOver) {
   UndoResettableTVX& r = *a.area;
   r.ResetUndoHistory();
   EXPECT_EQ(a->UndoStates(), std::vector<std::string>{"y"});
+}
+
+}  // namespace
+
+namespace {
+
+class wndEntryTest final : public WindowTVX {};
+
+TEST(TextAreaUndo, TheEditMenuReachesTheFocusedAreaInItsWindow) {
+  auto bar = uitest::InstallTestMenuBar();
+  auto edit = bar->Lookup("EditMenu");
+  for (const char* n : {"EditUndo", "EditSelectAll"}) uitest::AddItem(edit, n, n, false);
+  auto window = fw::New<wndEntryTest>();
+  auto area = fw::New<TextAreaUndo>();
+  area->SetMultiLine(false);
+  area->SetBounds(10, 10, 200, 24);
+  window->AddControl(area);
+  window->Show("", true);
+  ASSERT_TRUE(uitest::WaitFor([&] { return window->Visible(); }));
+  area->SetFocus();
+  ASSERT_TRUE(uitest::WaitFor([&] { return area->Focused(); })) << "the area never got the focus";
+  EXPECT_TRUE(area->HasFocus);
+  area->SetValue("Ada");
+  area->SetValue("Ada L");
+  fw::MenuCommands::EnableMenuItems(window.get());
+  EXPECT_TRUE(bar->Lookup("EditUndo")->Enabled());
+  EXPECT_TRUE(fw::MenuCommands::DispatchName("EditUndo", window.get()));
+  EXPECT_EQ(area->Value(), "Ada");
+  window->Close();
+  fw::MenuBar::SetCurrent(nullptr);
 }
 
 }  // namespace
