@@ -29,7 +29,7 @@ class HTMLViewer : public Control {
   [[nodiscard]] static bool IsAvailable() { return true; }
   // Shows the file as an HTML page, whatever its name. HTMLViewerException
   // when it cannot be read.
-  void LoadPage(const Ref<FolderItem>& file);
+  virtual void LoadPage(const Ref<FolderItem>& file);
   // A local page ("file:" address or a path); other addresses are handed
   // to the system's handler instead.
   void LoadURL(const std::string& address);

@@ -103,3 +103,34 @@ TEST_F(HTMLViewerTVXTest, NoUsableFolderIsToldAndRemembersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view that cannot show pages.
+class BrokenViewer final : public HTMLViewerTVX {
+ public:
+  void LoadPage(const fw::Ref<fw::FolderItem>&) override { throw fw::HTMLViewerException("no view", 5); }
+};
+
+TEST_F(HTMLViewerTVXTest, AViewThatCannotShowThePageIsToldAndTheFileStillGoes) {
+  std::string path;
+  std::vector<std::string> explanations;
+  CoreBasicUI::SetMsgBoxResponder([&](WindowTVX&, ccMsgBox& box) {
+    headers.push_back(box.lblHeader()->Value());
+    explanations.push_back(box.lblDescription()->Value());
+    box.btnDismiss()->Push();
+  });
+  {
+    auto viewer = fw::New<BrokenViewer>();
+    viewer->LoadTemporaryPageTVX("<p>x</p>");
+    ASSERT_EQ(viewer->TemporaryPages().size(), 1u);
+    path = viewer->TemporaryPages()[0]->NativePath();
+    EXPECT_TRUE(fs::exists(path));
+  }
+  EXPECT_EQ(headers, std::vector<std::string>{"HTMLViewer.LoadPage() is unavailable."});
+  ASSERT_EQ(explanations.size(), 1u);
+  EXPECT_NE(explanations[0].find("Code: 5"), std::string::npos) << explanations[0];
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
