@@ -248,3 +248,46 @@ TEST(TextFieldUndo, ReplaceAllWithAnEmptySearchDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextFieldUndo, ACommandPressOnALinkClaimsItAndOpensOnRelease) {
+  std::vector<std::string> opened;
+  fw::SetURLOpener([&](const std::string& a) { opened.push_back(a); });
+  auto f = fw::New<TextFieldUndo>();
+  f->URLField = true;
+  f->SetValue("example.org/page");
+  f->RaiseOpen();
+  const int64_t control = fw::Keyboard::private_virtual_code(0x01000021, false);  // the Control key
+  fw::Keyboard::SimulateKey(control, true);
+  EXPECT_TRUE(f->fw::LineEdit::MouseDown(2, 2));
+  EXPECT_EQ(f->TextColor().Red(), 255);
+  fw::Keyboard::SimulateKey(control, false);
+  f->fw::LineEdit::MouseUp(2, 2);
+  EXPECT_EQ(opened, std::vector<std::string>{"http://example.org/page"});
+  EXPECT_EQ(f->TextColor().Blue(), 255);
+
+  f->SetValue("");
+  fw::Keyboard::SimulateKey(control, true);
+  EXPECT_FALSE(f->fw::LineEdit::MouseDown(2, 2)) << "an empty link is not claimed";
+  fw::Keyboard::ResetState();
+  fw::SetURLOpener(nullptr);
+}
+
+TEST(TextFieldUndo, DoubleClicksWithinSixtyTicks) {
+  double ticks = 500;
+  fw::System::SetClock([&] { return (ticks + 0.5) * 1e6 / 60.0; });
+  auto f = fw::New<TextFieldUndo>();
+  f->RaiseOpen();
+  int doubles = 0;
+  f->Events.DoubleClick = [&](int, int) { ++doubles; };
+  f->fw::LineEdit::MouseDown(0, 0);
+  ticks += 60;
+  f->fw::LineEdit::MouseDown(0, 0);
+  ticks += 10;
+  f->fw::LineEdit::MouseDown(0, 0);
+  EXPECT_EQ(doubles, 1);
+  fw::System::SetClock(nullptr);
+}
+
+}  // namespace
