@@ -507,3 +507,25 @@ TEST(TextAreaUndo, TheEditMenuReachesTheFocusedAreaInItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextAreaUndo, SpeechIsOffWithoutASpeechService) {
+  fw::Speech::SetSpeaker(nullptr);
+  if (fw::Speech::Available()) GTEST_SKIP() << "this system has a speech service";
+  auto bar = EditBar();
+  Area a(false, "words");
+  AllOff();
+  a->EnableMenuItems();
+  EXPECT_FALSE(On("SpeechStartSpeaking"));
+  EXPECT_FALSE(On("SpeechStopSpeaking"));
+  auto base = fw::New<fw::MenuItem>();
+  a->CreatePopup(base);
+  auto speech = base->Item(base->Count() - 1);
+  EXPECT_FALSE(speech->Item(0)->Enabled());
+  EXPECT_FALSE(speech->Item(1)->Enabled());
+  a->MenuAction("SpeechStartSpeaking");  // harmless
+  fw::MenuBar::SetCurrent(nullptr);
+}
+
+}  // namespace
