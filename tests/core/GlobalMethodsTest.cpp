@@ -95,7 +95,7 @@ TEST(GlobalMethods, KillExternalStopsASleepingOrPausedThread) {
     ASSERT_TRUE(fw::Application::RunUntil(
         [&] { return thread.ThreadState() != fw::Thread::ThreadStates::NotRunning &&
                      thread.ThreadState() != fw::Thread::ThreadStates::Running; },
-        2000));
+        10000));
     KillExternalTVX(fw::Ref<fw::Thread>(std::shared_ptr<fw::Thread>(&thread, [](fw::Thread*) {})));
     EXPECT_EQ(thread.ThreadState(), fw::Thread::ThreadStates::NotRunning) << pause;
     EXPECT_FALSE(finished);

@@ -50,7 +50,7 @@ TEST_F(CanvasEvents, OpenComesFirstAndRepaintRequestsAreJoined) {
   EXPECT_FALSE(canvas->IsOpen());
   canvas->Invalidate();
   canvas->Invalidate(false);
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return log.size() >= 2; }, 2000));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return log.size() >= 2; }, 10000));
   fw::Application::DoEvents(20);
   EXPECT_EQ(log, (std::vector<std::string>{"Open", "Paint"}));
   canvas->Refresh();

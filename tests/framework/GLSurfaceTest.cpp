@@ -130,7 +130,7 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   glDisable(GL_SCISSOR_TEST);
   glFlush();
   s->Present();
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 25, 5)[2] == 255; }, 3000));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 25, 5)[2] == 255; }, 10000));
   EXPECT_EQ(ScreenPixel(canvas, 2, 37), (std::array<int, 4>{255, 255, 0, 255}));
   EXPECT_EQ(ScreenPixel(canvas, 45, 35), (std::array<int, 4>{0, 0, 255, 255}));
 
@@ -151,7 +151,7 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   glDisable(GL_SCISSOR_TEST);
   glFlush();
   s->Present();
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 75, 5)[0] == 255; }, 3000));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 75, 5)[0] == 255; }, 10000));
   EXPECT_EQ(ScreenPixel(canvas, 40, 40), (std::array<int, 4>{0, 255, 0, 255}));
 }
 

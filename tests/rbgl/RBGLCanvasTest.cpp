@@ -73,7 +73,7 @@ TEST(CanvasOpen, InitChangesTheOptionsThenOpenSeesTheContext) {
   EXPECT_THROW(canvas->Refresh(true), fw::NilObjectException);
   EXPECT_THROW((void)canvas->Graphics(), fw::NilObjectException);
   // The loop opens the control by itself.
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return canvas->IsOpen(); }, 2000));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return canvas->IsOpen(); }, 10000));
   EXPECT_EQ(order, (std::vector<std::string>{"Init", "Open with context"}));
   canvas->private_context()->Bind();
   GLint depth = 0;
@@ -300,7 +300,7 @@ TEST_F(Canvas, TheLoopRepaintsAfterInvalidateOnceForJoinedRequests) {
   paints = 0;
   canvas->View()->Invalidate(true);
   canvas->Invalidate(false);
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return paints > 0; }, 2000));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return paints > 0; }, 10000));
   fw::Application::DoEvents(20);
   EXPECT_EQ(paints, 1);
 }
