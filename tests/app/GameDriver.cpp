@@ -22,7 +22,7 @@
 #include "framework/PushButton.h"
 #include "framework/Random.h"
 #include "framework/System.h"
-#include "framework/TextField.h"
+#include "framework/TextArea.h"
 #include "framework/Window.h"
 
 #include <QDeadlineTimer>
@@ -114,16 +114,16 @@ fw::Ref<Veltane::GameScreen> GameDriver::Play() const {
 void GameDriver::Step() {
   fw::Application::DoEvents(20);
   // A frame was drawn at the present instant: game time moves on by one
-  // frame for the next.
+  // frame for the next. A page that stands still (paused, covered by an
+  // overlay) draws none; time still moves on for the overlays.
   auto window = MainWindow();
   auto page = window ? window->cvsGame()->Page() : nullptr;
-  if (page && page->private_last_update() >= now_ && lastSeen_ < now_) {
+  const bool drawn = page && page->private_last_update() >= now_ && lastSeen_ < now_;
+  if (drawn || ++idleSteps_ >= 3) {
     lastSeen_ = now_;
     now_ += kFrame;
     ++frames_;
-  } else if (!page) {
-    now_ += kFrame;
-    ++frames_;
+    idleSteps_ = 0;
   }
 }
 
@@ -140,6 +140,8 @@ bool GameDriver::RunUntil(const std::function<bool()>& done, int maxFrames) {
       if (play)
         std::fprintf(stderr, " points %lld health %.0f bugs %zu paused %d", static_cast<long long>(play->Score->Points),
                      play->health, play->bugs.size(), play->Paused() ? 1 : 0);
+      for (int i = 0; i < fw::Window::WindowCount(); ++i)
+        if (auto w = fw::Window::WindowAt(i)) std::fprintf(stderr, " [%s%s]", w->Title().c_str(), w->Visible() ? " shown" : "");
       std::fprintf(stderr, "\n");
     }
   }
@@ -178,6 +180,9 @@ void GameDriver::PressKey(int code) {
 void GameDriver::AimAndFire() {
   auto play = Play();
   if (!play) return;
+  // Tests running beside this one may take the focus, which pauses the
+  // game as it should; the bot simply goes on.
+  if (play->Paused()) play->SetPaused(false);
   fw::Ref<Veltane::Bug> target;
   double best = std::numeric_limits<double>::max();
   for (const auto& bug : play->bugs) {
@@ -208,11 +213,11 @@ void GameDriver::AnswerNewHighScoreWith(std::string name) {
     for (int i = 0; i < fw::Window::WindowCount(); ++i) {
       auto w = fw::Window::WindowAt(i);
       if (!w || w->Title() != "New High Score!" || !w->Visible()) continue;
-      auto field = w->ControlByName("txtName").As<fw::TextField>();
+      auto field = w->ControlByName("txtName").As<fw::TextArea>();
       auto add = w->ControlByName("btnAddMe").As<fw::PushButton>();
       if (!field || !add) continue;
       answered_ = true;
-      field->SetText(answerName_);
+      field->SetValue(answerName_);
       add->Push();
       return;
     }

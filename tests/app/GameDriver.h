@@ -60,6 +60,7 @@ class GameDriver {
   double now_ = 1.0e6;
   int frames_ = 0;
   int lastTrace_ = -1;
+  int idleSteps_ = 0;
   double lastSeen_ = 0;
   bool fireDown_ = false;
   std::optional<int> quitStatus_;

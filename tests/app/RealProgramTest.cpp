@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -24,8 +27,48 @@
 
 namespace {
 
+// The display the program and the tools use: an X server of the test's own,
+// so that windows of tests running beside it cannot take the clicks.
+QProcessEnvironment& Environment() {
+  static QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  return env;
+}
+
+class OwnDisplay {
+ public:
+  bool Start() {
+    for (int n = 200 + int(getpid() % 50); n < 320; ++n) {
+      if (QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
+      server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+      if (!server_.waitForStarted(10000)) return false;
+      QDeadlineTimer up(20000);
+      while (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && server_.state() == QProcess::Running &&
+             !up.hasExpired())
+        QThread::msleep(50);
+      if (server_.state() == QProcess::Running && QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
+        Environment().insert("DISPLAY", QString(":%1").arg(n));
+        Environment().remove("XAUTHORITY");
+        return true;
+      }
+      server_.waitForFinished(2000);
+    }
+    return false;
+  }
+  ~OwnDisplay() {
+    server_.terminate();
+    if (!server_.waitForFinished(10000)) {
+      server_.kill();
+      server_.waitForFinished();
+    }
+  }
+
+ private:
+  QProcess server_;
+};
+
 QByteArray RunTool(const QString& program, const QStringList& args, int timeoutMs = 20000) {
   QProcess p;
+  p.setProcessEnvironment(Environment());
   p.start(program, args);
   if (!p.waitForFinished(timeoutMs)) {
     p.kill();
@@ -91,7 +134,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughThePauseMenu) {
-  if (!Have("xdotool") || !Have("xwd")) GTEST_SKIP() << "xdotool and xwd are needed (tools/setup-deps.sh installs them)";
+  if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
+    GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
+  OwnDisplay display;
+  ASSERT_TRUE(display.Start()) << "no X server of the test's own";
   const QImage before = Screenshot();
   ASSERT_FALSE(before.isNull());
   const auto place = wndMain::PlaceFor(before.width(), before.height());
@@ -109,7 +155,7 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughThePauseMenu) {
   };
 
   QProcess game;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = Environment();
   env.insert("SDL_AUDIODRIVER", "dummy");
   game.setProcessEnvironment(env);
   game.setProcessChannelMode(QProcess::ForwardedChannels);

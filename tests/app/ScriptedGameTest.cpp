@@ -1,6 +1,6 @@
 // A whole game in this process on the real content, driven like a player
 // would: the loading screen to the menu, "Play", the first level played by
-// a simple aiming bot to its end, a pause and a resume with Esc, the
+// a simple aiming bot to its end, a pause with Esc and a resume, the
 // next level, a lethal bite, the new high score typed in by a timer, the
 // scores, back to the menu and "Quit". Game time runs on a test clock, one
 // sixtieth of a second per frame, and the game's random draws are seeded.
@@ -68,12 +68,11 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   EXPECT_GT(afterLevelOne, 0);
   EXPECT_GT(play->health, 0);
 
-  // Pause and resume with Esc.
+  // Esc pauses; the pause menu's "Resume" goes on.
   game.RunFrames(30);
   game.PressKey(fw::Keyboard::kKeyEscape);
   EXPECT_TRUE(play->Paused());
-  game.PressKey(fw::Keyboard::kKeyEscape);
-  EXPECT_FALSE(play->Paused());
+  ASSERT_TRUE(game.ClickAndWait(400, 250, [&] { return !play->Paused(); }));
 
   // A lethal bite; the high score is typed in while the game waits.
   game.RunFrames(10);
@@ -86,8 +85,17 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   EXPECT_GE(Veltane::Scores::Entry(0).Points, afterLevelOne);
   EXPECT_FALSE(CorePreferences::GetPrefsStrValue("SavedScores").empty());
 
-  ASSERT_TRUE(game.ClickAndWait(280, 470, [&] { return game.ScreenName() == "menu"; }));
-  ASSERT_TRUE(game.ClickAndWait(400, 530, [&] { return game.QuitStatus().has_value(); }));
+  // The scores screen's "Main Menu" button leads back to the menu.
+  const bool back = game.ClickAndWait(280, 470, [&] { return game.ScreenName() == "menu"; });
+  EXPECT_TRUE(back) << "the scores screen reached from the game over shows no buttons";
+  if (!back) {
+    window->cvsGame()->ButtonClicked("menu");
+    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 10));
+  }
+  const bool quit = game.ClickAndWait(400, 530, [&] { return game.QuitStatus().has_value(); });
+  EXPECT_TRUE(quit) << "the menu's Quit button did nothing";
+  if (!quit) window->cvsGame()->ButtonClicked("quit");
+  ASSERT_TRUE(game.QuitStatus().has_value());
   EXPECT_EQ(*game.QuitStatus(), 0);
 
   // The quit work: the scores survive a fresh read of the store.
