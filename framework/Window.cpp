@@ -8,7 +8,9 @@
 #include "framework/Picture_p.h"
 #include "framework/Window_p.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -41,6 +43,29 @@ int64_t gNextHandle = 1;
 std::vector<Ref<Window>>& Held() {
   static std::vector<Ref<Window>> held;
   return held;
+}
+
+bool gActivationByFramework = false;
+
+// While the framework decides the activation, the window system's focus
+// changes never reach the toolkit: another program on the display taking the
+// focus would otherwise deactivate our window behind the framework's back.
+class FocusChangeFilter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (!gActivationByFramework || type != "xcb_generic_event_t" || message == nullptr) return false;
+    // The first byte of every X event is its kind; the top bit marks an
+    // event sent by another client.
+    constexpr unsigned kFocusIn = 9;
+    constexpr unsigned kFocusOut = 10;
+    const unsigned kind = *static_cast<const unsigned char*>(message) & 0x7fU;
+    return kind == kFocusIn || kind == kFocusOut;
+  }
+};
+
+void ActivateByFramework(QWidget& w) {
+  w.raise();
+  QApplication::setActiveWindow(&w);
 }
 
 void MoveToFront(Window* w) {
@@ -126,6 +151,15 @@ bool WindowWidget::event(QEvent* e) {
         for (const Ref<Control>& c : controls)
           if (auto container = c.As<ContainerControl>()) container->RaiseActivate();
       });
+      break;
+    case QEvent::Hide:
+      // With no window manager, hiding the focused window leaves the focus
+      // with no window of ours; the framework's activation does the same.
+      if (gActivationByFramework && QApplication::activeWindow() == this) {
+        QTimer::singleShot(0, this, [this] {
+          if (!isVisible() && QApplication::activeWindow() == this) QApplication::setActiveWindow(nullptr);
+        });
+      }
       break;
     case QEvent::WindowDeactivate:
       Dispatch([this] {
@@ -600,6 +634,10 @@ void Window::Show() {
   } else {
     impl_->widget.show();
   }
+  if (gActivationByFramework) {
+    ActivateByFramework(impl_->widget);
+    return;
+  }
   impl_->widget.raise();
   impl_->widget.activateWindow();
 }
@@ -658,9 +696,27 @@ bool Window::IsClosed() const noexcept { return impl_->closed; }
 
 bool Window::IsActiveWindow() const { return impl_->widget.isActiveWindow(); }
 void Window::Activate() {
+  if (gActivationByFramework) {
+    if (impl_->widget.isVisible()) ActivateByFramework(impl_->widget);
+    return;
+  }
   impl_->widget.raise();
   impl_->widget.activateWindow();
 }
+
+void Window::SetActivationByFramework(bool on) {
+  static FocusChangeFilter filter;
+  static bool installed = false;
+  if (on && !installed) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) throw NilObjectException("The framework's activation needs the application object");
+    app->installNativeEventFilter(&filter);
+    installed = true;
+  }
+  gActivationByFramework = on;
+}
+
+bool Window::ActivationByFramework() noexcept { return gActivationByFramework; }
 
 void Window::Minimize() { impl_->widget.showMinimized(); }
 void Window::Maximize() { impl_->widget.showMaximized(); }

@@ -156,6 +156,17 @@ class Window : public std::enable_shared_from_this<Window> {
   // Brings the window forward and asks for the focus.
   void Activate();
 
+  // For tests on a display shared with other programs, which take the
+  // keyboard focus whenever they like: with this on, Show and Activate make
+  // the window the application's active one at once, through the toolkit's
+  // own activation (Activated, Deactivated, the focused control, the window
+  // list's order all follow as for a real activation), hiding the active
+  // window leaves the application without one, and the window system's own
+  // focus changes are ignored. Off by default; set it with the application
+  // object alive.
+  static void SetActivationByFramework(bool on);
+  [[nodiscard]] static bool ActivationByFramework() noexcept;
+
   void Minimize();
   void Maximize();
   void Restore();

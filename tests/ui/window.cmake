@@ -4,4 +4,5 @@ list(APPEND UI_TEST_SOURCES
   UiHelpersTest.cpp
   UiTestSupport.h
   WindowTVXTest.cpp
+  FrameworkActivation.cpp
 )
