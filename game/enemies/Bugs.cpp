@@ -126,4 +126,6 @@ bool HasChanged() {
   return true;
 }
 
+void private_Reset() { State() = Catalogue{}; }
+
 }  // namespace Veltane::Bugs

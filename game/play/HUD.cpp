@@ -67,12 +67,17 @@ std::string& Label(const fw::Ref<fw::Picture>* slot) {
   return other;
 }
 
+// The missing pictures already written to the log.
+std::set<std::string>& Logged() {
+  static std::set<std::string> logged;
+  return logged;
+}
+
 // A missing picture costs one line in the log for the life of the process,
 // not an error on every frame: the display goes on without it.
 bool Present(const fw::Ref<fw::Picture>& picture, const std::string& what) {
   if (picture) return true;
-  static std::set<std::string> logged;
-  if (logged.insert(what).second) fw::System::DebugLog("HUD: no picture for " + what + ", drawn as nothing");
+  if (Logged().insert(what).second) fw::System::DebugLog("HUD: no picture for " + what + ", drawn as nothing");
   return false;
 }
 
@@ -119,6 +124,7 @@ void DrawFractionBar(const fw::Ref<RBGL::RBGLGraphics>& g, const fw::Ref<fw::Pic
 }  // namespace
 
 void private_Reset() {
+  Logged().clear();
   WeaponX = WeaponY = HealthX = HealthY = BugX = BugY = PointsX = PointsY = 0;
   weaponKeyX = weaponKeyY = 0;
   ammoBar = unlimitedAmmoBar = healthBar = bossPanel = bossBar = nullptr;

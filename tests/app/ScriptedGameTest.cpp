@@ -100,7 +100,9 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
 
   // The quit work: the scores survive a fresh read of the store.
   App::Current()->PerformAlmostQuit();
-  EXPECT_TRUE(App::Current()->GetMainWindow().IsNil());
+  // A full-screen window leaves full screen before it closes, which takes a
+  // turn or two of the event loop.
+  EXPECT_TRUE(game.RunUntil([] { return App::Current()->GetMainWindow().IsNil(); }, 60 * 10));
   Veltane::Scores::Load();
   ASSERT_GE(Veltane::Scores::Count(), 1);
   EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");

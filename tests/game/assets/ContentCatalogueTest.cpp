@@ -30,12 +30,15 @@ class ContentCatalogues : public ::testing::Test {
     Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BUILT_RESOURCES)));
     Veltane::private_ResetCaches();
     Veltane::Images::private_Reset();
+    // Another test's bugs would make the levels' own bug names look unknown.
+    Veltane::Bugs::private_Reset();
     Veltane::Levels::private_Reset();
     Veltane::Weapons::private_Reset();
     Veltane::Powerups::private_Reset();
     Veltane::HUD::private_Reset();
   }
   void TearDown() override {
+    Veltane::Bugs::private_Reset();
     Veltane::Levels::private_Reset();
     Veltane::Weapons::private_Reset();
     Veltane::Powerups::private_Reset();

@@ -108,6 +108,8 @@ class EnemiesFixture : public ::testing::Test {
 
   void TearDown() override {
     screen->Clear();
+    // The test's kinds must not stand in for the game's in later tests.
+    Veltane::Bugs::private_Reset();
     Veltane::SetRandomSource({});
     Veltane::SetResourcesFolder(nullptr);
     Veltane::private_ResetCaches();

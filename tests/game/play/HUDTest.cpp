@@ -16,6 +16,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -271,13 +272,15 @@ TEST_F(HudDrawing, CountsUseThousandsSeparatorsAndCapturesAreRightAligned) {
 TEST_F(HudDrawing, AMissingPictureDrawsNothingAndIsLoggedOnce) {
   std::vector<std::string> log;
   fw::System::SetDebugLogSink([&](std::string_view line) { log.emplace_back(line); });
-  HUD::ammoBar = nullptr;
+  HUD::private_Reset();
+  HUD::LoadFrom(Doc(R"(<ammo-bar path="interface/none.png" x="80" y="560"/>)"));
+  ASSERT_FALSE(HUD::ammoBar);
   DrawHud(10, 30, 100);
-  const size_t first = log.size();
   DrawHud(10, 30, 100);
   fw::System::SetDebugLogSink({});
-  EXPECT_LE(first, 1u);
-  EXPECT_EQ(log.size(), first);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.find("ammo-bar") != std::string::npos; }),
+            1);
   EXPECT_TRUE(Near(Pixel(85, 565), {0, 0, 0, 255}));
 }
 
