@@ -51,17 +51,49 @@ struct Noise {
   }
 };
 
+// The longest sound a description may make: far beyond any effect or loop,
+// and small enough that a slip of the pen cannot exhaust the memory.
+constexpr double kLongestSeconds = 600;
+
+double Number(const std::string& key, const std::string& text) {
+  size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (...) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || !std::isfinite(value))
+    throw Failure("\"" + key + "\" is no number: " + text);
+  return value;
+}
+
+double AtLeastZero(const std::string& key, double value) {
+  if (value < 0) throw Failure("\"" + key + "\" is below 0");
+  return value;
+}
+
+double AboveZero(const std::string& key, double value) {
+  if (value <= 0) throw Failure("\"" + key + "\" must be above 0");
+  return value;
+}
+
+// A setting's value from the rest of its line.
+double Setting(std::istringstream& words, const std::string& key) {
+  std::string text;
+  if (!(words >> text)) throw Failure("\"" + key + "\" wants a number");
+  return Number(key, text);
+}
+
 struct Params {
   std::map<std::string, std::string> values;
   double Get(const std::string& key, double fallback) const {
     auto it = values.find(key);
     if (it == values.end()) return fallback;
-    try {
-      return std::stod(it->second);
-    } catch (...) {
-      throw Failure("\"" + key + "\" is no number: " + it->second);
-    }
+    return Number(key, it->second);
   }
+  double Times(const std::string& key, double fallback) const { return AtLeastZero(key, Get(key, fallback)); }
+  double Frequency(const std::string& key, double fallback) const { return AboveZero(key, Get(key, fallback)); }
   std::string Text(const std::string& key, const std::string& fallback) const {
     auto it = values.find(key);
     return it == values.end() ? fallback : it->second;
@@ -96,7 +128,15 @@ struct Mix {
   int rate = 22050;
   std::vector<double> samples;
   void Ensure(size_t n) {
+    if (static_cast<double>(n) > kLongestSeconds * rate)
+      throw Failure("the sound would run past " + std::to_string(static_cast<int>(kLongestSeconds)) + " seconds");
     if (samples.size() < n) samples.resize(n, 0.0);
+  }
+  // The sample at a time already checked to be 0 or later and finite.
+  [[nodiscard]] size_t At(double seconds) const {
+    if (seconds > kLongestSeconds)
+      throw Failure("the sound would run past " + std::to_string(static_cast<int>(kLongestSeconds)) + " seconds");
+    return static_cast<size_t>(seconds * rate);
   }
 };
 
@@ -105,9 +145,9 @@ void AddTone(Mix& mix, double at, double dur, const std::string& wave, double f0
              double decay, double sustain, double release, double duty, double vibrato, double depth, double color,
              Noise& noise) {
   if (dur <= 0 || vol <= 0) return;
-  const size_t start = static_cast<size_t>(at * mix.rate);
-  const size_t held = static_cast<size_t>(dur * mix.rate);
-  const size_t tail = static_cast<size_t>(release * mix.rate);
+  const size_t start = mix.At(at);
+  const size_t held = mix.At(dur);
+  const size_t tail = mix.At(release);
   mix.Ensure(start + held + tail + 1);
   double phase = 0, low = 0;
   const double alpha = std::clamp(color, 0.001, 1.0);
@@ -140,8 +180,8 @@ void AddTone(Mix& mix, double at, double dur, const std::string& wave, double f0
 void AddNoise(Mix& mix, double at, double dur, double vol, double attack, double release, double color0, double color1,
               Noise& noise) {
   if (dur <= 0 || vol <= 0) return;
-  const size_t start = static_cast<size_t>(at * mix.rate);
-  const size_t n = static_cast<size_t>(dur * mix.rate);
+  const size_t start = mix.At(at);
+  const size_t n = mix.At(dur);
   mix.Ensure(start + n + 1);
   double low = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -163,7 +203,12 @@ double NoteFrequency(const std::string& token) {
   size_t i = 1;
   while (i < token.size() && (token[i] == '#' || token[i] == 'b')) semitone += token[i++] == '#' ? 1 : -1;
   if (i >= token.size()) throw Failure("note without octave: \"" + token + "\"");
-  const int octave = std::stoi(token.substr(i));
+  const std::string octaveText = token.substr(i);
+  if (octaveText.size() > 2 || !std::all_of(octaveText.begin(), octaveText.end(), [](unsigned char c) {
+        return std::isdigit(c) != 0 || c == '-';
+      }) || octaveText == "-")
+    throw Failure("not a note: \"" + token + "\"");
+  const int octave = std::stoi(octaveText);
   const int midi = 12 * (octave + 1) + semitone;
   return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
@@ -171,6 +216,13 @@ double NoteFrequency(const std::string& token) {
 struct Voice {
   Params p;
   bool drums = false;
+};
+
+// One "VOICE: token ..." line of a part, with its line number for messages.
+struct VoiceLine {
+  std::string voice;
+  std::vector<std::string> tokens;
+  int line = 0;
 };
 
 void AddDrum(Mix& mix, char kind, double at, double vol, Noise& noise) {
@@ -235,8 +287,9 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
   Noise noise;
   double gain = 0.8, length = -1, tempo = 120, stepsPerBeat = 4;
   std::map<std::string, Voice> voices;
-  std::map<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>> parts;
+  std::map<std::string, std::vector<VoiceLine>> parts;
   std::vector<std::string> song;
+  int songLine = 0;
   std::string current;
   std::string line;
   int number = 0;
@@ -255,24 +308,31 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
       std::string head;
       if (!(words >> head)) continue;
       if (head == "rate") {
-        words >> mix.rate;
+        const double rate = Setting(words, "rate");
+        if (rate < 8000 || rate > 96000 || rate != std::floor(rate))
+          throw Failure("\"rate\" must be a whole number from 8000 to 96000");
+        if (!mix.samples.empty()) throw Failure("\"rate\" must come before the first sound");
+        mix.rate = static_cast<int>(rate);
       } else if (head == "gain") {
-        words >> gain;
+        gain = AtLeastZero("gain", Setting(words, "gain"));
       } else if (head == "length") {
-        words >> length;
+        length = AtLeastZero("length", Setting(words, "length"));
+        if (length > kLongestSeconds) mix.Ensure(static_cast<size_t>(length * mix.rate));
       } else if (head == "tempo") {
-        words >> tempo >> stepsPerBeat;
+        tempo = AboveZero("tempo", Setting(words, "tempo"));
+        stepsPerBeat = AboveZero("steps a beat", Setting(words, "steps a beat"));
       } else if (head == "tone") {
         const Params p = ParseParams(words);
-        const double f0 = p.Get("freq", 440);
-        AddTone(mix, p.Get("at", 0), p.Get("dur", 0.1), p.Text("wave", "sine"), f0, p.Get("to", f0), p.Get("vol", 0.5),
-                p.Get("attack", 0.005), p.Get("decay", 0), p.Get("sustain", 1), p.Get("release", 0.05),
-                p.Get("duty", 0.5), p.Get("vibrato", 0), p.Get("depth", 0), p.Get("color", 1), noise);
+        const double f0 = p.Frequency("freq", 440);
+        AddTone(mix, p.Times("at", 0), p.Get("dur", 0.1), p.Text("wave", "sine"), f0, p.Frequency("to", f0),
+                p.Get("vol", 0.5), p.Times("attack", 0.005), p.Times("decay", 0), p.Get("sustain", 1),
+                p.Times("release", 0.05), p.Get("duty", 0.5), p.Get("vibrato", 0), p.Get("depth", 0),
+                p.Get("color", 1), noise);
       } else if (head == "noise") {
         const Params p = ParseParams(words);
         const double c = p.Get("color", 0.5);
-        AddNoise(mix, p.Get("at", 0), p.Get("dur", 0.1), p.Get("vol", 0.5), p.Get("attack", 0.002),
-                 p.Get("release", 0.05), c, p.Get("to", c), noise);
+        AddNoise(mix, p.Times("at", 0), p.Get("dur", 0.1), p.Get("vol", 0.5), p.Times("attack", 0.002),
+                 p.Times("release", 0.05), c, p.Get("to", c), noise);
       } else if (head == "voice") {
         std::string name;
         words >> name;
@@ -286,6 +346,7 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
       } else if (head == "song") {
         std::string name;
         while (words >> name) song.push_back(name);
+        songLine = number;
       } else if (head.back() == ':') {
         if (current.empty()) throw Failure("voice line outside a part");
         std::vector<std::string> tokens;
@@ -293,7 +354,7 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
         while (words >> token) {
           if (token != "|") tokens.push_back(token);
         }
-        parts[current].emplace_back(head.substr(0, head.size() - 1), tokens);
+        parts[current].push_back({head.substr(0, head.size() - 1), tokens, number});
       } else {
         throw Failure("unknown line \"" + head + "\"");
       }
@@ -302,10 +363,13 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
       const double step = 60.0 / tempo / stepsPerBeat;
       double at = 0;
       for (const auto& partName : song) {
+        number = songLine;
         auto part = parts.find(partName);
         if (part == parts.end()) throw Failure("song names no part \"" + partName + "\"");
         size_t steps = 0;
-        for (const auto& [voiceName, tokens] : part->second) {
+        for (const auto& [voiceName, tokens, line] : part->second) {
+          // Faults of the notes belong to the line that holds them.
+          number = line;
           auto vit = voices.find(voiceName);
           if (vit == voices.end()) throw Failure("no voice \"" + voiceName + "\"");
           const Voice& v = vit->second;
@@ -325,14 +389,15 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
             while (std::getline(chord, note, '+')) {
               const double f = NoteFrequency(note);
               AddTone(mix, when, held * step * v.p.Get("hold", 0.9), v.p.Text("wave", "triangle"), f, f,
-                      v.p.Get("vol", 0.3), v.p.Get("attack", 0.01), v.p.Get("decay", 0.1), v.p.Get("sustain", 0.7),
-                      v.p.Get("release", 0.05), v.p.Get("duty", 0.5), v.p.Get("vibrato", 0), v.p.Get("depth", 0),
+                      v.p.Get("vol", 0.3), v.p.Times("attack", 0.01), v.p.Times("decay", 0.1), v.p.Get("sustain", 0.7),
+                      v.p.Times("release", 0.05), v.p.Get("duty", 0.5), v.p.Get("vibrato", 0), v.p.Get("depth", 0),
                       v.p.Get("color", 1), noise);
             }
           }
         }
         at += steps * step;
       }
+      number = songLine;
       // Seamless loop: what rings past the end comes back in at the start.
       const size_t end = static_cast<size_t>(at * mix.rate);
       mix.Ensure(end);

@@ -454,6 +454,20 @@ TEST_F(ContentSet, PicturesHaveTheShapesTheGameExpects) {
     }
     EXPECT_GT(opaque, 0) << effect << " is empty";
   }
+  // The bite's blood keeps the white tint it is drawn with, so it must be red
+  // itself: most of its covered pixels are red ones.
+  auto blood = Picture("miscellaneous/blood.png");
+  ASSERT_TRUE(blood);
+  int covered = 0, red = 0;
+  for (int y = 0; y < blood->Height(); ++y) {
+    for (int x = 0; x < blood->Width(); ++x) {
+      if (Alpha(blood, x, y) < 128) continue;
+      ++covered;
+      const auto c = blood->Pixel(x, y);
+      if (c.Red() > 0x80 && c.Red() > 2 * c.Green() && c.Red() > 2 * c.Blue()) ++red;
+    }
+  }
+  EXPECT_GT(red, covered * 3 / 4) << "the blood picture is not red (" << red << " of " << covered << " pixels)";
   // The arm fits the bottom-right corner and reaches the arm zone (x 300).
   auto arm = Picture("miscellaneous/arm.png");
   ASSERT_TRUE(arm);

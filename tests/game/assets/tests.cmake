@@ -28,3 +28,27 @@ function(veltane_content_test_waits)
 endfunction()
 # The test binary is made after every list is read.
 cmake_language(DEFER CALL veltane_content_test_waits)
+
+# The synthesiser refuses a faulty description with a clear message, naming
+# the line, and writes nothing; none of these may crash it or exhaust memory.
+function(veltane_synth_fault name description expected)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/synth-faults)
+  file(WRITE ${dir}/${name}.synth "${description}")
+  add_test(NAME ContentSynthRefuses.${name}
+    COMMAND ${CMAKE_COMMAND} -DSYNTH=$<TARGET_FILE:synth> -DIN=${dir}/${name}.synth -DOUT=${dir}/${name}.wav
+            "-DEXPECTED=${expected}" -P ${CMAKE_CURRENT_SOURCE_DIR}/assets/SynthFault.cmake)
+  set_tests_properties(ContentSynthRefuses.${name} PROPERTIES LABELS game)
+endfunction()
+if(TARGET synth)
+  veltane_synth_fault(UnknownWave "tone wave=sqare\n" "UnknownWave.synth:1: unknown wave \"sqare\"")
+  veltane_synth_fault(NoNumber "gain 0.5\ntone dur=0.2x\n" "NoNumber.synth:2: \"dur\" is no number: 0.2x")
+  veltane_synth_fault(NegativeStart "tone at=-1 dur=0.1\n" "\"at\" is below 0")
+  veltane_synth_fault(NoFrequency "noise dur=0.1\ntone freq=0\n" "NoFrequency.synth:2: \"freq\" must be above 0")
+  veltane_synth_fault(ZeroTempo "tempo 0 4\n" "\"tempo\" must be above 0")
+  veltane_synth_fault(ZeroRate "rate 0\n" "\"rate\" must be a whole number from 8000 to 96000")
+  veltane_synth_fault(EndlessTone "tone dur=1e12\n" "the sound would run past 600 seconds")
+  veltane_synth_fault(EndlessLength "length 1e9\n" "the sound would run past 600 seconds")
+  veltane_synth_fault(BadNote "tempo 120 4\nvoice lead wave=sine\npart a\nlead: C4 X9\nsong a\n" "BadNote.synth:4: not a note: \"X9\"")
+  veltane_synth_fault(MissingPart "tempo 120 4\nsong chorus\n\n" "MissingPart.synth:2: song names no part \"chorus\"")
+  veltane_synth_fault(Silence "# nothing but a comment\n" "the description makes no sound")
+endif()
