@@ -177,9 +177,10 @@ void AreaView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   // A single-line area is an entry field: Return and Enter end the entry
-  // (the owner heard them) and put no line break in.
+  // (the owner heard them), put no line break in, and go on to the window,
+  // whose default button they press.
   if (!owner->MultiLine() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    e->accept();
+    e->ignore();
     return;
   }
   QTextEdit::keyPressEvent(e);

@@ -6,6 +6,7 @@
 #include "framework/MenuItem.h"
 #include "framework/PictureResolution.h"
 #include "framework/Picture_p.h"
+#include "framework/PushButton.h"
 #include "framework/Window_p.h"
 
 #include <QAbstractNativeEventFilter>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPalette>
 #include <QPointer>
@@ -214,6 +216,41 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
   Dispatch([owner] { owner->Closed(); });
   if (impl_->modalDepth > 0) impl_->modalDone = true;
   Release(*owner_);
+}
+
+namespace {
+
+// The first visible, enabled push button with the wanted role, in the order
+// the controls were added, looking into containers too.
+template <class List>
+Ref<PushButton> FindButton(const List& owner, bool wantDefault) {
+  for (int i = 0; i < owner.ControlCount(); ++i) {
+    Ref<Control> c = owner.ControlAt(i);
+    if (auto b = c.template As<PushButton>()) {
+      if ((wantDefault ? b->Default() : b->Cancel()) && b->NativeWidget()->isVisible() &&
+          b->NativeWidget()->isEnabled())
+        return b;
+    } else if (auto container = c.template As<ContainerControl>()) {
+      if (auto found = FindButton(*container, wantDefault)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Keys reach the window only when the focused control did not take them.
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if ((confirm || key == Qt::Key_Escape) && e->modifiers() == Qt::NoModifier) {
+    if (Ref<PushButton> b = FindButton(*owner_, confirm)) {
+      e->accept();
+      b->Push();
+      return;
+    }
+  }
+  QMainWindow::keyPressEvent(e);
 }
 
 void WindowWidget::moveEvent(QMoveEvent* e) {
@@ -625,9 +662,16 @@ void Window::RaiseOpen() {
 }
 bool Window::IsOpen() const noexcept { return impl_->opened; }
 
+int Window::Placement() const noexcept { return impl_->placement; }
+void Window::SetPlacement(int placement) { impl_->placement = placement; }
+
 void Window::Show() {
   RaiseOpen();
   impl_->closed = false;
+  if (!impl_->placed && !impl_->wantFullScreen) {
+    impl_->placed = true;
+    PlaceOnFirstShow();
+  }
   if (impl_->keptWhileShown) Hold(*this);
   if (impl_->wantFullScreen) {
     impl_->widget.showFullScreen();
@@ -640,6 +684,30 @@ void Window::Show() {
   }
   impl_->widget.raise();
   impl_->widget.activateWindow();
+}
+
+void Window::PlaceOnFirstShow() {
+  if (impl_->placement == kPlacementDefault) return;
+  // The parent is the frontmost other window on screen.
+  QWidget* parent = nullptr;
+  for (int i = 0; i < WindowCount() && !parent; ++i) {
+    Ref<Window> w = WindowAt(i);
+    if (w && w.get() != this && w->impl_->widget.isVisible()) parent = &w->impl_->widget;
+  }
+  QRect area;
+  if (impl_->placement == kPlacementParent && parent) {
+    area = parent->frameGeometry();
+  } else {
+    QScreen* screen = nullptr;
+    if (impl_->placement != kPlacementMainScreen && parent) screen = parent->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    area = screen->availableGeometry();
+  }
+  QWidget& me = impl_->widget;
+  me.ensurePolished();
+  const QSize size = me.size();
+  me.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
 void Window::ShowModal() {

@@ -55,6 +55,15 @@ class Window : public std::enable_shared_from_this<Window> {
     kMetal = 9,
     kModelessDialog = 11,
   };
+  // Where a window first appears (the framework's Placement values). Any
+  // but the default centres the window when it is first shown: on the
+  // frontmost other window, on the main screen, or on that window's screen.
+  enum Placements : int {
+    kPlacementDefault = 0,
+    kPlacementParent = 1,
+    kPlacementMainScreen = 2,
+    kPlacementParentScreen = 3,
+  };
 
   Window();
   virtual ~Window();
@@ -131,8 +140,12 @@ class Window : public std::enable_shared_from_this<Window> {
   // and the menu code.
   [[nodiscard]] QWidget* NativeMenuBar() const;
 
+  [[nodiscard]] int Placement() const noexcept;
+  void SetPlacement(int placement);
+
   // Shows the window (raising Open first, once) without waiting and brings
-  // it forward.
+  // it forward. While it is active, Return and Enter that no control takes
+  // press its default push button, Escape its cancel button.
   void Show();
   // Shows the window application-modal and returns when it has closed.
   void ShowModal();
@@ -227,6 +240,7 @@ class Window : public std::enable_shared_from_this<Window> {
   struct Impl;
 
  private:
+  void PlaceOnFirstShow();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -26,6 +26,7 @@ class WindowWidget final : public QMainWindow {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
@@ -74,6 +75,8 @@ struct Window::Impl {
   bool resizeable = true;
   bool menuBarVisible = true;
   bool wantFullScreen = false;
+  int placement = Window::kPlacementDefault;
+  bool placed = false;
   int minW = 64;
   int minH = 64;
   int maxW = 32000;

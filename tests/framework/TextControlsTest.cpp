@@ -3,16 +3,20 @@
 // still reporting the typed change.
 
 #include "framework/LineEdit.h"
+#include "framework/PushButton.h"
 #include "framework/TextArea.h"
 #include "framework/Window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -78,6 +82,80 @@ TEST(TextControls, ReturnInASingleLineAreaPutsNoLineBreakIn) {
   area->SetMultiLine(true);
   Type(area->NativeWidget(), Qt::Key_Return, "\r");
   EXPECT_EQ(area->Value(), "n\n");
+}
+
+// An entry dialog: Return and Enter that the field does not take press the
+// default button, Escape the cancel button; a field that takes the key, or a
+// button that is hidden, presses nothing.
+template <class Edit>
+void EntryKeysReachTheWindowsButtons() {
+  auto window = fw::New<fw::Window>();
+  auto edit = fw::New<Edit>();
+  window->AddControl(edit);
+  if constexpr (std::is_same_v<Edit, fw::TextArea>) edit->SetMultiLine(false);
+  auto cancel = fw::New<fw::PushButton>();
+  window->AddControl(cancel);
+  cancel->SetCancel(true);
+  auto ok = fw::New<fw::PushButton>();
+  window->AddControl(ok);
+  ok->SetDefault(true);
+  int oks = 0, cancels = 0;
+  ok->Action = [&] { ++oks; };
+  cancel->Action = [&] { ++cancels; };
+  bool takeReturn = false;
+  edit->KeyDown = [&](const std::string& k) { return takeReturn && k == "\r"; };
+  window->Show();
+  QWidget* w = edit->NativeWidget();
+  Type(w, Qt::Key_Return, "\r");
+  Type(w, Qt::Key_Enter, "\r");
+  EXPECT_EQ(oks, 2);
+  Type(w, Qt::Key_Escape, "\x1b");
+  EXPECT_EQ(cancels, 1);
+  takeReturn = true;
+  Type(w, Qt::Key_Return, "\r");
+  EXPECT_EQ(oks, 2) << "the field took Return";
+  takeReturn = false;
+  ok->NativeWidget()->hide();
+  Type(w, Qt::Key_Return, "\r");
+  EXPECT_EQ(oks, 2) << "a hidden default button is not pressed";
+  EXPECT_EQ(edit->Value(), "");
+  window->Close();
+}
+
+TEST(TextControls, ReturnAndEscapeInALineEditPressTheWindowsButtons) {
+  EntryKeysReachTheWindowsButtons<fw::LineEdit>();
+}
+TEST(TextControls, ReturnAndEscapeInASingleLineAreaPressTheWindowsButtons) {
+  EntryKeysReachTheWindowsButtons<fw::TextArea>();
+}
+
+// A dialog placed on a screen appears centred there the first time it is
+// shown, and where it was moved after that.
+TEST(WindowPlacement, ADialogFirstShowsCentredOnTheScreen) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  auto dialog = fw::New<fw::Window>();
+  dialog->SetType(fw::Window::kMovableModal);
+  dialog->SetSize(408, 123);
+  dialog->SetPlacement(fw::Window::kPlacementParentScreen);
+  dialog->Show();
+  const QRect frame = dialog->NativeWidget()->window()->geometry();
+  EXPECT_NEAR(frame.center().x(), area.center().x(), 2);
+  EXPECT_NEAR(frame.center().y(), area.center().y(), 2);
+  dialog->NativeWidget()->window()->move(area.x() + 5, area.y() + 5);
+  dialog->Hide();
+  dialog->Show();
+  EXPECT_EQ(dialog->NativeWidget()->window()->geometry().topLeft(), QPoint(area.x() + 5, area.y() + 5));
+  dialog->Close();
+
+  auto plain = fw::New<fw::Window>();
+  plain->SetSize(300, 200);
+  plain->NativeWidget()->window()->move(area.x() + 7, area.y() + 9);
+  plain->Show();
+  EXPECT_EQ(plain->NativeWidget()->window()->geometry().topLeft(), QPoint(area.x() + 7, area.y() + 9))
+      << "the default placement leaves the window where it is";
+  plain->Close();
 }
 
 }  // namespace
