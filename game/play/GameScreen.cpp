@@ -90,13 +90,12 @@ void GameScreen::Event_CustomLoad(const fw::Ref<fw::XmlNode>&) {
   bugs.clear();
   weapons.Clear();
   for (const std::string& name : Weapons::WeaponList()) weapons.Set(name, nullptr);
-  // The catalogue's weapons are shared between games: each new game takes
-  // its starting weapons idle and fully loaded.
-  for (const char* name : {"net", "hand slap"}) {
-    fw::Ref<Weapon> w = Weapons::LoadWeapon(name);
-    w->StartGame();
-    weapons.Set(name, w);
-  }
+  for (const char* name : {"net", "hand slap"}) weapons.Set(name, Weapons::LoadWeapon(name));
+  // The catalogue's weapons are shared between games: a new game takes
+  // every one of them idle and fully loaded, not as the last game left it
+  // (mid-swing, or spent). The starting weapons are built first, so that
+  // they are among them.
+  Weapons::NewGame();
   SetWeapon(*weapons.Find("hand slap"));
 
   armSprite = fw::New<Arm>();
@@ -553,7 +552,9 @@ void GameScreen::Event_GameOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) {
     g->SetTextFont(TextFontFamily());
     g->SetTextSize(100);
     g->SetBold(true);
-    const std::string banner = "LEVEL " + std::to_string(Score->Level);
+    // The number of the level being played: once the game is over the
+    // score's level stays as the table kept it.
+    const std::string banner = "LEVEL " + std::to_string(levelNumber);
     g->DrawString(banner, (800.0 - g->StringWidth(banner)) * 0.5, 300.0);
   }
   std::string bossName;

@@ -64,10 +64,18 @@ TEST_F(GameCourse, MissingStartingWeaponFailsTheSetUp) {
 TEST_F(GameCourse, ASecondGameSharesTheWeaponsButStartsThemAfresh) {
   auto first = NewGame(false);
   fw::Ref<Veltane::Weapon> net = Owned("net");
-  net->CurrentAmmo = 3;
+  // The first game picked up the spray and left it nearly spent, mid-swing.
+  fw::Ref<Veltane::Weapon> spray = Veltane::Weapons::LoadWeapon("spray");
+  spray->CurrentAmmo = 3;
+  spray->Event_Click();
+  ASSERT_EQ(spray->CurrentState(), Veltane::Weapon::State::Firing);
   auto second = NewGame(false);
   EXPECT_EQ(Owned("net").get(), net.get());
   EXPECT_NE(first->Score.get(), second->Score.get());
+  // Not owned in the new game, but full and idle should it be picked up.
+  EXPECT_FALSE(Owned("spray"));
+  EXPECT_EQ(spray->CurrentAmmo, 10.0);
+  EXPECT_EQ(spray->CurrentState(), Veltane::Weapon::State::Idle);
 }
 
 TEST_F(GameCourse, ShowSetsTheArmZoneAndStartsLevelOne) {
@@ -169,6 +177,7 @@ TEST_F(GameCourse, LoadingALevelClearsTheBugsAndTheBoss) {
 
 TEST_F(GameCourse, AHighScoreIsOfferedBeforeTheCreditsWhileEveryViewHolds) {
   Veltane::Scores::Clear();
+  cancelHighScores = false;
   auto game = NewGame();
   game->LoadLevel();
   game->LoadLevel();

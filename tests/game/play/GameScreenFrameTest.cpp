@@ -9,6 +9,7 @@
 #include "game/content/Level.h"
 #include "game/content/StartText.h"
 #include "game/screens/RoundupScreen.h"
+#include "game/screens/Scores.h"
 
 namespace {
 
@@ -242,17 +243,42 @@ TEST_F(Frames, ReloadingTheLevelsScriptRestartsTheLevelFromTheNewScript) {
   AddBug("ant");
   screen->SetPaused(true);
   screen->SetPaused(false);
-  TouchScript("levels", PlayTest::Level("<music path=\"music/a.wav\"/>") + PlayTest::Level("<music path=\"music/b.wav\"/>"));
+  // The new level 2 still has bugs to send, so it goes on being played
+  // after the reload rather than ending the game at once.
+  TouchScript("levels", PlayTest::Level("<music path=\"music/a.wav\"/>") +
+                            PlayTest::Level("<music path=\"music/b.wav\"/><bug name=\"wasp\" count=\"4\" startTime=\"99\"/>"));
   Step();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "The levels script file has been modified, do you wish to reload the level?");
   EXPECT_EQ(screen->Score->Level, 2);
   EXPECT_EQ(screen->level->Music, "music/b.wav");
+  EXPECT_EQ(screen->level->HarmfulBugsRemaining(), 4);
   EXPECT_TRUE(screen->bugs.empty());
   EXPECT_EQ(screen->Score->Points, 70);
   EXPECT_FALSE(screen->Paused());
+  EXPECT_FALSE(screen->credits);
   Step();
   EXPECT_EQ(questions.size(), 1u);  // asked once per change
+  EXPECT_EQ(highScoresCancelled, 0);
+}
+
+TEST_F(Frames, AReloadedLastLevelWithNothingLeftEndsTheGameWithoutWaitingOnAnyone) {
+  // The re-read script's level 2 is its last and sends no bugs: the frame
+  // that reloads it also finds it complete and ends the game, with points
+  // enough for the high-score table.
+  Veltane::Scores::Clear();
+  NewGame();
+  screen->LoadLevel();
+  screen->AwardPoints(70);
+  TouchScript("levels", PlayTest::Level("") + PlayTest::Level("<music path=\"music/b.wav\"/>"));
+  Step();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(screen->level->Music, "music/b.wav");
+  EXPECT_TRUE(screen->levelEnd);
+  EXPECT_TRUE(screen->credits);
+  EXPECT_EQ(screen->Score->Level, 2);
+  EXPECT_EQ(highScoresCancelled, 1);
+  Veltane::Scores::Clear();
 }
 
 TEST_F(Frames, IgnoreChangesNothingAndALaterChangeAsksAgain) {

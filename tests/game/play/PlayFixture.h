@@ -21,6 +21,7 @@
 #include "game/screens/GameSurface.h"
 #include "game/screens/Score.h"
 #include "game/screens/Screens.h"
+#include "game/screens/wndNewHighScore.h"
 
 #include "core/CorePreferences.h"
 
@@ -29,7 +30,9 @@
 #include "framework/MessageDialog.h"
 #include "framework/Picture.h"
 #include "framework/Random.h"
+#include "framework/PushButton.h"
 #include "framework/System.h"
+#include "framework/Timer.h"
 #include "framework/Window.h"
 
 #include <gtest/gtest.h>
@@ -149,9 +152,23 @@ class PlayFixture : public ::testing::Test {
       now += questionSeconds * 1.0e6;
       return answers.empty() || answers.front() ? d.ActionButton : d.CancelButton;
     });
+    // A game that reaches its end with points opens the new-high-score
+    // window and waits in its event loop; nobody sits at the test's
+    // display, so the window is cancelled from that loop. Tests that answer
+    // it themselves switch this off.
+    highScoreCanceller.SetPeriod(10);
+    highScoreCanceller.Action = [this] {
+      if (!cancelHighScores) return;
+      const fw::Ref<Veltane::wndNewHighScore> open = Veltane::NewHighScore::Current();
+      if (!open || !open->Visible()) return;
+      ++highScoresCancelled;
+      open->btnCancel()->Push();
+    };
+    highScoreCanceller.SetRunMode(fw::Timer::RunModes::Multiple);
   }
 
   void TearDown() override {
+    highScoreCanceller.SetRunMode(fw::Timer::RunModes::Off);
     surface = nullptr;
     window = nullptr;
     if (screen) {
@@ -244,6 +261,9 @@ class PlayFixture : public ::testing::Test {
   std::deque<bool> answers;
   double questionSeconds = 0;
   bool runningDuringQuestion = false;
+  bool cancelHighScores = true;
+  int highScoresCancelled = 0;
+  fw::Timer highScoreCanceller;
   fw::Ref<fw::Window> window;
   fw::Ref<Veltane::GameSurface> surface;
   fw::Ref<Veltane::GameScreen> screen;
