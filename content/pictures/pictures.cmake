@@ -93,6 +93,7 @@ set(VELTANE_PICTURES
   interface/bug
   interface/health
   interface/health-bar
+  interface/help-panel
   interface/hud-strip
   interface/loading-bar
   interface/loading-frame

@@ -97,7 +97,7 @@ TEST_F(ContentCatalogues, EverythingLoadsAndBuilds) {
     EXPECT_TRUE(powerup->Image()) << "power-up \"" << name << "\" has no picture";
   }
 
-  for (const char* name : {"loading", "menu", "game", "pause", "roundup", "game over", "credits", "scores"})
+  for (const char* name : {"loading", "menu", "help", "game", "pause", "roundup", "game over", "credits", "scores"})
     EXPECT_NO_THROW((void)Veltane::Screens::LoadScreen(name)) << name;
 }
 
