@@ -33,9 +33,10 @@ struct ContentScript {
 
 // query: the records' path from the document ("levels/level"). plural: the
 // word of the empty-catalogue message ("levels"). requireRecords false skips
-// the empty test (the heads-up display layout). fill runs inside the guard.
-// Errors of the game's own type raised by fill (a bug missing from the bugs
-// script, named by a level) pass through unchanged.
+// the empty test (the heads-up display layout). fill runs inside the guard:
+// whatever it raises, the game's own error included (a level naming an
+// unknown bug), becomes the root cause of the "Couldn't parse" error, so the
+// report always names the script first.
 // modified, when given, receives the file's modification time before the
 // parse, so that a broken script is not reported as changed again.
 ContentScript LoadContentScript(Error::ErrorType type, const std::string& script, const std::string& query,

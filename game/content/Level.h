@@ -42,8 +42,10 @@ class Level final {
   fw::Ref<Bug> SpawnBug(double t);
   // The sum of the factories' counts, an endless factory adding its -1.
   [[nodiscard]] int64_t BugsRemaining() const;
-  // The same over the harmful factories. A level is complete only when this
-  // is 0 and no endless harmful factory is still spawning.
+  // The bugs still to come from the counted harmful factories; an endless
+  // factory adds nothing here (HasEndlessHarmfulFactory tells of it). A
+  // level is complete only when this is 0 and no endless harmful factory is
+  // still spawning.
   [[nodiscard]] int64_t HarmfulBugsRemaining() const;
   // Whether an endless factory of harmful bugs is part of the level.
   [[nodiscard]] bool HasEndlessHarmfulFactory() const;

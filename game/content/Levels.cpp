@@ -27,6 +27,13 @@ Catalogue& State() {
   return catalogue;
 }
 
+// The bug names a level asks for: its factories' and its boss's.
+std::vector<std::string> BugNames(const XMLData& level) {
+  std::vector<std::string> names = level.GetRawStrings("bug/@name");
+  for (const auto& name : level.GetRawStrings("boss[1]/spawnbugs/@name")) names.push_back(name);
+  return names;
+}
+
 std::unordered_set<std::string> Folded(const std::vector<std::string>& names) {
   std::unordered_set<std::string> set;
   for (const auto& name : names) set.insert(FoldCase(name));
@@ -46,9 +53,7 @@ void CheckLevels(const std::vector<fw::Ref<fw::XmlNode>>& levels) {
     XMLData level(levels[i]);
     const std::string which = "Level " + std::to_string(i + 1);
     if (!bugList.empty()) {
-      std::vector<std::string> names = level.GetRawStrings("bug/@name");
-      for (const auto& name : level.GetRawStrings("boss[1]/spawnbugs/@name")) names.push_back(name);
-      for (const auto& name : names) {
+      for (const auto& name : BugNames(level)) {
         if (!bugs.count(FoldCase(name))) {
           throw Error::LoadLevel(nullptr, which + " names the bug \"" + name + "\", not found in scripts/bugs.xml file");
         }
@@ -77,6 +82,16 @@ void LoadList() {
 }
 
 void CheckReferences() { CheckLevels(State().private_levels); }
+
+std::string MissingBug(const std::function<bool(const std::string&)>& has) {
+  const auto& levels = State().private_levels;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& name : BugNames(XMLData(levels[i]))) {
+      if (!has(name)) return "Level " + std::to_string(i + 1) + " names the bug \"" + name + "\"";
+    }
+  }
+  return {};
+}
 
 fw::Ref<Level> LoadLevel(int64_t index) {
   Catalogue& c = State();

@@ -9,7 +9,9 @@
 #include "framework/Ref.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace Veltane::Levels {
 
@@ -22,6 +24,10 @@ void LoadList();
 // (those already read); Veltane::Error of type Levels naming the level and
 // the name. Powerups::LoadList runs it, as the last of the three to load.
 void CheckReferences();
+// For a bugs script read again: the first bug name of the levels (factory or
+// boss spawner) for which has answers false, as "Level N names the bug
+// \"x\""; empty when the levels need nothing the new script lacks.
+[[nodiscard]] std::string MissingBug(const std::function<bool(const std::string&)>& has);
 // True once per change of the script's modification time; never raises.
 [[nodiscard]] bool HasChanged();
 

@@ -3,7 +3,8 @@
 // record under its name (letter case ignored) without building anything; a
 // kind becomes a template on its first LoadBug, and every later request
 // gets a fresh clone of that template. Failures raise Veltane::Error of the
-// bugs kind. Main thread only.
+// bugs kind through the loading frame that every catalogue shares. Main
+// thread only.
 
 #include "framework/Ref.h"
 
@@ -18,7 +19,8 @@ class Bug;
 namespace Bugs {
 
 // (Re)reads the script. A name holding "|", "," or ":" is refused: the
-// score records use those characters to separate their fields.
+// score records use those characters to separate their fields. A script
+// that fails to read leaves the kinds as they were.
 void LoadList();
 // The template on the first request of a kind, a new clone afterwards.
 [[nodiscard]] fw::Ref<Bug> LoadBug(std::string_view name);

@@ -1,7 +1,10 @@
 #include "EnemiesFixture.h"
 
 #include "game/content/Error.h"
+#include "game/content/Levels.h"
 #include "game/content/SoundBank.h"
+
+#include "framework/System.h"
 
 #include <filesystem>
 #include <thread>
@@ -82,6 +85,21 @@ TEST_F(BugsCatalogueTest, RecordFieldsReadWithTheirDefaults) {
   }
 }
 
+TEST_F(BugsCatalogueTest, AnUnknownAttackPatternIsLoggedAndTheRecordStillLoads) {
+  std::vector<std::string> logged;
+  fw::System::SetDebugLogSink([&logged](std::string_view line) { logged.emplace_back(line); });
+  LoadScript("<bug><name>x</name><attack-pattern>walk</attack-pattern><health>2</health></bug>"
+             "<bug><name>y</name><attack-pattern>Crawl</attack-pattern></bug>");
+  const fw::Ref<Bug> x = LoadBug("x");
+  const fw::Ref<Bug> y = LoadBug("y");
+  fw::System::SetDebugLogSink({});
+  EXPECT_EQ(x->attack, Bug::AttackPattern::Fly);
+  EXPECT_EQ(x->health, 2.0);
+  EXPECT_EQ(y->attack, Bug::AttackPattern::Crawl);
+  // Read when the kind is first asked for, not when the list loads.
+  EXPECT_EQ(logged, (std::vector<std::string>{"Veltane.Error 1: Invalid attack pattern \"walk\""}));
+}
+
 TEST_F(BugsCatalogueTest, SequencesAndSoundsAreReadIntoTheTemplate) {
   LoadScript(Kind("ant", "crawl", "<sound name='idle' path='bugs/idle.wav'/><sound name='attack' path='x.wav'/>"));
   const fw::Ref<Bug> bug = LoadBug("ant");
@@ -108,36 +126,113 @@ TEST_F(BugsCatalogueTest, TheFirstRequestGivesTheTemplateLaterOnesFreshClones) {
   EXPECT_FALSE(second->Factory());
 }
 
-TEST_F(BugsCatalogueTest, FailuresRaiseTheBugsError) {
+TEST_F(BugsCatalogueTest, FailuresRaiseTheBugsErrorThroughTheSharedFrame) {
   LoadScript(Kind("ant", "fly"));
   Veltane::Error missing = ErrorOf([] { (void)LoadBug("moth"); });
   EXPECT_EQ(missing.Type(), Veltane::Error::ErrorType::Bugs);
   EXPECT_EQ(missing.Message, "\"moth\" not found in scripts/bugs.xml file");
 
-  WriteFile("scripts/bugs.xml", "<bugs><other/></bugs>");
-  EXPECT_EQ(ErrorOf([] { LoadList(); }).Message, "No bugs in scripts/bugs.xml file");
-  EXPECT_TRUE(GetList().empty());
+  // An empty catalogue is a parse error whose cause says what was missing.
+  for (const char* text : {"<bugs><other/></bugs>", "<bugs/>", "<other><bug><name>x</name></bug></other>"}) {
+    SCOPED_TRACE(text);
+    WriteFile("scripts/bugs.xml", text);
+    Veltane::Error empty = ErrorOf([] { LoadList(); });
+    EXPECT_EQ(empty.Type(), Veltane::Error::ErrorType::Bugs);
+    EXPECT_EQ(empty.Message, "Couldn't parse scripts/bugs.xml file");
+    const auto* cause = dynamic_cast<const Veltane::Error*>(empty.RootCause());
+    ASSERT_NE(cause, nullptr);
+    EXPECT_EQ(cause->Type(), Veltane::Error::ErrorType::Bugs);
+    EXPECT_EQ(cause->Message, "No bugs in scripts/bugs.xml file");
+    EXPECT_EQ(cause->RootCause(), nullptr);
+  }
 
+  // Not well-formed: the XML reader's own error is the cause.
   WriteFile("scripts/bugs.xml", "<bugs><bug><name>ant</bug>");
   Veltane::Error broken = ErrorOf([] { LoadList(); });
   EXPECT_EQ(broken.Message, "Couldn't parse scripts/bugs.xml file");
-  EXPECT_TRUE(broken.RootCausePtr());
+  ASSERT_NE(broken.RootCause(), nullptr);
+  EXPECT_EQ(dynamic_cast<const Veltane::Error*>(broken.RootCause()), nullptr);
 
   std::filesystem::remove(std::filesystem::path(root) / "scripts/bugs.xml");
   Veltane::Error absent = ErrorOf([] { LoadList(); });
   EXPECT_EQ(absent.Message, "Couldn't locate scripts/bugs.xml file");
   EXPECT_EQ(absent.Type(), Veltane::Error::ErrorType::Bugs);
+  EXPECT_EQ(absent.RootCause(), nullptr);
+}
+
+// The script is re-read while a level runs; a half-edited save must not
+// take away the kinds the level is about to ask for.
+TEST_F(BugsCatalogueTest, ABrokenRereadKeepsTheOldCatalogueWhole) {
+  LoadScript("<bug><name>ant</name><health>1</health></bug><bug><name>moth</name><health>2</health></bug>");
+  const fw::Ref<Bug> antTemplate = LoadBug("ant");
+  const auto file = std::filesystem::path(root) / "scripts/bugs.xml";
+  for (const char* text : {"<bugs/>", "<bugs><bug><name>ant</name>", "<bugs><bug><name>a|b</name></bug></bugs>",
+                           "<bugs><bug><name>wasp</name></bug><bug><name>x:y</name></bug></bugs>"}) {
+    SCOPED_TRACE(text);
+    WriteFile("scripts/bugs.xml", text);
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    EXPECT_EQ(ErrorOf([] { LoadList(); }).Message, "Couldn't parse scripts/bugs.xml file");
+    EXPECT_EQ(GetList(), (std::vector<std::string>{"ant", "moth"}));
+    // The kind already built stays the same template; the other still reads.
+    EXPECT_EQ(LoadBug("ANT")->Creator(), antTemplate);
+    EXPECT_EQ(LoadBug("moth")->health, 2.0);
+    EXPECT_THROW((void)LoadBug("wasp"), Veltane::Error);
+    // The broken save was seen: it is not offered for reloading again.
+    EXPECT_FALSE(HasChanged());
+  }
+  // Once mended, the new script replaces the kinds.
+  LoadScript("<bug><name>wasp</name></bug>");
+  EXPECT_EQ(GetList(), (std::vector<std::string>{"wasp"}));
+  EXPECT_THROW((void)LoadBug("ant"), Veltane::Error);
+}
+
+// The level is rebuilt right after a re-read: a script that drops a kind
+// the levels release is refused, not left to fail inside the next level.
+TEST_F(BugsCatalogueTest, ARereadMustKeepTheKindsTheLevelsRelease) {
+  LoadScript("<bug><name>ant</name></bug><bug><name>moth</name></bug><bug><name>wasp</name></bug>");
+  WriteFile("scripts/levels.xml", "<levels><level><bug name='Ant'/></level>"
+                                  "<level><boss><spawnbugs name='moth'/></boss></level></levels>");
+  Veltane::Levels::LoadList();
+  struct Case {
+    const char* records;
+    const char* cause;  // nullptr: the script is taken
+  } cases[] = {
+      {"<bug><name>moth</name></bug>", "Level 1 names the bug \"Ant\", not found in scripts/bugs.xml file"},
+      {"<bug><name>ANT</name></bug>", "Level 2 names the bug \"moth\", not found in scripts/bugs.xml file"},
+      {"<bug><name>moth</name></bug><bug><name>ant</name></bug>", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    const std::vector<std::string> before = GetList();
+    WriteFile("scripts/bugs.xml", std::string("<bugs>") + c.records + "</bugs>");
+    if (!c.cause) {
+      LoadList();
+      EXPECT_EQ(GetList(), (std::vector<std::string>{"moth", "ant"}));
+      continue;
+    }
+    Veltane::Error e = ErrorOf([] { LoadList(); });
+    EXPECT_EQ(e.Type(), Veltane::Error::ErrorType::Bugs);
+    EXPECT_EQ(e.Message, "Couldn't parse scripts/bugs.xml file");
+    ASSERT_NE(e.RootCause(), nullptr);
+    EXPECT_EQ(e.RootCause()->Message, c.cause);
+    EXPECT_EQ(GetList(), before);
+  }
 }
 
 TEST_F(BugsCatalogueTest, NamesThatWouldBreakStoredScoresAreRefused) {
-  for (const char* name : {"red|ant", "ant,queen", "ant:2"}) {
+  for (const char* name : {"red|ant", "ant,queen", "ant:2", "|", ":"}) {
     SCOPED_TRACE(name);
     WriteFile("scripts/bugs.xml", std::string("<bugs><bug><name>ok</name></bug><bug><name>") + name +
                                       "</name></bug></bugs>");
     Veltane::Error e = ErrorOf([] { LoadList(); });
     EXPECT_EQ(e.Type(), Veltane::Error::ErrorType::Bugs);
-    EXPECT_NE(e.Message.find(name), std::string::npos) << e.Message;
+    EXPECT_EQ(e.Message, "Couldn't parse scripts/bugs.xml file");
+    ASSERT_NE(e.RootCause(), nullptr);
+    EXPECT_EQ(e.RootCause()->Message, std::string("Invalid bug name \"") + name + "\" in scripts/bugs.xml file");
   }
+  // Other punctuation and spaces are fine.
+  LoadScript("<bug><name>red ant (queen)</name></bug><bug><name>ant;2</name></bug>");
+  EXPECT_EQ(GetList(), (std::vector<std::string>{"red ant (queen)", "ant;2"}));
 }
 
 TEST_F(BugsCatalogueTest, ReloadingReturnsKindsToRecordsWhileOldTemplatesKeepWorking) {

@@ -5,6 +5,7 @@
 // generator), and a plain sprite view standing in for the play screen.
 // Frames are stepped by hand with fixed time steps.
 
+#include "game/content/Levels.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugHost.h"
@@ -110,6 +111,7 @@ class EnemiesFixture : public ::testing::Test {
     screen->Clear();
     // The test's kinds must not stand in for the game's in later tests.
     Veltane::Bugs::private_Reset();
+    Veltane::Levels::private_Reset();
     Veltane::SetRandomSource({});
     Veltane::SetResourcesFolder(nullptr);
     Veltane::private_ResetCaches();
