@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,18 +39,30 @@ Audio& State() {
 
 constexpr int kFirstChannels = 16;
 
+// The one line that says why nothing will be heard. The driver is named
+// because a wrong SDL_AUDIODRIVER is the usual cause on a machine that has
+// sound.
+void LogNoDevice(const char* reason) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  std::string line = "Sound: no audio device could be opened (";
+  line += reason && *reason ? reason : "no reason given";
+  if (driver && *driver) line += std::string("; SDL_AUDIODRIVER=") + driver;
+  line += "); the program goes on without sound";
+  System::DebugLog(line);
+}
+
 bool EnsureAudio() {
   Audio& a = State();
   if (a.open) return true;
   if (a.tried) return false;
   a.tried = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    System::DebugLog(std::string("No audio device, the game runs silent: ") + SDL_GetError());
+    LogNoDevice(SDL_GetError());
     return false;
   }
   (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    System::DebugLog(std::string("No audio device, the game runs silent: ") + Mix_GetError());
+    LogNoDevice(Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

@@ -149,7 +149,11 @@ void Preload(const std::string& path) {
   }
 }
 
-void Log(const Error&) {}
+void Log(const Error& error) {
+  // A script mistake that the game gets past; whoever edits the scripts
+  // finds it in the log.
+  fw::System::DebugLog("Veltane.Error " + std::to_string(error.ErrorNumber) + ": " + error.Message);
+}
 
 void PlayMusic(const std::string& path, double factor) { QV_SoundManager::PlayMusic(LoadSound(path), factor); }
 

@@ -54,7 +54,8 @@ void SetResourcesFolder(const fw::Ref<fw::FolderItem>& folder);
 // name; a missing folder raises fw::NilObjectException, a broken font the
 // drawing library's error); anything else nothing.
 void Preload(const std::string& path);
-// Drops the error: the bug loader hands it its unknown attack patterns.
+// Writes the error's message to the debug log and goes on: the bug loader
+// hands it the attack patterns it does not know, which are then ignored.
 void Log(const Error& error);
 
 // Music and effects through the sound manager (QV_SoundManager).

@@ -162,7 +162,14 @@ TEST_F(SoundTest, WithoutADeviceTheProgramGoesOnSilent) {
         ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         fw::Sound::CloseAudio();
         int lines = 0;
-        fw::System::SetDebugLogSink([&lines](std::string_view) { ++lines; });
+        bool clear = false;
+        fw::System::SetDebugLogSink([&lines, &clear](std::string_view line) {
+          ++lines;
+          // Says what failed, why (the driver asked for) and what follows.
+          clear = line.starts_with("Sound: no audio device could be opened (") &&
+                  line.find("SDL_AUDIODRIVER=no-such-driver") != std::string_view::npos &&
+                  line.ends_with("the program goes on without sound");
+        });
         auto sound = fw::Sound::Open(fw::New<fw::FolderItem>(path));
         bool ok = sound && !fw::Sound::AudioAvailable();
         if (sound) {
@@ -174,7 +181,7 @@ TEST_F(SoundTest, WithoutADeviceTheProgramGoesOnSilent) {
         }
         (void)fw::Sound::Open(fw::New<fw::FolderItem>(path));
         // Straight out: the test process's own teardown is not what is tested.
-        std::_Exit(ok && lines == 1 ? 0 : 1);
+        std::_Exit(ok && lines == 1 && clear ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

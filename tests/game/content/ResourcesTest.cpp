@@ -185,9 +185,12 @@ TEST_F(ResourcesTest, InterfacePicturesAreLoadedOnceAndRetriedAfterAFailure) {
   }
 }
 
-TEST_F(ResourcesTest, LogDropsTheError) {
+TEST_F(ResourcesTest, LogWritesOneLineAndRaisesNothing) {
+  std::vector<std::string> logged;
+  fw::System::SetDebugLogSink([&logged](std::string_view line) { logged.emplace_back(line); });
   Veltane::Log(Veltane::Error::LoadBugs(nullptr, "Invalid attack pattern \"x\""));
-  SUCCEED();
+  fw::System::SetDebugLogSink({});
+  EXPECT_EQ(logged, (std::vector<std::string>{"Veltane.Error 1: Invalid attack pattern \"x\""}));
 }
 
 }  // namespace
