@@ -749,7 +749,7 @@ def draw_screens():
     d = Defs()
     help_lines = ["Swat, spray, zap and net the bugs", "before they bite your arm.",
                   "Click to use the tool in your hand.", "1 to 9 or TAB change tools.",
-                  "P pauses, ESC leaves the game.", "Catch power-ups as they fall!"]
+                  "Press ESC to pause the game.", "Catch power-ups as they fall!"]
     text = "".join(f'<text x="280" y="{110 + i * 30}" text-anchor="middle" font-family="DejaVu Sans" font-size="17" fill="#f4efe1">{t}</text>'
                    for i, t in enumerate(help_lines))
     svg("interface/help-panel", 560, 330, panel(d, 560, 330, "How to Play", [], text), d.text())
