@@ -54,38 +54,40 @@ void BM_XMLDataParseScript(benchmark::State& state) {
 }
 BENCHMARK(BM_XMLDataParseScript);
 
-// Wide documents of 100,000 entries: each read must grow linearly with the
-// size (well under a second), not with its square.
-constexpr int kWide = 100000;
-
+// Wide documents of 10,000 and 100,000 entries: each read must grow
+// linearly with the size (100,000 entries well under a second), not with its
+// square. The figure to compare is the time per entry at both sizes.
 void BM_WideGetArray(benchmark::State& state) {
+  const int wide = static_cast<int>(state.range(0));
   std::string xml = "<r><list>";
-  for (int i = 0; i < kWide; ++i) xml += "<item>" + std::to_string(i) + "</item>";
+  for (int i = 0; i < wide; ++i) xml += "<item>" + std::to_string(i) + "</item>";
   auto doc = XMLData::CreateFromString(xml + "</list></r>", false);
   for (auto _ : state) benchmark::DoNotOptimize(doc->GetArray("list", "item", false, false));
-  state.SetItemsProcessed(state.iterations() * kWide);
+  state.SetItemsProcessed(state.iterations() * wide);
 }
-BENCHMARK(BM_WideGetArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideGetArray)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_WideTypedDictionary(benchmark::State& state) {
+  const int wide = static_cast<int>(state.range(0));
   std::string xml = "<root>";
-  for (int i = 0; i < kWide; ++i) {
+  for (int i = 0; i < wide; ++i) {
     const std::string n = std::to_string(i);
     xml += "<k" + n + " datatype=\"Integer\">" + n + "</k" + n + ">";
   }
   xml += "</root>";
   for (auto _ : state) benchmark::DoNotOptimize(XMLExtension::AsDictionaryFromXMLStringTVX(xml));
-  state.SetItemsProcessed(state.iterations() * kWide);
+  state.SetItemsProcessed(state.iterations() * wide);
 }
-BENCHMARK(BM_WideTypedDictionary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideTypedDictionary)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_WidePropertyList(benchmark::State& state) {
+  const int wide = static_cast<int>(state.range(0));
   std::string xml = "<plist version=\"1.0\"><dict>";
-  for (int i = 0; i < kWide; ++i) xml += "<key>k" + std::to_string(i) + "</key><integer>1</integer>";
+  for (int i = 0; i < wide; ++i) xml += "<key>k" + std::to_string(i) + "</key><integer>1</integer>";
   xml += "</dict></plist>";
   for (auto _ : state) benchmark::DoNotOptimize(fw::PropertyList::FromXml(xml));
-  state.SetItemsProcessed(state.iterations() * kWide);
+  state.SetItemsProcessed(state.iterations() * wide);
 }
-BENCHMARK(BM_WidePropertyList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidePropertyList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <numbers>
 
 namespace fw {
 
@@ -54,7 +55,7 @@ void DrawStop(QPainter& p) {
   // An octagon with a white bar.
   QPolygonF octagon;
   for (int i = 0; i < 8; ++i) {
-    const double a = (22.5 + 45.0 * i) * M_PI / 180.0;
+    const double a = (22.5 + 45.0 * i) * std::numbers::pi / 180.0;
     octagon << QPointF(16 + 14.5 * std::cos(a), 16 + 14.5 * std::sin(a));
   }
   p.setPen(QPen(QColor(110, 0, 0), 1.4));

@@ -59,10 +59,6 @@ void AddRoutes(httplib::Server& s, std::atomic<int>* authorizedHits = nullptr,
   s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(64 * 1024, 'x'), "application/octet-stream");
   });
-  s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    res.set_content("late", "text/plain");
-  });
   s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000, "text/plain",
                              [](size_t offset, size_t, httplib::DataSink& sink) {
