@@ -34,8 +34,12 @@ TEST(PictureTVX, DerivesTheMissingResolution) {
     EXPECT_EQ(pair.Pic->Height(), c.eh1);
     EXPECT_EQ(pair.Pic2x->Width(), c.ew2);
     EXPECT_EQ(pair.Pic2x->Height(), c.eh2);
-    if (one) EXPECT_EQ(pair.Pic.get(), one.get()) << "the caller's picture itself";
-    if (two) EXPECT_EQ(pair.Pic2x.get(), two.get());
+    if (one) {
+      EXPECT_EQ(pair.Pic.get(), one.get()) << "the caller's picture itself";
+    }
+    if (two) {
+      EXPECT_EQ(pair.Pic2x.get(), two.get());
+    }
     for (const auto& p : {pair.Pic, pair.Pic2x}) {
       EXPECT_NEAR(fw::PictureResolution::Horizontal(*p), 72, 0.05);
       EXPECT_NEAR(fw::PictureResolution::Vertical(*p), 72, 0.05);

@@ -92,7 +92,9 @@ TEST(TextAreaUndo, LineEndingsComeOffTheEndOneLevelAtATime) {
     EXPECT_EQ(a.changes, c.changes);
     EXPECT_EQ(a.actions, c.actions);
     EXPECT_EQ(a->UndoStates(), c.history);
-    if (c.actions > 0) EXPECT_EQ(a->SelectionStart(), static_cast<int>(c.after.size()));
+    if (c.actions > 0) {
+      EXPECT_EQ(a->SelectionStart(), static_cast<int>(c.after.size()));
+    }
     EXPECT_EQ(a->LastText(), c.after);
     for (const auto& s : a.seen) EXPECT_EQ(s, c.after);
   }
