@@ -2,21 +2,88 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <array>
-#include <bitset>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
 
 constexpr int kCodeCount = 128;
 
+// One key or the mouse button as the polls see it. A press that came and
+// went between two polls (a tap or click shorter than a frame) is latched:
+// it reads as down to every poll until control is back in the event loop,
+// so the frame that polls after it sees it once.
+struct Latch {
+  bool held = false;
+  bool polled = false;    // a poll saw the current press while it was held
+  bool latchable = true;  // the current press may be latched
+  bool latched = false;
+  uint64_t press = 0;  // counts the presses
+  uint64_t latchedPress = 0;
+  uint64_t clearQueuedFor = 0;  // the latched press whose letting go is queued
+
+  void Set(bool down, bool mayLatch) {
+    if (down == held) return;
+    held = down;
+    if (down) {
+      ++press;
+      polled = false;
+      latchable = mayLatch;
+    } else if (!polled && latchable) {
+      latched = true;
+      latchedPress = press;
+    }
+  }
+
+  bool Poll() {
+    if (held) {
+      // Seen while held: its release needs no latch, and an older latched
+      // press is covered by this one.
+      polled = true;
+      latched = false;
+      return true;
+    }
+    if (!latched) return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+      // No event loop to wait for: the first poll takes the press.
+      latched = false;
+      return true;
+    }
+    // Every poll of this turn of the event loop (all the sprites and
+    // screens of a frame) sees the press; the next turn lets it go, unless
+    // a newer press was latched meanwhile.
+    if (clearQueuedFor != latchedPress) {
+      clearQueuedFor = latchedPress;
+      Latch* self = this;  // lives in the process-wide state
+      const uint64_t which = latchedPress;
+      QMetaObject::invokeMethod(
+          app,
+          [self, which] {
+            if (self->latched && self->latchedPress == which) self->latched = false;
+          },
+          Qt::QueuedConnection);
+    }
+    return true;
+  }
+
+  void Reset() {
+    held = false;
+    polled = false;
+    latched = false;
+  }
+};
+
 struct InputState {
-  std::bitset<kCodeCount> keys;
+  std::array<Latch, kCodeCount> keys;
   // The code each physical key (by its scan code) went down as. A key can
   // come back up as another symbol (Shift pressed meanwhile, a layout that
   // puts another sign on the shifted key); its release must clear the code
@@ -24,6 +91,7 @@ struct InputState {
   std::unordered_map<quint32, int> pressed;
   int buttons = 0;  // held buttons, as a bit set of the toolkit's buttons
   bool simulatedButton = false;
+  Latch button;
   int x = 0;
   int y = 0;
 };
@@ -31,6 +99,42 @@ struct InputState {
 InputState& State() {
   static InputState state;
   return state;
+}
+
+void UpdateButton(bool latchable) {
+  InputState& s = State();
+  s.button.Set(s.buttons != 0 || s.simulatedButton, latchable);
+}
+
+// A press on a menu or on a modal window is not latched: those act on the
+// release themselves, and a latch would pass their click on to the window
+// beneath once they have closed.
+bool ButtonLatchable(QObject* target) {
+  const auto* window = qobject_cast<QWindow*>(target);
+  if (!window) return true;
+  return window->type() != Qt::Popup && window->modality() == Qt::NonModal;
+}
+
+// The modifier keys (Command, Shift, Caps Lock, Option, Control, both
+// sides) are a state that other input is read with, not commands: a tap of
+// one means nothing, and a latched one would turn a later click into a
+// Command-click.
+bool IsModifier(int code) { return code >= 0x36 && code <= 0x3E; }
+
+// Keys typed into a modal window or a menu (a name in a dialog) are not
+// latched either: they would reach the game as commands once it closed.
+bool KeyLatchable(int code) {
+  if (IsModifier(code)) return false;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+  if (QGuiApplication::modalWindow()) return false;
+  const QWindow* focus = QGuiApplication::focusWindow();
+  return !focus || focus->type() != Qt::Popup;
+}
+
+void DropLatches() {
+  InputState& s = State();
+  s.button.latched = false;
+  for (Latch& key : s.keys) key.latched = false;
 }
 
 struct KeyEntry {
@@ -111,7 +215,7 @@ class InputFilter final : public QObject {
             s.pressed.erase(it);
           }
         }
-        if (code >= 0) s.keys.set(static_cast<size_t>(code), press);
+        if (code >= 0 && code < kCodeCount) s.keys[static_cast<size_t>(code)].Set(press, KeyLatchable(code));
         break;
       }
       case QEvent::MouseButtonPress:
@@ -123,8 +227,15 @@ class InputFilter final : public QObject {
         const QPointF p = mouse->globalPosition();
         s.x = static_cast<int>(p.x());
         s.y = static_cast<int>(p.y());
+        UpdateButton(ButtonLatchable(watched));
         break;
       }
+      // A press latched in one window is not handed to another that comes
+      // to the front (a dialog closed by that very click).
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+        DropLatches();
+        break;
       case QEvent::ApplicationStateChange:
         if (QCoreApplication* app = QCoreApplication::instance();
             app && watched == app &&
@@ -176,36 +287,39 @@ bool AsyncKeyDown(int64_t code) {
   if (code == 0x3E || code == 0x36) return AsyncControlKey();  // right Control, right Command
   if (code == 0x3C) return AsyncShiftKey();    // right Shift
   if (code < 0 || code >= kCodeCount) return false;
-  return State().keys.test(static_cast<size_t>(code));
+  return State().keys[static_cast<size_t>(code)].Poll();
 }
 
 bool AsyncCommandKey() { return AsyncControlKey(); }
 bool AsyncControlKey() {
   Install();
-  return State().keys.test(kKeyControl);
+  return State().keys[kKeyControl].Poll();
 }
 bool AsyncShiftKey() {
   Install();
-  return State().keys.test(kKeyShift);
+  return State().keys[kKeyShift].Poll();
 }
 bool AsyncOptionKey() {
   Install();
-  return State().keys.test(kKeyOption) || State().keys.test(0x3D);
+  const bool left = State().keys[kKeyOption].Poll();
+  const bool right = State().keys[0x3D].Poll();
+  return left || right;
 }
 
 void SimulateKey(int64_t code, bool down) {
   Install();
   if (code == kKeyCommand) code = kKeyControl;
   if (code < 0 || code >= kCodeCount) return;
-  State().keys.set(static_cast<size_t>(code), down);
+  State().keys[static_cast<size_t>(code)].Set(down, !IsModifier(static_cast<int>(code)));
 }
 
 void ResetState() {
   InputState& s = State();
-  s.keys.reset();
+  for (Latch& key : s.keys) key.Reset();
   s.pressed.clear();
   s.buttons = 0;
   s.simulatedButton = false;
+  s.button.Reset();
 }
 
 }  // namespace fw::Keyboard
@@ -214,7 +328,7 @@ namespace fw::Mouse {
 
 bool ButtonDown() {
   Keyboard::Install();
-  return State().buttons != 0 || State().simulatedButton;
+  return State().button.Poll();
 }
 
 int X() {
@@ -230,6 +344,7 @@ int Y() {
 void SimulateButton(bool down) {
   Keyboard::Install();
   State().simulatedButton = down;
+  UpdateButton(true);
 }
 
 }  // namespace fw::Mouse

@@ -1,7 +1,8 @@
 #pragma once
 // The state of the keys and the mouse at this moment, as the frame step and
 // the game poll it between events: not a queue of presses, but which keys
-// are held now. Keys are named by the original platform's virtual key codes
+// are held now, plus the one press of each key or button that came and went
+// since the last poll (see AsyncKeyDown and ButtonDown). Keys are named by the original platform's virtual key codes
 // (the Q key is 12, Escape 53), so the game's key tables keep their values.
 // On Linux there is no Command key: the Control key stands in for it, so
 // Command-Q is Control-Q.
@@ -39,7 +40,12 @@ inline constexpr int kKeyUpArrow = 0x7E;
 void Install();
 
 // Whether the key with this virtual key code is held down now. Codes the
-// platform has no key for read as up.
+// platform has no key for read as up. A tap released before any call saw it
+// still reads as down, to every call until control is back in the event
+// loop, so a tap shorter than a frame reaches the frame that polls after it;
+// taps of the modifier keys and keys typed into a modal window or a menu
+// are not kept that way, and a window coming to the front lets go of a
+// kept tap.
 [[nodiscard]] bool AsyncKeyDown(int64_t code);
 // The modifier keys; Command is the Control key on Linux.
 [[nodiscard]] bool AsyncCommandKey();
@@ -52,7 +58,8 @@ void Install();
 [[nodiscard]] int private_virtual_code(int toolkitKey, bool keypad);
 
 // Sets a key's state as if it had been pressed or released: for tests and
-// demonstrations that drive the program without a keyboard.
+// demonstrations that drive the program without a keyboard. A simulated tap
+// without a call in between is kept like a real one.
 void SimulateKey(int64_t code, bool down);
 // Releases every key and button.
 void ResetState();
@@ -61,13 +68,19 @@ void ResetState();
 
 namespace fw::Mouse {
 
-// Whether a mouse button is held down now (any button).
+// Whether a mouse button is held down now (any button). A press that was
+// released before any call saw it still reads as down, to every call until
+// control is back in the event loop, so a click shorter than a frame reaches
+// the frame that polls after it. Presses on menus and modal windows are not
+// kept that way, and a window coming to the front lets go of a kept press.
 [[nodiscard]] bool ButtonDown();
 // The pointer's last known position on the screen, in pixels.
 [[nodiscard]] int X();
 [[nodiscard]] int Y();
 
-// Sets the button state as if the button had been pressed or released.
+// Sets the button state as if the button had been pressed or released; a
+// simulated press and release without a call in between is kept like a
+// real one.
 void SimulateButton(bool down);
 
 }  // namespace fw::Mouse

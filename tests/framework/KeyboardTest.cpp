@@ -1,9 +1,11 @@
 #include "framework/Keyboard.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,7 @@ TEST_F(KeyboardTest, AKeyReleasedAsAnotherSymbolStillGoesUp) {
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(0x2C));
   // Without a scan code the symbol decides, as before.
   SendKey(QEvent::KeyPress, Qt::Key_Q);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
   SendKey(QEvent::KeyRelease, Qt::Key_Q);
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
 }
@@ -113,6 +116,153 @@ TEST_F(KeyboardTest, MouseButtonAndPosition) {
   QCoreApplication::sendEvent(&target, &release);
   EXPECT_FALSE(fw::Mouse::ButtonDown());
   EXPECT_EQ(fw::Mouse::X(), 31);
+}
+
+// A press or release of the left button, delivered to target.
+void SendButton(QObject& target, bool press) {
+  QMouseEvent e(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(1, 2), QPointF(1, 2),
+                QPointF(5, 5), Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &e);
+}
+
+void Click(QObject& target) {
+  SendButton(target, true);
+  SendButton(target, false);
+}
+
+// The rest of this turn of the event loop, as a frame timer's return gives it.
+void NextTurn() { QCoreApplication::sendPostedEvents(); }
+
+TEST_F(KeyboardTest, AClickBetweenTwoPollsReadsDownForTheRestOfTheTurn) {
+  QObject target;
+  Click(target);
+  // Every poll of the frame sees it (buttons, then the cursor)...
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  // ...and the next frame sees the button up, as for any release.
+  NextTurn();
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  NextTurn();
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
+TEST_F(KeyboardTest, APressSeenWhileHeldIsNotKeptAfterItsRelease) {
+  QObject target;
+  SendButton(target, true);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  SendButton(target, false);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  // A simulated press behaves alike, both ways.
+  fw::Mouse::SimulateButton(true);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  fw::Mouse::SimulateButton(false);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  fw::Mouse::SimulateButton(true);
+  fw::Mouse::SimulateButton(false);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  NextTurn();
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
+TEST_F(KeyboardTest, AClickLatchedAfterThePollOfATurnWaitsForTheNextPoll) {
+  QObject target;
+  Click(target);
+  ASSERT_TRUE(fw::Mouse::ButtonDown());
+  // A second quick click arrives before the first one's turn is over: the
+  // first one's release must not take the second with it.
+  Click(target);
+  NextTurn();
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  NextTurn();
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
+TEST_F(KeyboardTest, ClicksOnMenusAndModalWindowsAreNotKept) {
+  QWindow modal;
+  modal.setModality(Qt::ApplicationModal);
+  Click(modal);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  QWindow popup;
+  popup.setFlags(Qt::Popup);
+  Click(popup);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  QWindow plain;
+  Click(plain);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+}
+
+TEST_F(KeyboardTest, AWindowComingToTheFrontOrLosingTheFocusLetsGoOfKeptPresses) {
+  QObject target;
+  Click(target);
+  SendKey(QEvent::KeyPress, Qt::Key_Escape);
+  SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&target, &activate);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
+  Click(target);
+  SendKey(QEvent::KeyPress, Qt::Key_Escape);
+  SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+  fw::Keyboard::ResetState();
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
+}
+
+TEST_F(KeyboardTest, ATapBetweenTwoPollsReadsDownForTheRestOfTheTurn) {
+  SendKey(QEvent::KeyPress, Qt::Key_Escape);
+  SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+  NextTurn();
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
+
+  // Each key keeps its own tap; a simulated tap is kept as well.
+  SendKey(QEvent::KeyPress, Qt::Key_1);
+  SendKey(QEvent::KeyRelease, Qt::Key_1);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyTab, true);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyTab, false);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyTab));
+  NextTurn();
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyTab));
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(0x12));
+  NextTurn();
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(0x12));
+}
+
+TEST_F(KeyboardTest, AKeySeenWhileHeldIsNotKeptAfterItsRelease) {
+  SendKey(QEvent::KeyPress, Qt::Key_P);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(0x23));
+  SendKey(QEvent::KeyRelease, Qt::Key_P);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(0x23));
+}
+
+TEST_F(KeyboardTest, ModifierTapsAreNotKept) {
+  SendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  SendKey(QEvent::KeyRelease, Qt::Key_Control);
+  SendKey(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  SendKey(QEvent::KeyRelease, Qt::Key_Shift);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyOption, true);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyOption, false);
+  EXPECT_FALSE(fw::Keyboard::AsyncCommandKey());
+  EXPECT_FALSE(fw::Keyboard::AsyncShiftKey());
+  EXPECT_FALSE(fw::Keyboard::AsyncOptionKey());
+}
+
+TEST_F(KeyboardTest, KeysTypedIntoAModalWindowAreNotKept) {
+  QWindow modal;
+  modal.setModality(Qt::ApplicationModal);
+  modal.resize(40, 40);
+  modal.show();
+  ASSERT_TRUE(QGuiApplication::modalWindow());
+  SendKey(QEvent::KeyPress, Qt::Key_P);
+  SendKey(QEvent::KeyRelease, Qt::Key_P);
+  modal.hide();
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(0x23));
+  // Once it is gone, the same tap is kept.
+  SendKey(QEvent::KeyPress, Qt::Key_P);
+  SendKey(QEvent::KeyRelease, Qt::Key_P);
+  EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(0x23));
 }
 
 TEST_F(KeyboardTest, LosingTheFocusReleasesEverything) {

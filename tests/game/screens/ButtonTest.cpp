@@ -104,6 +104,22 @@ TEST_F(Buttons, PressAndReleaseOverTheButton) {
   }
 }
 
+TEST_F(Buttons, AClickShorterThanAFrameReportsTheAction) {
+  Frame(400, 300, false);
+  // Pressed and released between two frames.
+  Mouse(400, 300, true);
+  Mouse(400, 300, false);
+  screen->Update(1.0 / 60);
+  EXPECT_TRUE(button->private_Down());
+  // The next frames see the button up: one click.
+  for (int i = 0; i < 3; ++i) {
+    NextTurn();
+    Frame(400, 300, false);
+  }
+  EXPECT_FALSE(button->private_Down());
+  EXPECT_EQ(Clicks(), 1);
+}
+
 TEST_F(Buttons, SlidingOffAndBackWhileHeldClicksOnce) {
   Frame(400, 300, false);
   Frame(400, 300, true);   // pointer over since the last frame: down

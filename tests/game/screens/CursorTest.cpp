@@ -51,12 +51,19 @@ TEST_F(Cursors, OneClickPerPressAndPressedWhileHeld) {
   Step();
   EXPECT_EQ(steps, (std::vector<bool>{true, true, true, false}));
   EXPECT_FALSE(cursor->pressed);
+}
 
-  // Down and up between two steps: unseen.
+TEST_F(Cursors, AClickShorterThanAFrameIsSeenOnce) {
+  // Down and up between two steps: the next step sees the press.
   Mouse(50, 50, true);
   Mouse(50, 50, false);
   Step();
   EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(cursor->pressed);
+  NextTurn();
+  Step();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(cursor->pressed);
   Mouse(50, 50, true);
   Step();
   EXPECT_EQ(clicks, 2);

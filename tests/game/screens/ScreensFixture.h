@@ -15,6 +15,7 @@
 
 #include "core/CorePreferences.h"
 
+#include "framework/Application.h"
 #include "framework/ControlMouse.h"
 #include "framework/FolderItem.h"
 #include "framework/Graphics.h"
@@ -132,6 +133,9 @@ class ScreensFixture : public ::testing::Test {
     fw::ControlMouse::SimulatePosition(x, y);
     fw::Mouse::SimulateButton(down);
   }
+
+  // Control back in the event loop, as between two frames of the game.
+  static void NextTurn() { fw::Application::DoEvents(); }
 
   std::string root;
   std::vector<std::string> hooks;

@@ -69,12 +69,16 @@ TEST_F(ScreenBase, KeyPollingRaisesOncePerPressInCodeOrder) {
   screen->Update(1.0 / 60);
   EXPECT_EQ(keys, (std::vector<std::string>{""}));
 
+  // A tap between two frames counts once, on the frame after it.
   keys.clear();
   fw::Keyboard::SimulateKey(1, true);
-  fw::Keyboard::SimulateKey(1, false);  // down and up between two frames
+  fw::Keyboard::SimulateKey(1, false);
   screen->Update(1.0 / 60);
-  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(keys, (std::vector<std::string>{"s"}));
   EXPECT_EQ(frames, 6);
+  NextTurn();
+  screen->Update(1.0 / 60);
+  EXPECT_EQ(keys.size(), 1u);
 }
 
 TEST_F(ScreenBase, AKeyHeldWhileANewScreenIsShownCountsOnItsFirstFrame) {
