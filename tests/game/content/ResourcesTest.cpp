@@ -95,7 +95,10 @@ TEST_F(ResourcesTest, BrokenPngRaisesTheGameErrorNamingTheFile) {
     (void)Veltane::LoadPicture("miscellaneous/broken.png");
     FAIL() << "no error";
   } catch (const Veltane::Error& e) {
-    EXPECT_NE(e.Message.find("miscellaneous/broken.png"), std::string::npos);
+    EXPECT_EQ(e.Message, "Couldn't read picture miscellaneous/broken.png");
+    EXPECT_EQ(e.Type(), Veltane::Error::ErrorType::Resources);
+    EXPECT_EQ(e.ErrorNumber, 6);
+    EXPECT_EQ(e.RootCause(), nullptr);
   }
   // Nothing was stored: a mended file loads.
   WritePicture("miscellaneous/broken.png");
@@ -160,7 +163,13 @@ TEST_F(ResourcesTest, PreloadOfFontFolders) {
 }
 
 TEST_F(ResourcesTest, InterfacePicturesAreLoadedOnceAndRetriedAfterAFailure) {
-  EXPECT_THROW((void)Veltane::Images::Splat(), Veltane::Error);
+  try {
+    (void)Veltane::Images::Splat();
+    ADD_FAILURE() << "no error";
+  } catch (const Veltane::Error& e) {
+    EXPECT_EQ(e.Message, "Couldn't read picture miscellaneous/splat.png");
+    EXPECT_EQ(e.Type(), Veltane::Error::ErrorType::Resources);
+  }
   WritePicture("miscellaneous/splat.png", 5, 5);
   fw::Ref<fw::Picture> splat = Veltane::Images::Splat();
   ASSERT_TRUE(splat);
