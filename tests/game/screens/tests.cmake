@@ -10,7 +10,11 @@ list(APPEND GAME_TEST_SOURCES
   screens/ButtonTest.cpp
   screens/CursorTest.cpp
   screens/GameSurfaceTest.cpp
+  screens/PlayMenuActionsTest.cpp
+  screens/ShippedScreensTest.cpp
   screens/VeltaneScreenTest.cpp
   screens/wndNewHighScoreTest.cpp
   screens/ScreensFixture.h
 )
+set_property(SOURCE screens/ShippedScreensTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "VELTANE_SOURCE_RESOURCES=\"${PROJECT_SOURCE_DIR}/resources\"")
