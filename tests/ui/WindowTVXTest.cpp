@@ -230,6 +230,26 @@ TEST_F(WindowTVXTest, WindowMenuEnablingChecksOnlyTheFrontListedWindow) {
   EXPECT_FALSE(orphan->HandleAction());
 }
 
+TEST_F(WindowTVXTest, AWindowOutsideTheBaseIsNeverAnEntrysWindow) {
+  // Even by its own handle: the command stays unhandled and the front
+  // window stays in front.
+  auto plain = fw::New<fw::Window>();
+  plain->SetTitle("Plain");
+  plain->Show();
+  ASSERT_TRUE(WaitFor([&] { return plain->IsActiveWindow(); }));
+  auto front = fw::New<RecordingWindow>();
+  front->SetTitle("Front");
+  front->Show("", true);
+  ASSERT_TRUE(WaitFor([&] { return front->IsActive && !plain->IsActiveWindow(); }));
+  auto foreign = fw::New<MenuItem_Window>();
+  foreign->SetTag(fw::Variant(plain->Handle()));
+  EXPECT_FALSE(foreign->HandleAction());
+  fw::Application::DoEvents();
+  EXPECT_TRUE(front->IsActive);
+  EXPECT_FALSE(plain->IsActiveWindow());
+  plain->Close();
+}
+
 // --------------------------------------------------------------- placement
 
 // Records every geometry write of the base instead of moving a real window,
