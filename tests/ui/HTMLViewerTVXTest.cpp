@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +97,42 @@ TEST_F(HTMLViewerTVXTest, PagesGoneOrStuckAreSkippedOrLogged) {
   auto quiet = fw::New<HTMLViewerTVX>();
   quiet.Reset();
   EXPECT_EQ(log.size(), 1u);
+}
+
+// Off until the framework's view also stops the text document's own reading
+// of local files: a resource the view answers with nothing, the document
+// then reads from the disk itself.
+TEST_F(HTMLViewerTVXTest, DISABLED_APageFetchesNothingBeyondItself) {
+  // The page names a style sheet and a picture by absolute file address. Both
+  // are one pipe: a viewer that fetched either would open it for reading,
+  // which lets the writer below through.
+  const fs::path dir = fs::temp_directory_path() / ("uic-fetch-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string pipe = (dir / "resource").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> fetched{false};
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);  // waits for a reader
+    if (fd < 0) return;
+    fetched = true;
+    (void)!::write(fd, "p { color: red }", 16);
+    ::close(fd);
+  });
+  {
+    auto viewer = fw::New<HTMLViewerTVX>();
+    viewer->LoadTemporaryPageTVX("<html><head><title>Offline</title><link rel=\"stylesheet\" type=\"text/css\" href=\"file://" +
+                                 pipe + "\"></head><body><p>Text</p><img src=\"file://" + pipe + "\"></body></html>");
+    EXPECT_EQ(viewer->Title(), "Offline");
+    EXPECT_NE(viewer->PlainText().find("Text"), std::string::npos);
+    fw::Application::DoEvents();
+  }
+  const bool fetchedByViewer = fetched;
+  // Let the writer go: a reader of our own, which takes nothing.
+  const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (fd >= 0) ::close(fd);
+  fs::remove_all(dir);
+  EXPECT_FALSE(fetchedByViewer) << "the viewer read a resource the page names";
 }
 
 TEST_F(HTMLViewerTVXTest, NoUsableFolderIsToldAndRemembersNothing) {
