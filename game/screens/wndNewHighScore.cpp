@@ -30,6 +30,7 @@ void wndNewHighScore::Layout() {
   SetHasFullScreenButton(false);
   SetResizeable(false);
   SetSize(408, 123);
+  SetPlacement(kPlacementParentScreen);
   SetMenuBarVisible(true);
 }
 

@@ -18,3 +18,11 @@ list(APPEND GAME_TEST_SOURCES
 )
 set_property(SOURCE screens/ShippedScreensTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "VELTANE_SOURCE_RESOURCES=\"${PROJECT_SOURCE_DIR}/resources\"")
+
+# The new-high-score window's test types into the window through the toolkit.
+function(veltane_screens_tests_use_the_toolkit)
+  if(TARGET test_game)
+    target_link_libraries(test_game PRIVATE Qt6::Widgets)
+  endif()
+endfunction()
+cmake_language(DEFER CALL veltane_screens_tests_use_the_toolkit)

@@ -8,10 +8,16 @@
 
 #include "core/CorePreferences.h"
 
+#include "ui/TextAreaUndo.h"
+
 #include "framework/Label.h"
 #include "framework/PushButton.h"
-#include "ui/TextAreaUndo.h"
+#include "framework/Screen.h"
 #include "framework/Timer.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,31 @@ TEST_F(NewHighScoreWindow, AddMeStoresTheNameAsTypedInTheScoreItself) {
   ASSERT_EQ(Veltane::Scores::Count(), 1);
   EXPECT_EQ(Veltane::Scores::Entry(0).Name, "  Ann |:, ");
   EXPECT_TRUE(Veltane::Scores::Holds(*score));
+}
+
+TEST_F(NewHighScoreWindow, ReturnInTheNameFieldAddsTheScoreOfAWindowCentredOnTheScreen) {
+  const fw::ScreenInfo screen = fw::Screens::Screen(0);
+  int centreX = 0, centreY = 0;
+  auto score = ScoreOf(700);
+  AnswerWith([&](const fw::Ref<Veltane::wndNewHighScore>& w) {
+    centreX = w->Left() + w->Width() / 2;
+    centreY = w->Top() + w->Height() / 2;
+    w->txtName()->SetText("Zoe");
+    QWidget* field = w->txtName()->NativeWidget();
+    if (field->focusProxy()) field = field->focusProxy();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(field, &release);
+  });
+  EXPECT_TRUE(AskModal(score));
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(score->Name, "Zoe");
+  ASSERT_EQ(Veltane::Scores::Count(), 1);
+  // Centred on the screen (a title bar, where there is one, moves the
+  // content down by half its height).
+  EXPECT_NEAR(centreX, screen.AvailableLeft + screen.AvailableWidth / 2, 2);
+  EXPECT_NEAR(centreY, screen.AvailableTop + screen.AvailableHeight / 2, 20);
 }
 
 TEST_F(NewHighScoreWindow, CancelChangesNothing) {
