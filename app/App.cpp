@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AppPictures.h"
 #include "app/Engine.h"
 #include "app/LocalPreferences.h"
 #include "app/MenuItems.h"
@@ -10,12 +11,16 @@
 #include "game/content/QV_SoundManager.h"
 #include "game/screens/GameHost.h"
 #include "game/screens/Scores.h"
+#include "ui/ApplicationIconCanvas.h"
+#include "ui/CoreBasicUI.h"
 #include "ui/WindowTVX.h"
+#include "ui/ccMsgBox.h"
 
 #include "framework/Cursors.h"
 #include "framework/MenuItem.h"
 #include "framework/MessageBox.h"
 #include "framework/Random.h"
+#include "framework/Sound.h"
 #include "framework/System.h"
 #include "framework/Window.h"
 
@@ -37,14 +42,32 @@ void EndProcess(int status) {
 }
 
 // The open windows as they stand now: closing one may close or open others,
-// and the quit pass must not be upset by that.
+// and the quit pass must not be upset by that. A closed window that some
+// code still holds is no longer open.
 std::vector<fw::Ref<fw::Window>> WindowSnapshot() {
   std::vector<fw::Ref<fw::Window>> windows;
   const int count = fw::Window::WindowCount();
   for (int i = 0; i < count; ++i) {
-    if (auto w = fw::Window::WindowAt(i)) windows.push_back(w);
+    if (auto w = fw::Window::WindowAt(i); w && !w->IsClosed()) windows.push_back(w);
   }
   return windows;
+}
+
+// The Help menu's items, which the product configuration will enable once
+// it comes; until then the application enables those present itself.
+void EnableMenus_AppHelp() {
+  for (const auto& item : {fw::Ref<fw::MenuItem>(HelpCheckforUpdates()), fw::Ref<fw::MenuItem>(HelpAbout()), HelpHelp(),
+                           HelpReleaseNotes(), HelpReportaBug()}) {
+    if (item) item->SetEnabled(true);
+  }
+}
+
+// The application's own pictures stand for it in the message boxes and the
+// application-icon views.
+void InstallApplicationIcon() {
+  ccMsgBox::AppIconProvider = [] { return picAppIcon(); };
+  ApplicationIconCanvas::IconProvider = [] { return picAppIcon(); };
+  ApplicationIconCanvas::Icon2xProvider = [] { return picAppIcon2x(); };
 }
 
 void Run(const std::function<void()>& hook) {
@@ -101,6 +124,7 @@ void App::_EarlyStartup(fw::Application& application) {
   CoreFileTypes::_Initialize();
   _NewAppInstance(application);
   _ApplicationAddMenuHandlers();
+  InstallApplicationIcon();
 }
 
 void App::private_Reset() {
@@ -112,6 +136,9 @@ void App::private_Reset() {
     application->UnhandledException.Clear();
   }
   fw::MenuBar::SetCurrent(nullptr);
+  ccMsgBox::AppIconProvider = nullptr;
+  ApplicationIconCanvas::IconProvider = nullptr;
+  ApplicationIconCanvas::Icon2xProvider = nullptr;
   gApp = nullptr;
 }
 
@@ -173,25 +200,20 @@ void App::Event_Open() {
   window->LoadGame();
 }
 
-void App::Event_Close() { PerformAlmostQuit(); }
+void App::Event_Close() {
+  PerformAlmostQuit();
+  // Nothing may play on, or call back from the audio thread, while the
+  // process ends: the fades and sounds stop first, then the device closes.
+  Veltane::QV_SoundManager::Shutdown();
+  fw::Sound::CloseAudio();
+}
 
 bool App::Event_CancelClose() { return false; }
 
 void App::Event_EnableMenuItems() {
   if (auto item = EditPreferences()) item->SetEnabled(true);
-  // The Window menu's entries: Bring All to Front once a window is listed.
-  if (auto item = WindowBringAlltoFront()) {
-    bool listed = false;
-    for (const auto& w : WindowSnapshot()) {
-      auto tvx = w.As<WindowTVX>();
-      if (tvx && tvx->IncludeInWindowMenu && w->Visible()) listed = true;
-    }
-    if (listed) item->SetEnabled(true);
-  }
-  for (const auto& item : {fw::Ref<fw::MenuItem>(HelpCheckforUpdates()), fw::Ref<fw::MenuItem>(HelpAbout()), HelpHelp(),
-                           HelpReleaseNotes(), HelpReportaBug()}) {
-    if (item) item->SetEnabled(true);
-  }
+  CoreBasicUI::WindowMenuEnable();
+  EnableMenus_AppHelp();
 }
 
 bool App::Event_UnhandledException(const fw::RuntimeException& error) {

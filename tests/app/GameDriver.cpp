@@ -59,6 +59,11 @@ GameDriver::GameDriver() {
     return dialog.CancelButton && dialog.CancelButton->Visible ? dialog.CancelButton : dialog.ActionButton;
   });
   fw::SetMessageBoxSink([](std::string_view) {});
+  // Test programs beside this one on the same display take the keyboard
+  // focus whenever they show a window, which would deactivate the game
+  // window (and make its buttons ignore the mouse) at random moments. The
+  // framework decides the activation here, as the program's own windows ask.
+  fw::Window::SetActivationByFramework(true);
   App::private_Reset();
   App::_EarlyStartup(*fw::Application::Current());
   App::LoadPreferencesAndMakeRandom();
@@ -85,6 +90,7 @@ GameDriver::~GameDriver() {
   fw::Screens::SetTestScreens({});
   fw::SetMessageDialogResponder({});
   fw::SetMessageBoxSink({});
+  fw::Window::SetActivationByFramework(false);
   fw::System::SetClock({});
   Veltane::SetRandomSource({});
   Veltane::SetResourcesFolder(nullptr);
@@ -113,6 +119,7 @@ fw::Ref<Veltane::GameScreen> GameDriver::Play() const {
 
 void GameDriver::Step() {
   fw::Application::DoEvents(20);
+  GiveTheFocusBack();
   // A frame was drawn at the present instant: game time moves on by one
   // frame for the next. A page that stands still (paused, covered by an
   // overlay) draws none; time still moves on for the overlays.
@@ -125,6 +132,20 @@ void GameDriver::Step() {
     ++frames_;
     idleSteps_ = 0;
   }
+}
+
+void GameDriver::GiveTheFocusBack() {
+  // A window manager gives the activation to the window left in front when
+  // the active one closes (the new-high-score window); the test display has
+  // none, and the framework leaves the application without an active window.
+  fw::Ref<fw::Window> front;
+  for (int i = 0; i < fw::Window::WindowCount(); ++i) {
+    auto w = fw::Window::WindowAt(i);
+    if (!w || w->IsClosed() || !w->Visible()) continue;
+    if (w->IsActiveWindow()) return;
+    if (!front) front = w;
+  }
+  if (front) front->Activate();
 }
 
 bool GameDriver::RunUntil(const std::function<bool()>& done, int maxFrames) {

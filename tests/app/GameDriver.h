@@ -55,6 +55,7 @@ class GameDriver {
 
  private:
   void Step();
+  void GiveTheFocusBack();
   void MoveMouse(double x, double y);
 
   double now_ = 1.0e6;

@@ -1,16 +1,25 @@
-// The real program, started as its own process on the test's display and
-// driven from outside with synthetic X input (xdotool): into a game through
-// the menu's "Play", out again through the pause menu's "Quit". It must end
-// with status 0, leave no process behind, and draw frames that are not
-// black (the screenshots are kept in the build folder).
+// The real program, started as its own process on an X server of the
+// test's own and driven from outside with synthetic X input (xdotool): into
+// a game through the menu's "Play", back to the menu through the pause
+// menu's "Main Menu", and out through the menu's "Quit". It must end with
+// status 0, leave no process behind, and draw frames that are not black
+// (the screenshots are kept in the build folder). Which screen is up is
+// read from the screenshots: the green buttons stand in rows that tell the
+// menu from the loading screen and the pause menu, and the play screen's
+// heads-up strip is dark where the menu shows the sky.
+
+#include "ScreenLayout.h"
 
 #include "app/wndMain.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QProcessEnvironment>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
@@ -108,16 +117,47 @@ double Lit(const QImage& image) {
   return double(lit) / (double(image.width() / 4) * double(image.height() / 4));
 }
 
-// Whether the top strip of the playfield (where the play screen's heads-up
-// display sits) differs between the two screenshots.
-bool Different(const QImage& a, const QImage& b, const wndMain::Placement& place) {
-  if (a.isNull() || b.isNull() || a.size() != b.size()) return false;
-  int changed = 0;
-  const int top = std::max(0, place.top), bottom = place.top + int(60 * place.scale);
-  for (int y = top; y < bottom && y < a.height(); y += 2)
-    for (int x = 0; x < a.width(); x += 4)
-      if (a.pixel(x, y) != b.pixel(x, y)) ++changed;
-  return changed > 200;
+// A pixel of a button's green face.
+bool Green(QRgb p) { return qGreen(p) >= 90 && qGreen(p) > qRed(p) + 25 && qGreen(p) > qBlue(p) + 25; }
+
+QPoint OnScreen(const wndMain::Placement& place, int x, int y) {
+  return {place.left + int(x * place.scale), place.top + int(y * place.scale)};
+}
+
+// Whether the button stands there: its face left and right of its caption.
+bool ButtonShown(const QImage& image, const wndMain::Placement& place, const ScriptButton& b) {
+  if (image.isNull()) return false;
+  for (int dx : {-95, -88, -80, 80, 88, 95}) {
+    const QPoint p = OnScreen(place, b.x + dx, b.y);
+    if (!image.valid(p) || !Green(image.pixel(p))) return false;
+  }
+  return true;
+}
+
+// The play screen's heads-up strip along the top is dark, also under the
+// pause menu's veil; the other screens show the sky there.
+bool StripDark(const QImage& image, const wndMain::Placement& place) {
+  if (image.isNull()) return false;
+  for (int x : {120, 160, 620, 660}) {
+    const QPoint p = OnScreen(place, x, 10);
+    if (!image.valid(p) || qGray(image.pixel(p)) > 80) return false;
+  }
+  return true;
+}
+
+// A screen: all of its buttons shown, over the heads-up strip or not.
+bool Shows(const QImage& image, const wndMain::Placement& place, const std::string& screen, bool overPlay) {
+  const auto buttons = ScriptButtons(screen);
+  if (buttons.empty() || StripDark(image, place) != overPlay) return false;
+  for (const ScriptButton& b : buttons)
+    if (!ButtonShown(image, place, b)) return false;
+  return true;
+}
+
+bool IsMenu(const QImage& image, const wndMain::Placement& place) { return Shows(image, place, "menu", false); }
+bool IsPause(const QImage& image, const wndMain::Placement& place) { return Shows(image, place, "pause", true); }
+bool IsPlay(const QImage& image, const wndMain::Placement& place) {
+  return StripDark(image, place) && !IsPause(image, place);
 }
 
 QString WindowOf(qint64 pid) {
@@ -133,7 +173,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughThePauseMenu) {
+TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
   if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
     GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
   OwnDisplay display;
@@ -141,8 +181,8 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughThePauseMenu) {
   const QImage before = Screenshot();
   ASSERT_FALSE(before.isNull());
   const auto place = wndMain::PlaceFor(before.width(), before.height());
-  auto click = [&](int x, int y) {
-    const int sx = place.left + int(x * place.scale), sy = place.top + int(y * place.scale);
+  auto click = [&](const ScriptButton& b) {
+    const int sx = OnScreen(place, b.x, b.y).x(), sy = OnScreen(place, b.x, b.y).y();
     RunTool("xdotool", {"mousemove", QString::number(sx), QString::number(sy)});
     QThread::msleep(300);
     RunTool("xdotool", {"mousemove", QString::number(sx + 1), QString::number(sy)});
@@ -153,56 +193,85 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughThePauseMenu) {
     QThread::msleep(1000);
     RunTool("xdotool", {"mouseup", "1"});
   };
+  // Clicks at the playfield point until the screen shows what is wanted: a
+  // press that came while the screen was still fading in is simply lost.
+  auto clickUntil = [&](const ScriptButton& b, const std::function<bool(const QImage&)>& shown, QImage& seen) {
+    QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired()) {
+      click(b);
+      if (WaitFor([&] { return shown(seen = Screenshot()); }, 10000)) return true;
+    }
+    return false;
+  };
+  const QString save = QString(VELTANE_TEST_OUTPUT) + "/real-program-%1.png";
+  const auto play = ScriptButtonOf("menu", "game"), quit = ScriptButtonOf("menu", "quit"),
+             back = ScriptButtonOf("pause", "menu");
+  ASSERT_TRUE(play && quit && back) << "the screens script lacks the menu's Play or Quit or the pause menu's Main Menu";
 
   QProcess game;
   QProcessEnvironment env = Environment();
   env.insert("SDL_AUDIODRIVER", "dummy");
+  // Preferences of the test's own: the player's are not touched.
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/real-program-home";
+  QDir(home).removeRecursively();
+  QDir().mkpath(home);
+  env.insert("HOME", home);
+  env.insert("XDG_CONFIG_HOME", home + "/config");
   game.setProcessEnvironment(env);
   game.setProcessChannelMode(QProcess::ForwardedChannels);
   game.start(VELTANE_APP_EXECUTABLE, {});
   ASSERT_TRUE(game.waitForStarted(30000));
   const qint64 pid = game.processId();
+  auto stop = qScopeGuard([&] {
+    if (game.state() != QProcess::NotRunning) {
+      game.kill();
+      game.waitForFinished();
+    }
+  });
 
-  // The menu: the window is up and its frames are not black.
-  QString window;
-  ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(pid)).isEmpty(); }, 60000));
-  QImage menu;
-  ASSERT_TRUE(WaitFor([&] { return Lit(menu = Screenshot()) > 0.2; }, 60000)) << "lit: " << Lit(menu);
+  // The loading screen, then the menu, drawn and not black.
+  ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid).isEmpty(); }, 60000)) << "no window";
+  QImage shot;
+  const bool menu = WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000);
+  shot.save(save.arg(menu ? "menu" : "no-menu"));
+  ASSERT_TRUE(menu) << "lit: " << Lit(shot);
+  EXPECT_GT(Lit(shot), 0.5);
+
+  // "Play": the play screen with its heads-up display.
+  ASSERT_TRUE(clickUntil(*play, [&](const QImage& i) { return IsPlay(i, place); }, shot)) << "no game";
   QThread::msleep(3000);
-  menu = Screenshot();
-  menu.save(QString(VELTANE_TEST_OUTPUT) + "/real-program-menu.png");
-
-  // "Play": the play screen replaces the menu.
-  RunTool("xdotool", {"windowactivate", "--sync", window});
-  click(400, 270);
-  QImage play;
-  // The play screen's heads-up display fills the strip above the field,
-  // which the menu leaves to its backdrop: its pixels change.
-  ASSERT_TRUE(WaitFor([&] { return Different(play = Screenshot(), menu, place); }, 30000));
-  QThread::msleep(4000);
-  play = Screenshot();
-  play.save(QString(VELTANE_TEST_OUTPUT) + "/real-program-game.png");
-  EXPECT_GT(Lit(play), 0.2);
+  shot = Screenshot();
+  shot.save(save.arg("game"));
+  EXPECT_GT(Lit(shot), 0.2);
   EXPECT_EQ(game.state(), QProcess::Running);
 
-  // Esc pauses; the pause menu's "Quit" ends the program.
-  RunTool("xdotool", {"keydown", "Escape"});
-  QThread::msleep(1000);
-  RunTool("xdotool", {"keyup", "Escape"});
-  QThread::msleep(1500);
-  Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/real-program-pause.png");
-  click(400, 380);
-  const bool ended = game.waitForFinished(30000);
-  if (!ended) {
-    game.kill();
-    game.waitForFinished();
+  // Esc pauses the game.
+  bool paused = false;
+  for (int tries = 0; tries < 5 && !paused; ++tries) {
+    RunTool("xdotool", {"keydown", "Escape"});
+    QThread::msleep(1000);
+    RunTool("xdotool", {"keyup", "Escape"});
+    paused = WaitFor([&] { return IsPause(shot = Screenshot(), place); }, 10000);
+  }
+  ASSERT_TRUE(paused) << "Esc did not pause the game";
+  shot.save(save.arg("pause"));
+
+  // The pause menu's "Main Menu", then the menu's "Quit".
+  ASSERT_TRUE(clickUntil(*back, [&](const QImage& i) { return IsMenu(i, place); }, shot)) << "no way back";
+  bool ended = false;
+  for (int tries = 0; tries < 4 && !ended; ++tries) {
+    click(*quit);
+    ended = game.waitForFinished(20000);
   }
   ASSERT_TRUE(ended) << "the program did not quit";
   EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(game.exitCode(), 0);
-  // Nothing of it is left: neither the game nor a display guardian.
+  // Nothing of it is left: neither the game nor a display guardian of its
+  // display.
   EXPECT_NE(::kill(pid_t(pid), 0), 0);
-  EXPECT_TRUE(RunTool("pgrep", {"-f", "veltane-display-guardian"}).trimmed().isEmpty());
+  EXPECT_TRUE(RunTool("pgrep", {"-f", "veltane-display-guardian " + Environment().value("DISPLAY") + " "})
+                  .trimmed()
+                  .isEmpty());
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 
 #include "FakeDisplay.h"
 #include "GameDriver.h"
+#include "ScreenLayout.h"
 
 #include "app/App.h"
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/play/GameScreen.h"
 #include "game/screens/GameHost.h"
@@ -39,6 +41,11 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   display->current = display->modes[0];
   fw::DisplayModes::SetBackend(display);
 
+  // The buttons stand where the screens script puts them.
+  const auto playAt = ScriptButtonOf("menu", "game"), quitAt = ScriptButtonOf("menu", "quit"),
+             resumeAt = ScriptButtonOf("pause", "resume"), backAt = ScriptButtonOf("scores", "menu");
+  ASSERT_TRUE(playAt && quitAt && resumeAt && backAt) << "the screens script lacks a button the test presses";
+
   // Should the game end early, the window still gets its answer.
   game.AnswerNewHighScoreWith("Tess|ter, 1:2");
   game.Start();
@@ -50,7 +57,7 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   EXPECT_EQ(surface->Height(), 600);
 
   ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 30)) << game.ScreenName();
-  ASSERT_TRUE(game.ClickAndWait(400, 270, [&] { return !game.Play().IsNil(); }));
+  ASSERT_TRUE(game.ClickAndWait(playAt->x, playAt->y, [&] { return !game.Play().IsNil(); }));
   auto play = game.Play();
 
   // The first level, played to its end: the second level takes its place.
@@ -72,7 +79,7 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   game.RunFrames(30);
   game.PressKey(fw::Keyboard::kKeyEscape);
   EXPECT_TRUE(play->Paused());
-  ASSERT_TRUE(game.ClickAndWait(400, 250, [&] { return !play->Paused(); }));
+  ASSERT_TRUE(game.ClickAndWait(resumeAt->x, resumeAt->y, [&] { return !play->Paused(); }));
 
   // A lethal bite; the high score is typed in while the game waits.
   game.RunFrames(10);
@@ -86,20 +93,23 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   EXPECT_FALSE(CorePreferences::GetPrefsStrValue("SavedScores").empty());
 
   // The scores screen's "Main Menu" button leads back to the menu.
-  const bool back = game.ClickAndWait(280, 470, [&] { return game.ScreenName() == "menu"; });
+  const bool back = game.ClickAndWait(backAt->x, backAt->y, [&] { return game.ScreenName() == "menu"; });
   EXPECT_TRUE(back) << "the scores screen reached from the game over shows no buttons";
   if (!back) {
     window->cvsGame()->ButtonClicked("menu");
     ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 10));
   }
-  const bool quit = game.ClickAndWait(400, 530, [&] { return game.QuitStatus().has_value(); });
+  const bool quit = game.ClickAndWait(quitAt->x, quitAt->y, [&] { return game.QuitStatus().has_value(); });
   EXPECT_TRUE(quit) << "the menu's Quit button did nothing";
   if (!quit) window->cvsGame()->ButtonClicked("quit");
   ASSERT_TRUE(game.QuitStatus().has_value());
   EXPECT_EQ(*game.QuitStatus(), 0);
 
-  // The quit work: the scores survive a fresh read of the store.
-  App::Current()->PerformAlmostQuit();
+  // The application's quit: the quit work, then the sound goes quiet. The
+  // scores survive a fresh read of the store.
+  App::Current()->Event_Close();
+  EXPECT_TRUE(Veltane::QV_SoundManager::Music().IsNil());
+  EXPECT_EQ(Veltane::QV_SoundManager::FadeCount(), 0);
   // A full-screen window leaves full screen before it closes, which takes a
   // turn or two of the event loop.
   EXPECT_TRUE(game.RunUntil([] { return App::Current()->GetMainWindow().IsNil(); }, 60 * 10));
