@@ -12,6 +12,7 @@
 // effects.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
+// VELTANE_BENCH_CPU=1 reports CPU time in place of wall-clock time.
 
 #include "game/content/Boss.h"
 #include "game/content/Level.h"
@@ -46,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,7 +57,16 @@ namespace {
 
 using namespace Veltane;
 
+// Wall-clock seconds; with VELTANE_BENCH_CPU set, the CPU seconds of the
+// whole process instead (the renderer's threads included), which a busy
+// shared machine disturbs far less when comparing two builds.
 double Seconds() {
+  static const bool cpu = std::getenv("VELTANE_BENCH_CPU") != nullptr;
+  if (cpu) {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -181,11 +192,12 @@ int main(int argc, char** argv) {
     std::ofstream(argv[2], std::ios::binary)
         << ctx->Graphics()->GetPicture(0, 0, 800, 600)->ToPicture()->GetData(fw::Picture::FormatPNG);
   }
-  std::printf("play screen, level %lld (%s), %zu bugs listed, %zu effects, %lld sprites, 800 x 600, LP_NUM_THREADS=%s, %d frames\n",
+  std::printf("play screen, level %lld (%s), %zu bugs listed, %zu effects, %lld sprites, 800 x 600, LP_NUM_THREADS=%s, %d frames, %s\n",
               static_cast<long long>(wave.screen->Score->Level),
               wave.screen->level->boss ? wave.screen->level->boss->Name.c_str() : "no boss", wave.screen->bugs.size(),
               wave.effects.size(),
-              static_cast<long long>(wave.screen->SpriteCount()), std::getenv("LP_NUM_THREADS"), frames);
+              static_cast<long long>(wave.screen->SpriteCount()), std::getenv("LP_NUM_THREADS"), frames,
+              std::getenv("VELTANE_BENCH_CPU") ? "CPU time" : "wall-clock time");
   Report("frame step", steps);
   Report("drawing", draws);
   Report("whole frame", totals);

@@ -225,6 +225,7 @@ TEST_F(GameCourse, AScoreOfNothingGoesStraightToTheCredits) {
   game->LoadLevel();
   EXPECT_TRUE(game->credits);
   EXPECT_FALSE(Veltane::NewHighScore::IsOpen());
+  EXPECT_EQ(highScoresCancelled, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/RoundupScreen.h"
+#include "game/content/QV_SoundManager.h"
 
 namespace {
 
@@ -56,6 +57,26 @@ TEST_F(Overlays, StateTable) {
     }
     EXPECT_EQ(State(), c.state) << "after " << a;
   }
+}
+
+TEST_F(Overlays, MusicFollowsThePauseButNotTheRoundup) {
+  WriteSound("music/one.wav");
+  WriteSound("music/pause.wav");
+  const fw::Ref<fw::Sound> level = Veltane::LoadSound("music/one.wav");
+  const fw::Ref<fw::Sound> pause = Veltane::LoadSound("music/pause.wav");
+  if (!level || !pause) GTEST_SKIP() << "no sounds without an audio back end";
+  using Veltane::QV_SoundManager;
+  NewGame();
+  EXPECT_EQ(QV_SoundManager::Music(), level);
+  screen->SetPaused(true);
+  EXPECT_EQ(QV_SoundManager::Music(), pause);
+  screen->SetPaused(false);
+  EXPECT_EQ(QV_SoundManager::Music(), level);
+  screen->ShowRoundup(true);
+  EXPECT_EQ(QV_SoundManager::Music(), level);
+  screen->ShowRoundup(false);
+  EXPECT_EQ(QV_SoundManager::Music(), level);
+  QV_SoundManager::Shutdown();
 }
 
 TEST_F(Overlays, LostFocusPausesThroughPaused) {
