@@ -62,6 +62,15 @@ void EnableMenus_AppHelp() {
   }
 }
 
+// The platform's quit command: the File menu's Quit ends the event loop,
+// and the application's Close does the quit work.
+void BindQuitCommand() {
+  fw::MenuCommands::AddApplicationHandler("FileQuit", [] {
+    if (auto* application = fw::Application::Current()) application->Quit(0);
+    return true;
+  });
+}
+
 // The application's own pictures stand for it in the message boxes and the
 // application-icon views.
 void InstallApplicationIcon() {
@@ -124,6 +133,7 @@ void App::_EarlyStartup(fw::Application& application) {
   CoreFileTypes::_Initialize();
   _NewAppInstance(application);
   _ApplicationAddMenuHandlers();
+  BindQuitCommand();
   InstallApplicationIcon();
 }
 
