@@ -25,6 +25,11 @@
 
 namespace {
 
+// The largest side of a picture: four times the playfield, far beyond any
+// picture of the game, and small enough that a slip of the pen in a source
+// cannot ask for gigabytes.
+constexpr int kLargestSide = 4096;
+
 int Render(const QString& in, const QString& out, int width, int height) {
   QSvgRenderer svg(in);
   if (!svg.isValid()) {
@@ -37,7 +42,17 @@ int Render(const QString& in, const QString& out, int width, int height) {
     std::fprintf(stderr, "svgrender: %s has no size\n", qPrintable(in));
     return 1;
   }
+  if (size.width() > kLargestSide || size.height() > kLargestSide) {
+    std::fprintf(stderr, "svgrender: %s is %d x %d, larger than %d on a side\n", qPrintable(in), size.width(),
+                 size.height(), kLargestSide);
+    return 1;
+  }
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) {
+    std::fprintf(stderr, "svgrender: no memory for the %d x %d picture of %s\n", size.width(), size.height(),
+                 qPrintable(in));
+    return 1;
+  }
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
@@ -120,8 +135,18 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietHandler);
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() >= 4 && args[1] == "render") {
-    const int w = args.size() >= 6 ? args[4].toInt() : 0, h = args.size() >= 6 ? args[5].toInt() : 0;
+  if ((args.size() == 4 || args.size() == 6) && args[1] == "render") {
+    int w = 0, h = 0;
+    if (args.size() == 6) {
+      bool wOk = false, hOk = false;
+      w = args[4].toInt(&wOk);
+      h = args[5].toInt(&hOk);
+      if (!wOk || !hOk || w <= 0 || h <= 0) {
+        std::fprintf(stderr, "svgrender: the size %s x %s is not two whole numbers above 0\n", qPrintable(args[4]),
+                     qPrintable(args[5]));
+        return 2;
+      }
+    }
     return Render(args[2], args[3], w, h);
   }
   if (args.size() >= 4 && args[1] == "sheet") return Sheet(args[2], args[3], args.mid(4));

@@ -29,15 +29,26 @@ endfunction()
 # The test binary is made after every list is read.
 cmake_language(DEFER CALL veltane_content_test_waits)
 
-# The synthesiser refuses a faulty description with a clear message, naming
-# the line, and writes nothing; none of these may crash it or exhaust memory.
+# The content tools refuse faulty sources with a clear message, naming the
+# file (and for the synthesiser the line), and write nothing; none of these
+# may crash them or exhaust memory.
+function(veltane_tool_fault test tool out expected)
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:${tool}> "-DARGS=${ARGN}" -DOUT=${out}
+            "-DEXPECTED=${expected}" -P ${CMAKE_CURRENT_SOURCE_DIR}/assets/ToolFault.cmake)
+  set_tests_properties(${test} PROPERTIES LABELS game)
+endfunction()
 function(veltane_synth_fault name description expected)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/synth-faults)
   file(WRITE ${dir}/${name}.synth "${description}")
-  add_test(NAME ContentSynthRefuses.${name}
-    COMMAND ${CMAKE_COMMAND} -DSYNTH=$<TARGET_FILE:synth> -DIN=${dir}/${name}.synth -DOUT=${dir}/${name}.wav
-            "-DEXPECTED=${expected}" -P ${CMAKE_CURRENT_SOURCE_DIR}/assets/SynthFault.cmake)
-  set_tests_properties(ContentSynthRefuses.${name} PROPERTIES LABELS game)
+  veltane_tool_fault(ContentSynthRefuses.${name} synth ${dir}/${name}.wav "${expected}"
+                     ${dir}/${name}.synth ${dir}/${name}.wav)
+endfunction()
+function(veltane_svgrender_fault name source expected)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/svgrender-faults)
+  file(WRITE ${dir}/${name}.svg "${source}")
+  veltane_tool_fault(ContentSvgrenderRefuses.${name} svgrender ${dir}/${name}.png "${expected}"
+                     render ${dir}/${name}.svg ${dir}/${name}.png ${ARGN})
 endfunction()
 if(TARGET synth)
   veltane_synth_fault(UnknownWave "tone wave=sqare\n" "UnknownWave.synth:1: unknown wave \"sqare\"")
@@ -51,4 +62,12 @@ if(TARGET synth)
   veltane_synth_fault(BadNote "tempo 120 4\nvoice lead wave=sine\npart a\nlead: C4 X9\nsong a\n" "BadNote.synth:4: not a note: \"X9\"")
   veltane_synth_fault(MissingPart "tempo 120 4\nsong chorus\n\n" "MissingPart.synth:2: song names no part \"chorus\"")
   veltane_synth_fault(Silence "# nothing but a comment\n" "the description makes no sound")
+endif()
+if(TARGET svgrender)
+  set(_svg "<svg xmlns=\"http://www.w3.org/2000/svg\"")
+  veltane_svgrender_fault(Malformed "${_svg} width=\"10\" height=\"10\"><rect" "cannot read")
+  veltane_svgrender_fault(NoSize "${_svg} width=\"0\" height=\"0\"/>" "has no size")
+  veltane_svgrender_fault(Huge "${_svg} width=\"200000\" height=\"600\"/>" "is 200000 x 600, larger than 4096 on a side")
+  veltane_svgrender_fault(BadSize "${_svg} width=\"10\" height=\"10\"/>" "the size -5 x 10 is not two whole numbers above 0"
+                          -5 10)
 endif()
