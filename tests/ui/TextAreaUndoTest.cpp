@@ -218,6 +218,8 @@ TEST(TextAreaUndo, FocusLossBringsNumbersIntoNormalForm) {
       {false, true, true, false, false, "2.5", "2.5", 0},
       {false, true, true, false, false, "-2.5", "2.5", 1},
       {false, true, false, false, true, "", "", 0},
+      {false, true, false, false, true, "0", "0", 0},
+      {false, true, false, false, true, "abc", "0", 1},
       {true, true, false, false, false, "7", "7.00", 1},
   };
   for (const auto& c : cases) {
@@ -318,6 +320,43 @@ TEST(TextAreaUndo, ReplacingThroughTheSelection) {
   a->SetReadOnly(true);
   a->StyleReplaceAll("cats", "x");
   EXPECT_EQ(a->Value(), "cats cats cats bird");
+}
+
+TEST(TextAreaUndo, ReplaceAllByTable) {
+  struct Case {
+    std::string text, find, replacement, after;
+  };
+  const std::vector<Case> cases = {
+      {"banana", "a", "aa", "baanaanaa"},
+      {"xaxbx", "X", "", "ab"},
+      {"The cat and the Cat", "dog", "bird", "The cat and the Cat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.find);
+    Area a(false, c.text);
+    a->SetSelectionStart(1);
+    a->SetSelectionLength(2);
+    a->StyleReplaceAll(c.find, c.replacement);
+    EXPECT_EQ(a->Value(), c.after);
+    if (c.after == c.text) {
+      EXPECT_EQ(a->SelectionStart(), 1) << "nothing found leaves the selection";
+      EXPECT_EQ(a->SelectionLength(), 2);
+    }
+  }
+}
+
+TEST(TextAreaUndo, ParagraphAlignmentsTravelAsCodes) {
+  Area a(true, "left\ncentre\nright\ndefault");
+  a->SetAllowStyledText(true);
+  ASSERT_EQ(a->ParagraphCount(), 4);
+  a->SetParaghraphAlignments({0, 1, 2, -1});
+  EXPECT_EQ(a->ParaghraphAlignments(), (std::vector<int64_t>{0, 1, 2, -1}));
+  // Fewer codes than paragraphs: the rest keep their alignment.
+  a->SetParaghraphAlignments({1, 1});
+  EXPECT_EQ(a->ParaghraphAlignments(), (std::vector<int64_t>{1, 1, 2, -1}));
+  // An unknown code leaves its paragraph alone; -2 is the default.
+  a->SetParaghraphAlignments({7, -2, 7, 7});
+  EXPECT_EQ(a->ParaghraphAlignments(), (std::vector<int64_t>{1, -1, 2, -1}));
 }
 
 TEST(TextAreaUndo, SavedSelectionComesBack) {
