@@ -95,6 +95,9 @@ void VeltaneScreen::Event_NextFrame(double dt) {
   // A handler may replace this page (a button, the loading screen): the
   // screen stays alive until its frame is over.
   const fw::Ref<VeltaneScreen> keep = Self();
+  // The page's own step comes first: it counts down the fade of the
+  // backdrop it replaced, which would otherwise stay over the new one.
+  RBGLSprites::SpritePage::Event_NextFrame(dt);
   const fw::Ref<fw::Window> window = Window();
   if (!window) return;
   for (int64_t code = 1; code < static_cast<int64_t>(keysdown.size()); ++code) {

@@ -27,6 +27,7 @@ class ScreenDrawing : public ScreensTest::ScreensFixture {
     WritePicture("pictures/red.png", 100, 50, 0xFF0000);
     WritePicture("pictures/blue.png", 800, 600, 0x0000FF);
     WritePicture("pictures/bar.png", 200, 10, 0x00FF00);
+    WritePicture("pictures/green.png", 800, 600, 0x00FF00);
     LoadScreens(R"(<screen><name>extras</name><backdrop path="pictures/blue.png"/>
                      <image path="pictures/red.png" x="0" y="0"/>
                      <image path="pictures/red.png" x="-0" y="100" foreground="true"/>
@@ -34,7 +35,8 @@ class ScreenDrawing : public ScreensTest::ScreensFixture {
                    <screen><name>loading</name><backdrop path="pictures/blue.png"/>
                      <loading-bar path="pictures/bar.png" x="300" y="400"/>
                      <file path="a.txt"/><file path="b.txt"/></screen>
-                   <screen><name>game over</name></screen>)");
+                   <screen><name>game over</name></screen>
+                   <screen><name>other</name><backdrop path="pictures/green.png"/></screen>)");
     MakeSurface();
     window->Show();
     fw::Application::DoEvents(50);
@@ -67,6 +69,22 @@ TEST_F(ScreenDrawing, BackgroundPicturesLieUnderTheSpritesForegroundOnesOver) {
   EXPECT_TRUE(Near(Pixel(95, 45), {255, 0, 0, 255}));  // the picture beside the button
   EXPECT_TRUE(Near(Pixel(50, 125), {255, 0, 0, 255}));  // the foreground picture over the button
   EXPECT_TRUE(Near(Pixel(400, 300), {0, 0, 255, 255}));
+}
+
+TEST_F(ScreenDrawing, APageSwitchFadesTheOldBackdropOutOverOneSecond) {
+  surface->SetPage(Veltane::Screens::LoadScreen("extras"));
+  auto other = Veltane::Screens::LoadScreen("other");
+  surface->SetPage(other);
+  EXPECT_TRUE(Near(Pixel(400, 300), {0, 0, 255, 255}));  // the old backdrop still whole
+  other->Update(0.5);
+  EXPECT_TRUE(Near(Pixel(400, 300), {0, 128, 128, 255}, 12));
+  other->Update(0.6);
+  EXPECT_TRUE(Near(Pixel(400, 300), {0, 255, 0, 255}));
+  // A fade the page starts itself (a level's new backdrop) runs out alike.
+  other->FadeBackground(Veltane::LoadPicture("pictures/blue.png"));
+  EXPECT_TRUE(Near(Pixel(400, 300), {0, 0, 255, 255}));
+  other->Update(1.1);
+  EXPECT_TRUE(Near(Pixel(400, 300), {0, 255, 0, 255}));
 }
 
 TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
