@@ -274,4 +274,55 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
                   .isEmpty());
 }
 
+// SIGTERM and SIGINT in the middle of a game end the program the orderly
+// way: the quit work runs and the status is 0, with nothing left behind.
+TEST(RealProgramTest, ASignalDuringAGameEndsTheProgramTheOrderlyWay) {
+  if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
+    GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
+  OwnDisplay display;
+  ASSERT_TRUE(display.Start()) << "no X server of the test's own";
+  const QImage before = Screenshot();
+  ASSERT_FALSE(before.isNull());
+  const auto place = wndMain::PlaceFor(before.width(), before.height());
+  const auto play = ScriptButtonOf("menu", "game");
+  ASSERT_TRUE(play);
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    QProcess game;
+    QProcessEnvironment env = Environment();
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    game.setProcessEnvironment(env);
+    game.setProcessChannelMode(QProcess::ForwardedChannels);
+    game.start(VELTANE_APP_EXECUTABLE, {});
+    ASSERT_TRUE(game.waitForStarted(30000));
+    const qint64 pid = game.processId();
+    QImage shot;
+    ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000));
+    bool playing = false;
+    for (int tries = 0; tries < 6 && !playing; ++tries) {
+      const QPoint p = OnScreen(place, play->x, play->y);
+      RunTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+      QThread::msleep(300);
+      RunTool("xdotool", {"mousemove", QString::number(p.x() + 1), QString::number(p.y())});
+      RunTool("xdotool", {"mousedown", "1"});
+      QThread::msleep(1000);
+      RunTool("xdotool", {"mouseup", "1"});
+      playing = WaitFor([&] { return IsPlay(shot = Screenshot(), place); }, 10000);
+    }
+    ASSERT_TRUE(playing);
+    ::kill(pid_t(pid), sig);
+    const bool ended = game.waitForFinished(60000);
+    if (!ended) {
+      game.kill();
+      game.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_TRUE(RunTool("pgrep", {"-f", "veltane-display-guardian " + Environment().value("DISPLAY") + " "})
+                    .trimmed()
+                    .isEmpty());
+  }
+}
+
 }  // namespace
