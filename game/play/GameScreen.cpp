@@ -82,7 +82,9 @@ fw::Ref<GameScreen> GameScreen::SelfGame() {
   return fw::Ref<GameScreen>(std::dynamic_pointer_cast<GameScreen>(RBGL::RBGLView::shared_from_this()));
 }
 
-bool GameScreen::IsGameOver() const noexcept { return static_cast<bool>(gameover) || static_cast<bool>(credits); }
+bool GameScreen::IsGameOver() const noexcept {
+  return gameEnded || static_cast<bool>(gameover) || static_cast<bool>(credits);
+}
 
 // ---------------------------------------------------------------- set-up
 
@@ -131,6 +133,9 @@ void GameScreen::Event_LostFocus() {
 
 void GameScreen::SetPaused(bool value) {
   if (value == mPaused) return;
+  // An ended game is not paused: the focus the new-high-score window takes,
+  // or a key during the credits, would leave the pause overlay under them.
+  if (value && IsGameOver()) return;
   mPaused = value;
   ShowPauseMenu(value);
 }
@@ -192,6 +197,8 @@ void GameScreen::LoadLevel() {
 
   if (!credits && levelNumber == Levels::Count()) {
     levelEnd = true;
+    // Over from here on, before the window below takes the focus.
+    gameEnded = true;
     if (Score->IsHighScore()) {
       ModalHold hold(SelfGame());
       NewHighScore::AskModal(Score);

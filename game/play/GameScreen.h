@@ -45,7 +45,8 @@ class GameScreen : public VeltaneScreen, public BugHost {
   ~GameScreen() override;
 
   // Whether the game is paused. Setting a new value shows or hides the
-  // pause overlay; setting the value it has does nothing.
+  // pause overlay; setting the value it has does nothing, and neither does
+  // pausing a game that is over.
   [[nodiscard]] bool Paused() const override { return mPaused; }
   void SetPaused(bool value);
 
@@ -97,7 +98,9 @@ class GameScreen : public VeltaneScreen, public BugHost {
   [[nodiscard]] const NameTable<PowerupDrop>& PowerupTable() const noexcept { return mpowerups; }
   [[nodiscard]] fw::Ref<Veltane::Score> CurrentWorldScore() const noexcept { return WorldScore; }
   [[nodiscard]] fw::Ref<Arm> PlayerArm() const noexcept { return armSprite; }
-  // Whether the game has ended: game over, or the credits after the last level.
+  // Whether the game has ended: game over, or the last level played (from
+  // the new-high-score window on, then the credits). An ended game cannot
+  // be paused.
   [[nodiscard]] bool IsGameOver() const noexcept;
 
   // The event handlers, public for the tests that drive them.
@@ -120,6 +123,9 @@ class GameScreen : public VeltaneScreen, public BugHost {
   void ShowCredits();
 
   fw::Ref<Arm> armSprite;
+  // Set when the last level has been played, before the new-high-score
+  // window opens; the credits follow.
+  bool gameEnded = false;
   double bossBarOpacity = 1.0;
   // The number of the level being played; Score's Level follows it while
   // the game is not over.

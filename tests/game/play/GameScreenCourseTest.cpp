@@ -218,6 +218,44 @@ TEST_F(GameCourse, AHighScoreIsOfferedBeforeTheCreditsWhileEveryViewHolds) {
   Veltane::Scores::Clear();
 }
 
+TEST_F(GameCourse, AnEndedGameIsNotPaused) {
+  Veltane::Scores::Clear();
+  cancelHighScores = false;
+  auto game = NewGame();
+  game->LoadLevel();
+  game->LoadLevel();
+  game->AwardPoints(900);
+  bool overWhileAsked = false;
+  // The window takes the focus from the game: the play screen loses it too.
+  fw::Timer timer;
+  timer.SetPeriod(20);
+  timer.Action = [&] {
+    const auto window = Veltane::NewHighScore::Current();
+    if (!window || !window->Visible()) {
+      timer.SetRunMode(fw::Timer::RunModes::Single);
+      return;
+    }
+    overWhileAsked = game->IsGameOver();
+    game->FireEvent("lostfocus");
+    game->SetPaused(true);
+    window->btnCancel()->Push();
+  };
+  timer.SetRunMode(fw::Timer::RunModes::Single);
+  game->LoadLevel();
+  EXPECT_TRUE(overWhileAsked);
+  ASSERT_TRUE(game->credits);
+  EXPECT_FALSE(game->Paused());
+  EXPECT_FALSE(game->Pause->Visible());
+  EXPECT_TRUE(game->Running());
+  EXPECT_TRUE(game->credits->Running());
+  // Nor by Esc while the credits roll.
+  game->Event_GameKey("esc");
+  Step();
+  EXPECT_FALSE(game->Pause->Visible());
+  EXPECT_TRUE(game->Running());
+  Veltane::Scores::Clear();
+}
+
 TEST_F(GameCourse, AScoreOfNothingGoesStraightToTheCredits) {
   auto game = NewGame();
   game->LoadLevel();

@@ -311,4 +311,31 @@ TEST_F(HudDrawing, LevelBannerFadesOverItsThirdSecond) {
   }
 }
 
+// The play screen drawn whole, as the game surface paints it.
+TEST_F(HudDrawing, EachLevelShowsItsOwnBackdropOnceItsFadeIsOver) {
+  WritePicture("backdrops/two.png", 80, 60, 0x40A040);
+  WriteScript("levels", "<level><backdrop>backdrops/one.png</backdrop><bug name=\"ant\" count=\"1\" startTime=\"99\"/></level>"
+                        "<level><backdrop>backdrops/two.png</backdrop><bug name=\"ant\" count=\"1\" startTime=\"99\"/></level>");
+  Veltane::Levels::LoadList();
+  NewGame();
+  auto backdropPixel = [&] {
+    context->Graphics()->Bind();
+    RBGL::RBGLContext::Clear();
+    screen->DrawInto(context->Graphics(), 0, 0);
+    return Pixel(60, 45);
+  };
+  Steps(70);
+  EXPECT_TRUE(Near(backdropPixel(), {0x20, 0x30, 0x40, 255}));
+  screen->LoadLevel();
+  ASSERT_EQ(screen->Score->Level, 2);
+  // Half a second on, the old backdrop still shows through the new one.
+  Steps(30);
+  const RGBA half = backdropPixel();
+  EXPECT_FALSE(Near(half, {0x20, 0x30, 0x40, 255}, 8));
+  EXPECT_FALSE(Near(half, {0x40, 0xA0, 0x40, 255}, 8));
+  // After the second of its fade only the level's own is left.
+  Steps(40);
+  EXPECT_TRUE(Near(backdropPixel(), {0x40, 0xA0, 0x40, 255}));
+}
+
 }  // namespace
