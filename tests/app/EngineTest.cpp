@@ -12,6 +12,7 @@
 
 #include "framework/Application.h"
 #include "framework/System.h"
+#include "framework/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,26 @@ TEST_F(EngineTest, WaitsForALaggingDisplayAndGivesUpAfterTheTimeOut) {
   EXPECT_EQ(display->current, user);
   EXPECT_FALSE(App::Current()->xStartResolution);
   EXPECT_FALSE(display->armed);
+}
+
+TEST_F(EngineTest, AnActivationDuringTheWaitStartsNoSecondSwitch) {
+  // The window comes to the front while the display is still changing: the
+  // events the wait serves call the switch again, which must return at once.
+  display->lag = 20;
+  int nested = 0;
+  fw::Timer activation;
+  activation.SetPeriod(0);
+  activation.Action = [&] {
+    ++nested;
+    Engine::ChangeResolution();
+  };
+  activation.SetRunMode(fw::Timer::RunModes::Single);
+  Engine::ChangeResolution();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(display->switches, 1);
+  EXPECT_EQ(display->arms, 1);
+  EXPECT_TRUE(Engine::IsResolution(800, 600));
+  EXPECT_EQ(*App::Current()->xStartResolution, user);
 }
 
 TEST_F(EngineTest, ARefusedRestoreDropsTheSavedModeAndKeepsTheGuardian) {
