@@ -2,6 +2,7 @@
 
 #include "framework/ShowURL.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QTextBrowser>
 #include <QUrl>
@@ -12,10 +13,12 @@ namespace fw {
 
 namespace {
 
-// Answers the page's own requests for resources with nothing.
+// Answers the page's own requests for resources with nothing. The answer
+// is an empty byte array, not a null variant: on a null answer the text
+// document goes and reads the named local file itself.
 class PageView final : public QTextBrowser {
  public:
-  QVariant loadResource(int, const QUrl&) override { return {}; }
+  QVariant loadResource(int, const QUrl&) override { return QVariant(QByteArray()); }
 };
 
 PageView* V(QWidget* w) { return static_cast<PageView*>(w); }

@@ -99,10 +99,7 @@ TEST_F(HTMLViewerTVXTest, PagesGoneOrStuckAreSkippedOrLogged) {
   EXPECT_EQ(log.size(), 1u);
 }
 
-// Off until the framework's view also stops the text document's own reading
-// of local files: a resource the view answers with nothing, the document
-// then reads from the disk itself.
-TEST_F(HTMLViewerTVXTest, DISABLED_APageFetchesNothingBeyondItself) {
+TEST_F(HTMLViewerTVXTest, APageFetchesNothingBeyondItself) {
   // The page names a style sheet and a picture by absolute file address. Both
   // are one pipe: a viewer that fetched either would open it for reading,
   // which lets the writer below through.
