@@ -3,6 +3,7 @@
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
+#include "game/enemies/EffectLayers.h"
 
 #include "rbgl/RBGLColor.h"
 
@@ -24,7 +25,7 @@ Smear::Smear(const fw::Ref<Veltane::Bug>& theBug, fw::Color colour) {
   bug = theBug;
   SetOffsetX(-30.0);
   SetOffsetY(-60.0);
-  Priority = theBug->Priority - 1.0;
+  Priority = theBug->Priority + EffectLayers::kSmear;
   SetTint(RBGL::RBGLColor(colour));
   Opacity = 1.0;
   if (shown) ScaleX = 0.8 * w / static_cast<double>(picture->Width());

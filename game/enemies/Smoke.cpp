@@ -3,6 +3,7 @@
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
+#include "game/enemies/EffectLayers.h"
 
 #include "rbgl/RBGLColor.h"
 
@@ -22,7 +23,7 @@ Smoke::Smoke(const fw::Ref<Bug>& bug, fw::Color colour) {
   Y = bug->Y;
   SetTint(RBGL::RBGLColor(colour));
   SetCentered(true);
-  Priority = bug->Priority;
+  Priority = bug->Priority + EffectLayers::kSmoke;
   Opacity = 0.75;
   Orientation = Rnd() * 3.14159 * 2.0;
   SetScale(Rnd() * 0.1 * 4.0 + 0.1);

@@ -4,6 +4,7 @@
 #include "game/content/Images.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
+#include "game/enemies/EffectLayers.h"
 
 #include "rbgl/RBGLColor.h"
 
@@ -24,7 +25,7 @@ Splat::Splat(const fw::Ref<Bug>& bug, fw::Color colour) {
   X = bug->X;
   Y = bug->Y;
   SetCentered(true);
-  Priority = bug->Priority - 1.0;
+  Priority = bug->Priority + EffectLayers::kSplat;
   SetTint(RBGL::RBGLColor(colour));
   Opacity = 0.75 + 0.25 * Rnd();
   Orientation = bug->Orientation;

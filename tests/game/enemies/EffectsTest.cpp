@@ -1,12 +1,14 @@
 #include "EnemiesFixture.h"
 
 #include "game/content/Images.h"
+#include "game/enemies/EffectLayers.h"
 #include "game/enemies/Smear.h"
 #include "game/enemies/Smoke.h"
 #include "game/enemies/Splat.h"
 
 #include "rbgl/RBGLColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -38,7 +40,7 @@ TEST_F(EffectsTest, ASplatFadesOverFiveSeconds) {
   EXPECT_EQ(splat->X, 500.0);
   EXPECT_EQ(splat->Y, 300.0);
   EXPECT_TRUE(splat->Centered());
-  EXPECT_EQ(splat->Priority, bug->Priority - 1);
+  EXPECT_EQ(splat->Priority, bug->Priority + Veltane::EffectLayers::kSplat);
   EXPECT_EQ(splat->Orientation, 0.3);
   EXPECT_EQ(splat->ScaleX, 1.0) << "twice the bug's 40 pixels on an 80-pixel picture";
   EXPECT_EQ(splat->ScaleY, 1.0);
@@ -56,6 +58,39 @@ TEST_F(EffectsTest, ASplatFadesOverFiveSeconds) {
   EXPECT_NEAR(splat->Opacity, opacity / 2, 1e-9);
   Step(51, 0.05);
   EXPECT_FALSE(Attached(splat));
+}
+
+// Effects of several kills, made in the order of the kills: the view draws
+// every splat, then every smear, then the bugs, then every puff, so the
+// picture changes between draws only from one kind to the next; splat and
+// smear stay under their bugs and the puffs over them, and bugs of another
+// layer stay apart.
+TEST_F(EffectsTest, EffectsDrawKindByKindUnderAndOverTheirBugs) {
+  const fw::Ref<Bug> other = Spawn("ant");
+  const fw::Ref<Bug> flier = Spawn("ant");
+  other->Priority = bug->Priority;
+  flier->Priority = bug->Priority + 0.5;
+  Step(1, 0.05);
+  std::vector<fw::Ref<RBGLSprites::RBGLSprite>> splats, smears, smokes;
+  for (const fw::Ref<Bug>& b : {bug, other, flier, bug}) {
+    splats.push_back(fw::New<Veltane::Splat>(b, fw::Color(0x804000)));
+    smears.push_back(fw::New<Veltane::Smear>(b, fw::Color(0x804000)));
+    smokes.push_back(fw::New<Veltane::Smoke>(b, fw::Color(0xFFFFFF)));
+    screen->Attach(splats.back());
+    screen->Attach(smears.back());
+    screen->Attach(smokes.back());
+  }
+  Step(1, 0.05);
+  std::string order;
+  for (const fw::Ref<RBGLSprites::RBGLSprite>& s : screen->private_sorted_sprites()) {
+    if (std::find(splats.begin(), splats.end(), s) != splats.end()) order += 'p';
+    else if (std::find(smears.begin(), smears.end(), s) != smears.end()) order += 'm';
+    else if (std::find(smokes.begin(), smokes.end(), s) != smokes.end()) order += 's';
+    else if (s == flier) order += 'F';
+    else if (s == bug || s == other) order += 'B';
+  }
+  // Three kills of the lower layer, one of the flier's (half a layer up).
+  EXPECT_EQ(order, "pppmmmpmBBsssFs");
 }
 
 TEST_F(EffectsTest, ASmearFollowsItsBugWhileItStretchesAndFades) {
@@ -94,7 +129,7 @@ TEST_F(EffectsTest, ASmokePuffGrowsAndFadesOverTwoSeconds) {
     EXPECT_GE(smoke->X, 480.0);
     EXPECT_LT(smoke->X, 520.0);
     EXPECT_EQ(smoke->Y, 300.0);
-    EXPECT_EQ(smoke->Priority, bug->Priority);
+    EXPECT_EQ(smoke->Priority, bug->Priority + Veltane::EffectLayers::kSmoke);
     EXPECT_EQ(smoke->Tint(), RBGL::RBGLColor(255, 255, 255, 255)) << "alpha of the colour is ignored";
     EXPECT_EQ(smoke->Opacity, 0.75);
     EXPECT_GE(smoke->Orientation, 0.0);
