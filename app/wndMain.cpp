@@ -13,9 +13,13 @@
 
 #include "framework/Color.h"
 #include "framework/Cursors.h"
+#include "framework/Keyboard.h"
+#include "framework/MenuItem.h"
 #include "framework/Screen.h"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 
 wndMain::wndMain() {
   Layout();
@@ -24,6 +28,12 @@ wndMain::wndMain() {
   Events.Close = [this] { Event_Close(); };
   Events.Activate = [this] { cvsGame_Activate(); };
   Events.Deactivate = [this] { cvsGame_Deactivate(); };
+  // The game's frame polls the keys the same way; a few polls a frame's
+  // length apart catch every press a player makes.
+  tmrShortcuts_ = std::make_unique<fw::Timer>();
+  tmrShortcuts_->SetPeriod(30);
+  tmrShortcuts_->Action = [this] { CheckShortcuts(); };
+  tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
 wndMain::~wndMain() = default;
@@ -125,7 +135,10 @@ void wndMain::Event_Resized() {
   cvsGame_->SetBounds(p.left, p.top, kPlayfieldWidth, kPlayfieldHeight);
 }
 
-void wndMain::Event_Close() { fw::Cursors::Show(); }
+void wndMain::Event_Close() {
+  tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Off);
+  fw::Cursors::Show();
+}
 
 void wndMain::cvsGame_Open() {
   if (cvsGame_) fw::Cursors::SetInvisible(*cvsGame_);
@@ -146,6 +159,77 @@ void wndMain::cvsGame_Deactivate() {
   }
   fw::Cursors::Show();
   Engine::RestoreResolution();
+}
+
+namespace {
+
+// The virtual key code of a shortcut's key character (the original
+// platform's codes, as the keyboard state reads them); -1 for none.
+int KeyCodeOf(char c) {
+  static constexpr const char* kLetters = "asdfhgzxcv_bqweryt";
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int i = 0; kLetters[i]; ++i)
+    if (kLetters[i] == c && c != '_') return i;
+  switch (c) {
+    case 'o': return 0x1F;
+    case 'u': return 0x20;
+    case 'i': return 0x22;
+    case 'p': return 0x23;
+    case 'l': return 0x25;
+    case 'j': return 0x26;
+    case 'k': return 0x28;
+    case 'n': return 0x2D;
+    case 'm': return 0x2E;
+    case ',': return 0x2B;
+    case '/':
+    case '?': return 0x2C;
+    case '.': return 0x2F;
+    case '\\':
+    case '|': return 0x2A;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void wndMain::CheckShortcuts() {
+  if (IsClosed() || !Visible() || !IsActiveWindow() || !fw::Keyboard::AsyncCommandKey()) {
+    shortcutsHeld_.clear();
+    return;
+  }
+  const fw::Ref<fw::MenuBar> bar = fw::MenuBar::Current();
+  if (!bar) return;
+  // Collect first: a command may change the menu bar or close this window.
+  std::vector<fw::Ref<fw::MenuItem>> pressed;
+  std::set<std::string> held;
+  std::function<void(const fw::Ref<fw::MenuItem>&)> walk = [&](const fw::Ref<fw::MenuItem>& menu) {
+    for (int i = 0; i < menu->Count(); ++i) {
+      const fw::Ref<fw::MenuItem> item = menu->Item(i);
+      if (item->Count() > 0) {
+        walk(item);
+        continue;
+      }
+      const std::string& shortcut = item->Shortcut();
+      if (shortcut.rfind("Cmd+", 0) != 0) continue;
+      const std::string rest = shortcut.substr(4);
+      const bool shift = rest.rfind("Shift+", 0) == 0;
+      const std::string key = shift ? rest.substr(6) : rest;
+      // "?" and "|" are typed with Shift on most keyboards, on the keys of
+      // "/" and "\\".
+      if (key.size() != 1 || (shift != fw::Keyboard::AsyncShiftKey() && key != "?" && key != "|")) continue;
+      const int code = KeyCodeOf(key[0]);
+      if (code < 0 || !fw::Keyboard::AsyncKeyDown(code)) continue;
+      held.insert(shortcut);
+      if (!shortcutsHeld_.count(shortcut)) pressed.push_back(item);
+    }
+  };
+  walk(bar);
+  shortcutsHeld_ = std::move(held);
+  const fw::Ref<fw::Window> keep = Self();
+  for (const auto& item : pressed) {
+    fw::MenuCommands::EnableMenuItems(this);
+    if (item->Enabled()) fw::MenuCommands::Dispatch(item, this);
+  }
 }
 
 void wndMain::cvsGame_MouseEnter() { fw::Cursors::Hide(); }

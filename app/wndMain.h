@@ -13,6 +13,11 @@
 #include "ui/WindowTVX.h"
 
 #include "framework/Ref.h"
+#include "framework/Timer.h"
+
+#include <memory>
+#include <set>
+#include <string>
 
 namespace Veltane {
 class GameSurface;
@@ -60,6 +65,11 @@ class wndMain final : public WindowTVX {
   void cvsGame_MouseExit();
   void cvsGame_MouseMove(int x, int y);
 
+  // The menu bar's shortcuts while this window, which shows no menu bar, is
+  // the active one: a Command (Control) key combination held down runs the
+  // enabling pass and then the item's command, once per press.
+  void CheckShortcuts();
+
   // The scale and offset at which a window of that size shows the
   // playfield: the largest scale that fits, centred (offsets truncated
   // toward zero).
@@ -75,4 +85,7 @@ class wndMain final : public WindowTVX {
 
   fw::Ref<Veltane::GameSurface> cvsGame_;
   bool menuHandlersAdded_ = false;
+  std::unique_ptr<fw::Timer> tmrShortcuts_;
+  // The shortcuts whose keys are held down now and whose command ran.
+  std::set<std::string> shortcutsHeld_;
 };

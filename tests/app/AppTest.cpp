@@ -16,12 +16,14 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/Keyboard.h"
 #include "framework/Screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -143,6 +145,54 @@ TEST_F(AppTest, LosingTheActivationGivesTheUsersModeBackAndRegainingItSwitchesAg
   App::Current()->QuitWithoutSaving = true;
   App::Current()->PerformAlmostQuit();
   EXPECT_EQ(display->current, user);
+}
+
+TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFront) {
+  // The window is made the active one by the framework, whatever other
+  // programs on the test's display do.
+  fw::Window::SetActivationByFramework(true);
+  int preferences = 0, help = 0;
+  AppServices::ShowPreferencesWindow = [&] { ++preferences; };
+  AppServices::ShowHelpViewer = [&] { ++help; };
+  auto game = fw::New<wndMain>();
+  game->CreateControls();
+  game->Show();
+  game->Activate();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return game->IsActiveWindow(); }, 10000));
+
+  auto press = [&](std::initializer_list<int> keys, bool down) {
+    for (int k : keys) fw::Keyboard::SimulateKey(k, down);
+  };
+  constexpr int kComma = 0x2B, kSlash = 0x2C, kW = 0x0D;
+  // Command-comma: the preferences, once however long it is held.
+  press({fw::Keyboard::kKeyControl, kComma}, true);
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return preferences == 1; }, 10000));
+  fw::Application::RunUntil([] { return false; }, 200);
+  EXPECT_EQ(preferences, 1);
+  press({kComma}, false);
+  fw::Application::RunUntil([] { return false; }, 200);
+  press({kComma}, true);
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return preferences == 2; }, 10000));
+  press({kComma}, false);
+  // Command-? (Shift and the slash's key): the help.
+  press({fw::Keyboard::kKeyShift, kSlash}, true);
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return help == 1; }, 10000));
+  press({fw::Keyboard::kKeyShift, kSlash}, false);
+  // Command-W: the window has no close button, so Close stays disabled.
+  press({kW}, true);
+  fw::Application::RunUntil([] { return false; }, 300);
+  press({kW, fw::Keyboard::kKeyControl}, false);
+  EXPECT_FALSE(game->IsClosed());
+  // Without the Command key the letters are the game's.
+  press({kComma}, true);
+  fw::Application::RunUntil([] { return false; }, 300);
+  press({kComma}, false);
+  EXPECT_EQ(preferences, 2);
+
+  fw::Keyboard::ResetState();
+  AppServices::ShowPreferencesWindow = nullptr;
+  AppServices::ShowHelpViewer = nullptr;
+  fw::Window::SetActivationByFramework(false);
 }
 
 TEST_F(AppTest, StartUpAppliesThePlayersSoundSwitchesAndBrokenContentEndsOnTheCrashRoad) {

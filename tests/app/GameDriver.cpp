@@ -102,7 +102,7 @@ void GameDriver::Start() {
   // test records the request instead and runs the quit work itself.
   Veltane::GameHost::Quit = [this](int status) { quitStatus_ = status; };
   auto window = MainWindow();
-  if (window) window->cvsGame();
+  if (window) (void)window->cvsGame();
 }
 
 std::string GameDriver::ScreenName() const {
