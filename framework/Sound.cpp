@@ -38,6 +38,13 @@ Audio& State() {
 }
 
 constexpr int kFirstChannels = 16;
+// The game's sounds are made at 22050 Hz, 16 bits. A device opened at their
+// own rate and sample format keeps every decoded sound at twice its size on
+// disk (mono made stereo, for panning); one opened at 44100 Hz, with the
+// mixer free to pick its sample format, held resampled copies several times
+// larger. SDL converts for the hardware while it plays, a few milliseconds
+// at a time.
+constexpr int kRate = 22050;
 
 // The one line that says why nothing will be heard. The driver is named
 // because a wrong SDL_AUDIODRIVER is the usual cause on a machine that has
@@ -61,7 +68,7 @@ bool EnsureAudio() {
     return false;
   }
   (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
     LogNoDevice(Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -88,6 +95,13 @@ int FreeChannel() {
   return count;
 }
 
+// The converter hands back its working buffer, sized for the worst case of
+// the conversion; the samples need only the first alen bytes of it.
+void ShrinkToFit(Mix_Chunk* chunk) {
+  if (!chunk->allocated || !chunk->abuf || chunk->alen == 0) return;
+  if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
+}
+
 }  // namespace
 
 Sound::Sound(std::shared_ptr<Data> data) : data_(std::move(data)) {}
@@ -102,6 +116,7 @@ Ref<Sound> Sound::Open(const Ref<FolderItem>& file) {
     if (!rw) return nullptr;
     data->chunk = Mix_LoadWAV_RW(rw, 1);
     if (!data->chunk) return nullptr;
+    ShrinkToFit(data->chunk);
   } else if (file->Length() <= 0) {
     return nullptr;
   }
@@ -160,6 +175,10 @@ bool Sound::IsPlaying() const {
 }
 
 bool Sound::AudioAvailable() { return EnsureAudio(); }
+
+int64_t Sound::DecodedBytes() const noexcept {
+  return data_ && data_->chunk ? static_cast<int64_t>(data_->chunk->alen) : 0;
+}
 
 void Sound::CloseAudio() {
   Audio& a = State();

@@ -46,6 +46,10 @@ class Sound final {
   void Stop();
   [[nodiscard]] bool IsPlaying() const;
 
+  // The bytes of decoded samples this sound and its copies share (0
+  // without a device): the memory a loaded sound costs.
+  [[nodiscard]] int64_t DecodedBytes() const noexcept;
+
   // Whether an audio device is open (it opens on the first load).
   [[nodiscard]] static bool AudioAvailable();
   // Stops everything and closes the device, for the way out; a later load

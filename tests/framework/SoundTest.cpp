@@ -96,6 +96,20 @@ TEST_F(SoundTest, VolumeAndPanAreClamped) {
   }
 }
 
+// The game loads every sound up front: a decoded sound must cost no more
+// than its samples made stereo (the content's own 22050 Hz, 16 bits), not a
+// resampled copy nor the converter's spare room.
+TEST_F(SoundTest, ADecodedSoundCostsItsSamplesMadeStereo) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  for (double seconds : {0.05, 1.0, 3.0}) {
+    auto sound = fw::Sound::Open(Write("tone.wav", Wav(seconds)));
+    ASSERT_TRUE(sound);
+    const auto samples = static_cast<int64_t>(seconds * 22050);
+    EXPECT_EQ(sound->DecodedBytes(), samples * 2 * 2) << seconds;
+    EXPECT_EQ(sound->Clone()->DecodedBytes(), sound->DecodedBytes()) << "copies share the samples";
+  }
+}
+
 TEST_F(SoundTest, CopiesPlayIndependently) {
   if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
   auto sound = fw::Sound::Open(Write("tone.wav", Wav(3.0)));

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace ContentTest {
 namespace {
@@ -60,6 +61,23 @@ TEST_F(SoundManagerTest, SameMusicTwiceKeepsPlayingAndAnotherCrossFades) {
   ASSERT_TRUE(WaitForFades());
   EXPECT_FALSE(first->IsPlaying());
   EXPECT_TRUE(second->IsPlaying());
+}
+
+// Music is the largest content the game holds: the track the loading
+// screen preloaded is the one that plays, decoded once, and its playing copy
+// shares its samples.
+TEST_F(SoundManagerTest, PreloadedMusicIsPlayedFromTheCacheNotLoadedAgain) {
+  QV_SoundManager::SetMusicEnabled(true);
+  Veltane::Preload("music/one.wav");
+  const fw::Ref<fw::Sound> cached = Veltane::LoadSound("music/one.wav");
+  ASSERT_TRUE(cached);
+  std::filesystem::remove(std::filesystem::path(root) / "music/one.wav");
+  Veltane::PlayMusic("music/one.wav", 1.0);
+  EXPECT_EQ(QV_SoundManager::Music(), cached);
+  ASSERT_TRUE(QV_SoundManager::MusicClone());
+  EXPECT_TRUE(QV_SoundManager::MusicClone()->IsPlaying());
+  EXPECT_EQ(QV_SoundManager::MusicClone()->DecodedBytes(), cached->DecodedBytes());
+  EXPECT_EQ(cached->DecodedBytes(), static_cast<int64_t>(5.0 * 22050) * 2 * 2);
 }
 
 TEST_F(SoundManagerTest, NoMusicFadesOutAndTheEarlierTrackStartsAnew) {
