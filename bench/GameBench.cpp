@@ -9,7 +9,7 @@
 // 60 Hz frame. After the run the parts of the drawing are timed on their
 // own: the level's backdrop, an opaque picture of the same size (so the
 // renderer's fill rate can be told from the picture), the display and the
-// effects.
+// effects, these also at one shared opacity.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
 // VELTANE_BENCH_CPU=1 reports CPU time in place of wall-clock time.
@@ -241,5 +241,9 @@ int main(int argc, char** argv) {
     e->SetView(effects);
   }
   drawOnly("  effects", effects);
+  // The same with one opacity for all: what the colour change from one
+  // effect to the next costs the renderer.
+  for (const auto& e : wave.effects) e->Opacity = 0.8;
+  drawOnly("  ... one opacity", effects);
   return 0;
 }
