@@ -271,12 +271,18 @@ void Unwind(const std::shared_ptr<Task>& t) {
   t->unwinding = true;
   {
     EhScope eh(*t);
-    ctx::fiber doomed = std::move(t->fiber);
-    // A body that never ran has no code of ours to announce its side of
-    // the switch; the sanitizer does not hear of that short visit.
-    void* fake = t->entered ? switches::ToBody(*t) : nullptr;
-    doomed = ctx::fiber();
-    if (t->entered) switches::Returned(fake);
+    void* fake = switches::ToBody(*t);
+    if (t->entered) {
+      ctx::fiber doomed = std::move(t->fiber);
+      doomed = ctx::fiber();
+    } else {
+      // A body that never ran is entered and returns at once instead: an
+      // unwinding would throw on its stack before any code of ours could
+      // announce the switch, and the sanitizer would take that stack for
+      // an overflow of this one.
+      t->fiber = std::move(t->fiber).resume();
+    }
+    switches::Returned(fake);
   }
   t->unwinding = false;
   t->onStack = false;
@@ -342,7 +348,7 @@ ctx::fiber Body(Task* t, ctx::fiber&& caller) {
   switches::Landed(*t, nullptr);
   t->caller = std::move(caller);
   try {
-    if (t->owner) t->owner->Run();
+    if (t->owner && !t->unwinding) t->owner->Run();
   } catch (const ctx::detail::forced_unwind&) {
     switches::ToCaller(*t, true);
     throw;

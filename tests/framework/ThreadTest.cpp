@@ -282,6 +282,29 @@ TEST(Thread, StopByTheThreadItselfEndsItAtOnce) {
   ASSERT_TRUE(WaitFor([&] { return thread.ThreadState() == State::NotRunning; }));
 }
 
+// A thread stopped or destroyed before its first turn never runs its body,
+// and a stopped one starts again as new.
+TEST(Thread, StoppedOrDestroyedBeforeItsFirstTurnItNeverRuns) {
+  int runs = 0;
+  fw::Thread stopped;
+  stopped.Run = [&] { ++runs; };
+  stopped.Start();
+  stopped.Stop();
+  EXPECT_EQ(stopped.ThreadState(), State::NotRunning);
+  {
+    fw::Thread dropped;
+    dropped.Run = [&] { ++runs; };
+    dropped.Start();
+  }
+  Idle(50);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(fw::Thread::Current(), nullptr);
+
+  stopped.Start();
+  ASSERT_TRUE(WaitFor([&] { return stopped.ThreadState() == State::NotRunning; }));
+  EXPECT_EQ(runs, 1);
+}
+
 TEST(Thread, DestroyingASleepingThreadUnwindsIt) {
   auto thread = std::make_unique<fw::Thread>();
   bool destroyed = false;
