@@ -129,6 +129,8 @@ struct Wave {
     fw::Ref<Bug> bug = kind->NewInstance(nullptr);
     bug->X = random.Number() * 800;
     bug->Y = random.Number() * 600;
+    // Bugs die facing every way, and their effects take their turn.
+    bug->Orientation = random.Number() * 6.283185307179586;
     bug->SetImage(bug->GetDeathFrame());
     fw::Ref<RBGLSprites::RBGLSprite> effect;
     switch (made % 3) {
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
   for (const auto& e : wave.effects) {
     e->SetView(effects);
   }
+  // Sorted by priority as the play screen's own update sorts them.
+  effects->Update(0.0);
   drawOnly("  effects", effects);
   // The same with one opacity for all: what the colour change from one
   // effect to the next costs the renderer.
