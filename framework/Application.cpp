@@ -16,6 +16,17 @@
 #include <filesystem>
 #include <system_error>
 
+// Defaults for every program of the sanitizer build (the game, its tests
+// and benchmarks all make an application, so this file is in each of them).
+// Leaks are not checked: the toolkit, the GL driver and D-Bus keep
+// allocations for the life of the process by design, and a program that
+// ends well must not exit with a failure for them. Undefined behaviour ends
+// the program with a call stack.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:detect_stack_use_after_return=0"; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+#endif
+
 namespace fw {
 
 namespace {

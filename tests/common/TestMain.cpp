@@ -129,12 +129,6 @@ class FrameworkEnvironment final : public ::testing::Environment {
 
 }  // namespace
 
-// Defaults for the sanitizer build. Leaks are not checked: the toolkit and
-// the GL driver keep allocations for the life of the process by design.
-// Undefined behaviour ends the test with a call stack.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0:detect_stack_use_after_return=0"; }
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Registered after parsing, so listing the tests needs no display.
