@@ -21,6 +21,10 @@ uint8_t TruncLow8(double v) noexcept {
   return Low8(static_cast<int64_t>(v));
 }
 
+// The colour bound last and not yet handed to GL.
+thread_local private_color_4ub gPendingColor{255, 255, 255, 255};
+thread_local bool gColorPending = false;
+
 }  // namespace
 
 RBGLColor::RBGLColor(fw::Color colour, double opacity) noexcept {
@@ -53,7 +57,16 @@ RBGLColor RBGLColor::FromInteger(int64_t value) noexcept {
 fw::Color RBGLColor::ToColor() const noexcept { return fw::Color::RGB(c_.r, c_.g, c_.b, 0); }
 private_color_3ub RBGLColor::To3ub() const noexcept { return {c_.r, c_.g, c_.b}; }
 
-void RBGLColor::Bind() const noexcept { glColor4ubv(&c_.r); }
+void RBGLColor::Bind() const noexcept {
+  gPendingColor = c_;
+  gColorPending = true;
+}
+
+void private_send_color() noexcept {
+  if (!gColorPending) return;
+  glColor4ubv(&gPendingColor.r);
+  gColorPending = false;
+}
 
 RBGLColor RBGLColor::Blend(const RBGLColor& other, double amount, bool keepAlpha) const noexcept {
   const double t = std::isnan(amount) ? 0.0 : std::min(1.0, std::max(0.0, amount));

@@ -39,7 +39,10 @@ class RBGLColor final {
   [[nodiscard]] private_color_3ub To3ub() const noexcept;
   [[nodiscard]] const private_color_4ub& To4ub() const noexcept { return c_; }
 
-  // Makes this colour GL's current colour.
+  // Makes this colour the one the next drawn shape takes. GL hears of it
+  // inside that shape's glBegin (private_send_color): the software
+  // renderer flushes its pipeline on a colour change between a matrix
+  // change and a draw, but not on one inside the shape.
   void Bind() const noexcept;
 
   // Mixes towards other by amount (clamped to 0 ... 1): this channel x (1 - t)
@@ -67,5 +70,8 @@ class RBGLColor final {
   private_color_4ub c_;
   mutable int64_t luminance_ = -1;
 };
+
+// Hands the colour last bound to GL; called right after each glBegin.
+void private_send_color() noexcept;
 
 }  // namespace RBGL

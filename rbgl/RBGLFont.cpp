@@ -312,6 +312,7 @@ void RBGLFont::DrawString(const fw::Ref<RBGLGraphics>& graphics, const std::stri
   const std::u32string codes = CodePoints(text);
   bindMap();
   glBegin(GL_QUADS);
+  private_send_color();
   if (wrap == 0) {
     double pen = x;
     private_draw_string(codes, k, pen, y, bold, italic);
@@ -332,6 +333,7 @@ void RBGLFont::DrawString(const fw::Ref<RBGLGraphics>& graphics, const std::stri
       graphics->FillRect(x, line + 1, pen - x, 1);
       bindMap();
       glBegin(GL_QUADS);
+      private_send_color();
     }
   }
   glEnd();

@@ -171,6 +171,8 @@ void RBGLGraphics::SetPenHeight(double value) {
 void RBGLGraphics::ShapePrologue() {
   Bind();
   context_->SetTexture(nullptr);
+  // Rectangles are drawn without a glBegin of ours.
+  private_send_color();
 }
 
 void RBGLGraphics::FillRect(double x, double y, double width, double height) {
@@ -182,6 +184,7 @@ void RBGLGraphics::DrawRect(double x, double y, double width, double height) {
   ShapePrologue();
   const double pw = pen_width_, ph = pen_height_, r = x + width, b = y + height;
   glBegin(GL_QUAD_STRIP);
+  private_send_color();
   glVertex2d(x, y);
   glVertex2d(x + pw, y + ph);
   glVertex2d(r, y);
@@ -204,6 +207,7 @@ void RBGLGraphics::DrawLine(double x1, double y1, double x2, double y2) {
   }
   if (pixel_pen_) {
     glBegin(GL_LINES);
+    private_send_color();
     glVertex2d(x1 - 0.5, y1 - 0.5);
     glVertex2d(x2 - 0.5, y2 - 0.5);
     glEnd();
@@ -212,6 +216,7 @@ void RBGLGraphics::DrawLine(double x1, double y1, double x2, double y2) {
   const double X1 = std::trunc(x1 + pw), Y1 = std::trunc(y1 + ph);
   const double X2 = std::trunc(x2 + pw), Y2 = std::trunc(y2 + ph);
   glBegin(GL_POLYGON);
+  private_send_color();
   if (x1 < x2 && y1 < y2) {
     Vertex(x1, y1), Vertex(X1, y1), Vertex(X2, y2), Vertex(X2, Y2), Vertex(x2, Y2), Vertex(x1, Y1);
   } else if (x1 < x2) {
@@ -231,10 +236,12 @@ void RBGLGraphics::DrawOvalPoints(double x, double y, double width, double heigh
   const double rx = width * 0.5, ry = height * 0.5, cx = x + rx, cy = y + ry;
   if (fill) {
     glBegin(GL_POLYGON);
+    private_send_color();
     for (double a = kTwoPi; a >= 0.0001; a -= step) glVertex2d(cx + std::sin(a) * rx, cy + std::cos(a) * ry);
     glEnd();
   } else if (pixel_pen_) {
     glBegin(GL_LINE_LOOP);
+    private_send_color();
     for (double a = kTwoPi; a >= -0.0001; a -= step)
       glVertex2d(cx + std::sin(a) * (rx - 0.5), cy + std::cos(a) * (ry - 0.5));
     glEnd();
@@ -242,6 +249,7 @@ void RBGLGraphics::DrawOvalPoints(double x, double y, double width, double heigh
     const double irx = rx - pen_width_, iry = ry - pen_height_;
     const auto fstep = static_cast<float>(step);
     glBegin(GL_QUAD_STRIP);
+    private_send_color();
     for (float a = static_cast<float>(kTwoPi); a >= -0.0001f; a -= fstep) {
       const double s = std::sin(static_cast<double>(a)), c = std::cos(static_cast<double>(a));
       glVertex2d(cx + s * rx, cy + c * ry);
@@ -296,6 +304,7 @@ void RBGLGraphics::RoundRect(int64_t x, int64_t y, int64_t width, int64_t height
   };
 
   glBegin(fill ? GL_POLYGON : GL_QUAD_STRIP);
+  private_send_color();
   for (int which = 0; which < 4; ++which) {
     for (float a = static_cast<float>(kHalfPi); a >= -0.0001f; a -= step) {
       corner(which, a, cl, cr, ct, cb, rx, ry);
@@ -333,6 +342,7 @@ void RBGLGraphics::PolygonImpl(const std::vector<T>& points, bool zeroBased, boo
     constexpr bool kIntegral = std::is_integral_v<T>;
     const T shift = (fill || kIntegral) ? T(0) : T(0.5);
     glBegin(fill ? GL_POLYGON : GL_LINE_LOOP);
+    private_send_color();
     try {
       for (std::size_t i = start; i < n; i += 2) {
         const T px = at(i), py = at(i + 1);

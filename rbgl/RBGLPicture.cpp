@@ -30,6 +30,7 @@ constexpr double kDegreesPerRadian = 57.2957795;
 void TexturedQuad(double left, double top, double right, double bottom, double s0, double t0,
                   double s1, double t1) {
   glBegin(GL_QUADS);
+  private_send_color();
   glTexCoord2d(s0, t0);
   glVertex2d(left, top);
   glTexCoord2d(s1, t0);

@@ -94,7 +94,7 @@ TEST_F(PictureDraw, StretchSourceRectangleAndRotation) {
 
 TEST_F(PictureDraw, ModulatedByTheBoundColourAndOneBitDrawsUnblended) {
   auto white = RBGLPicture::From(rbgltest::SolidPicture(8, 8, fw::Color::RGB(255, 255, 255)));
-  glColor4ub(255, 0, 0, 255);
+  RBGL::RBGLColor(255, 0, 0, 255).Bind();
   white->DrawInto(g, 0, 0);
   EXPECT_EQ(ReadPixel(ctx, 4, 4), kRed);
 
@@ -106,7 +106,7 @@ TEST_F(PictureDraw, ModulatedByTheBoundColourAndOneBitDrawsUnblended) {
   sprite->SetTransparent(1);
   auto pic = RBGLPicture::From(sprite);
   ASSERT_EQ(pic->Transparent(), 1);
-  glColor4ub(255, 255, 255, 128);
+  RBGL::RBGLColor(255, 255, 255, 128).Bind();
   pic->DrawInto(g, 20, 0);
   EXPECT_EQ(ReadPixel(ctx, 20, 0), kBlack);
   // Blending off: the colour's alpha does not fade it.

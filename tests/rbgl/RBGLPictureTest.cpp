@@ -110,7 +110,7 @@ TEST(RBGLPictureTexture, UploadReadsTightlyPackedRows) {
   EXPECT_EQ(pic->Format(), RBGLPicture::kRGB);
   auto ctx = rbgltest::ClearedOffscreen(16, 16);
   auto g = ctx->Graphics();
-  glColor4ub(255, 255, 255, 255);
+  RBGL::RBGLColor(255, 255, 255, 255).Bind();
   pic->DrawInto(g, 0, 0);
   GLint align = 0;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
