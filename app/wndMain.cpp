@@ -214,8 +214,8 @@ void wndMain::CheckShortcuts() {
       const std::string rest = shortcut.substr(4);
       const bool shift = rest.rfind("Shift+", 0) == 0;
       const std::string key = shift ? rest.substr(6) : rest;
-      // "?" and "|" are typed with Shift on most keyboards, on the keys of
-      // "/" and "\\".
+      // "?" and "|" are typed with Shift on most keyboards, on the slash and
+      // backslash keys.
       if (key.size() != 1 || (shift != fw::Keyboard::AsyncShiftKey() && key != "?" && key != "|")) continue;
       const int code = KeyCodeOf(key[0]);
       if (code < 0 || !fw::Keyboard::AsyncKeyDown(code)) continue;

@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <cstdint>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -45,23 +46,25 @@ QProcessEnvironment& Environment() {
 
 class OwnDisplay {
  public:
+  // The server picks a free display number itself and writes it on its
+  // standard output once it takes connections: two tests starting at once
+  // can never end up on one server.
   bool Start() {
-    for (int n = 200 + int(getpid() % 50); n < 320; ++n) {
-      if (QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
-      server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-      if (!server_.waitForStarted(10000)) return false;
-      QDeadlineTimer up(20000);
-      while (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && server_.state() == QProcess::Running &&
-             !up.hasExpired())
-        QThread::msleep(50);
-      if (server_.state() == QProcess::Running && QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
-        Environment().insert("DISPLAY", QString(":%1").arg(n));
-        Environment().remove("XAUTHORITY");
-        return true;
-      }
-      server_.waitForFinished(2000);
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    if (!server_.waitForStarted(10000)) return false;
+    QByteArray out;
+    QDeadlineTimer up(30000);
+    while (!out.contains('\n') && server_.state() == QProcess::Running && !up.hasExpired()) {
+      server_.waitForReadyRead(200);
+      out += server_.readAllStandardOutput();
     }
-    return false;
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok || server_.state() != QProcess::Running) return false;
+    Environment().insert("DISPLAY", QString(":%1").arg(number));
+    Environment().remove("XAUTHORITY");
+    return true;
   }
   ~OwnDisplay() {
     server_.terminate();
@@ -134,30 +137,43 @@ bool ButtonShown(const QImage& image, const wndMain::Placement& place, const Scr
   return true;
 }
 
-// The play screen's heads-up strip along the top is dark, also under the
-// pause menu's veil; the other screens show the sky there.
-bool StripDark(const QImage& image, const wndMain::Placement& place) {
-  if (image.isNull()) return false;
-  for (int x : {120, 160, 620, 660}) {
-    const QPoint p = OnScreen(place, x, 10);
-    if (!image.valid(p) || qGray(image.pixel(p)) > 80) return false;
+// Whether the strip along the top of the playfield, where the play screen
+// puts its heads-up display, looks other than on the menu (whose backdrop
+// shows the sky there; the loading screen shares that backdrop).
+bool TopDiffers(const QImage& image, const QImage& menu, const wndMain::Placement& place) {
+  if (image.isNull() || menu.isNull() || image.size() != menu.size()) return false;
+  int differ = 0, all = 0;
+  for (int y = 4; y <= 40; y += 12) {
+    for (int x = 20; x < 800; x += 40) {
+      const QPoint p = OnScreen(place, x, y);
+      if (!image.valid(p)) continue;
+      const QRgb a = image.pixel(p), b = menu.pixel(p);
+      ++all;
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 40) ++differ;
+    }
   }
-  return true;
+  return all > 0 && differ * 2 > all;
 }
 
-// A screen: all of its buttons shown, over the heads-up strip or not.
-bool Shows(const QImage& image, const wndMain::Placement& place, const std::string& screen, bool overPlay) {
+// A screen whose buttons are all shown.
+bool Shows(const QImage& image, const wndMain::Placement& place, const std::string& screen) {
   const auto buttons = ScriptButtons(screen);
-  if (buttons.empty() || StripDark(image, place) != overPlay) return false;
+  if (buttons.empty()) return false;
   for (const ScriptButton& b : buttons)
     if (!ButtonShown(image, place, b)) return false;
   return true;
 }
 
-bool IsMenu(const QImage& image, const wndMain::Placement& place) { return Shows(image, place, "menu", false); }
-bool IsPause(const QImage& image, const wndMain::Placement& place) { return Shows(image, place, "pause", true); }
-bool IsPlay(const QImage& image, const wndMain::Placement& place) {
-  return StripDark(image, place) && !IsPause(image, place);
+// The menu: all its buttons (the loading screen shows none, the pause menu
+// others).
+bool IsMenu(const QImage& image, const wndMain::Placement& place) { return Shows(image, place, "menu"); }
+// The pause menu over the game.
+bool IsPause(const QImage& image, const QImage& menu, const wndMain::Placement& place) {
+  return TopDiffers(image, menu, place) && Shows(image, place, "pause");
+}
+// The play screen.
+bool IsPlay(const QImage& image, const QImage& menu, const wndMain::Placement& place) {
+  return TopDiffers(image, menu, place) && !Shows(image, place, "pause");
 }
 
 QString WindowOf(qint64 pid) {
@@ -232,13 +248,18 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
   // The loading screen, then the menu, drawn and not black.
   ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid).isEmpty(); }, 60000)) << "no window";
   QImage shot;
-  const bool menu = WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000);
-  shot.save(save.arg(menu ? "menu" : "no-menu"));
-  ASSERT_TRUE(menu) << "lit: " << Lit(shot);
+  const bool menuShown = WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000);
+  shot.save(save.arg(menuShown ? "menu" : "no-menu"));
+  ASSERT_TRUE(menuShown) << "lit: " << Lit(shot);
   EXPECT_GT(Lit(shot), 0.5);
+  // Wait for the menu to stand still (it fades in over the loading screen).
+  QThread::msleep(2000);
+  const QImage menu = Screenshot();
 
   // "Play": the play screen with its heads-up display.
-  ASSERT_TRUE(clickUntil(*play, [&](const QImage& i) { return IsPlay(i, place); }, shot)) << "no game";
+  const bool started = clickUntil(*play, [&](const QImage& i) { return IsPlay(i, menu, place); }, shot);
+  if (!started) shot.save(save.arg("no-game"));
+  ASSERT_TRUE(started) << "no game";
   QThread::msleep(3000);
   shot = Screenshot();
   shot.save(save.arg("game"));
@@ -251,7 +272,7 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
     RunTool("xdotool", {"keydown", "Escape"});
     QThread::msleep(1000);
     RunTool("xdotool", {"keyup", "Escape"});
-    paused = WaitFor([&] { return IsPause(shot = Screenshot(), place); }, 10000);
+    paused = WaitFor([&] { return IsPause(shot = Screenshot(), menu, place); }, 10000);
   }
   ASSERT_TRUE(paused) << "Esc did not pause the game";
   shot.save(save.arg("pause"));
@@ -296,8 +317,16 @@ TEST(RealProgramTest, ASignalDuringAGameEndsTheProgramTheOrderlyWay) {
     game.start(VELTANE_APP_EXECUTABLE, {});
     ASSERT_TRUE(game.waitForStarted(30000));
     const qint64 pid = game.processId();
+    auto stop = qScopeGuard([&] {
+      if (game.state() != QProcess::NotRunning) {
+        game.kill();
+        game.waitForFinished();
+      }
+    });
     QImage shot;
     ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000));
+    QThread::msleep(2000);
+    const QImage menu = Screenshot();
     bool playing = false;
     for (int tries = 0; tries < 6 && !playing; ++tries) {
       const QPoint p = OnScreen(place, play->x, play->y);
@@ -307,7 +336,7 @@ TEST(RealProgramTest, ASignalDuringAGameEndsTheProgramTheOrderlyWay) {
       RunTool("xdotool", {"mousedown", "1"});
       QThread::msleep(1000);
       RunTool("xdotool", {"mouseup", "1"});
-      playing = WaitFor([&] { return IsPlay(shot = Screenshot(), place); }, 10000);
+      playing = WaitFor([&] { return IsPlay(shot = Screenshot(), menu, place); }, 10000);
     }
     ASSERT_TRUE(playing);
     ::kill(pid_t(pid), sig);
