@@ -309,6 +309,16 @@ TEST_F(HudDrawing, LevelBannerFadesOverItsThirdSecond) {
     EXPECT_GE(b, c.low) << c.t;
     EXPECT_LE(b, c.high) << c.t;
   }
+  // A level with a start text has no banner, also once its text is over.
+  WriteScript("levels", PlayTest::Level("<start-text>Here they come</start-text><bug name=\"ant\" count=\"1\"/>") +
+                            PlayTest::Level("<start-text>Again</start-text><bug name=\"ant\" count=\"1\"/>"));
+  Veltane::Levels::LoadList();
+  screen->LoadLevel();
+  ASSERT_TRUE(screen->level->startText->Started());
+  for (int i = 0; i < 100000 && !screen->level->startText->Finished(); ++i) screen->level->startText->Update(0.1);
+  ASSERT_TRUE(screen->level->startText->Finished());
+  screen->levelStart = screen->RunTime - 1.5;
+  EXPECT_LE(brightest(), 10);
 }
 
 // The play screen drawn whole, as the game surface paints it.
