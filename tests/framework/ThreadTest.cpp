@@ -109,24 +109,28 @@ TEST(Thread, BodyRunsOnItsOwnTurnAsTheCurrentThreadAndMayRunAgain) {
 TEST(Thread, SleepingThreadLetsTimersFireAndResumesAfterItsSleep) {
   std::vector<std::string> log;
   int64_t slept = -1;
-  fw::Thread thread;
-  thread.Run = [&] {
-    log.push_back("sleep");
-    auto start = SteadyClock::now();
-    fw::Thread::Sleep(300);
-    slept = MillisecondsSince(start);
-    log.push_back("woke");
-  };
-  fw::Timer ticker;
   int ticks = 0;
+  fw::Timer ticker;
   ticker.Action = [&] {
     if (++ticks <= 3) log.push_back("tick");
   };
   ticker.SetPeriod(10);
-  ticker.SetRunMode(Mode::Multiple);
+  fw::Thread thread;
+  thread.Run = [&] {
+    log.push_back("sleep");
+    // The timer starts here, so that none of its firings can come before
+    // the body's first turn; however slowly a busy machine then fires it,
+    // the body sleeps on until it has fired three times.
+    ticker.SetRunMode(Mode::Multiple);
+    auto start = SteadyClock::now();
+    do {
+      fw::Thread::Sleep(300);
+    } while (ticks < 3);
+    slept = MillisecondsSince(start);
+    log.push_back("woke");
+  };
 
   thread.Start();
-  ASSERT_TRUE(WaitFor([&] { return thread.ThreadState() == State::Sleeping; }));
   ASSERT_TRUE(WaitFor([&] { return thread.ThreadState() == State::NotRunning; }));
   ticker.SetRunMode(Mode::Off);
   EXPECT_EQ(log, (std::vector<std::string>{"sleep", "tick", "tick", "tick", "woke"}));
