@@ -11,17 +11,9 @@
 
 #include "core/XMLData.h"
 
-#include "framework/System.h"
 #include "framework/Variant.h"
 
 namespace Veltane {
-
-namespace {
-
-// The part of a frame at 60 frames a second that preloading may take.
-constexpr double kFrameBudgetMicroseconds = 10000.0;
-
-}  // namespace
 
 LoadingScreen::LoadingScreen() {
   NextFrame = [this](double dt) { OnNextFrame(dt); };
@@ -48,17 +40,9 @@ void LoadingScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
 }
 
 void LoadingScreen::OnNextFrame(double) {
-  const auto count = static_cast<int64_t>(files.size());
-  if (loaded < count) {
-    // As many files as fit in part of a frame, at least one: one file a
-    // frame would hold a long list back by a frame per file (three seconds
-    // for 180 files at 60 frames a second), while the bar still moves on
-    // every frame this way.
-    const double start = fw::System::Microseconds();
-    do {
-      Preload(files[static_cast<std::size_t>(loaded)]);
-      ++loaded;
-    } while (loaded < count && fw::System::Microseconds() - start < kFrameBudgetMicroseconds);
+  if (loaded < static_cast<int64_t>(files.size())) {
+    Preload(files[static_cast<std::size_t>(loaded)]);
+    ++loaded;
     return;
   }
   // The page switch hides and stops this screen, so this runs once.

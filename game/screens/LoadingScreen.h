@@ -1,9 +1,8 @@
 #pragma once
 // The first page of the game: it preloads the files its entry of the
-// screens script lists, in a random order, as many per frame as fit in
-// 10 ms (at least one), while a loading bar fills from the left; on the
-// first frame with nothing left it makes a new "menu" screen the surface's
-// page. It shows no pointer.
+// screens script lists, exactly one per frame and in a random order, while
+// a loading bar fills from the left; on the first frame with nothing left
+// it makes a new "menu" screen the surface's page. It shows no pointer.
 // A bar picture that cannot be found draws no bar; the loading goes on.
 
 #include "game/screens/VeltaneScreen.h"

@@ -9,7 +9,6 @@
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Application.h"
-#include "framework/System.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +40,6 @@ class ScreenDrawing : public ScreensTest::ScreensFixture {
     MakeSurface();
     window->Show();
     fw::Application::DoEvents(50);
-  }
-
-  void TearDown() override {
-    fw::System::SetClock({});
-    ScreensFixture::TearDown();
   }
 
   RGBA Pixel(int x, int y) {
@@ -94,9 +88,6 @@ TEST_F(ScreenDrawing, APageSwitchFadesTheOldBackdropOutOverOneSecond) {
 }
 
 TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
-  // Each file takes longer than a frame's share: one file a frame.
-  double now = 1e9;
-  fw::System::SetClock([&now] { return now += 20000; });
   auto loading = Veltane::Screens::LoadScreen("loading");
   surface->SetPage(loading);
   EXPECT_TRUE(Near(Pixel(305, 405), {0, 0, 255, 255}));

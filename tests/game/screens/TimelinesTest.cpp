@@ -12,8 +12,6 @@
 
 #include "ScreensFixture.h"
 
-#include "framework/System.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +28,6 @@ class Timelines : public ScreensTest::ScreensFixture {
     MakeSurface();
   }
   void TearDown() override {
-    fw::System::SetClock({});
     Veltane::SetRandomSource({});
     ScreensFixture::TearDown();
   }
@@ -68,9 +65,6 @@ class Timelines : public ScreensTest::ScreensFixture {
 };
 
 TEST_F(Timelines, LoadingPreloadsOneFileAFrameThenShowsTheMenu) {
-  // Every file takes longer than a frame's share: one file a frame.
-  double now = 1e9;
-  fw::System::SetClock([&now] { return now += 20000; });
   WritePicture("pictures/bar.png", 200, 16, 0x00FF00);
   Scripts(R"(<loading-bar path="pictures/bar.png" x="-10" y="-20"/>
              <file path="bugs/ant.png"/><file path="notes.txt"/><file path="bugs/wasp.png"/><file/>)");
@@ -90,22 +84,6 @@ TEST_F(Timelines, LoadingPreloadsOneFileAFrameThenShowsTheMenu) {
   loading->Update(1.0 / 60);
   EXPECT_EQ(PageName(), "menu");
   EXPECT_EQ(hooks, (std::vector<std::string>{"finalize"}));
-}
-
-TEST_F(Timelines, QuickFilesShareAFrameAndTheMenuComesOnTheNext) {
-  // No time passes while the files load: the whole list fits in one frame.
-  fw::System::SetClock([] { return 1e9; });
-  WritePicture("pictures/bar.png", 200, 16, 0x00FF00);
-  Scripts(R"(<loading-bar path="pictures/bar.png"/>
-             <file path="bugs/ant.png"/><file path="notes.txt"/><file path="bugs/wasp.png"/>)");
-  auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
-  surface->SetPage(loading);
-  loading->Update(1.0 / 60);
-  EXPECT_EQ(loading->private_Loaded(), 3);
-  EXPECT_DOUBLE_EQ(loading->private_BarWidth(), 200);
-  EXPECT_EQ(surface->Page(), loading);
-  loading->Update(1.0 / 60);
-  EXPECT_EQ(PageName(), "menu");
 }
 
 TEST_F(Timelines, SkipReadsAsABoolean) {
