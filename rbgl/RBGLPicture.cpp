@@ -602,6 +602,7 @@ void RBGLPicture::Bind() {
     minFilter = downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear) ? GL_LINEAR_MIPMAP_LINEAR
                                                                               : GL_NEAREST_MIPMAP_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  sampling_unmipmapped_ = false;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(upscaling_));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapy_));
@@ -609,7 +610,8 @@ void RBGLPicture::Bind() {
 }
 
 void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX,
-                           double sourceY, double sourceWidth, double sourceHeight, double orientation) {
+                           double sourceY, double sourceWidth, double sourceHeight, double orientation,
+                           double transformScale) {
   // A picture without pixels has nothing to show and no texture coordinates.
   if (width_ == 0 || height_ == 0) return;
   const double w = width_, h = height_;
@@ -622,6 +624,19 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil()) return;
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+  if (mipmapped_) {
+    // Mipmaps only matter where the picture is drawn smaller than itself.
+    const double shown = transformScale * std::min(sourceWidth > 0 ? std::fabs(destWidth) / sourceWidth : 0.0,
+                                                   sourceHeight > 0 ? std::fabs(destHeight) / sourceHeight : 0.0);
+    const bool plain = shown >= 0.999;
+    if (plain != sampling_unmipmapped_) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      plain ? static_cast<GLint>(downscaling_)
+                            : (downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear) ? GL_LINEAR_MIPMAP_LINEAR
+                                                                                             : GL_NEAREST_MIPMAP_LINEAR));
+      sampling_unmipmapped_ = plain;
+    }
+  }
 
   const bool rotated = std::fabs(orientation) > 0.0001;
   if (rotated) {
@@ -673,7 +688,7 @@ void RBGLPicture::private_draw_into(RBGLGraphics& graphics, double x, double y, 
   graphics.Bind();
   const double w = width_, h = height_;
   DrawQuad(x, y, o.dest_width.value_or(w), o.dest_height.value_or(h), o.source_x, o.source_y,
-           o.source_width.value_or(w), o.source_height.value_or(h), o.orientation);
+           o.source_width.value_or(w), o.source_height.value_or(h), o.orientation, o.transform_scale);
 }
 
 void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width,

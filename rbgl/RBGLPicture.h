@@ -43,6 +43,9 @@ struct private_draw_options {
   double orientation = 0.0;
   // Tinted by the target's fore colour (RBGLGraphics only).
   bool blend = false;
+  // The smaller of the x and y scales the caller's transform puts on the
+  // quad (a sprite's own scale); 1 for an untransformed target.
+  double transform_scale = 1.0;
 };
 
 // GL filter constants.
@@ -161,7 +164,7 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   void private_get_picture_from_data(fw::Ref<fw::Picture>& picture, fw::Ref<fw::Picture>& mask) const;
   void private_copy(const fw::Ref<RBGLPicture>& other);
   void DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX, double sourceY,
-                double sourceWidth, double sourceHeight, double orientation);
+                double sourceWidth, double sourceHeight, double orientation, double transformScale = 1.0);
 
   bool one_bit_transparency_ = false;
   uint32_t actual_height_ = 0;
@@ -174,6 +177,10 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> ids_by_context_;
   fw::Ref<RBGLPicture> mask_;
   bool mipmapped_ = false;
+  // Whether the bound texture samples without its mipmaps right now: a
+  // quad drawn at its own size or larger looks the same either way, and
+  // the software renderer fills it much faster without them.
+  bool sampling_unmipmapped_ = false;
   fw::Ref<RBGLPicture> original_;
   fw::WeakRef<fw::Picture> original_picture_;
   bool padded_ = false;

@@ -186,11 +186,9 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
       target.SetForeColor(*private_blend_color_);
       // Tinted by the fore colour, through the typed path: a frame of
       // sprites allocates nothing here.
-      static const RBGL::private_draw_options tinted = [] {
-        RBGL::private_draw_options o;
-        o.blend = true;
-        return o;
-      }();
+      RBGL::private_draw_options tinted;
+      tinted.blend = true;
+      tinted.transform_scale = std::min(std::fabs(ScaleX), std::fabs(ScaleY));
       target.private_draw_picture(private_image_, OffsetX(), OffsetY(), tinted);
     }
     PaintOver(g);

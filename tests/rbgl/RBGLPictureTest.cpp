@@ -178,6 +178,36 @@ TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {
   EXPECT_EQ(min, GL_NEAREST);
 }
 
+// Drawn at its own size or larger a mipmapped picture samples its full
+// picture only (it looks the same and fills faster); drawn smaller, by its
+// size or by the caller's transform, it samples its mipmaps again.
+TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
+  auto ctx = rbgltest::ClearedOffscreen(64, 64);
+  auto g = ctx->Graphics();
+  auto pic = fw::New<RBGLPicture>(rbgltest::SolidPicture(16, 16, fw::Color(0x336699)), RBGLPicture::kRGB,
+                                  RBGLPicture::DefaultOptions());
+  ASSERT_TRUE(pic->Mipmapped());
+  auto minFilter = [] {
+    GLint min = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+    return min;
+  };
+  struct Case {
+    double destWidth, destHeight, transformScale;
+    GLint expected;
+  };
+  for (const Case& c : {Case{16, 16, 1.0, GL_LINEAR}, Case{32, 20, 1.0, GL_LINEAR},
+                        Case{8, 16, 1.0, GL_LINEAR_MIPMAP_LINEAR}, Case{16, 16, 0.5, GL_LINEAR_MIPMAP_LINEAR},
+                        Case{32, 32, 0.5, GL_LINEAR}, Case{16, 16, 1.0, GL_LINEAR}}) {
+    RBGL::private_draw_options o;
+    o.dest_width = c.destWidth;
+    o.dest_height = c.destHeight;
+    o.transform_scale = c.transformScale;
+    g->private_draw_picture(pic, 0, 0, o);
+    EXPECT_EQ(minFilter(), c.expected) << c.destWidth << " x " << c.destHeight << " at " << c.transformScale;
+  }
+}
+
 TEST(RBGLPictureConversion, SecondConversionSharesDataAndTextures) {
   auto source = rbgltest::SolidPicture(16, 16, fw::Color(0x102030));
   auto first = RBGLPicture::From(source);
