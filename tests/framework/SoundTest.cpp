@@ -6,6 +6,7 @@
 #include "framework/Sound.h"
 #include "framework/System.h"
 #include "framework/Thread.h"
+#include "tests/common/TestWav.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +19,7 @@
 
 namespace {
 
-std::string Wav(double seconds) {
-  const int rate = 22050;
-  const auto samples = static_cast<uint32_t>(seconds * rate);
-  std::string d;
-  auto u32 = [&d](uint32_t v) {
-    for (int i = 0; i < 4; ++i) d.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  auto u16 = [&d](uint16_t v) {
-    d.push_back(static_cast<char>(v & 0xFF));
-    d.push_back(static_cast<char>(v >> 8));
-  };
-  d += "RIFF";
-  u32(36 + samples * 2);
-  d += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  d += "data";
-  u32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(1000.0 * std::sin(i * 0.1))));
-  return d;
-}
+std::string Wav(double seconds) { return testwav::MonoWav(seconds); }
 
 class SoundTest : public ::testing::Test {
  protected:

@@ -34,6 +34,7 @@
 #include "framework/System.h"
 #include "framework/Timer.h"
 #include "framework/Window.h"
+#include "tests/common/TestWav.h"
 
 #include <gtest/gtest.h>
 
@@ -205,31 +206,7 @@ class PlayFixture : public ::testing::Test {
   }
 
   // A short mono tone as a WAV file.
-  void WriteSound(const std::string& path) {
-    const uint32_t samples = 2205;
-    std::string d;
-    auto u32 = [&d](uint32_t v) {
-      for (int i = 0; i < 4; ++i) d.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&d](uint16_t v) {
-      d.push_back(static_cast<char>(v & 0xFF));
-      d.push_back(static_cast<char>(v >> 8));
-    };
-    d += "RIFF";
-    u32(36 + samples * 2);
-    d += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    d += "data";
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 20) % 2 ? 1500 : -1500));
-    WriteFile(path, d);
-  }
+  void WriteSound(const std::string& path) { WriteFile(path, testwav::MonoWav(0.1)); }
 
   // "scripts/<name>.xml" with its root element around the records.
   void WriteScript(const std::string& name, const std::string& records) {
