@@ -31,17 +31,25 @@ using Veltane::NewHighScore::Current;
 class NewHighScoreWindow : public ScreensTest::ScreensFixture {
  protected:
   // Answers the window once it is open: the answer runs from a timer of the
-  // event loop that the modal window runs.
+  // event loop that the modal window runs. A window still open after ten
+  // seconds (never shown, or left open by the answer) is closed, so the
+  // test fails instead of waiting for ever.
   void AnswerWith(std::function<void(const fw::Ref<Veltane::wndNewHighScore>&)> answer) {
     timer.SetPeriod(20);
     timer.Action = [this, answer] {
       const auto window = Current();
-      if (!window || !window->Visible()) {
-        timer.SetRunMode(fw::Timer::RunModes::Single);
+      if (window && ++firingsWhileOpen > 500) {
+        ADD_FAILURE() << (answered ? "the window stayed open after its answer" : "the window never showed");
+        window->Close();
         return;
       }
-      ++answered;
-      answer(window);
+      if (window && window->Visible() && answered == 0) {
+        ++answered;
+        answer(window);
+      } else if (!window && answered > 0) {
+        return;
+      }
+      timer.SetRunMode(fw::Timer::RunModes::Single);
     };
     timer.SetRunMode(fw::Timer::RunModes::Single);
   }
@@ -55,6 +63,7 @@ class NewHighScoreWindow : public ScreensTest::ScreensFixture {
 
   fw::Timer timer;
   int answered = 0;
+  int firingsWhileOpen = 0;
 };
 
 TEST_F(NewHighScoreWindow, AddMeStoresTheNameAsTypedInTheScoreItself) {
