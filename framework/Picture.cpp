@@ -149,6 +149,8 @@ Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl
   impl_->image->fill(Qt::white);
 }
 
+Picture::Picture(Empty) : impl_(std::make_unique<Impl>()) {}
+
 Picture::~Picture() = default;
 
 int Picture::Width() const noexcept { return impl_->image->width(); }
@@ -193,6 +195,16 @@ Ref<Picture> Picture::CopyMask() const {
   if (impl_->mask.IsNil()) return nullptr;
   auto copy = New<Picture>(Width(), Height(), 32);
   *copy->impl_->image = impl_->mask->impl_->image->copy();
+  return copy;
+}
+
+Ref<Picture> Picture::SharedCopy() const {
+  Ref<Picture> copy(std::shared_ptr<Picture>(new Picture(Empty{})));
+  copy->impl_->depth = impl_->depth;
+  copy->impl_->transparent = impl_->transparent;
+  // The toolkit's images share their pixels until one of them is written.
+  copy->impl_->image = std::make_shared<QImage>(*impl_->image);
+  if (!impl_->mask.IsNil()) copy->impl_->mask = impl_->mask->SharedCopy();
   return copy;
 }
 

@@ -73,6 +73,10 @@ class Picture final : public Object {
   [[nodiscard]] Ref<Picture> Mask(bool create = true);
   // A new picture holding a copy of the mask, or nil when there is none.
   [[nodiscard]] Ref<Picture> CopyMask() const;
+  // A new picture with this one's pixels, depth, Transparent flag and a
+  // mask of the same kind, sharing the pixel memory of both until either
+  // side is changed: a snapshot that costs no pixels while it is only read.
+  [[nodiscard]] Ref<Picture> SharedCopy() const;
   // Takes a copy of the given picture's pixels as the mask (scaled to this
   // picture's size when the sizes differ); nil removes the mask.
   void ApplyMask(const Ref<Picture>& mask);
@@ -92,6 +96,9 @@ class Picture final : public Object {
   [[nodiscard]] Impl& Internals() const noexcept { return *impl_; }
 
  private:
+  // Without pixels: for a caller that sets the image itself.
+  struct Empty {};
+  explicit Picture(Empty);
   std::unique_ptr<Impl> impl_;
 };
 

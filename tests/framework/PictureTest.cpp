@@ -71,6 +71,50 @@ TEST(Picture, MaskIsMadeOnceCopiedAndApplied) {
   EXPECT_FALSE(p->HasMask());
 }
 
+// A sharing copy reads as the picture did when it was taken, whichever of
+// the two is changed afterwards and however (pixel access, drawing, the mask).
+TEST(Picture, SharedCopyKeepsItsPixelsWhenEitherSideChanges) {
+  auto p = fw::New<fw::Picture>(4, 3, 32);
+  p->SetPixel(1, 1, fw::Color::RGB(10, 20, 30));
+  p->Mask(true)->SetPixel(2, 1, fw::Color::RGB(128, 128, 128));
+  p->SetTransparent(1);
+  auto copy = p->SharedCopy();
+  ASSERT_FALSE(copy.IsNil());
+  EXPECT_NE(copy.get(), p.get());
+  EXPECT_EQ(copy->Width(), 4);
+  EXPECT_EQ(copy->Height(), 3);
+  EXPECT_EQ(copy->Depth(), 32);
+  EXPECT_EQ(copy->Transparent(), 1);
+  ASSERT_TRUE(copy->HasMask());
+  EXPECT_NE(copy->Mask(false).get(), p->Mask(false).get());
+  // Nothing is copied while both are only read.
+  EXPECT_EQ(copy->ScanLine(0), p->ScanLine(0));
+  EXPECT_EQ(copy->Mask(false)->ScanLine(0), p->Mask(false)->ScanLine(0));
+
+  p->SetPixel(1, 1, kBlack);
+  p->Graphics()->SetForeColor(kBlack);
+  p->Graphics()->FillRectangle(0, 0, 1, 1);
+  p->Mask(false)->Graphics()->SetForeColor(kWhite);
+  p->Mask(false)->Graphics()->FillRectangle(0, 0, 4, 3);
+  EXPECT_EQ(copy->Pixel(1, 1), fw::Color::RGB(10, 20, 30));
+  EXPECT_EQ(copy->Pixel(0, 0), kWhite);
+  EXPECT_EQ(copy->Mask(false)->Pixel(2, 1).Red(), 128);
+  EXPECT_EQ(copy->Mask(false)->Pixel(0, 0).Red(), 0);
+
+  copy->SetPixel(3, 2, kBlack);
+  copy->ApplyMask(nullptr);
+  EXPECT_EQ(p->Pixel(3, 2), kWhite);
+  EXPECT_TRUE(p->HasMask());
+  EXPECT_EQ(p->Mask(false)->Pixel(2, 1).Red(), 255);
+
+  // Lower depths and no mask copy as they are.
+  fw::Picture grey(2, 2, 8);
+  auto greyCopy = grey.SharedCopy();
+  EXPECT_EQ(greyCopy->Depth(), 8);
+  EXPECT_FALSE(greyCopy->HasMask());
+  EXPECT_TRUE(greyCopy->Graphics().IsNil());
+}
+
 // Every pixel and, when there is one, every mask grey level equal.
 void ExpectSamePicture(fw::Picture& a, fw::Picture& b) {
   ASSERT_EQ(a.Width(), b.Width());
