@@ -5,6 +5,7 @@
 // over the run. Run under Xvfb:
 //   xvfb-run -a ./build/bench/bench_rbgl_text [frames] [font folder]
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGL.h"
 #include "rbgl/RBGLContext.h"
@@ -45,7 +46,7 @@ long ResidentKB() {
 
 int64_t CachedBlocks(const fw::Ref<RBGL::RBGLView>& view) {
   int64_t n = 0;
-  if (auto cache = view->private_text_cache())
+  if (auto cache = RBGL::RBGLViewTestPeer::private_text_cache(*view))
     for (const fw::Variant& entry : cache->Values()) n += static_cast<int64_t>(entry.ArrayValue().size() / 3);
   return n;
 }

@@ -42,12 +42,12 @@ class RBGLCache : public fw::Thread {
   static void UnCache(const fw::Ref<fw::Object>& object);
   // The number of key objects in the store.
   [[nodiscard]] static int64_t Count();
-  // The key an object is stored under.
-  [[nodiscard]] static fw::Ref<fw::Object> private_get_key(const fw::Ref<fw::Object>& object);
-
   [[nodiscard]] int64_t Id() const noexcept { return id_; }
 
  private:
+  // The key an object is stored under.
+  [[nodiscard]] static fw::Ref<fw::Object> private_get_key(const fw::Ref<fw::Object>& object);
+
   // One sweep over the key objects.
   void Sweep();
   int64_t id_ = 0;

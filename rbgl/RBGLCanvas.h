@@ -36,6 +36,7 @@ namespace RBGL {
 class RBGLGraphics;
 class RBGLPicture;
 class RBGLView;
+struct RBGLCanvasTestPeer;
 
 class RBGLCanvas : public fw::Canvas, public std::enable_shared_from_this<RBGLCanvas> {
  public:
@@ -62,12 +63,6 @@ class RBGLCanvas : public fw::Canvas, public std::enable_shared_from_this<RBGLCa
   [[nodiscard]] virtual fw::Ref<RBGLPicture> GetPicture();
   [[nodiscard]] virtual fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width, int64_t height);
 
-  // Makes the main view: a plain RBGLView made with the canvas constructor.
-  [[nodiscard]] virtual fw::Ref<RBGLView> private_create_main_view();
-  // Draws the control's backdrop under the view tree: at its own size, or
-  // scaled to the control with StretchBackdrop.
-  virtual void private_draw_backdrop(const fw::Ref<RBGLGraphics>& g, const fw::Ref<fw::Picture>& backdrop);
-
   // A new drawing target over the whole context at each read (binds the
   // context and brings its size up to date). NilObjectException before the
   // control opened.
@@ -81,11 +76,6 @@ class RBGLCanvas : public fw::Canvas, public std::enable_shared_from_this<RBGLCa
   // True: the backdrop is scaled to the control's size.
   [[nodiscard]] bool StretchBackdrop() const noexcept { return private_stretch_backdrop_; }
   void SetStretchBackdrop(bool value) noexcept { private_stretch_backdrop_ = value; }
-
-  // The context made when the control opened; nil before.
-  [[nodiscard]] fw::Ref<RBGLContext> private_context() const noexcept { return private_context_; }
-  [[nodiscard]] bool private_refreshing() const noexcept { return private_refreshing_; }
-  [[nodiscard]] bool private_refresh_queued() const noexcept { return private_refresh_queued_; }
 
   // Whether this instance handles the named event of the class ("Init",
   // "Open", "Paint", "Error", "ChildEvent"; letter case ignored).
@@ -108,7 +98,21 @@ class RBGLCanvas : public fw::Canvas, public std::enable_shared_from_this<RBGLCa
   virtual void Event_Open();
   virtual void Event_Paint();
 
+  // Makes the main view: a plain RBGLView made with the canvas constructor.
+  [[nodiscard]] virtual fw::Ref<RBGLView> private_create_main_view();
+  // Draws the control's backdrop under the view tree: at its own size, or
+  // scaled to the control with StretchBackdrop.
+  virtual void private_draw_backdrop(const fw::Ref<RBGLGraphics>& g, const fw::Ref<fw::Picture>& backdrop);
+
+  // The context made when the control opened; nil before.
+  [[nodiscard]] fw::Ref<RBGLContext> private_context() const noexcept { return private_context_; }
+  [[nodiscard]] bool private_refreshing() const noexcept { return private_refreshing_; }
+  [[nodiscard]] bool private_refresh_queued() const noexcept { return private_refresh_queued_; }
+
  private:
+  // The tests look at the refresh state and the context.
+  friend struct RBGLCanvasTestPeer;
+
   fw::Ref<RBGLContext> private_context_;
   fw::Ref<RBGLView> private_view_;
   bool private_initialising_view_ = false;

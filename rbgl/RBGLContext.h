@@ -132,10 +132,10 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
 
   // Whether this context is recorded as current and is GL's current context.
   [[nodiscard]] bool IsCurrent() const noexcept;
+ private:
   // The surface rectangle last applied.
   [[nodiscard]] const private_rect_2ui& private_rect() const noexcept { return rect_; }
 
- private:
   enum class Kind { Canvas, Window, Offscreen };
   RBGLContext() = default;
   void SetUp(bool alphaTest);

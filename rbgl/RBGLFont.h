@@ -65,9 +65,6 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
 
   // The live font registered under the name (letter case ignored), or nil.
   [[nodiscard]] static fw::Ref<RBGLFont> Find(const std::string& name);
-  // Seeds the registry with the installed system font names, once.
-  static void private_init_fonts();
-
   // The registry holds this font strongly under its name, replacing the
   // name's entry.
   void Cache();
@@ -96,11 +93,20 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   [[nodiscard]] double Height() const noexcept { return height_; }
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
   [[nodiscard]] double Size() const noexcept { return size_; }
+  // The glyph map. Public only until the font-map allocation test reaches
+  // it through RBGLFontTestPeer.
+  [[nodiscard]] fw::Ref<RBGLPicture> private_image() const noexcept { return image_; }
+ private:
+  // The tests look at the style flags, the map and the glyph records.
+  friend struct RBGLFontTestPeer;
+
+  // Seeds the registry with the installed system font names, once.
+  static void private_init_fonts();
+
   [[nodiscard]] bool private_bold() const noexcept { return bold_; }
   [[nodiscard]] bool private_italic() const noexcept { return italic_; }
   [[nodiscard]] bool private_underlined() const noexcept { return underlined_; }
   [[nodiscard]] bool private_condensed() const noexcept { return condensed_; }
-  [[nodiscard]] fw::Ref<RBGLPicture> private_image() const noexcept { return image_; }
 
   // The record of a code; codes of 128 and above without one of their own
   // use the record at index 0. Negative codes give the empty record.
@@ -111,7 +117,6 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   // Takes another font's tables, map, name, sizes and style flags.
   void private_copy(const RBGLFont& source);
 
- private:
   using AsciiTable = std::array<private_glyph, 128>;
   using UnicodeTable = std::unordered_map<int64_t, private_glyph>;
 

@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+namespace RBGLSprites {
+class RBGLSprite;
+}  // namespace RBGLSprites
+
 namespace RBGL {
 
 class RBGLContext;
@@ -91,11 +95,8 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   // by the fore colour. A nil picture raises NilObjectException.
   void DrawPicture(const fw::Ref<RBGLPicture>& picture, double x, double y,
                    const std::vector<fw::Variant>& options = {});
-  // The same with options already read (the path of a caller that draws
-  // every frame: nothing is built or parsed, nothing allocated).
-  void private_draw_picture(const fw::Ref<RBGLPicture>& picture, double x, double y,
-                            const private_draw_options& options);
-  // DrawPicture's option list read as DrawPicture reads it.
+  // DrawPicture's option list read as DrawPicture reads it. Public only
+  // until the sprite allocation test reaches it through RBGLGraphicsTestPeer.
   [[nodiscard]] static private_draw_options private_read_picture_options(const std::vector<fw::Variant>& options);
   // Fills the rectangle with repeats; options "OffsetX", "OffsetY", "Blend".
   void TilePicture(const fw::Ref<RBGLPicture>& picture, double x, double y, double width, double height,
@@ -135,7 +136,6 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   [[nodiscard]] fw::Ref<RBGLContext> Context() const noexcept { return context_; }
   [[nodiscard]] int64_t Width() const noexcept { return rect_.width; }
   [[nodiscard]] int64_t Height() const noexcept { return rect_.height; }
-  [[nodiscard]] const private_rect_2ui& private_rect() const noexcept { return rect_; }
 
   [[nodiscard]] RBGLColor ForeColor() const noexcept { return color_; }
   void SetForeColor(const RBGLColor& colour);
@@ -151,6 +151,19 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   // Whether this target is the one bound last.
   [[nodiscard]] bool IsCurrent() const noexcept;
 
+ private:
+  // A sprite draws every frame through the typed path below.
+  friend class RBGLSprites::RBGLSprite;
+  // The tests reach the typed path, the text block and the icon textures.
+  friend struct RBGLGraphicsTestPeer;
+
+  // The same as DrawPicture with options already read (the path of a caller
+  // that draws every frame: nothing is built or parsed, nothing allocated).
+  void private_draw_picture(const fw::Ref<RBGLPicture>& picture, double x, double y,
+                            const private_draw_options& options);
+
+  [[nodiscard]] const private_rect_2ui& private_rect() const noexcept { return rect_; }
+
   // The key under which DrawString files the text in the text cache.
   [[nodiscard]] std::string private_text_cache_key(const std::string& text);
   // The template text block holding this target's text settings.
@@ -159,7 +172,6 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   static void private_build_icon_texture(int kind);
   [[nodiscard]] static const std::array<fw::Ref<RBGLPicture>, 3>& private_icons() noexcept;
 
- private:
   RBGLGraphics() = default;
   void BindColor() const;
   void ShapePrologue();

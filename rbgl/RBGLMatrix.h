@@ -49,12 +49,15 @@ class RBGLMatrix final {
   // The 16 elements, valid while the matrix lives.
   [[nodiscard]] const double* Handle() const noexcept { return data_.get(); }
 
+ private:
+  // The tests check the minors.
+  friend struct RBGLMatrixTestPeer;
+
   // The 3 x 3 minor without that row and column; 0 outside 0 ... 3.
   [[nodiscard]] double private_determinant_3x3(int64_t row, int64_t column) const noexcept;
   [[nodiscard]] static private_scalar_matrix_data private_multiply(const private_scalar_matrix_data& a,
                                                                    const private_scalar_matrix_data& b) noexcept;
 
- private:
   [[nodiscard]] private_scalar_matrix_data Scalars() const noexcept;
   std::unique_ptr<double[]> data_;
 };

@@ -42,11 +42,11 @@ class RBGLOptions final : public fw::Object {
   // A copy without the option and its flag.
   [[nodiscard]] fw::Ref<RBGLOptions> Subtract(const std::string& key) const;
 
+ private:
   void private_set(const std::string& key, const fw::Variant& value);
   void private_set_with_array(const std::vector<fw::Variant>& values, std::size_t start);
   void private_set_with_dictionary(const fw::Dictionary& source);
 
- private:
   RBGLOptions() = default;
   fw::Dictionary options_;
 };

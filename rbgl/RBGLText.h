@@ -67,6 +67,10 @@ class RBGLText final : public fw::Object {
   [[nodiscard]] double Height() const;
   [[nodiscard]] fw::TextDirection TextDirection() const;
 
+ private:
+  // The tests look at the font in use and the rendered picture.
+  friend struct RBGLTextTestPeer;
+
   // The bitmap font in use, or nil for platform text.
   [[nodiscard]] fw::Ref<RBGLFont> private_font() const noexcept { return font_; }
   [[nodiscard]] double private_scale_factor() const noexcept { return scale_factor_; }
@@ -75,7 +79,6 @@ class RBGLText final : public fw::Object {
   // The rendered picture as it stands (nil when none is made).
   [[nodiscard]] fw::Ref<RBGLPicture> private_picture() const noexcept { return picture_; }
 
- private:
   std::string text_;
   fw::TextRenderer scratch_;
   fw::Ref<RBGLFont> font_;

@@ -88,10 +88,18 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
   // The window of that canvas, or nil.
   [[nodiscard]] fw::Ref<fw::Window> Window() const;
 
-  // No parent and a live canvas.
-  [[nodiscard]] bool private_is_main_view() const noexcept;
   // Whether this instance handles the named event of the class ("Paint").
   [[nodiscard]] virtual bool IsEventImplemented(const std::string& name) const;
+
+  // Raised by DrawInto with the drawing target clipped to this view.
+  fw::Event<void(const fw::Ref<RBGLGraphics>& g)> Paint;
+
+ private:
+  // The tests look at the main-view test, the text cache and its sweep.
+  friend struct RBGLViewTestPeer;
+
+  // No parent and a live canvas.
+  [[nodiscard]] bool private_is_main_view() const noexcept;
 
   // The view's text cache: nil until the first draw. Made current while the
   // view draws; DrawString of the drawing target fills it.
@@ -101,10 +109,6 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
   // drawn frame.
   static void private_sweep_cache(fw::Dictionary& cache);
 
-  // Raised by DrawInto with the drawing target clipped to this view.
-  fw::Event<void(const fw::Ref<RBGLGraphics>& g)> Paint;
-
- private:
   [[nodiscard]] fw::Ref<RBGLCanvas> OwnCanvas() const noexcept;
 
   mutable int64_t private_left_ = 0;

@@ -1,6 +1,7 @@
 // The canvas control's open step and refresh cycle, checked on the events it
 // raises and on the pixels of its context.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
 #include "rbgl/RBGL.h"
@@ -54,7 +55,7 @@ class Canvas : public ::testing::Test {
     canvas->SetBounds(0, 0, 200, 100);
     canvas->RaiseOpen();
   }
-  fw::Ref<RBGL::RBGLContext> Context() const { return canvas->private_context(); }
+  fw::Ref<RBGL::RBGLContext> Context() const { return RBGL::RBGLCanvasTestPeer::private_context(*canvas); }
 
   fw::Ref<fw::Window> window;
   fw::Ref<CountingCanvas> canvas;
@@ -65,17 +66,17 @@ TEST(CanvasOpen, InitChangesTheOptionsThenOpenSeesTheContext) {
   auto canvas = fw::New<RBGLCanvas>(window);
   std::vector<std::string> order;
   canvas->Init = [&](RBGL::RBGLContextOptions& options) {
-    order.push_back(canvas->private_context() ? "Init with context" : "Init");
+    order.push_back(RBGL::RBGLCanvasTestPeer::private_context(*canvas) ? "Init with context" : "Init");
     options.DepthBits = 16;
   };
-  canvas->Open = [&] { order.push_back(canvas->private_context() ? "Open with context" : "Open"); };
+  canvas->Open = [&] { order.push_back(RBGL::RBGLCanvasTestPeer::private_context(*canvas) ? "Open with context" : "Open"); };
   // Not open yet: no context to draw with.
   EXPECT_THROW(canvas->Refresh(true), fw::NilObjectException);
   EXPECT_THROW((void)canvas->Graphics(), fw::NilObjectException);
   // The loop opens the control by itself.
   ASSERT_TRUE(fw::Application::RunUntil([&] { return canvas->IsOpen(); }, 10000));
   EXPECT_EQ(order, (std::vector<std::string>{"Init", "Open with context"}));
-  canvas->private_context()->Bind();
+  RBGL::RBGLCanvasTestPeer::private_context(*canvas)->Bind();
   GLint depth = 0;
   glGetIntegerv(GL_DEPTH_BITS, &depth);
   EXPECT_GE(depth, 16);
@@ -96,7 +97,7 @@ TEST_F(Canvas, PaintFromTheMainViewWithTheControlsSize) {
   EXPECT_EQ(paints, 1);
   EXPECT_EQ(ReadPixel(Context(), 15, 15), kRed);
   EXPECT_EQ(ReadPixel(Context(), 35, 15), kBlack);
-  EXPECT_FALSE(canvas->private_refreshing());
+  EXPECT_FALSE(RBGL::RBGLCanvasTestPeer::private_refreshing(*canvas));
 }
 
 TEST_F(Canvas, RefreshesAskedForDuringARefreshRunOnceAfterItWithTheLastEraseFlag) {
@@ -117,12 +118,12 @@ TEST_F(Canvas, RefreshesAskedForDuringARefreshRunOnceAfterItWithTheLastEraseFlag
       g->SetForeColor(RBGLColor(255, 0, 0, 255));
       g->FillRect(0, 0, 200, 100);
       for (bool erase : c.asked) canvas->Refresh(erase);
-      insideWasQueued = canvas->private_refresh_queued();
+      insideWasQueued = RBGL::RBGLCanvasTestPeer::private_refresh_queued(*canvas);
     };
     canvas->Refresh(true);
     EXPECT_EQ(paints, 2);
     EXPECT_TRUE(insideWasQueued);
-    EXPECT_FALSE(canvas->private_refresh_queued());
+    EXPECT_FALSE(RBGL::RBGLCanvasTestPeer::private_refresh_queued(*canvas));
     EXPECT_EQ(ReadPixel(Context(), 50, 50), c.after);
   }
 }
@@ -164,8 +165,8 @@ TEST_F(Canvas, AThrowingPaintEndsTheRefreshButTheCanvasDrawsAgain) {
   };
   EXPECT_THROW(canvas->Refresh(true), fw::OutOfBoundsException);
   EXPECT_EQ(paints, 1);
-  EXPECT_FALSE(canvas->private_refreshing());
-  EXPECT_FALSE(canvas->private_refresh_queued());
+  EXPECT_FALSE(RBGL::RBGLCanvasTestPeer::private_refreshing(*canvas));
+  EXPECT_FALSE(RBGL::RBGLCanvasTestPeer::private_refresh_queued(*canvas));
   EXPECT_EQ(canvas->Height(), 100);
   fail = false;
   canvas->Refresh(true);
@@ -191,7 +192,7 @@ TEST(CanvasBackdrop, HookOnlyWithABackdropDrawnAtItsSizeOrStretched) {
   auto canvas = fw::New<CountingCanvas>(window);
   canvas->SetBounds(0, 0, 400, 300);
   canvas->RaiseOpen();
-  auto Context = [&] { return canvas->private_context(); };
+  auto Context = [&] { return RBGL::RBGLCanvasTestPeer::private_context(*canvas); };
   canvas->Refresh(true);
   EXPECT_EQ(canvas->backdropCalls, 0);
 
@@ -264,7 +265,7 @@ TEST(CanvasMainView, NilWhileMadeThenAlwaysTheSameAndNeverReplaced) {
   EXPECT_EQ(canvas->seenDuringCreation, "nil");
   ASSERT_FALSE(view.IsNil());
   EXPECT_EQ(canvas->View().get(), view.get());
-  EXPECT_TRUE(view->private_is_main_view());
+  EXPECT_TRUE(RBGL::RBGLViewTestPeer::private_is_main_view(*view));
   try {
     (void)fw::New<RBGLView>(fw::Ref<RBGLCanvas>(canvas));
     FAIL() << "a second main view was accepted";

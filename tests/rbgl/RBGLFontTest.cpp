@@ -1,6 +1,7 @@
 // Bitmap fonts: the metrics reader and its messages, the font folder reader,
 // the registry by name, and measuring and drawing glyphs.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLFeedback.h"
 #include "GLTestSupport.h"
 
@@ -55,12 +56,12 @@ TEST(FontMetrics, TheWorkedExampleGivesItsGlyphRecords) {
       "characterRecord\t49\t10\t-10\t6\t12\t0\t16\t7\n";
   auto font = RBGLFont::Create(Map(), metrics);
   EXPECT_EQ(font->Name(), "digits bold");
-  EXPECT_TRUE(font->private_bold());
-  EXPECT_FALSE(font->private_italic());
+  EXPECT_TRUE(RBGL::RBGLFontTestPeer::private_bold(*font));
+  EXPECT_FALSE(RBGL::RBGLFontTestPeer::private_italic(*font));
   EXPECT_EQ(font->Ascent(), 12);
   EXPECT_EQ(font->Height(), 14);
   EXPECT_EQ(font->Size(), 16);
-  const RBGL::private_glyph a = font->private_lookup_char(48);
+  const RBGL::private_glyph a = RBGL::RBGLFontTestPeer::private_lookup_char(*font, 48);
   EXPECT_FLOAT_EQ(a.map_top_left.x, 0.015625f);
   EXPECT_FLOAT_EQ(a.map_top_left.y, 0.0f);
   EXPECT_FLOAT_EQ(a.map_bottom_right.x, 0.0859375f);
@@ -70,7 +71,7 @@ TEST(FontMetrics, TheWorkedExampleGivesItsGlyphRecords) {
   EXPECT_EQ(a.advance, 10);
   EXPECT_EQ(a.width, 8);
   EXPECT_EQ(a.height, 14);
-  const RBGL::private_glyph b = font->private_lookup_char(49);
+  const RBGL::private_glyph b = RBGL::RBGLFontTestPeer::private_lookup_char(*font, 49);
   EXPECT_FLOAT_EQ(b.map_top_left.x, 0.0859375f);
   EXPECT_FLOAT_EQ(b.map_top_left.y, 0.25f);
   EXPECT_FLOAT_EQ(b.map_bottom_right.x, 0.140625f);
@@ -147,13 +148,13 @@ TEST(FontMetrics, LineEndingsColumnsCodesAndVersions) {
 
 TEST(FontMetrics, StyleFlagsFromTheNameThenFromTheOptions) {
   auto font = RBGLFont::Create(Map(), Header("Boldface Italics"));
-  EXPECT_TRUE(font->private_bold());
-  EXPECT_TRUE(font->private_italic());
-  EXPECT_FALSE(font->private_underlined());
+  EXPECT_TRUE(RBGL::RBGLFontTestPeer::private_bold(*font));
+  EXPECT_TRUE(RBGL::RBGLFontTestPeer::private_italic(*font));
+  EXPECT_FALSE(RBGL::RBGLFontTestPeer::private_underlined(*font));
   auto plain = RBGLFont::Create(Map(), Header("Boldface Two"), {fw::Variant("Bold"), fw::Variant(false),
                                                                 fw::Variant("Condensed"), fw::Variant(true)});
-  EXPECT_FALSE(plain->private_bold());
-  EXPECT_TRUE(plain->private_condensed());
+  EXPECT_FALSE(RBGL::RBGLFontTestPeer::private_bold(*plain));
+  EXPECT_TRUE(RBGL::RBGLFontTestPeer::private_condensed(*plain));
 }
 
 TEST(FontRegistry, WeakUntilCachedAndSystemNamesStayFree) {
@@ -241,16 +242,16 @@ TEST_F(FontFolder, TheLastMapSizeLineSizesTheMapAndTheReaderChecksEveryLine) {
             "ZQMFontMetrics MapWidth: 32 does not match CharMap width: 16");
   auto font = RBGL::OpenAsRBGLFont(Item(dir), kSuppress);
   ASSERT_FALSE(font.IsNil());
-  EXPECT_EQ(font->private_image()->Width(), 16);
+  EXPECT_EQ(RBGL::RBGLFontTestPeer::private_image(*font)->Width(), 16);
 }
 
 TEST_F(FontFolder, ShortOrOddMapsLoadWithoutPixels) {
   const auto shortMap = Make("short", Header("Short Map") + "fontMapWidth\t16\nfontMapHeight\t16\n", "abc");
   auto font = RBGL::OpenAsRBGLFont(Item(shortMap));
-  EXPECT_TRUE(font->private_image()->Data().empty());
+  EXPECT_TRUE(RBGL::RBGLFontTestPeer::private_image(*font)->Data().empty());
   const auto odd = Make("odd", Header("Odd Map") + "fontMapWidth\t12\nfontMapHeight\t16\n", std::string(192, 'x'));
   auto oddFont = RBGL::OpenAsRBGLFont(Item(odd));
-  EXPECT_TRUE(oddFont->private_image()->Data().empty());
+  EXPECT_TRUE(RBGL::RBGLFontTestPeer::private_image(*oddFont)->Data().empty());
   // Drawing such a font draws nothing and raises nothing.
   auto ctx = rbgltest::ClearedOffscreen(64, 64);
   auto g = ctx->Graphics();
@@ -264,7 +265,7 @@ TEST_F(FontFolder, TheToolsFontLoadsCachedAndDrawsItsGlyphs) {
   EXPECT_EQ(font->Size(), 16);
   EXPECT_GT(font->CharAdvance('H'), 5);
   EXPECT_GT(font->Ascent(), 10);
-  EXPECT_FALSE(font->private_image()->Data().empty());
+  EXPECT_FALSE(RBGL::RBGLFontTestPeer::private_image(*font)->Data().empty());
 
   auto ctx = rbgltest::ClearedOffscreen(128, 64);
   auto g = ctx->Graphics();

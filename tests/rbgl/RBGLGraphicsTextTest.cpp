@@ -1,5 +1,6 @@
 // The drawing target's pictures, text and alert icons.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
 #include "rbgl/OpenAsRBGLFont.h"
@@ -121,9 +122,9 @@ TEST_F(TargetDrawing, TilesRepeatFromTheirOffset) {
 }
 
 TEST_F(TargetDrawing, AlertIconsAre32SquareBuiltOnceAndBlendable) {
-  EXPECT_TRUE(RBGLGraphics::private_icons()[2].IsNil());
+  EXPECT_TRUE(RBGL::RBGLGraphicsTestPeer::private_icons()[2].IsNil());
   g->DrawStopIcon(10, 20);
-  auto built = RBGLGraphics::private_icons()[2];
+  auto built = RBGL::RBGLGraphicsTestPeer::private_icons()[2];
   ASSERT_FALSE(built.IsNil());
   EXPECT_EQ(built->Width(), 32);
   EXPECT_TRUE(built->HasMask());
@@ -133,7 +134,7 @@ TEST_F(TargetDrawing, AlertIconsAre32SquareBuiltOnceAndBlendable) {
   EXPECT_EQ(ReadPixel(ctx, 42, 36), kBlack);
   EXPECT_EQ(ReadPixel(ctx, 10, 20), kBlack);  // the octagon's cut corner shows the ground
   g->DrawStopIcon(60, 20);
-  EXPECT_EQ(RBGLGraphics::private_icons()[2].get(), built.get());
+  EXPECT_EQ(RBGL::RBGLGraphicsTestPeer::private_icons()[2].get(), built.get());
   EXPECT_EQ(ReadPixel(ctx, 76, 36), centre);
 
   g->DrawCautionIcon(100, 20);
@@ -184,7 +185,7 @@ TEST_F(TargetText, BitmapFontsDrawByNameAtTheTextSize) {
   RBGL::OpenAsRBGLFontCached(fw::New<fw::FolderItem>(VELTANE_TEST_FONT_DIR));
   g->SetTextFont("test sans");
   g->SetTextSize(32);
-  EXPECT_FALSE(g->private_text()->private_font().IsNil());
+  EXPECT_FALSE(RBGL::RBGLTextTestPeer::private_font(*RBGL::RBGLGraphicsTestPeer::private_text(*g)).IsNil());
   EXPECT_DOUBLE_EQ(g->TextHeight(), RBGL::RBGLFont::Find("Test Sans")->Height() * 2);
   g->DrawString("HH", 20, 100);
   EXPECT_GT(LitPixels(20, 60, 70, 101), 60);
@@ -239,9 +240,9 @@ TEST_F(TargetText, TheCacheKeyCarriesEverySetting) {
   g->SetUnderline(true);
   g->SetTextSize(12.5);
   g->SetTextFont("Face");
-  const std::string key = g->private_text_cache_key("x");
+  const std::string key = RBGL::RBGLGraphicsTestPeer::private_text_cache_key(*g, "x");
   EXPECT_EQ(key.substr(0, key.find('|') + 1), "0bu12.5Face|");
-  EXPECT_NE(key, g->private_text_cache_key("X"));
+  EXPECT_NE(key, RBGL::RBGLGraphicsTestPeer::private_text_cache_key(*g, "X"));
 }
 
 }  // namespace

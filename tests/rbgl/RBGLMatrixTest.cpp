@@ -1,3 +1,4 @@
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "rbgl/RBGLMatrix.h"
 
 #include "framework/Exceptions.h"
@@ -91,7 +92,7 @@ TEST(RBGLMatrix, ProductsInverseAndCopies) {
   other.Copy(t);
   EXPECT_EQ(other.Element(12), 5);
   EXPECT_NE(other.Handle(), t.Handle());
-  EXPECT_EQ(m.private_determinant_3x3(4, 0), 0.0);
+  EXPECT_EQ(RBGL::RBGLMatrixTestPeer::private_determinant_3x3(m, 4, 0), 0.0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Textures per context, their release, raw data, conversion and masks.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
 #include "rbgl/RBGL.h"
@@ -203,7 +204,7 @@ TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
     o.dest_width = c.destWidth;
     o.dest_height = c.destHeight;
     o.transform_scale = c.transformScale;
-    g->private_draw_picture(pic, 0, 0, o);
+    RBGL::RBGLGraphicsTestPeer::private_draw_picture(*g, pic, 0, 0, o);
     EXPECT_EQ(minFilter(), c.expected) << c.destWidth << " x " << c.destHeight << " at " << c.transformScale;
   }
 }

@@ -1,5 +1,6 @@
 // Text blocks: settings, measures, the rendered picture's life and size.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
 #include "rbgl/RBGL.h"
@@ -32,14 +33,14 @@ fw::Ref<RBGL::RBGLFont> SizedFont(const std::string& name) {
 TEST(TextBlock, PlatformPictureLeavesHalfALineOfMarginAndPowerOfTwoSides) {
   auto block = fw::New<RBGLText>("Hello, world", nullptr);
   EXPECT_EQ(block->FontName(), fw::TextRenderer::DefaultFontName());
-  EXPECT_TRUE(block->private_picture().IsNil());
-  auto picture = block->private_get_picture();
+  EXPECT_TRUE(RBGL::RBGLTextTestPeer::private_picture(*block).IsNil());
+  auto picture = RBGL::RBGLTextTestPeer::private_get_picture(*block);
   const double lh = block->LineHeight();
   EXPECT_EQ(picture->Width(),
             RBGL::private_round_to_power_of_two(static_cast<uint32_t>(std::ceil(block->Width()) + lh)));
   EXPECT_EQ(picture->Height(), RBGL::private_round_to_power_of_two(static_cast<uint32_t>(block->Height() + lh)));
   EXPECT_EQ(picture->Format(), RBGL::RBGLPicture::kAlpha);
-  EXPECT_EQ(block->private_get_picture().get(), picture.get());
+  EXPECT_EQ(RBGL::RBGLTextTestPeer::private_get_picture(*block).get(), picture.get());
   EXPECT_EQ(block->TextDirection(), fw::TextDirection::LeftToRight);
 }
 
@@ -63,13 +64,13 @@ TEST(TextBlock, SettersKeepThePictureUnlessTheValueChanges) {
   block->SetWrapWidth(10.7);
   EXPECT_EQ(block->WrapWidth(), 10.0);
   for (const Case& c : cases) {
-    auto picture = block->private_get_picture();
+    auto picture = RBGL::RBGLTextTestPeer::private_get_picture(*block);
     c.same();
-    EXPECT_EQ(block->private_picture().get(), picture.get()) << c.what;
+    EXPECT_EQ(RBGL::RBGLTextTestPeer::private_picture(*block).get(), picture.get()) << c.what;
     if (std::string(c.what) == "FontName") block->SetFontName("SOME FACE");
-    EXPECT_EQ(block->private_picture().get(), picture.get()) << c.what;
+    EXPECT_EQ(RBGL::RBGLTextTestPeer::private_picture(*block).get(), picture.get()) << c.what;
     c.other();
-    EXPECT_TRUE(block->private_picture().IsNil()) << c.what;
+    EXPECT_TRUE(RBGL::RBGLTextTestPeer::private_picture(*block).IsNil()) << c.what;
   }
   EXPECT_FALSE(block->UseOldRenderer());
 }
@@ -85,10 +86,10 @@ TEST(TextBlock, WrapWidthLimitsTheWidthAndAddsLines) {
   EXPECT_GE(block->Height(), 2 * oneLine);
   // Wrap widths no screen could show still give a picture GL can take.
   block->SetWrapWidth(-50);
-  EXPECT_LE(block->private_get_picture()->Width(), 8192);
+  EXPECT_LE(RBGL::RBGLTextTestPeer::private_get_picture(*block)->Width(), 8192);
   block->SetWrapWidth(0);
   block->SetText(std::string(5000, 'W'));
-  EXPECT_LE(block->private_get_picture()->Width(), 8192);
+  EXPECT_LE(RBGL::RBGLTextTestPeer::private_get_picture(*block)->Width(), 8192);
 }
 
 TEST(TextBlock, BitmapFontMetricsAreScaledByTheFontSize) {
@@ -96,7 +97,7 @@ TEST(TextBlock, BitmapFontMetricsAreScaledByTheFontSize) {
   auto block = fw::New<RBGLText>("A", nullptr);
   block->SetFontSize(10);
   block->SetFontName("sized");
-  ASSERT_EQ(block->private_font().get(), font.get());
+  ASSERT_EQ(RBGL::RBGLTextTestPeer::private_font(*block).get(), font.get());
   EXPECT_EQ(block->LineHeight(), 12);
   EXPECT_EQ(block->Ascent(), 9);
   EXPECT_EQ(block->Descent(), 3);
@@ -110,17 +111,17 @@ TEST(TextBlock, BitmapFontMetricsAreScaledByTheFontSize) {
   // A template passes its settings on, not its text or picture.
   auto copy = fw::New<RBGLText>("other", block);
   EXPECT_EQ(copy->Text(), "other");
-  EXPECT_EQ(copy->private_font().get(), font.get());
+  EXPECT_EQ(RBGL::RBGLTextTestPeer::private_font(*copy).get(), font.get());
   EXPECT_EQ(copy->WrapWidth(), 20);
   EXPECT_EQ(copy->FontSize(), 10);
-  EXPECT_TRUE(copy->private_picture().IsNil());
+  EXPECT_TRUE(RBGL::RBGLTextTestPeer::private_picture(*copy).IsNil());
 
   // The same name in other letters does not ask the registry again.
   auto plain = fw::New<RBGLText>("A", nullptr);
   plain->SetFontName("Later Font");
   auto later = SizedFont("Later Font");
   plain->SetFontName("LATER FONT");
-  EXPECT_TRUE(plain->private_font().IsNil());
+  EXPECT_TRUE(RBGL::RBGLTextTestPeer::private_font(*plain).IsNil());
 }
 
 TEST(TextBlock, DrawsIntoATargetAtItsBaseline) {

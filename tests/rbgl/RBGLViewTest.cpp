@@ -1,6 +1,7 @@
 // The view tree: nested clipped views, membership changes, main views, and
 // the text cache's ageing.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
 #include "rbgl/RBGL.h"
@@ -159,7 +160,7 @@ TEST_F(Views, AViewWithoutACanvasDrawsButNeitherRefreshesNorKnowsAWindow) {
   auto view = fw::New<RBGLView>(3, 4, 10, 10);
   EXPECT_TRUE(view->Canvas().IsNil());
   EXPECT_TRUE(view->Window().IsNil());
-  EXPECT_FALSE(view->private_is_main_view());
+  EXPECT_FALSE(RBGL::RBGLViewTestPeer::private_is_main_view(*view));
   view->Invalidate(true);
   view->Refresh(true);
   FillAll(view, RBGLColor(0, 255, 0, 255));
@@ -189,7 +190,7 @@ TEST(MainView, FollowsTheControlAndKeepsNoParent) {
   auto child = fw::New<RBGLView>(10, 10);
   main->AddView(child);
   EXPECT_EQ(child->Canvas().get(), canvas.get());
-  EXPECT_FALSE(child->private_is_main_view());
+  EXPECT_FALSE(RBGL::RBGLViewTestPeer::private_is_main_view(*child));
 }
 
 TEST(MainView, MakingAViewVisibleAsksTheControlForARepaint) {
@@ -220,13 +221,13 @@ TEST_F(Views, TextCacheIsSweptOncePerFrameSoChangingTextsDoNotPileUp) {
   view->DrawInto(g, 0, 0);
   // The texture of the first score, to see it deleted once the score left.
   uint32_t firstScoreTexture = 0;
-  for (const fw::Variant& entry : view->private_text_cache()->Values()) {
+  for (const fw::Variant& entry : RBGL::RBGLViewTestPeer::private_text_cache(*view)->Values()) {
     const auto& triples = entry.ArrayValue();
     for (std::size_t i = 0; i + 2 < triples.size(); i += 3) {
       if (triples[i].StringValue() != "score 0") continue;
       auto block = triples[i + 1].ObjectAs<RBGL::RBGLText>();
-      ASSERT_FALSE(block->private_picture().IsNil());
-      firstScoreTexture = block->private_picture()->TexturesByContext().begin()->second;
+      ASSERT_FALSE(RBGL::RBGLTextTestPeer::private_picture(*block).IsNil());
+      firstScoreTexture = RBGL::RBGLTextTestPeer::private_picture(*block)->TexturesByContext().begin()->second;
     }
   }
   ASSERT_NE(firstScoreTexture, 0u);
@@ -234,7 +235,7 @@ TEST_F(Views, TextCacheIsSweptOncePerFrameSoChangingTextsDoNotPileUp) {
   for (frame = 1; frame < 40; ++frame) view->DrawInto(g, 0, 0);
   ctx->Bind();
   EXPECT_FALSE(glIsTexture(firstScoreTexture));
-  auto cache = view->private_text_cache();
+  auto cache = RBGL::RBGLViewTestPeer::private_text_cache(*view);
   ASSERT_FALSE(cache.IsNil());
   int64_t blocks = 0;
   for (const fw::Variant& entry : cache->Values()) blocks += static_cast<int64_t>(entry.ArrayValue().size() / 3);
@@ -249,20 +250,20 @@ TEST(TextCacheSweep, AgesTriplesAndDropsTheKeyWithItsLastTriple) {
   cache.Value("k1", fw::Variant(std::vector<fw::Variant>{fw::Variant("a"), fw::Variant(block), fw::Variant(1),
                                                          fw::Variant("A"), fw::Variant(block), fw::Variant(5)}));
   cache.Value("k2", fw::Variant(std::vector<fw::Variant>{fw::Variant("b"), fw::Variant(block), fw::Variant(0)}));
-  RBGLView::private_sweep_cache(cache);
+  RBGL::RBGLViewTestPeer::private_sweep_cache(cache);
   EXPECT_FALSE(cache.HasKey("k2"));
   auto triples = cache.Value("k1").ArrayValue();
   ASSERT_EQ(triples.size(), 6u);
   EXPECT_EQ(triples[2].Int64Value(), 0);
   EXPECT_EQ(triples[5].Int64Value(), 4);
-  RBGLView::private_sweep_cache(cache);
+  RBGL::RBGLViewTestPeer::private_sweep_cache(cache);
   triples = cache.Value("k1").ArrayValue();
   ASSERT_EQ(triples.size(), 3u);
   EXPECT_EQ(triples[0].StringValue(), "A");
-  for (int i = 0; i < 3; ++i) RBGLView::private_sweep_cache(cache);
+  for (int i = 0; i < 3; ++i) RBGL::RBGLViewTestPeer::private_sweep_cache(cache);
   EXPECT_TRUE(cache.HasKey("k1"));
   EXPECT_EQ(cache.Value("k1").ArrayValue()[2].Int64Value(), 0);
-  RBGLView::private_sweep_cache(cache);
+  RBGL::RBGLViewTestPeer::private_sweep_cache(cache);
   EXPECT_EQ(cache.Count(), 0);
 }
 

@@ -1,5 +1,6 @@
 // Pages on a page surface: the switch, the backdrop fade and the mouse.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "../rbgl/GLTestSupport.h"
 
 #include "sprites/PageSurface.h"
@@ -148,19 +149,19 @@ TEST_F(Pages, BackdropFadesOverOneSecondInAWindow) {
   surface->SetPage(page);
   page->Stop();
 
-  surface->private_context()->SetClearColor(RBGL::RBGLColor(0, 0, 0, 255));
+  RBGL::RBGLCanvasTestPeer::private_context(*surface)->SetClearColor(RBGL::RBGLColor(0, 0, 0, 255));
   page->Update(0.25);
   EXPECT_EQ(frames, 1);
   EXPECT_DOUBLE_EQ(page->private_background_fade(), 0.75);
   surface->Refresh(true);
   EXPECT_EQ(paints, 2);  // the step's own refresh and this one
-  const rbgltest::RGBA grey = rbgltest::ReadPixel(surface->private_context(), 5, 5);
+  const rbgltest::RGBA grey = rbgltest::ReadPixel(RBGL::RBGLCanvasTestPeer::private_context(*surface), 5, 5);
   EXPECT_NEAR(grey[0], 191, 3);
 
   page->Update(0.75);
   EXPECT_DOUBLE_EQ(page->private_background_fade(), 0.0);
   surface->Refresh(true);
-  EXPECT_NEAR(rbgltest::ReadPixel(surface->private_context(), 5, 5)[0], 0, 3);
+  EXPECT_NEAR(rbgltest::ReadPixel(RBGL::RBGLCanvasTestPeer::private_context(*surface), 5, 5)[0], 0, 3);
 
   // Out of the window the fade stands still; the frame event still comes.
   auto loose = fw::New<SpritePage>(10, 10);

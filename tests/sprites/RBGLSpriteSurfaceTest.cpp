@@ -1,5 +1,6 @@
 // The stand-alone sprite surface: its events, tiles and runs.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteSurface.h"
 #include "sprites/RBGLSpriteView.h"
@@ -38,7 +39,7 @@ class Surface : public ::testing::Test {
 
 TEST_F(Surface, OpensWithABlackClearColourAndAMainSpriteView) {
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(surface->private_context()->ClearColor(), RBGL::RBGLColor(0, 0, 0, 255));
+  EXPECT_EQ(RBGL::RBGLCanvasTestPeer::private_context(*surface)->ClearColor(), RBGL::RBGLColor(0, 0, 0, 255));
   EXPECT_TRUE(surface->View()->private_is_main_view());
   EXPECT_EQ(surface->View()->Surface(), surface);
   surface->SetDepth(8);
