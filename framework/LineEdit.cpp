@@ -1,12 +1,9 @@
 #include "framework/LineEdit.h"
 
-#include <QAction>
-#include <QContextMenuEvent>
-#include <QFocusEvent>
+#include "framework/TextEditView_p.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -17,111 +14,16 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
-// The toolkit names its standard menu's entries in some versions only; the
-// caption tells the rest.
-QString EntryName(const QAction* a) {
-  if (!a->objectName().isEmpty()) return a->objectName();
-  QString t = a->text().section(QLatin1Char('\t'), 0, 0);
-  t.remove(QLatin1Char('&'));
-  if (t == QLatin1String("Undo")) return QStringLiteral("edit-undo");
-  if (t == QLatin1String("Redo")) return QStringLiteral("edit-redo");
-  if (t == QLatin1String("Cut")) return QStringLiteral("edit-cut");
-  if (t == QLatin1String("Copy")) return QStringLiteral("edit-copy");
-  if (t == QLatin1String("Paste")) return QStringLiteral("edit-paste");
-  if (t == QLatin1String("Delete")) return QStringLiteral("edit-delete");
-  if (t == QLatin1String("Select All")) return QStringLiteral("select-all");
-  return t;
-}
-
 }  // namespace
 
-class FieldView final : public QLineEdit {
+class FieldView final : public detail::TextEditView<QLineEdit, LineEdit> {
  public:
-  LineEdit* owner = nullptr;
-  bool claimed = false;
-  bool opened = false;
   bool focusRing = true;
 
+ protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (!owner) return QLineEdit::keyPressEvent(e);
-    if (owner->OwnUndo()) {
-      if (e->matches(QKeySequence::Undo)) {
-        owner->UndoCommand();
-        e->accept();
-        return;
-      }
-      if (e->matches(QKeySequence::Redo)) {
-        e->accept();
-        return;
-      }
-    }
-    std::string key;
-    switch (e->key()) {
-      case Qt::Key_Return: key = "\r"; break;
-      case Qt::Key_Enter: key = "\x03"; break;
-      case Qt::Key_Backspace: key = "\b"; break;
-      case Qt::Key_Tab: key = "\t"; break;
-      case Qt::Key_Delete: key = "\x7f"; break;
-      default:
-        if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) key = S(e->text());
-    }
-    if (!key.empty() && owner->KeyDown(key)) {
-      e->accept();
-      return;
-    }
+    if (owner && OwnerTookKey(e)) return;
     QLineEdit::keyPressEvent(e);
-  }
-  void focusInEvent(QFocusEvent* e) override {
-    QLineEdit::focusInEvent(e);
-    if (owner && e->reason() != Qt::PopupFocusReason) owner->GotFocus();
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QLineEdit::focusOutEvent(e);
-    if (owner && e->reason() != Qt::PopupFocusReason) owner->LostFocus();
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    const QPoint p = e->position().toPoint();
-    if (owner && owner->MouseDown(p.x(), p.y())) {
-      claimed = true;
-      e->accept();
-      return;
-    }
-    QLineEdit::mousePressEvent(e);
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (claimed) {
-      claimed = false;
-      const QPoint p = e->position().toPoint();
-      if (owner) owner->MouseUp(p.x(), p.y());
-      e->accept();
-      return;
-    }
-    QLineEdit::mouseReleaseEvent(e);
-  }
-  void showEvent(QShowEvent* e) override {
-    QLineEdit::showEvent(e);
-    if (owner) owner->RaiseOpen();
-  }
-  void contextMenuEvent(QContextMenuEvent* e) override {
-    QMenu* menu = MakeMenu();
-    menu->exec(e->globalPos());
-    delete menu;
-  }
-  QMenu* MakeMenu() {
-    QMenu* menu = createStandardContextMenu();
-    if (owner && owner->OwnUndo()) {
-      for (QAction* a : menu->actions()) {
-        if (EntryName(a) == QLatin1String("edit-redo")) {
-          menu->removeAction(a);
-        } else if (EntryName(a) == QLatin1String("edit-undo")) {
-          QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-          a->setEnabled(owner->CanUndoCommand());
-          LineEdit* o = owner;
-          QObject::connect(a, &QAction::triggered, a, [o] { o->UndoCommand(); });
-        }
-      }
-    }
-    return menu;
   }
 };
 
@@ -225,17 +127,7 @@ void LineEdit::SetUnderline(bool value) {
 }
 
 bool LineEdit::ContextMenuEntry(const std::string& name, bool trigger) {
-  QMenu* menu = impl_->view->MakeMenu();
-  bool enabled = false;
-  for (QAction* a : menu->actions()) {
-    if (EntryName(a) == Q(name)) {
-      enabled = a->isEnabled();
-      if (enabled && trigger) a->trigger();
-      break;
-    }
-  }
-  delete menu;
-  return enabled;
+  return impl_->view->ContextMenuEntry(name, trigger);
 }
 
 void LineEdit::SetFocus() { impl_->view->setFocus(Qt::OtherFocusReason); }

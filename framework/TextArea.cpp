@@ -1,14 +1,10 @@
 #include "framework/TextArea.h"
 
-#include <QAction>
-#include <QLineEdit>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QFocusEvent>
+#include "framework/TextEditView_p.h"
+
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,22 +19,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-// The toolkit names its standard menu's entries in some versions only; the
-// caption tells the rest.
-QString EntryName(const QAction* a) {
-  if (!a->objectName().isEmpty()) return a->objectName();
-  QString t = a->text().section(QLatin1Char('\t'), 0, 0);
-  t.remove(QLatin1Char('&'));
-  if (t == QLatin1String("Undo")) return QStringLiteral("edit-undo");
-  if (t == QLatin1String("Redo")) return QStringLiteral("edit-redo");
-  if (t == QLatin1String("Cut")) return QStringLiteral("edit-cut");
-  if (t == QLatin1String("Copy")) return QStringLiteral("edit-copy");
-  if (t == QLatin1String("Paste")) return QStringLiteral("edit-paste");
-  if (t == QLatin1String("Delete")) return QStringLiteral("edit-delete");
-  if (t == QLatin1String("Select All")) return QStringLiteral("select-all");
-  return t;
-}
 
 Qt::Alignment ToQt(TextAlignment a) {
   switch (a) {
@@ -59,66 +39,9 @@ TextAlignment FromFormat(const QTextBlockFormat& f) {
 
 }  // namespace
 
-// The toolkit view, reporting to the area while it lives.
-class AreaView final : public QTextEdit {
- public:
-  TextArea* owner = nullptr;
-  bool claimed = false;
-  bool opened = false;
-
+class AreaView final : public detail::TextEditView<QTextEdit, TextArea> {
+ protected:
   void keyPressEvent(QKeyEvent* e) override;
-  void focusInEvent(QFocusEvent* e) override {
-    QTextEdit::focusInEvent(e);
-    if (owner && e->reason() != Qt::PopupFocusReason) owner->GotFocus();
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QTextEdit::focusOutEvent(e);
-    if (owner && e->reason() != Qt::PopupFocusReason) owner->LostFocus();
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    const QPoint p = e->position().toPoint();
-    if (owner && owner->MouseDown(p.x(), p.y())) {
-      claimed = true;
-      e->accept();
-      return;
-    }
-    QTextEdit::mousePressEvent(e);
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (claimed) {
-      claimed = false;
-      const QPoint p = e->position().toPoint();
-      if (owner) owner->MouseUp(p.x(), p.y());
-      e->accept();
-      return;
-    }
-    QTextEdit::mouseReleaseEvent(e);
-  }
-  void showEvent(QShowEvent* e) override {
-    QTextEdit::showEvent(e);
-    if (owner) owner->RaiseOpen();
-  }
-  void contextMenuEvent(QContextMenuEvent* e) override {
-    QMenu* menu = MakeMenu();
-    menu->exec(e->globalPos());
-    delete menu;
-  }
-  QMenu* MakeMenu() {
-    QMenu* menu = createStandardContextMenu();
-    if (owner && owner->OwnUndo()) {
-      for (QAction* a : menu->actions()) {
-        if (EntryName(a) == QLatin1String("edit-redo")) {
-          menu->removeAction(a);
-        } else if (EntryName(a) == QLatin1String("edit-undo")) {
-          QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-          a->setEnabled(owner->CanUndoCommand());
-          TextArea* o = owner;
-          QObject::connect(a, &QAction::triggered, a, [o] { o->UndoCommand(); });
-        }
-      }
-    }
-    return menu;
-  }
 };
 
 struct TextArea::Impl {
@@ -150,32 +73,7 @@ struct TextArea::Impl {
 
 void AreaView::keyPressEvent(QKeyEvent* e) {
   if (!owner) return QTextEdit::keyPressEvent(e);
-  if (owner->OwnUndo()) {
-    if (e->matches(QKeySequence::Undo)) {
-      owner->UndoCommand();
-      e->accept();
-      return;
-    }
-    if (e->matches(QKeySequence::Redo)) {
-      e->accept();
-      return;
-    }
-  }
-  std::string key;
-  switch (e->key()) {
-    case Qt::Key_Return: key = "\r"; break;
-    case Qt::Key_Enter: key = "\x03"; break;
-    case Qt::Key_Backspace: key = "\b"; break;
-    case Qt::Key_Tab: key = "\t"; break;
-    case Qt::Key_Delete: key = "\x7f"; break;
-    default:
-      // Shortcuts are not typing.
-      if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) key = S(e->text());
-  }
-  if (!key.empty() && owner->KeyDown(key)) {
-    e->accept();
-    return;
-  }
+  if (OwnerTookKey(e)) return;
   // A single-line area is an entry field: Return and Enter end the entry
   // (the owner heard them), put no line break in, and go on to the window,
   // whose default button they press.
@@ -414,17 +312,7 @@ void TextArea::RaiseOpen() {
 }
 
 bool TextArea::ContextMenuEntry(const std::string& name, bool trigger) {
-  QMenu* menu = impl_->view->MakeMenu();
-  bool enabled = false;
-  for (QAction* a : menu->actions()) {
-    if (EntryName(a) == Q(name)) {
-      enabled = a->isEnabled();
-      if (enabled && trigger) a->trigger();
-      break;
-    }
-  }
-  delete menu;
-  return enabled;
+  return impl_->view->ContextMenuEntry(name, trigger);
 }
 
 }  // namespace fw

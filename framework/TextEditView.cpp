@@ -1,0 +1,47 @@
+#include "framework/TextEditView_p.h"
+
+namespace fw::detail {
+
+std::string TypedKey(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return: return "\r";
+    case Qt::Key_Enter: return "\x03";
+    case Qt::Key_Backspace: return "\b";
+    case Qt::Key_Tab: return "\t";
+    case Qt::Key_Delete: return "\x7f";
+    default:
+      // Shortcuts are not typing.
+      if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};
+      return e->text().toUtf8().toStdString();
+  }
+}
+
+// The toolkit names its standard menu's entries in some versions only; the
+// caption tells the rest.
+QString MenuEntryName(const QAction* a) {
+  if (!a->objectName().isEmpty()) return a->objectName();
+  QString t = a->text().section(QLatin1Char('\t'), 0, 0);
+  t.remove(QLatin1Char('&'));
+  if (t == QLatin1String("Undo")) return QStringLiteral("edit-undo");
+  if (t == QLatin1String("Redo")) return QStringLiteral("edit-redo");
+  if (t == QLatin1String("Cut")) return QStringLiteral("edit-cut");
+  if (t == QLatin1String("Copy")) return QStringLiteral("edit-copy");
+  if (t == QLatin1String("Paste")) return QStringLiteral("edit-paste");
+  if (t == QLatin1String("Delete")) return QStringLiteral("edit-delete");
+  if (t == QLatin1String("Select All")) return QStringLiteral("select-all");
+  return t;
+}
+
+bool ChooseMenuEntry(QMenu* menu, const std::string& name, bool trigger) {
+  const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  for (QAction* a : menu->actions()) {
+    if (MenuEntryName(a) == wanted) {
+      const bool enabled = a->isEnabled();
+      if (enabled && trigger) a->trigger();
+      return enabled;
+    }
+  }
+  return false;
+}
+
+}  // namespace fw::detail
