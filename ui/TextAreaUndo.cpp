@@ -3,15 +3,12 @@
 #include "core/UniversalExtension.h"
 #include "framework/Clipboard.h"
 #include "framework/Exceptions.h"
-#include "framework/Speech.h"
-#include "framework/System.h"
 #include "framework/Window.h"
 
 #include "ui/ExtensionMenu.h"
+#include "ui/UndoFieldSteps.h"
 
 namespace {
-
-constexpr size_t kMaxStates = 21;
 
 int64_t CodeOf(fw::TextAlignment a) {
   switch (a) {
@@ -23,20 +20,9 @@ int64_t CodeOf(fw::TextAlignment a) {
   return -2;
 }
 
-// Sets a flag for a scope and puts it back however the scope ends.
-class FlagScope {
- public:
-  FlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-  ~FlagScope() { flag_ = old_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
-
 }  // namespace
+
+using UndoFieldSupport::FlagScope;
 
 TextAreaUndo::TextAreaUndo() {
   fw::TextArea::Open = [this] { HandleOpen(); };
@@ -76,11 +62,7 @@ void TextAreaUndo::AppendSnapshot() {
 void TextAreaUndo::RecordChange() {
   if (DisableUndo || Undoing || Value() == sLastText) return;
   AppendSnapshot();
-  while (UndoString.size() > kMaxStates) {
-    UndoString.erase(UndoString.begin());
-    UndoStringBinary.erase(UndoStringBinary.begin());
-    UndoStringParagraphAlignments.erase(UndoStringParagraphAlignments.begin());
-  }
+  UndoFieldSupport::DropOldest(UndoString, UndoStringBinary, UndoStringParagraphAlignments);
 }
 
 void TextAreaUndo::HandleTextChange() {
@@ -89,26 +71,15 @@ void TextAreaUndo::HandleTextChange() {
     return;
   }
   RecordChange();
-  if (stripping_) return;  // a step of the loop below: it raises the events
+  if (stripping_) return;  // a step of the stripping below: it raises the events
   // Each line ending at the end comes off in a step of its own, recorded as
-  // a state of its own, as if each write had run this handling again; a
-  // loop rather than a recursion, so that thousands of pasted endings are
-  // safe. The events follow in the order the nested runs would raise them.
-  const std::vector<std::string> steps = UndoFieldSupport::LineEndSteps(Value());
-  if (!steps.empty()) {
-    {
-      FlagScope scope(stripping_, true);
-      // Only the last states can survive in the history; earlier ones
-      // would be dropped again at once.
-      const size_t first = steps.size() > kMaxStates ? steps.size() - kMaxStates : 0;
-      for (size_t i = first; i < steps.size(); ++i) SetValue(steps[i]);
-    }
-    SetSelectionStart(Length());
-    SetVerticalScrollPosition(0);
-  }
+  // a state of its own, as if each write had run this handling again. The
+  // events follow in the order the nested runs would raise them.
+  const size_t stripped =
+      UndoFieldSupport::StripLineEnds(*this, stripping_, [this] { SetVerticalScrollPosition(0); });
   sLastText = Value();
   Events.TextChange();
-  for (size_t i = 0; i < steps.size(); ++i) {
+  for (size_t i = 0; i < stripped; ++i) {
     Events.Action();
     Events.TextChange();
   }
@@ -118,44 +89,14 @@ bool TextAreaUndo::HandleKeyDown(const std::string& key) {
   if (Events.KeyDown(key)) return true;
   const auto code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
   if ((code == 13 || code == 3) && !MultiLine()) Events.Action();
-  return UndoFieldSupport::BlockKey(Mode(), key, Value(), SelectionStart());
+  return UndoFieldSupport::BlockKey(UndoFieldSupport::ModeOf(*this), key, Value(), SelectionStart());
 }
 
-bool TextAreaUndo::HandleMouseDown(int x, int y) {
-  const double before = LastMouseDownTicks;
-  LastMouseDownTicks = static_cast<double>(fw::System::Ticks());
-  if (Events.MouseDown(x, y)) return true;
-  if (LastMouseDownTicks - before <= 60) {
-    Events.DoubleClick(x, y);
-    LastMouseDownTicks = -1;
-  }
-  return false;
-}
+bool TextAreaUndo::HandleMouseDown(int x, int y) { return UndoFieldSupport::ReportMouseDown(*this, x, y); }
 
-void TextAreaUndo::HandleLostFocus() {
-  HasFocus = false;
-  if (!mKeepSelectionOnLosingFocus && SelectionLength() > 0) SetSelectionLength(0);
-  ValidateFieldTVX();
-  Events.LostFocus();
-}
+void TextAreaUndo::HandleLostFocus() { UndoFieldSupport::LoseFocus(*this, mKeepSelectionOnLosingFocus); }
 
-UndoFieldSupport::InputMode TextAreaUndo::Mode() const {
-  UndoFieldSupport::InputMode m;
-  m.currency = CurrencyField;
-  m.number = NumberField;
-  m.allowDecimal = NumberFieldAllowDecimal;
-  m.allowNegative = NumberFieldAllowNegative;
-  m.allowEmpty = NumberFieldAllowEmpty;
-  return m;
-}
-
-void TextAreaUndo::ValidateFieldTVX() {
-  const auto mode = Mode();
-  if (!mode.currency && !mode.number) return;
-  const std::string now = Value();
-  const std::string normal = UndoFieldSupport::NormalForm(mode, now);
-  if (normal != now) SetValue(normal);
-}
+void TextAreaUndo::ValidateFieldTVX() { UndoFieldSupport::Normalise(*this); }
 
 void TextAreaUndo::AddText(const std::string& text) {
   fw::TextArea::AddText(text);
@@ -285,26 +226,11 @@ void TextAreaUndo::SetSelAlignment(fw::TextAlignment value) {
 }
 
 void TextAreaUndo::StyleReplace(const std::string& find, const std::string& replacement) {
-  if (ReadOnly() || find.empty()) return;
-  const int pos = UndoFieldSupport::IndexOf(Value(), find, 0);
-  if (pos < 0) return;
-  SetSelectionStart(pos);
-  SetSelectionLength(UndoFieldSupport::Length(find));
-  SetSelectedText(replacement);
+  UndoFieldSupport::StyleReplace(*this, find, replacement);
 }
 
 void TextAreaUndo::StyleReplaceAll(const std::string& find, const std::string& replacement) {
-  // An empty search text would match everywhere, for ever.
-  if (ReadOnly() || find.empty()) return;
-  const int findLength = UndoFieldSupport::Length(find);
-  const int replacementLength = UndoFieldSupport::Length(replacement);
-  int pos = 0;
-  while ((pos = UndoFieldSupport::IndexOf(Value(), find, pos)) >= 0) {
-    SetSelectionStart(pos);
-    SetSelectionLength(findLength);
-    SetSelectedText(replacement);
-    pos += replacementLength;
-  }
+  UndoFieldSupport::StyleReplaceAll(*this, find, replacement);
 }
 
 void TextAreaUndo::EnableMenuItems() {
@@ -318,14 +244,7 @@ void TextAreaUndo::EnableMenuItems() {
       UndoFieldSupport::EnableItem("FindPrevious");
     }
   }
-  if (auto all = UndoFieldSupport::MenuNamed("EditSelectAll")) {
-    all->SetEnabled(SelectionLength() != Length() && Length() > 0);
-  }
-  // Speech needs a speech service; without one its items stay off.
-  if (fw::Speech::Available()) {
-    if (Length() > 0) UndoFieldSupport::EnableItem("SpeechStartSpeaking");
-    UndoFieldSupport::EnableItem("SpeechStopSpeaking");
-  }
+  UndoFieldSupport::EnableSelectAllAndSpeech(SelectionLength(), Length());
   Events.EnableMenuItems();
 }
 
@@ -366,29 +285,11 @@ bool TextAreaUndo::MenuAction(std::string_view name) {
 }
 
 void TextAreaUndo::CreatePopup(const fw::Ref<fw::MenuItem>& base) {
-  const bool hasText = fw::Clipboard::TextAvailable();
-  const bool hasSelection = SelectionLength() > 0;
-  const bool editable = !ReadOnly();
   if (!DisableUndo) {
     const std::string caption = MultiLine() ? NativeUndoTitle() : std::string("Undo");
     ExtensionMenu::AppendTVX(base, caption, fw::Variant(std::string("Undo")), CanUndo());
   }
-  ExtensionMenu::AddSeparatorTVX(base);
-  ExtensionMenu::AppendTVX(base, "Cut", fw::Variant(std::string("Cut")), editable && hasSelection);
-  ExtensionMenu::AppendTVX(base, "Copy", fw::Variant(std::string("Copy")), hasSelection);
-  ExtensionMenu::AppendTVX(base, "Paste", fw::Variant(std::string("Paste")), editable && hasText);
-  ExtensionMenu::AppendTVX(base, "Delete", fw::Variant(std::string("Delete")), editable && hasSelection);
-  ExtensionMenu::AddSeparatorTVX(base);
-  ExtensionMenu::AppendTVX(base, "Select All", fw::Variant(std::string("Select All")),
-                           SelectionLength() != Length() && Length() > 0);
-  ExtensionMenu::AddSeparatorTVX(base);
-  auto speech = fw::New<fw::MenuItem>();
-  speech->SetValue("Speech");
-  const bool speaks = fw::Speech::Available();
-  ExtensionMenu::AppendTVX(speech, "Start Speaking", fw::Variant(std::string("Start Speaking")),
-                           speaks && Length() > 0);
-  ExtensionMenu::AppendTVX(speech, "Stop Speaking", fw::Variant(std::string("Stop Speaking")), speaks);
-  base->AddMenu(speech);
+  UndoFieldSupport::AppendEditItems(base, !ReadOnly(), false, SelectionLength(), Length());
 }
 
 bool TextAreaUndo::ContextualMenuAction(const fw::Ref<fw::MenuItem>& item) {

@@ -100,7 +100,6 @@ class TextAreaUndo : public fw::TextArea, public UndoResettableTVX, public fw::M
   void FixScrollbars();
   void AppendSnapshot();
   void RecordChange();
-  [[nodiscard]] UndoFieldSupport::InputMode Mode() const;
 
   std::string sLastText;
   std::vector<std::string> UndoString;

@@ -3,28 +3,13 @@
 #include "framework/Clipboard.h"
 #include "framework/Keyboard.h"
 #include "framework/ShowURL.h"
-#include "framework/Speech.h"
-#include "framework/System.h"
 
 #include "ui/ExtensionMenu.h"
+#include "ui/UndoFieldSteps.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr size_t kMaxStates = 21;
-
-class FlagScope {
- public:
-  FlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-  ~FlagScope() { flag_ = old_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 // Percent-encoding for the address part of a mailto address.
 std::string EncodeForURL(const std::string& text) {
@@ -43,6 +28,8 @@ std::string EncodeForURL(const std::string& text) {
 }
 
 }  // namespace
+
+using UndoFieldSupport::FlagScope;
 
 TextFieldUndo::TextFieldUndo() {
   fw::LineEdit::Open = [this] { HandleOpen(); };
@@ -75,28 +62,18 @@ void TextFieldUndo::HandleOpen() {
 void TextFieldUndo::Record() {
   if (Undoing || Value() == sLastText) return;
   undoString.push_back(Value());
-  while (undoString.size() > kMaxStates) undoString.erase(undoString.begin());
+  UndoFieldSupport::DropOldest(undoString);
 }
 
 void TextFieldUndo::HandleTextChange() {
   Record();
   if (stripping_) return;
-  // One line ending at a time, each shortened text a state of its own, in a
-  // loop so that thousands of pasted endings are safe; the events come in
-  // the order nested runs would raise them.
-  const std::vector<std::string> steps = UndoFieldSupport::LineEndSteps(Value());
-  if (!steps.empty()) {
-    {
-      FlagScope scope(stripping_, true);
-      const size_t first = steps.size() > kMaxStates ? steps.size() - kMaxStates : 0;
-      for (size_t i = first; i < steps.size(); ++i) SetValue(steps[i]);
-    }
-    SetSelectionStart(Length());
-    SetScrollPositionX(0);
-  }
+  // One line ending at a time, each shortened text a state of its own; the
+  // events come in the order nested runs would raise them.
+  const size_t stripped = UndoFieldSupport::StripLineEnds(*this, stripping_, [this] { SetScrollPositionX(0); });
   sLastText = Value();
   Events.TextChange();
-  for (size_t i = 0; i < steps.size(); ++i) Events.TextChange();
+  for (size_t i = 0; i < stripped; ++i) Events.TextChange();
 }
 
 void TextFieldUndo::ResetHistory() {
@@ -116,17 +93,6 @@ void TextFieldUndo::UndoAction() {
   }
 }
 
-UndoFieldSupport::InputMode TextFieldUndo::Mode() const {
-  UndoFieldSupport::InputMode m;
-  m.currency = CurrencyField;
-  m.number = NumberField;
-  m.allowDecimal = NumberFieldAllowDecimal;
-  m.allowNegative = NumberFieldAllowNegative;
-  m.allowFirstPlus = NumberFieldAllowFirstPlus;
-  m.allowEmpty = NumberFieldAllowEmpty;
-  return m;
-}
-
 bool TextFieldUndo::HandleKeyDown(const std::string& key) {
   if (Events.KeyDown(key)) return true;
   const auto code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
@@ -134,25 +100,13 @@ bool TextFieldUndo::HandleKeyDown(const std::string& key) {
     Events.Action();
     return true;
   }
-  return UndoFieldSupport::BlockKey(Mode(), key, Value(), SelectionStart());
+  return UndoFieldSupport::BlockKey(UndoFieldSupport::ModeOf(*this), key, Value(), SelectionStart());
 }
 
-void TextFieldUndo::ValidateFieldTVX() {
-  const auto mode = Mode();
-  if (!mode.currency && !mode.number) return;
-  const std::string now = Value();
-  const std::string normal = UndoFieldSupport::NormalForm(mode, now);
-  if (normal != now) SetValue(normal);
-}
+void TextFieldUndo::ValidateFieldTVX() { UndoFieldSupport::Normalise(*this); }
 
 bool TextFieldUndo::HandleMouseDown(int x, int y) {
-  const double before = LastMouseDownTicks;
-  LastMouseDownTicks = static_cast<double>(fw::System::Ticks());
-  if (Events.MouseDown(x, y)) return true;
-  if (LastMouseDownTicks - before <= 60) {
-    Events.DoubleClick(x, y);
-    LastMouseDownTicks = -1;
-  }
+  if (UndoFieldSupport::ReportMouseDown(*this, x, y)) return true;
   if (URLField && !Value().empty() && fw::Keyboard::AsyncCommandKey()) {
     SetTextColor(fw::Color::RGB(255, 0, 0));
     return true;
@@ -176,12 +130,7 @@ void TextFieldUndo::HandleMouseUp() {
   fw::ShowURL(address);
 }
 
-void TextFieldUndo::HandleLostFocus() {
-  HasFocus = false;
-  if (SelectionLength() > 0) SetSelectionLength(0);
-  ValidateFieldTVX();
-  Events.LostFocus();
-}
+void TextFieldUndo::HandleLostFocus() { UndoFieldSupport::LoseFocus(*this, false); }
 
 void TextFieldUndo::SetPassword1(bool value) {
   const bool ring = AllowFocusRing();
@@ -192,37 +141,16 @@ void TextFieldUndo::SetPassword1(bool value) {
 }
 
 void TextFieldUndo::StyleReplace(const std::string& find, const std::string& replacement) {
-  if (ReadOnly() || find.empty()) return;
-  const int pos = UndoFieldSupport::IndexOf(Value(), find, 0);
-  if (pos < 0) return;
-  SetSelectionStart(pos);
-  SetSelectionLength(UndoFieldSupport::Length(find));
-  SetSelectedText(replacement);
+  UndoFieldSupport::StyleReplace(*this, find, replacement);
 }
 
 void TextFieldUndo::StyleReplaceAll(const std::string& find, const std::string& replacement) {
-  // An empty search text would match everywhere, for ever.
-  if (ReadOnly() || find.empty()) return;
-  const int findLength = UndoFieldSupport::Length(find);
-  const int replacementLength = UndoFieldSupport::Length(replacement);
-  int pos = 0;
-  while ((pos = UndoFieldSupport::IndexOf(Value(), find, pos)) >= 0) {
-    SetSelectionStart(pos);
-    SetSelectionLength(findLength);
-    SetSelectedText(replacement);
-    pos += replacementLength;
-  }
+  UndoFieldSupport::StyleReplaceAll(*this, find, replacement);
 }
 
 void TextFieldUndo::EnableMenuItems() {
   if (!ReadOnly() && undoString.size() >= 2) UndoFieldSupport::EnableItem("EditUndo");
-  if (auto all = UndoFieldSupport::MenuNamed("EditSelectAll")) {
-    all->SetEnabled(SelectionLength() != Length() && Length() > 0);
-  }
-  if (fw::Speech::Available()) {
-    if (Length() > 0) UndoFieldSupport::EnableItem("SpeechStartSpeaking");
-    UndoFieldSupport::EnableItem("SpeechStopSpeaking");
-  }
+  UndoFieldSupport::EnableSelectAllAndSpeech(SelectionLength(), Length());
   Events.EnableMenuItems();
 }
 
@@ -242,27 +170,8 @@ bool TextFieldUndo::MenuAction(std::string_view name) {
 }
 
 void TextFieldUndo::CreatePopup(const fw::Ref<fw::MenuItem>& base) {
-  const bool hasText = fw::Clipboard::TextAvailable();
-  const bool hasSelection = SelectionLength() > 0;
-  const bool editable = !ReadOnly();
-  const bool masked = Password();
   ExtensionMenu::AppendTVX(base, "Undo", fw::Variant(std::string("Undo")), CanUndo());
-  ExtensionMenu::AddSeparatorTVX(base);
-  ExtensionMenu::AppendTVX(base, "Cut", fw::Variant(std::string("Cut")), editable && hasSelection && !masked);
-  ExtensionMenu::AppendTVX(base, "Copy", fw::Variant(std::string("Copy")), hasSelection && !masked);
-  ExtensionMenu::AppendTVX(base, "Paste", fw::Variant(std::string("Paste")), editable && hasText);
-  ExtensionMenu::AppendTVX(base, "Delete", fw::Variant(std::string("Delete")), editable && hasSelection);
-  ExtensionMenu::AddSeparatorTVX(base);
-  ExtensionMenu::AppendTVX(base, "Select All", fw::Variant(std::string("Select All")),
-                           SelectionLength() != Length() && Length() > 0);
-  ExtensionMenu::AddSeparatorTVX(base);
-  auto speech = fw::New<fw::MenuItem>();
-  speech->SetValue("Speech");
-  const bool speaks = fw::Speech::Available();
-  ExtensionMenu::AppendTVX(speech, "Start Speaking", fw::Variant(std::string("Start Speaking")),
-                           speaks && Length() > 0);
-  ExtensionMenu::AppendTVX(speech, "Stop Speaking", fw::Variant(std::string("Stop Speaking")), speaks);
-  base->AddMenu(speech);
+  UndoFieldSupport::AppendEditItems(base, !ReadOnly(), Password(), SelectionLength(), Length());
 }
 
 bool TextFieldUndo::ContextualMenuAction(const fw::Ref<fw::MenuItem>& item) {

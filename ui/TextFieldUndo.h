@@ -75,7 +75,6 @@ class TextFieldUndo : public fw::LineEdit, public UndoResettableTVX, public fw::
   void UndoAction();
   void HandleMenuAction(const std::string& command);
   void Record();
-  [[nodiscard]] UndoFieldSupport::InputMode Mode() const;
 
   std::string sLastText;
   bool Undoing = false;

@@ -1,7 +1,10 @@
 #include "ui/UndoFieldSupport.h"
 
 #include "core/UniversalExtension.h"
+#include "framework/Clipboard.h"
 #include "framework/Speech.h"
+
+#include "ui/ExtensionMenu.h"
 
 #include <cmath>
 #include <cstdio>
@@ -132,6 +135,37 @@ fw::Ref<fw::MenuItem> MenuNamed(std::string_view name) {
 
 void EnableItem(std::string_view name) {
   if (auto item = MenuNamed(name)) item->SetEnabled(true);
+}
+
+void EnableSelectAllAndSpeech(int selectionLength, int length) {
+  if (auto all = MenuNamed("EditSelectAll")) all->SetEnabled(selectionLength != length && length > 0);
+  // Speech needs a speech service; without one its items stay off.
+  if (fw::Speech::Available()) {
+    if (length > 0) EnableItem("SpeechStartSpeaking");
+    EnableItem("SpeechStopSpeaking");
+  }
+}
+
+void AppendEditItems(const fw::Ref<fw::MenuItem>& base, bool editable, bool masked, int selectionLength,
+                     int length) {
+  const bool hasText = fw::Clipboard::TextAvailable();
+  const bool hasSelection = selectionLength > 0;
+  ExtensionMenu::AddSeparatorTVX(base);
+  ExtensionMenu::AppendTVX(base, "Cut", fw::Variant(std::string("Cut")), editable && hasSelection && !masked);
+  ExtensionMenu::AppendTVX(base, "Copy", fw::Variant(std::string("Copy")), hasSelection && !masked);
+  ExtensionMenu::AppendTVX(base, "Paste", fw::Variant(std::string("Paste")), editable && hasText);
+  ExtensionMenu::AppendTVX(base, "Delete", fw::Variant(std::string("Delete")), editable && hasSelection);
+  ExtensionMenu::AddSeparatorTVX(base);
+  ExtensionMenu::AppendTVX(base, "Select All", fw::Variant(std::string("Select All")),
+                           selectionLength != length && length > 0);
+  ExtensionMenu::AddSeparatorTVX(base);
+  auto speech = fw::New<fw::MenuItem>();
+  speech->SetValue("Speech");
+  const bool speaks = fw::Speech::Available();
+  ExtensionMenu::AppendTVX(speech, "Start Speaking", fw::Variant(std::string("Start Speaking")),
+                           speaks && length > 0);
+  ExtensionMenu::AppendTVX(speech, "Stop Speaking", fw::Variant(std::string("Stop Speaking")), speaks);
+  base->AddMenu(speech);
 }
 
 void SpeakText(const std::string& selected, const std::string& whole) {

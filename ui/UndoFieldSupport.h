@@ -41,6 +41,14 @@ struct InputMode {
 // The item of that name in the application's menu bar; nil without one.
 [[nodiscard]] fw::Ref<fw::MenuItem> MenuNamed(std::string_view name);
 void EnableItem(std::string_view name);
+// The Edit menu's Select All and Speech items for a control with that
+// selection and text length (UTF-16 units).
+void EnableSelectAllAndSpeech(int selectionLength, int length);
+// The contextual menu's items after Undo: Cut, Copy, Paste, Delete, Select
+// All and the Speech submenu, each tagged with its caption. A masked text
+// is neither cut nor copied.
+void AppendEditItems(const fw::Ref<fw::MenuItem>& base, bool editable, bool masked, int selectionLength,
+                     int length);
 
 // Start Speaking: the selection when there is one, else the whole text.
 void SpeakText(const std::string& selected, const std::string& whole);

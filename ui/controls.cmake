@@ -1,6 +1,6 @@
 # Sources of ui/ (controls), relative to ui/.
 list(APPEND UI_SOURCES
-  UndoFieldSupport.cpp UndoFieldSupport.h
+  UndoFieldSupport.cpp UndoFieldSupport.h UndoFieldSteps.h
   TextAreaUndo.cpp TextAreaUndo.h
   TextFieldUndo.cpp TextFieldUndo.h
   CheckboxTVX.cpp CheckboxTVX.h
