@@ -15,45 +15,13 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
+#include "tests/common/CountingAllocator.h"
+
 #include <GL/gl.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <random>
-
-namespace {
-std::atomic<long long> gNews{0};
-}  // namespace
-
-// Every plain form is replaced, so that whatever allocates through one
-// frees through its partner (the aligned forms stay the library's). The
-// compiler cannot see that the partners pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* Counted(std::size_t size) noexcept {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -78,17 +46,18 @@ void Measure(int frames) {
   for (int i = 0; i < 5; ++i) view->DrawInto(g, 0, 0);
   glFinish();
 
-  const long long before = gNews.load();
+  const long long before = veltanetest::NewCalls();
   for (int i = 0; i < frames; ++i) view->DrawInto(g, 0, 0);
   glFinish();
-  const long long perFrame = (gNews.load() - before) / frames;
+  const long long perFrame = (veltanetest::NewCalls() - before) / frames;
 
   const auto& sprites = view->private_sorted_sprites();
-  const long long before2 = gNews.load();
+  const long long before2 = veltanetest::NewCalls();
   for (int i = 0; i < frames; ++i)
     for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
   glFinish();
-  const double perSprite = static_cast<double>(gNews.load() - before2) / frames / static_cast<double>(sprites.size());
+  const double perSprite =
+      static_cast<double>(veltanetest::NewCalls() - before2) / frames / static_cast<double>(sprites.size());
   std::printf("200 sprites drawn through their view: %lld allocations a frame; %.2f allocations a sprite drawn "
               "alone\n",
               perFrame, perSprite);

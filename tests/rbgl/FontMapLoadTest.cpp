@@ -9,48 +9,14 @@
 
 #include "framework/FolderItem.h"
 
+#include "tests/common/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<std::size_t> gLargeFrom{0};  // 0: not counting
-std::atomic<int> gLarge{0};
-}  // namespace
-
-// Every plain form is replaced, so that whatever allocates through one
-// frees through its partner (the aligned forms stay the library's). The
-// compiler cannot see that the partners pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* Counted(std::size_t size) noexcept {
-  const std::size_t from = gLargeFrom.load(std::memory_order_relaxed);
-  if (from != 0 && size >= from) gLarge.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -69,12 +35,11 @@ TEST(FontMapLoad, TheMapIsReadOnceIntoThePicturesOwnBuffer) {
     for (int y = 0; y < kHeight; ++y) map << row;
   }
 
-  gLarge = 0;
-  gLargeFrom = kMapBytes;
+  veltanetest::CountLargeAllocations(kMapBytes);
   fw::Ref<RBGL::RBGLFont> font = RBGL::OpenAsRBGLFont(fw::New<fw::FolderItem>(dir.string()));
-  gLargeFrom = 0;
+  veltanetest::CountLargeAllocations(0);
   ASSERT_FALSE(font.IsNil());
-  EXPECT_EQ(gLarge.load(), 1) << "allocations of the map's size while it loaded";
+  EXPECT_EQ(veltanetest::LargeAllocations(), 1) << "allocations of the map's size while it loaded";
   fw::Ref<RBGL::RBGLPicture> image = font->private_image();
   ASSERT_FALSE(image.IsNil());
   EXPECT_EQ(image->Data().size(), kMapBytes);

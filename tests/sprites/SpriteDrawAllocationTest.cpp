@@ -14,43 +14,9 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
+#include "tests/common/CountingAllocator.h"
+
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> gNews{0};
-}  // namespace
-
-// Every plain form is replaced, so that whatever allocates through one
-// frees through its partner (the aligned forms stay the library's). The
-// compiler cannot see that the partners pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* Counted(std::size_t size) noexcept {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -72,10 +38,10 @@ TEST(SpriteDrawAllocation, TintedTurnedAndFadedSpritesDrawWithoutAllocating) {
   }
   // The first draw uploads textures and fills caches.
   for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
-  const long before = gNews.load();
+  const long long before = veltanetest::NewCalls();
   for (int frame = 0; frame < 3; ++frame)
     for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
-  EXPECT_EQ(gNews.load() - before, 0);
+  EXPECT_EQ(veltanetest::NewCalls() - before, 0);
 }
 
 TEST(SpriteDrawAllocation, TypedOptionsReadAsTheOptionList) {
