@@ -16,7 +16,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QProcessEnvironment>
 #include <QImage>
 #include <QPoint>
@@ -33,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -189,6 +189,35 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+// The program is killed when a test leaves it running (an assertion that
+// failed half-way), so that nothing outlives the test.
+struct KillIfRunning {
+  void operator()(QProcess* game) const {
+    if (game->state() != QProcess::NotRunning) {
+      game->kill();
+      game->waitForFinished();
+    }
+    delete game;
+  }
+};
+
+// The real program on the test's display, without a sound device and, given
+// a home folder, with its preferences there; null when it did not start.
+std::unique_ptr<QProcess, KillIfRunning> StartProgram(const QString& home = {}) {
+  std::unique_ptr<QProcess, KillIfRunning> game(new QProcess);
+  QProcessEnvironment env = Environment();
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  if (!home.isEmpty()) {
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+  }
+  game->setProcessEnvironment(env);
+  game->setProcessChannelMode(QProcess::ForwardedChannels);
+  game->start(VELTANE_APP_EXECUTABLE, {});
+  if (!game->waitForStarted(30000)) return nullptr;
+  return game;
+}
+
 TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
   if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
     GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
@@ -224,26 +253,14 @@ TEST(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
              back = ScriptButtonOf("pause", "menu");
   ASSERT_TRUE(play && quit && back) << "the screens script lacks the menu's Play or Quit or the pause menu's Main Menu";
 
-  QProcess game;
-  QProcessEnvironment env = Environment();
-  env.insert("SDL_AUDIODRIVER", "dummy");
   // Preferences of the test's own: the player's are not touched.
   const QString home = QString(VELTANE_TEST_OUTPUT) + "/real-program-home";
   QDir(home).removeRecursively();
   QDir().mkpath(home);
-  env.insert("HOME", home);
-  env.insert("XDG_CONFIG_HOME", home + "/config");
-  game.setProcessEnvironment(env);
-  game.setProcessChannelMode(QProcess::ForwardedChannels);
-  game.start(VELTANE_APP_EXECUTABLE, {});
-  ASSERT_TRUE(game.waitForStarted(30000));
+  const auto program = StartProgram(home);
+  ASSERT_TRUE(program) << "the program did not start";
+  QProcess& game = *program;
   const qint64 pid = game.processId();
-  auto stop = qScopeGuard([&] {
-    if (game.state() != QProcess::NotRunning) {
-      game.kill();
-      game.waitForFinished();
-    }
-  });
 
   // The loading screen, then the menu, drawn and not black.
   ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid).isEmpty(); }, 60000)) << "no window";
@@ -309,20 +326,10 @@ TEST(RealProgramTest, ASignalDuringAGameEndsTheProgramTheOrderlyWay) {
   ASSERT_TRUE(play);
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
-    QProcess game;
-    QProcessEnvironment env = Environment();
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    game.setProcessEnvironment(env);
-    game.setProcessChannelMode(QProcess::ForwardedChannels);
-    game.start(VELTANE_APP_EXECUTABLE, {});
-    ASSERT_TRUE(game.waitForStarted(30000));
+    const auto program = StartProgram();
+    ASSERT_TRUE(program) << "the program did not start";
+    QProcess& game = *program;
     const qint64 pid = game.processId();
-    auto stop = qScopeGuard([&] {
-      if (game.state() != QProcess::NotRunning) {
-        game.kill();
-        game.waitForFinished();
-      }
-    });
     QImage shot;
     ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000));
     QThread::msleep(2000);
