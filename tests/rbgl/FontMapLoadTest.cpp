@@ -10,6 +10,7 @@
 #include "framework/FolderItem.h"
 
 #include "tests/common/CountingAllocator.h"
+#include "tests/rbgl/RBGLTestPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(FontMapLoad, TheMapIsReadOnceIntoThePicturesOwnBuffer) {
   veltanetest::CountLargeAllocations(0);
   ASSERT_FALSE(font.IsNil());
   EXPECT_EQ(veltanetest::LargeAllocations(), 1) << "allocations of the map's size while it loaded";
-  fw::Ref<RBGL::RBGLPicture> image = font->private_image();
+  fw::Ref<RBGL::RBGLPicture> image = RBGL::RBGLFontTestPeer::private_image(*font);
   ASSERT_FALSE(image.IsNil());
   EXPECT_EQ(image->Data().size(), kMapBytes);
   EXPECT_EQ(image->Data()[kMapBytes - 1], 0x7f);

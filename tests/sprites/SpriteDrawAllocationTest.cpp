@@ -15,6 +15,7 @@
 #include "framework/Picture.h"
 
 #include "tests/common/CountingAllocator.h"
+#include "tests/rbgl/RBGLTestPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(SpriteDrawAllocation, TypedOptionsReadAsTheOptionList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RBGL::private_draw_options got = RBGL::RBGLGraphics::private_read_picture_options(c.list);
+    const RBGL::private_draw_options got = RBGL::RBGLGraphicsTestPeer::private_read_picture_options(c.list);
     EXPECT_EQ(got.dest_width, c.want.dest_width);
     EXPECT_EQ(got.dest_height, c.want.dest_height);
     EXPECT_EQ(got.source_x, c.want.source_x);

@@ -258,7 +258,7 @@ TEST(TextFieldUndo, ACommandPressOnALinkClaimsItAndOpensOnRelease) {
   f->URLField = true;
   f->SetValue("example.org/page");
   f->RaiseOpen();
-  const int64_t control = fw::Keyboard::private_virtual_code(0x01000021, false);  // the Control key
+  const int64_t control = fw::Keyboard::kKeyControl;
   fw::Keyboard::SimulateKey(control, true);
   EXPECT_TRUE(f->fw::LineEdit::MouseDown(2, 2));
   EXPECT_EQ(f->TextColor().Red(), 255);
