@@ -369,6 +369,7 @@ def ant_queen(stage, frame):
     for b in range(bites):
         x = 40 + b * 45
         out.append(path(f"M {x},{h - 30 - b * 8} l 14,-18 l 10,12 l -8,20 z", shade(hill, -0.45), OUTLINE, 2))
+    crown = [(95, h - 105), (108, h - 122), (120, h - 108), (132, h - 122), (145, h - 105)]
     if stage != "death":
         # The queen climbs out of the hole at the top of her hill.
         hole = h - 108
@@ -393,12 +394,23 @@ def ant_queen(stage, frame):
         # Behind the hill: its crest hides whatever of her is still inside.
         out.insert(0, f'<g transform="translate(120,{qy:.1f})">{"".join(queen)}</g>')
         out.append(path(f"M 84,{hole + 2} Q 120,{hole - 6} 156,{hole + 2}", "none", "#4a3020", 5))
-    else:
-        out.append(poly([(95, h - 105), (108, h - 122), (120, h - 108), (132, h - 122), (145, h - 105)], "#ffd24a", OUTLINE, 2,
-                        f'transform="rotate({35 + 40 * frame} 120 {h - 110}) translate({12 * frame},{6 * frame})"'))
+    elif frame == 0:
+        # She is gone down her hole; her crown is knocked flying.
+        out.append(poly(crown, "#ffd24a", OUTLINE, 2, f'transform="rotate(35 120 {h - 110})"'))
         for i in range(3):
             out.append(f'<text x="{90 + i * 25}" y="{h - 120 - (i % 2) * 10}" font-family="DejaVu Sans" font-weight="bold" '
                        f'font-size="16" fill="#ffd24a" stroke="{OUTLINE}" stroke-width="1">*</text>')
+    else:
+        # The last frame stays on screen once she is beaten: the crown has
+        # come to rest down the hill's right slope, its rim along the ground
+        # and pressed a little into the soil.
+        t = 0.4
+        (x0, y0), (x1, y1), (x2, y2) = (120, h - 110), (200, h - 90), (230, h - 8)
+        gx = (1 - t) ** 2 * x0 + 2 * t * (1 - t) * x1 + t * t * x2
+        gy = (1 - t) ** 2 * y0 + 2 * t * (1 - t) * y1 + t * t * y2
+        slope = math.degrees(math.atan2((1 - t) * (y1 - y0) + t * (y2 - y1), (1 - t) * (x1 - x0) + t * (x2 - x1)))
+        out.append(poly(crown, "#ffd24a", OUTLINE, 2,
+                        f'transform="translate({gx:.1f},{gy:.1f}) rotate({slope:.1f}) translate(-120,{-(h - 105) - 2})"'))
     return d, w, h, "".join(out)
 
 
@@ -411,16 +423,19 @@ def hornet_nest(stage, frame):
     out = [path("M 0,22 Q 100,6 200,26", "none", "#6d4c2f", 9), path("M 0,22 Q 100,6 200,26", "none", "#8a6a45", 4)]
     out.append(f'<g transform="translate(100,30) scale({grow:.2f}) translate(-100,-30)">')
     if stage == "death":
-        # What is left hangs from the branch; the rest tumbles down.
+        # What is left hangs from the branch; the rest tumbles down. The
+        # last frame stays on screen once the boss is beaten, so by then the
+        # pieces have fallen out of the picture (the nest hangs high above
+        # the floor) and only the empty husk is left.
         out.append(path("M 70,28 Q 54,70 66,104 L 84,92 L 98,112 L 114,94 L 134,108 Q 146,70 130,28 Z", d.slab(paper, False), OUTLINE, 3))
         for i in range(3):
             y = 60 + i * 14
             out.append(path(f"M {66 + i * 2},{y} Q 100,{y + 8} {134 - i * 2},{y}", "none", shade(paper, -0.3), 2))
-        drop = 30 * frame
-        for i in range(6):
-            x, y = 30 + i * 28, 150 + (i % 3) * 22 + drop
-            out.append(poly([(x, y), (x + 22, y - 10), (x + 30, y + 12), (x + 8, y + 18)], d.slab(shade(paper, -0.1 * (i % 2))), OUTLINE, 2,
-                            f'transform="rotate({(i * 37 + frame * 25) % 90 - 45} {x + 15} {y + 4})"'))
+        if frame == 0:
+            for i in range(6):
+                x, y = 30 + i * 28, 150 + (i % 3) * 22
+                out.append(poly([(x, y), (x + 22, y - 10), (x + 30, y + 12), (x + 8, y + 18)], d.slab(shade(paper, -0.1 * (i % 2))), OUTLINE, 2,
+                                f'transform="rotate({(i * 37) % 90 - 45} {x + 15} {y + 4})"'))
     else:
         out.append(path("M 100,28 C 175,40 190,150 150,210 Q 100,245 50,210 C 10,150 25,40 100,28 Z", d.ball(paper), OUTLINE, 3))
         for i in range(7):
