@@ -1,0 +1,206 @@
+#include "ProgramDriver.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace programdriver {
+
+namespace {
+
+uint32_t BigEndian(const uchar* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// Whether the strip along the top of the playfield, where the play screen
+// puts its heads-up display, looks other than on the menu (whose backdrop
+// shows the sky there; the loading screen shares that backdrop).
+bool TopDiffers(const QImage& image, const QImage& menu, const wndMain::Placement& place) {
+  if (image.isNull() || menu.isNull() || image.size() != menu.size()) return false;
+  int differ = 0, all = 0;
+  for (int y = 4; y <= 40; y += 12) {
+    for (int x = 20; x < 800; x += 40) {
+      const QPoint p = OnScreen(place, x, y);
+      if (!image.valid(p)) continue;
+      const QRgb a = image.pixel(p), b = menu.pixel(p);
+      ++all;
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 40) ++differ;
+    }
+  }
+  return all > 0 && differ * 2 > all;
+}
+
+}  // namespace
+
+QProcessEnvironment& Environment() {
+  static QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  return env;
+}
+
+bool OwnDisplay::Start() {
+  // The server writes its display number on its standard output once it
+  // takes connections.
+  server_.setProcessChannelMode(QProcess::SeparateChannels);
+  server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+  if (!server_.waitForStarted(10000)) return false;
+  QByteArray out;
+  QDeadlineTimer up(30000);
+  while (!out.contains('\n') && server_.state() == QProcess::Running && !up.hasExpired()) {
+    server_.waitForReadyRead(200);
+    out += server_.readAllStandardOutput();
+  }
+  bool ok = false;
+  const int number = out.trimmed().toInt(&ok);
+  if (!ok || server_.state() != QProcess::Running) return false;
+  Environment().insert("DISPLAY", QString(":%1").arg(number));
+  Environment().remove("XAUTHORITY");
+  return true;
+}
+
+bool OwnDisplay::Use(int number) {
+  Environment().insert("DISPLAY", QString(":%1").arg(number));
+  return !RunTool("xdotool", {"getdisplaygeometry"}).trimmed().isEmpty();
+}
+
+OwnDisplay::~OwnDisplay() {
+  if (server_.state() == QProcess::NotRunning) return;
+  server_.terminate();
+  if (!server_.waitForFinished(10000)) {
+    server_.kill();
+    server_.waitForFinished();
+  }
+}
+
+QByteArray RunTool(const QString& program, const QStringList& args, int timeoutMs) {
+  QProcess p;
+  p.setProcessEnvironment(Environment());
+  p.start(program, args);
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return p.readAllStandardOutput();
+}
+
+bool Have(const char* tool) { return !RunTool("sh", {"-c", QString("command -v ") + tool}).trimmed().isEmpty(); }
+
+// Through xwd: 32-bit TrueColor dumps, as Xvfb and every 24-bit display
+// give them.
+QImage Screenshot() {
+  const QByteArray dump = RunTool("xwd", {"-root", "-silent"});
+  if (dump.size() < 100) return {};
+  const auto* d = reinterpret_cast<const uchar*>(dump.constData());
+  const uint32_t headerSize = BigEndian(d), width = BigEndian(d + 16), height = BigEndian(d + 20);
+  const uint32_t bitsPerPixel = BigEndian(d + 44), bytesPerLine = BigEndian(d + 48), colours = BigEndian(d + 76);
+  const qsizetype offset = headerSize + colours * 12;
+  if (bitsPerPixel != 32 || dump.size() < offset + qsizetype(bytesPerLine) * height) return {};
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  for (uint32_t y = 0; y < height; ++y)
+    std::memcpy(image.scanLine(int(y)), d + offset + qsizetype(y) * bytesPerLine, width * 4);
+  return image;
+}
+
+double Lit(const QImage& image) {
+  if (image.isNull()) return 0;
+  int64_t lit = 0;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4)
+      if ((image.pixel(x, y) & 0xffffff) != 0) ++lit;
+  return double(lit) / (double(image.width() / 4) * double(image.height() / 4));
+}
+
+bool Green(QRgb p) { return qGreen(p) >= 90 && qGreen(p) > qRed(p) + 25 && qGreen(p) > qBlue(p) + 25; }
+
+QPoint OnScreen(const wndMain::Placement& place, int x, int y) {
+  return {place.left + int(x * place.scale), place.top + int(y * place.scale)};
+}
+
+bool ButtonShown(const QImage& image, const wndMain::Placement& place, const ScriptButton& b) {
+  if (image.isNull()) return false;
+  for (int dx : {-95, -88, -80, 80, 88, 95}) {
+    const QPoint p = OnScreen(place, b.x + dx, b.y);
+    if (!image.valid(p) || !Green(image.pixel(p))) return false;
+  }
+  return true;
+}
+
+bool Shows(const QImage& image, const wndMain::Placement& place, const std::string& screen) {
+  const auto buttons = ScriptButtons(screen);
+  if (buttons.empty()) return false;
+  for (const ScriptButton& b : buttons)
+    if (!ButtonShown(image, place, b)) return false;
+  return true;
+}
+
+bool IsMenu(const QImage& image, const wndMain::Placement& place) { return Shows(image, place, "menu"); }
+
+bool IsPause(const QImage& image, const QImage& menu, const wndMain::Placement& place) {
+  return TopDiffers(image, menu, place) && Shows(image, place, "pause");
+}
+
+bool IsPlay(const QImage& image, const QImage& menu, const wndMain::Placement& place) {
+  return TopDiffers(image, menu, place) && !Shows(image, place, "pause");
+}
+
+QString WindowOf(qint64 pid) {
+  return QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})).section('\n', 0, 0);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return done();
+    QThread::msleep(200);
+  }
+  return true;
+}
+
+void Click(const wndMain::Placement& place, const ScriptButton& b) {
+  const QPoint p = OnScreen(place, b.x, b.y);
+  RunTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+  QThread::msleep(300);
+  RunTool("xdotool", {"mousemove", QString::number(p.x() + 1), QString::number(p.y())});
+  QThread::msleep(300);
+  // The game reads the button's state once a frame: a press must last
+  // longer than the slowest frame of a busy machine.
+  RunTool("xdotool", {"mousedown", "1"});
+  QThread::msleep(1000);
+  RunTool("xdotool", {"mouseup", "1"});
+}
+
+bool ClickUntil(const wndMain::Placement& place, const ScriptButton& b,
+                const std::function<bool(const QImage&)>& shown, QImage& seen, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired()) {
+    Click(place, b);
+    if (WaitFor([&] { return shown(seen = Screenshot()); }, 10000)) return true;
+  }
+  return false;
+}
+
+void KillIfRunning::operator()(QProcess* program) const {
+  if (program->state() != QProcess::NotRunning) {
+    program->kill();
+    program->waitForFinished();
+  }
+  delete program;
+}
+
+Program StartProgram(const QString& home) {
+  Program program(new QProcess);
+  QProcessEnvironment env = Environment();
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  if (!home.isEmpty()) {
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+  }
+  program->setProcessEnvironment(env);
+  program->setProcessChannelMode(QProcess::ForwardedChannels);
+  program->start(VELTANE_APP_EXECUTABLE, {});
+  if (!program->waitForStarted(30000)) return nullptr;
+  return program;
+}
+
+}  // namespace programdriver

@@ -1,0 +1,106 @@
+#pragma once
+// Driving the real program from outside, as a user would: the program runs
+// as its own process on an X server of the test's own (or one the test was
+// given), takes synthetic X input (xdotool), and which screen is up is read
+// from screenshots (xwd). The green buttons stand in rows that tell the
+// menu from the loading screen and the pause menu, and the play screen's
+// heads-up strip is dark where the menu shows the sky.
+
+#include "ScreenLayout.h"
+
+#include "app/wndMain.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace programdriver {
+
+// The environment the program and the tools run in; its DISPLAY is the
+// test's display once one is started or taken.
+QProcessEnvironment& Environment();
+
+// The X server the program and the tools use, so that windows of tests
+// running beside it cannot take the clicks.
+class OwnDisplay {
+ public:
+  OwnDisplay() = default;
+  ~OwnDisplay();
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+  // Starts a server of the test's own, which picks a free display number
+  // itself: two tests starting at once can never end up on one server.
+  bool Start();
+  // Uses a server that already runs on that display number (left running
+  // at the end); false when it does not answer.
+  bool Use(int number);
+
+ private:
+  QProcess server_;
+};
+
+// Runs a tool on the test's display; its standard output, empty when it
+// did not end within the time.
+QByteArray RunTool(const QString& program, const QStringList& args, int timeoutMs = 20000);
+// Whether the tool is installed.
+bool Have(const char* tool);
+
+// The whole screen (null when it cannot be read).
+QImage Screenshot();
+// The share of pixels that are not black.
+double Lit(const QImage& image);
+
+// A pixel of a button's green face.
+bool Green(QRgb p);
+// A playfield point on the screen.
+QPoint OnScreen(const wndMain::Placement& place, int x, int y);
+// Whether the button stands there: its face left and right of its caption.
+bool ButtonShown(const QImage& image, const wndMain::Placement& place, const ScriptButton& b);
+// Whether the screen of that name shows all its buttons.
+bool Shows(const QImage& image, const wndMain::Placement& place, const std::string& screen);
+
+// The menu: all its buttons (the loading screen shows none, the pause menu
+// others).
+bool IsMenu(const QImage& image, const wndMain::Placement& place);
+// The pause menu over the game (menu: a screenshot of the menu).
+bool IsPause(const QImage& image, const QImage& menu, const wndMain::Placement& place);
+// The play screen (menu: a screenshot of the menu).
+bool IsPlay(const QImage& image, const QImage& menu, const wndMain::Placement& place);
+
+// The first visible window of that process; empty when it has none.
+QString WindowOf(qint64 pid);
+// Waits, polling, until done() holds or the time is over; done() as it is
+// at the end.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+
+// A click of the playfield point of the button, held long enough for the
+// slowest frame of a busy machine.
+void Click(const wndMain::Placement& place, const ScriptButton& b);
+// Clicks the button until the screen shows what is wanted (a press that
+// came while the screen was still fading in is simply lost); seen is the
+// last screenshot. False when it never did within the time.
+bool ClickUntil(const wndMain::Placement& place, const ScriptButton& b,
+                const std::function<bool(const QImage&)>& shown, QImage& seen, int timeoutMs = 90000);
+
+// The program is killed when a test leaves it running (an assertion that
+// failed half-way), so that nothing outlives the test.
+struct KillIfRunning {
+  void operator()(QProcess* program) const;
+};
+using Program = std::unique_ptr<QProcess, KillIfRunning>;
+
+// The real program on the test's display, without a sound device and, given
+// a home folder, with its preferences there; null when it did not start.
+Program StartProgram(const QString& home = {});
+
+}  // namespace programdriver
