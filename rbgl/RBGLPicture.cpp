@@ -17,8 +17,36 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace RBGL {
+
+// The pixel data of a picture and its copies: either bytes kept for the
+// picture's life, or a way to make them again for each upload.
+struct RBGLPicture::Pixels {
+  std::shared_ptr<const std::vector<uint8_t>> kept;
+  std::function<std::vector<uint8_t>()> make;
+
+  static std::shared_ptr<Pixels> Keeping(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    auto p = std::make_shared<Pixels>();
+    p->kept = std::move(bytes);
+    return p;
+  }
+  static std::shared_ptr<Pixels> Making(std::function<std::vector<uint8_t>()> make) {
+    auto p = std::make_shared<Pixels>();
+    p->make = std::move(make);
+    return p;
+  }
+  // The bytes, made afresh (and dropped with the last reference) unless kept.
+  [[nodiscard]] std::shared_ptr<const std::vector<uint8_t>> Bytes() const {
+    if (kept) return kept;
+    return std::make_shared<const std::vector<uint8_t>>(make());
+  }
+  const std::vector<uint8_t>& Keep() {
+    if (!kept) kept = Bytes();
+    return *kept;
+  }
+};
 
 namespace {
 
@@ -109,6 +137,8 @@ class PixelReader {
   int y_ = 0;
 };
 
+std::vector<uint8_t> PictureData(const fw::Ref<fw::Picture>& picture, uint32_t format);
+
 }  // namespace
 
 RBGLPictureOptions RBGLPicture::DefaultOptions() noexcept {
@@ -136,6 +166,11 @@ RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format,
 
 RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, const RBGLPictureOptions& options)
     : RBGLPicture(Uninitialised{}) {
+  InitChoosingFormat(picture, options, false);
+}
+
+void RBGLPicture::InitChoosingFormat(const fw::Ref<fw::Picture>& picture, const RBGLPictureOptions& options,
+                                     bool shareSource) {
   if (picture.IsNil()) throw fw::NilObjectException();
   fw::Ref<fw::Picture> source = picture;
   uint32_t format = kRGB;
@@ -158,7 +193,7 @@ RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, const RBGLPictureO
       }
     }
   }
-  InitFromPicture(source, format, options);
+  InitFromPicture(source, format, options, shareSource);
 }
 
 namespace {
@@ -185,7 +220,7 @@ RBGLPicture::RBGLPicture(const std::string& data, int64_t width, int64_t height)
   width_ = static_cast<uint32_t>(width);
   height_ = static_cast<uint32_t>(height);
   if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height))
-    AdoptRawData(std::make_shared<std::vector<uint8_t>>(data.begin(), data.end()), format);
+    AdoptRawData(Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end())), format);
 }
 
 RBGLPicture::RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t height)
@@ -193,10 +228,10 @@ RBGLPicture::RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t hei
   width_ = static_cast<uint32_t>(width);
   height_ = static_cast<uint32_t>(height);
   if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height))
-    AdoptRawData(std::make_shared<std::vector<uint8_t>>(std::move(data)), format);
+    AdoptRawData(Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(std::move(data))), format);
 }
 
-void RBGLPicture::AdoptRawData(std::shared_ptr<std::vector<uint8_t>> data, uint32_t format) {
+void RBGLPicture::AdoptRawData(std::shared_ptr<Pixels> data, uint32_t format) {
   format_ = format;
   bytes_per_pixel_ = BytesPerPixel(format);
   data_ = std::move(data);
@@ -231,17 +266,29 @@ void RBGLPicture::ApplyOptions(const RBGLPictureOptions& options) noexcept {
 }
 
 void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t format,
-                                  const RBGLPictureOptions& options) {
+                                  const RBGLPictureOptions& options, bool shareSource) {
   if (picture.IsNil()) throw fw::NilObjectException();
   CheckFormat(format);
   ids_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
+  const auto f = static_cast<uint32_t>(format);
   width_ = static_cast<uint32_t>(picture->Width());
   height_ = static_cast<uint32_t>(picture->Height());
-  fw::Ref<fw::Picture> sanitised = private_sanitise_picture(picture, options.Stretch);
-  padded_ = options.Stretch ? false
-                            : (static_cast<uint32_t>(sanitised->Width()) > width_ ||
-                               static_cast<uint32_t>(sanitised->Height()) > height_);
-  private_copy_picture_data(sanitised, format);
+  if (shareSource) {
+    // The sides the sanitised picture will have, without making it now.
+    actual_width_ = std::max<uint32_t>(1, private_round_to_power_of_two(width_));
+    actual_height_ = std::max<uint32_t>(1, private_round_to_power_of_two(height_));
+    data_ = Pixels::Making([source = picture->SharedCopy(), stretch = options.Stretch, f] {
+      return PictureData(private_sanitise_picture(source, stretch), f);
+    });
+  } else {
+    fw::Ref<fw::Picture> sanitised = private_sanitise_picture(picture, options.Stretch);
+    actual_width_ = static_cast<uint32_t>(sanitised->Width());
+    actual_height_ = static_cast<uint32_t>(sanitised->Height());
+    data_ = Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(PictureData(sanitised, f)));
+  }
+  padded_ = !options.Stretch && (actual_width_ > width_ || actual_height_ > height_);
+  format_ = f;
+  bytes_per_pixel_ = BytesPerPixel(f);
   ApplyOptions(options);
 }
 
@@ -271,19 +318,16 @@ fw::Ref<fw::Picture> RBGLPicture::private_sanitise_picture(const fw::Ref<fw::Pic
     fw::Ref<fw::Graphics> resultMask = result->Mask(true)->Graphics();
     resultMask->SetForeColor(white);
     resultMask->FillRectangle(0, 0, W, H);
-    fw::Ref<fw::Picture> mask = picture->Mask(true);
-    resultMask->DrawPicture(mask, 0, 0, dw, dh, 0, 0, w, h);
-    // The colours are copied with the mask blacked out, so that they
-    // arrive unblended; the caller's mask is put back whatever happens.
-    auto saved = fw::New<fw::Picture>(mask->Width(), mask->Height(), 32);
-    saved->Graphics()->DrawPicture(mask, 0, 0);
-    struct Restore {
-      fw::Ref<fw::Picture> mask, saved;
-      ~Restore() { mask->Graphics()->DrawPicture(saved, 0, 0); }
-    } restore{mask, saved};
-    mask->Graphics()->SetForeColor(black);
-    mask->Graphics()->FillRectangle(0, 0, w, h);
-    g->DrawPicture(picture, 0, 0, dw, dh, 0, 0, w, h);
+    resultMask->DrawPicture(picture->Mask(true), 0, 0, dw, dh, 0, 0, w, h);
+    // The colours are copied with the mask blacked out, so that they arrive
+    // unblended: blacked out in a copy that shares the pixels, so that the
+    // caller's picture (or a snapshot kept for later uploads) is never
+    // written and keeps sharing its pixels.
+    fw::Ref<fw::Picture> opaque = picture->SharedCopy();
+    fw::Ref<fw::Graphics> opaqueMask = opaque->Mask(true)->Graphics();
+    opaqueMask->SetForeColor(black);
+    opaqueMask->FillRectangle(0, 0, w, h);
+    g->DrawPicture(opaque, 0, 0, dw, dh, 0, 0, w, h);
     return result;
   }
 
@@ -319,13 +363,16 @@ fw::Ref<fw::Picture> RBGLPicture::private_sanitise_picture(const fw::Ref<fw::Pic
   return result;
 }
 
-void RBGLPicture::private_copy_picture_data(const fw::Ref<fw::Picture>& picture, int64_t format) {
+namespace {
+
+// The data of a sanitised picture in a GL format.
+std::vector<uint8_t> PictureData(const fw::Ref<fw::Picture>& picture, uint32_t f) {
   if (picture.IsNil()) throw fw::NilObjectException();
-  CheckFormat(format);
-  const auto f = static_cast<uint32_t>(format);
+  constexpr uint32_t kAlpha = RBGLPicture::kAlpha, kRGB = RBGLPicture::kRGB, kRGBA = RBGLPicture::kRGBA,
+                     kLuminance = RBGLPicture::kLuminance, kLuminanceAlpha = RBGLPicture::kLuminanceAlpha;
   const int w = picture->Width(), h = picture->Height();
   const int64_t bpp = BytesPerPixel(f);
-  auto buffer = std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(w) * h * bpp);
+  std::vector<uint8_t> buffer(static_cast<std::size_t>(w) * h * bpp);
 
   fw::Ref<fw::Picture> mask;
   bool whiteIsClear = false;
@@ -341,7 +388,7 @@ void RBGLPicture::private_copy_picture_data(const fw::Ref<fw::Picture>& picture,
   }
 
   PixelReader px(*picture);
-  uint8_t* out = buffer->data();
+  uint8_t* out = buffer.data();
   for (int y = 0; y < h; ++y) {
     px.Row(y);
     const uint8_t* mrow = mask.IsNil() || y >= mask->Height() ? nullptr : mask->ScanLine(y);
@@ -372,12 +419,10 @@ void RBGLPicture::private_copy_picture_data(const fw::Ref<fw::Picture>& picture,
       }
     }
   }
-  data_ = std::move(buffer);
-  format_ = f;
-  bytes_per_pixel_ = bpp;
-  actual_width_ = static_cast<uint32_t>(w);
-  actual_height_ = static_cast<uint32_t>(h);
+  return buffer;
 }
+
+}  // namespace
 
 void RBGLPicture::private_get_picture_from_data(fw::Ref<fw::Picture>& picture,
                                                 fw::Ref<fw::Picture>& mask) const {
@@ -385,11 +430,12 @@ void RBGLPicture::private_get_picture_from_data(fw::Ref<fw::Picture>& picture,
   picture = fw::New<fw::Picture>(w, h, 32);
   mask.Reset();
   CheckFormat(format_);
-  if (!data_ || data_->size() < static_cast<std::size_t>(w) * h * bytes_per_pixel_)
+  const auto bytes = data_ ? data_->Bytes() : nullptr;
+  if (!bytes || bytes->size() < static_cast<std::size_t>(w) * h * bytes_per_pixel_)
     throw fw::NilObjectException();
   const bool withAlpha = format_ == kRGBA || format_ == kLuminanceAlpha;
   if (withAlpha) mask = fw::New<fw::Picture>(w, h, 32);
-  const uint8_t* in = data_->data();
+  const uint8_t* in = bytes->data();
   auto grey = [](int v) { return fw::Color::RGB(v, v, v); };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -423,16 +469,17 @@ fw::Ref<RBGLPicture> RBGLPicture::FromContext(const fw::Ref<RBGLContext>& contex
   p->width_ = p->actual_width_ = static_cast<uint32_t>(width);
   p->height_ = p->actual_height_ = static_cast<uint32_t>(height);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  p->data_ = std::make_shared<std::vector<uint8_t>>(rowBytes * static_cast<std::size_t>(height));
+  auto bytes = std::make_shared<std::vector<uint8_t>>(rowBytes * static_cast<std::size_t>(height));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(static_cast<GLint>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
                static_cast<GLint>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)),
                static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGB, GL_UNSIGNED_BYTE,
-               p->data_->data());
+               bytes->data());
   // GL gives the bottom row first; pictures keep the top row first.
-  uint8_t* d = p->data_->data();
+  uint8_t* d = bytes->data();
   for (int64_t i = 0; i < height / 2; ++i)
     std::swap_ranges(d + i * rowBytes, d + (i + 1) * rowBytes, d + (height - 1 - i) * rowBytes);
+  p->data_ = Pixels::Keeping(std::move(bytes));
 
   if (private_round_to_power_of_two(static_cast<uint32_t>(width)) == width &&
       private_round_to_power_of_two(static_cast<uint32_t>(height)) == height) {
@@ -466,7 +513,8 @@ fw::Ref<RBGLPicture> RBGLPicture::From(const fw::Ref<fw::Picture>& picture) {
       return copy;
     }
   }
-  auto made = fw::New<RBGLPicture>(picture, DefaultOptions());
+  fw::Ref<RBGLPicture> made(std::shared_ptr<RBGLPicture>(new RBGLPicture(Uninitialised{})));
+  made->InitChoosingFormat(picture, DefaultOptions(), true);
   made->original_picture_ = picture;
   cache->Cache(picture, fw::Variant(made));
   return made;
@@ -518,10 +566,23 @@ fw::Ref<RBGLPicture> RBGLPicture::Mask(bool create) {
   if (!mask_.IsNil()) return mask_;
   if (!create && format_ != kRGBA) return nullptr;
   const std::size_t n = static_cast<std::size_t>(actual_width_) * actual_height_;
-  std::string bytes(n, static_cast<char>(255));
-  if (format_ == kRGBA && data_ && data_->size() >= n * 4)
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((*data_)[4 * i + 3]);
-  auto m = fw::New<RBGLPicture>(bytes, actual_width_, actual_height_);
+  auto alphaOf = [n, rgba = format_ == kRGBA](const std::shared_ptr<Pixels>& pixels) {
+    std::vector<uint8_t> alpha(n, 255);
+    const auto bytes = rgba && pixels ? pixels->Bytes() : nullptr;
+    if (bytes && bytes->size() >= n * 4)
+      for (std::size_t i = 0; i < n; ++i) alpha[i] = (*bytes)[4 * i + 3];
+    return alpha;
+  };
+  fw::Ref<RBGLPicture> m;
+  if (data_ && !data_->kept) {
+    // Made for each upload from this picture's data, as that is.
+    m = fw::Ref<RBGLPicture>(std::shared_ptr<RBGLPicture>(new RBGLPicture(Uninitialised{})));
+    m->width_ = actual_width_;
+    m->height_ = actual_height_;
+    m->AdoptRawData(Pixels::Making([alphaOf, pixels = data_] { return alphaOf(pixels); }), kAlpha);
+  } else {
+    m = fw::New<RBGLPicture>(alphaOf(data_), actual_width_, actual_height_);
+  }
   m->width_ = width_;
   m->height_ = height_;
   m->padded_ = padded_;
@@ -551,7 +612,7 @@ fw::Ref<RBGLPicture> RBGLPicture::Original() {
 
 const void* RBGLPicture::Handle() const {
   if (!data_) throw fw::NilObjectException();
-  return data_->data();
+  return data_->Keep().data();
 }
 
 fw::Ref<fw::Picture> RBGLPicture::RGBSurface() { return ToPicture(); }
@@ -566,9 +627,9 @@ bool RBGLPicture::HasPicture() const noexcept {
   return !picture_.IsNil() || !original_picture_.IsNil();
 }
 
-const std::vector<uint8_t>& RBGLPicture::Data() const noexcept {
+const std::vector<uint8_t>& RBGLPicture::Data() const {
   static const std::vector<uint8_t> none;
-  return data_ ? *data_ : none;
+  return data_ ? data_->Keep() : none;
 }
 
 void RBGLPicture::Bind() {
@@ -579,7 +640,10 @@ void RBGLPicture::Bind() {
   auto it = ids.find(key);
   if (it == ids.end()) {
     const std::size_t needed = static_cast<std::size_t>(actual_width_) * actual_height_ * bytes_per_pixel_;
-    if (!data_ || format_ == 0 || data_->size() < needed) throw fw::NilObjectException();
+    if (!data_ || format_ == 0) throw fw::NilObjectException();
+    // Data made for this upload goes when the texture has it.
+    const auto bytes = data_->Bytes();
+    if (bytes->size() < needed) throw fw::NilObjectException();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -588,11 +652,11 @@ void RBGLPicture::Bind() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (mipmapped_ &&
         gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
-                          static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, data_->data()) != 0)
+                          static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, bytes->data()) != 0)
       mipmapped_ = false;
     if (!mipmapped_)
       glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
-                   static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, data_->data());
+                   static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
     ids[key] = name;
   } else {
     glBindTexture(GL_TEXTURE_2D, it->second);

@@ -1,15 +1,21 @@
 #pragma once
-// The library's picture: pixel data in one of five GL pixel formats, kept in
-// memory for the picture's life and uploaded as a texture the first time the
-// picture is bound in a context, one texture per context. The data's sides
-// are powers of two: a picture of other sizes is padded (it fills the top
-// left) or stretched.
+// The library's picture: pixel data in one of five GL pixel formats,
+// uploaded as a texture the first time the picture is bound in a context,
+// one texture per context. The data's sides are powers of two: a picture of
+// other sizes is padded (it fills the top left) or stretched.
 //
 // Converting a framework picture (From) gives the same textures for the same
 // framework picture: the first conversion is the original, later ones are
 // light copies that share its data and textures. Only an original deletes
 // textures; a texture of a context that is not current is queued until that
 // context is next bound. Main thread only.
+//
+// Raw data, a read-back and a picture made with a constructor keep their data
+// for the picture's life. A conversion (From) and its mask keep instead a
+// snapshot of the framework picture that shares its pixels, and make the data
+// again for each upload, dropping it after: the framework picture's pixels
+// are then held once in memory besides the textures. The data is the picture
+// as it was converted, whatever is later done to the framework picture.
 
 #include "rbgl/RBGLRecords.h"
 
@@ -124,7 +130,8 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] int Compare(const fw::Ref<RBGLPicture>& other) const noexcept;
   // The picture this one is a copy of, or itself.
   [[nodiscard]] fw::Ref<RBGLPicture> Original();
-  // The address of the pixel data; NilObjectException without data.
+  // The address of the pixel data, as Data() gives it; NilObjectException
+  // without data.
   [[nodiscard]] const void* Handle() const;
   // Pixel access through the conversion to a framework picture.
   [[nodiscard]] fw::Ref<fw::Picture> RGBSurface();
@@ -142,7 +149,8 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] bool Mipmapped() const noexcept { return mipmapped_; }
 
   // The pixel data (empty without data) and the texture names by context.
-  [[nodiscard]] const std::vector<uint8_t>& Data() const noexcept;
+  // Data that is made for each upload is made on asking and then kept.
+  [[nodiscard]] const std::vector<uint8_t>& Data() const;
   [[nodiscard]] const std::unordered_map<uint64_t, uint32_t>& TexturesByContext() const noexcept {
     return *ids_by_context_;
   }
@@ -156,11 +164,16 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
 
  private:
   struct Uninitialised {};
+  // The pixel data, shared by an original and its copies (RBGLPicture.cpp).
+  struct Pixels;
   explicit RBGLPicture(Uninitialised) noexcept;
-  void InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t format, const RBGLPictureOptions& options);
+  // With shareSource the data is made for each upload from a snapshot of the
+  // picture, else once now.
+  void InitChoosingFormat(const fw::Ref<fw::Picture>& picture, const RBGLPictureOptions& options, bool shareSource);
+  void InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t format, const RBGLPictureOptions& options,
+                       bool shareSource = false);
   void ApplyOptions(const RBGLPictureOptions& options) noexcept;
-  void AdoptRawData(std::shared_ptr<std::vector<uint8_t>> data, uint32_t format);
-  void private_copy_picture_data(const fw::Ref<fw::Picture>& picture, int64_t format);
+  void AdoptRawData(std::shared_ptr<Pixels> data, uint32_t format);
   void private_get_picture_from_data(fw::Ref<fw::Picture>& picture, fw::Ref<fw::Picture>& mask) const;
   void private_copy(const fw::Ref<RBGLPicture>& other);
   void DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX, double sourceY,
@@ -170,7 +183,7 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   uint32_t actual_height_ = 0;
   uint32_t actual_width_ = 0;
   int64_t bytes_per_pixel_ = 0;
-  std::shared_ptr<std::vector<uint8_t>> data_;
+  std::shared_ptr<Pixels> data_;
   uint32_t downscaling_ = 0;
   uint32_t format_ = 0;
   uint32_t height_ = 0;

@@ -2,12 +2,16 @@
 
 #include "GLTestSupport.h"
 
+#include "rbgl/RBGLCache.h"
+#include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLException.h"
+#include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Graphics.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -233,6 +237,137 @@ TEST(RBGLPictureImport, ExportGivesColoursAndAMask) {
   EXPECT_EQ(shown->Width(), 3);
   EXPECT_EQ(shown->Height(), 5);
   EXPECT_EQ(shown->Pixel(2, 4), fw::Color::RGB(7, 8, 9));
+}
+
+// The pictures the game converts: masked, one-bit, of every depth, padded
+// or not.
+std::vector<std::pair<std::string, fw::Ref<fw::Picture>>> ConvertedKinds() {
+  std::vector<std::pair<std::string, fw::Ref<fw::Picture>>> kinds;
+  auto masked = rbgltest::SolidPicture(5, 3, fw::Color::RGB(200, 10, 60));
+  masked->SetPixel(4, 2, fw::Color::RGB(1, 2, 3));
+  masked->Mask(true)->SetPixel(1, 1, fw::Color::RGB(128, 128, 128));
+  masked->Mask(true)->SetPixel(4, 2, kWhite);
+  kinds.emplace_back("masked, padded", masked);
+  auto maskedFit = rbgltest::SolidPicture(8, 4, fw::Color::RGB(9, 90, 190));
+  maskedFit->Mask(true)->SetPixel(7, 3, fw::Color::RGB(60, 60, 60));
+  maskedFit->SetTransparent(1);
+  kinds.emplace_back("masked and one-bit, fitting", maskedFit);
+  auto oneBit = rbgltest::SolidPicture(6, 6, kWhite);
+  oneBit->SetPixel(2, 3, fw::Color::RGB(40, 50, 60));
+  oneBit->SetTransparent(1);
+  kinds.emplace_back("one-bit, padded", oneBit);
+  auto opaqueWhite = rbgltest::SolidPicture(4, 4, fw::Color::RGB(30, 30, 30));
+  opaqueWhite->SetTransparent(1);
+  kinds.emplace_back("one-bit without white", opaqueWhite);
+  for (int depth : {24, 16, 8}) {
+    auto p = fw::New<fw::Picture>(7, 2, depth);
+    p->SetPixel(6, 1, kBlack);
+    kinds.emplace_back("depth " + std::to_string(depth), p);
+  }
+  kinds.emplace_back("plain, fitting", rbgltest::SolidPicture(16, 8, fw::Color::RGB(1, 128, 255)));
+  return kinds;
+}
+
+// A conversion keeps no data of its own but a snapshot of its picture, and
+// makes its data again for each upload: the data it makes, and its mask's,
+// are those a picture made by the constructor keeps, and the picture it was
+// made from is left as it was.
+TEST(RBGLPictureImport, AConversionMakesTheDataTheConstructorKeeps) {
+  for (const auto& [name, source] : ConvertedKinds()) {
+    SCOPED_TRACE(name);
+    const fw::Color corner = source->Pixel(source->Width() - 1, source->Height() - 1);
+    const int maskGrey = source->HasMask() ? source->Mask(false)->Pixel(1, 1).Red() : -1;
+    RBGLPicture kept(source, RBGLPicture::DefaultOptions());
+    auto converted = RBGLPicture::From(source);
+    EXPECT_EQ(converted->Format(), kept.Format());
+    EXPECT_EQ(converted->ActualWidth(), kept.ActualWidth());
+    EXPECT_EQ(converted->ActualHeight(), kept.ActualHeight());
+    EXPECT_EQ(converted->Padded(), kept.Padded());
+    EXPECT_EQ(converted->Transparent(), kept.Transparent());
+    EXPECT_EQ(converted->HasMask(), kept.HasMask());
+    EXPECT_EQ(converted->Data(), kept.Data());
+    auto convertedMask = converted->Mask(true);
+    auto keptMask = kept.Mask(true);
+    EXPECT_EQ(convertedMask->Format(), keptMask->Format());
+    EXPECT_EQ(convertedMask->Width(), keptMask->Width());
+    EXPECT_EQ(convertedMask->Padded(), keptMask->Padded());
+    EXPECT_EQ(convertedMask->Data(), keptMask->Data());
+    EXPECT_EQ(source->Pixel(source->Width() - 1, source->Height() - 1), corner);
+    if (maskGrey >= 0) EXPECT_EQ(source->Mask(false)->Pixel(1, 1).Red(), maskGrey);
+  }
+}
+
+// A new context gets the texture of the picture as it was converted: after
+// its framework picture was drawn over, and after it has gone.
+TEST(RBGLPictureImport, EveryContextGetsThePictureAsConverted) {
+  auto source = rbgltest::SolidPicture(3, 2, fw::Color::RGB(255, 0, 0));
+  source->Mask(true)->SetPixel(2, 1, kWhite);
+  auto converted = RBGLPicture::From(source);
+  auto mask = converted->Mask(true);
+  const auto drawn = [&](const fw::Ref<RBGLPicture>& picture) {
+    auto ctx = rbgltest::ClearedOffscreen(8, 8);
+    auto g = ctx->Graphics();
+    g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+    picture->DrawInto(g, 0, 0);
+    return std::array{rbgltest::ReadPixel(ctx, 0, 0), rbgltest::ReadPixel(ctx, 2, 1),
+                      rbgltest::ReadPixel(ctx, 3, 0)};
+  };
+  const std::array<rbgltest::RGBA, 3> red{rbgltest::RGBA{255, 0, 0, 255}, rbgltest::RGBA{0, 0, 0, 255},
+                                          rbgltest::RGBA{0, 0, 0, 255}};
+  EXPECT_EQ(drawn(converted), red);
+
+  source->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 255));
+  source->Graphics()->FillRectangle(0, 0, 3, 2);
+  source->Mask(false)->Graphics()->SetForeColor(kBlack);
+  source->Mask(false)->Graphics()->FillRectangle(0, 0, 3, 2);
+  EXPECT_EQ(drawn(converted), red);
+  // The mask draws as white where the picture shows, through its alpha.
+  EXPECT_EQ(drawn(mask)[0], (rbgltest::RGBA{255, 255, 255, 255}));
+  EXPECT_EQ(drawn(mask)[1], (rbgltest::RGBA{0, 0, 0, 255}));
+
+  RBGL::RBGLCache::UnCache(source);
+  const fw::WeakRef<fw::Picture> gone = source;
+  source.Reset();
+  ASSERT_TRUE(gone.Value().IsNil());
+  EXPECT_EQ(drawn(converted), red);
+  EXPECT_EQ(converted->ToPicture()->Pixel(0, 0), fw::Color::RGB(255, 0, 0));
+  EXPECT_EQ(converted->ToPicture()->Mask(false)->Pixel(2, 1), kWhite);
+}
+
+// Bytes the allocator has handed out and not had back.
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Converting a picture, making its mask and uploading both copy none of its
+// pixels for keeps: the texture is all an upload adds, as for raw data.
+TEST(RBGLPictureImport, AConversionKeepsNoCopyOfThePixels) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitiser's allocator keeps no count the test can read";
+#else
+  constexpr int kSide = 1024;
+  constexpr std::size_t kPixelBytes = std::size_t(kSide) * kSide * 4;
+  auto source = rbgltest::SolidPicture(kSide, kSide, fw::Color::RGB(20, 40, 60));
+  source->Mask(true)->SetPixel(5, 5, kWhite);
+  auto raw = fw::New<RBGLPicture>(std::vector<uint8_t>(kPixelBytes, 0x40), kSide, kSide);
+  auto ctx = rbgltest::ClearedOffscreen(8, 8);
+  raw->Bind();  // the context's own first-use costs, out of the counts
+  auto other = fw::New<RBGLPicture>(std::vector<uint8_t>(kPixelBytes, 0x40), kSide, kSide);
+
+  std::size_t before = HeapInUse();
+  auto converted = RBGLPicture::From(source);
+  auto mask = converted->Mask(true);
+  EXPECT_LT(HeapInUse() - before, kPixelBytes / 8);
+
+  before = HeapInUse();
+  other->Bind();
+  const std::ptrdiff_t texture = std::ptrdiff_t(HeapInUse()) - std::ptrdiff_t(before);
+  before = HeapInUse();
+  converted->Bind();
+  const std::ptrdiff_t upload = std::ptrdiff_t(HeapInUse()) - std::ptrdiff_t(before);
+  EXPECT_LT(upload, texture + std::ptrdiff_t(kPixelBytes / 8)) << "texture " << texture;
+#endif
 }
 
 }  // namespace
