@@ -12,6 +12,7 @@
 // with its own empty preferences. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_startup
 
+#include "tests/sprites/SpritesTestPeers.h"
 #include "app/App.h"
 #include "app/wndMain.h"
 
@@ -75,8 +76,8 @@ int Child(int argc, char** argv, int64_t startedNs) {
   if (!fw::Application::RunUntil([&] { return menu; }, 60000)) return 2;
   // The menu's first frame: its page's clock has stepped once.
   auto page = surface->Page();
-  const double shown = page->private_last_update();
-  fw::Application::RunUntil([&] { return page->private_last_update() != shown; }, 5000);
+  const double shown = RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page);
+  fw::Application::RunUntil([&] { return RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page) != shown; }, 5000);
   const double startupMs = double(MonotonicNs() - startedNs) / 1e6;
   const long hwm = VmHWMKb();
   const double cpu0 = CpuSeconds();

@@ -120,9 +120,6 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   [[nodiscard]] int64_t QueuedAnimationCount() const noexcept {
     return static_cast<int64_t>(private_animation_queue_.size());
   }
-  void private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options);
-  // Moves the properties one frame; returns the time left.
-  double private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt);
 
   // Draws the sprite with its origin at the view point (x, y) of g: nothing
   // without a view. PaintUnder and PaintOver run in the sprite's own turned
@@ -167,12 +164,6 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // the collision shape instead of the image; nil gives the image's back.
   [[nodiscard]] fw::Ref<fw::Picture> CollisionMask() const noexcept { return private_collision_mask_; }
   void SetCollisionMask(const fw::Ref<fw::Picture>& mask);
-  [[nodiscard]] fw::Ref<RBGLSpriteCollider> private_collider() const noexcept { return private_collider_; }
-  [[nodiscard]] bool private_is_colliding() const noexcept { return private_is_colliding_; }
-  // Whether the picture carries transparency of its own (a mask or alpha).
-  [[nodiscard]] static bool private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture);
-  // Copies the placement (in view coordinates) into the shape.
-  void private_update_collider();
 
   // The view, or nil. Setting it attaches the sprite to the new view; the
   // old view drops its entry at its next frame step.
@@ -184,7 +175,6 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // changes nothing; nil removes the image.
   [[nodiscard]] fw::Ref<fw::Picture> Image() const;
   void SetImage(const fw::Ref<fw::Picture>& picture);
-  [[nodiscard]] fw::Ref<RBGL::RBGLPicture> private_image() const noexcept { return private_image_; }
   [[nodiscard]] int64_t Width() const noexcept { return private_width_; }
   [[nodiscard]] int64_t Height() const noexcept { return private_height_; }
 
@@ -218,7 +208,22 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
 
 
  private:
+  // The view steps, places and collides its sprites.
   friend class RBGLSpriteView;
+  // The tests look at the collision shape, the collision flag and the image.
+  friend struct RBGLSpriteTestPeer;
+
+  void private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options);
+  // Moves the properties one frame; returns the time left.
+  double private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt);
+
+  [[nodiscard]] fw::Ref<RBGLSpriteCollider> private_collider() const noexcept { return private_collider_; }
+  [[nodiscard]] bool private_is_colliding() const noexcept { return private_is_colliding_; }
+  // Whether the picture carries transparency of its own (a mask or alpha).
+  [[nodiscard]] static bool private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture);
+  // Copies the placement (in view coordinates) into the shape.
+  void private_update_collider();
+  [[nodiscard]] fw::Ref<RBGL::RBGLPicture> private_image() const noexcept { return private_image_; }
 
   [[nodiscard]] fw::Ref<RBGLSprite> Self() { return fw::Ref<RBGLSprite>(shared_from_this()); }
   void private_rebuild_collider_from_image();

@@ -69,6 +69,12 @@ class RBGLSpriteCollider : public fw::Object {
   // Whether the view rectangle overlaps some placed box.
   [[nodiscard]] virtual bool IntersectingRect(double left, double top, double width, double height) const;
 
+ private:
+  // The view places every shape once a frame and rejects pairs by their bounds.
+  friend class RBGLSpriteView;
+  // The tests look at the boxes, the placement and the trace cache.
+  friend struct RBGLSpriteColliderTestPeer;
+
   [[nodiscard]] const std::vector<private_box_2d>& private_boxes() const noexcept { return private_boxes_; }
   [[nodiscard]] const private_box_2d& private_bounding_box() const noexcept { return private_bounding_box_; }
 
@@ -109,7 +115,6 @@ class RBGLSpriteCollider : public fw::Object {
   [[nodiscard]] static int64_t private_trace_count() noexcept;
   [[nodiscard]] static int64_t private_cache_count();
 
- private:
   void private_extend_bounding_box(const private_box_2d& b) noexcept;
 
   private_box_2d private_bounding_box_;

@@ -90,11 +90,6 @@ class RBGLSpriteSurface : public RBGL::RBGLCanvas {
   // One frame step of the main view, its time step measured.
   virtual void Update();
 
-  [[nodiscard]] fw::Ref<RBGL::RBGLView> private_create_main_view() override;
-  // Draws nothing: the main view paints the backdrop.
-  void private_draw_backdrop(const fw::Ref<RBGL::RBGLGraphics>& g, const fw::Ref<fw::Picture>& backdrop) override;
-  [[nodiscard]] bool private_running() const noexcept { return private_running_; }
-
   // Whether the named event of this class is handled.
   [[nodiscard]] bool IsEventImplemented(const std::string& name) const override;
 
@@ -121,7 +116,15 @@ class RBGLSpriteSurface : public RBGL::RBGLCanvas {
   virtual void Event_CanvasPaint(const fw::Ref<RBGL::RBGLGraphics>& g);
   virtual void Event_CanvasOpen();
 
+  [[nodiscard]] fw::Ref<RBGL::RBGLView> private_create_main_view() override;
+  // Draws nothing: the main view paints the backdrop.
+  void private_draw_backdrop(const fw::Ref<RBGL::RBGLGraphics>& g, const fw::Ref<fw::Picture>& backdrop) override;
+
  private:
+  // The tests look at the running flag.
+  friend struct RBGLSpriteSurfaceTestPeer;
+
+  [[nodiscard]] bool private_running() const noexcept { return private_running_; }
   void private_paint_tiles(const fw::Ref<RBGL::RBGLGraphics>& g);
   bool private_running_ = false;
 };

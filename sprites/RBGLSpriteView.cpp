@@ -179,6 +179,20 @@ void RBGLSpriteView::Stop() {
   if (private_timer_) private_timer_->Stop();
 }
 
+RBGLSpriteView::FrameClocks RBGLSpriteView::HoldFrameClocks() {
+  FrameClocks held;
+  for (const fw::Ref<private_sprite_timer>& clock : private_sprite_timer::private_timers()) {
+    if (!clock->Running()) continue;
+    clock->Stop();
+    held.push_back(clock);
+  }
+  return held;
+}
+
+void RBGLSpriteView::ResumeFrameClocks(const FrameClocks& clocks) {
+  for (const fw::Ref<private_sprite_timer>& clock : clocks) clock->Run();
+}
+
 void RBGLSpriteView::Scroll(int64_t dx, int64_t dy) {
   ScrollX = ScrollX + static_cast<double>(dx);
   ScrollY = ScrollY + static_cast<double>(dy);

@@ -127,25 +127,42 @@ class RBGLSpriteView : public RBGL::RBGLView {
   [[nodiscard]] bool StretchBackdrop() const;
   void SetStretchBackdrop(bool stretch);
 
-  // No parent, and the canvas is a sprite surface.
-  [[nodiscard]] bool private_is_main_view() const;
-  // Inserts after every entry of lower or equal Priority.
-  static void private_insert_in_order(std::vector<fw::Ref<RBGLSprite>>& list, const fw::Ref<RBGLSprite>& sprite);
-
+  // The sprite list in drawing order. Public only until the sprite
+  // allocation benchmark reaches it through RBGLSpriteViewTestPeer.
   [[nodiscard]] const std::vector<fw::Ref<RBGLSprite>>& private_sorted_sprites() const noexcept {
     return private_sorted_sprites_;
   }
-  [[nodiscard]] double private_last_update() const noexcept { return private_last_update_; }
-  void private_set_last_update(double microseconds) noexcept { private_last_update_ = microseconds; }
-  [[nodiscard]] fw::Ref<private_sprite_timer> private_timer() const noexcept { return private_timer_; }
-  // True while the painting raises (or bubbles) its Paint.
-  [[nodiscard]] bool private_in_paint_event() const noexcept { return private_in_paint_event_; }
+
+  // Holding still while a modal window runs its own event loop: stops the
+  // frame clock of every running view, other surfaces' views included, and
+  // gives back the clocks it stopped; ResumeFrameClocks runs them again.
+  // The views' own last-step stamps are left as they are.
+  using FrameClocks = std::vector<fw::Ref<private_sprite_timer>>;
+  [[nodiscard]] static FrameClocks HoldFrameClocks();
+  static void ResumeFrameClocks(const FrameClocks& clocks);
 
  protected:
   // The view tree's Paint: the whole painting of the view.
   virtual void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g);
 
+  // True while the painting raises (or bubbles) its Paint.
+  [[nodiscard]] bool private_in_paint_event() const noexcept { return private_in_paint_event_; }
+
  private:
+  // The surface stamps its main view's steps and paints through it.
+  friend class RBGLSpriteSurface;
+  // The tests look at the sprite list, the clock and the step stamp.
+  friend struct RBGLSpriteViewTestPeer;
+
+  // No parent, and the canvas is a sprite surface.
+  [[nodiscard]] bool private_is_main_view() const;
+  // Inserts after every entry of lower or equal Priority.
+  static void private_insert_in_order(std::vector<fw::Ref<RBGLSprite>>& list, const fw::Ref<RBGLSprite>& sprite);
+
+  [[nodiscard]] double private_last_update() const noexcept { return private_last_update_; }
+  void private_set_last_update(double microseconds) noexcept { private_last_update_ = microseconds; }
+  [[nodiscard]] fw::Ref<private_sprite_timer> private_timer() const noexcept { return private_timer_; }
+
   std::vector<fw::Ref<RBGLSprite>> private_find_sprites(int64_t x, int64_t y, int64_t width, int64_t height,
                                                         bool firstOnly);
   void InstallHandlers();

@@ -41,9 +41,6 @@ class SpritePage : public RBGLSpriteView {
 
   [[nodiscard]] bool IsEventImplemented(const std::string& name) const override;
 
-  [[nodiscard]] fw::Ref<fw::Picture> private_background() const noexcept { return private_background_; }
-  [[nodiscard]] double private_background_fade() const noexcept { return private_background_fade_; }
-
   fw::Event<void()> GotFocus;
   fw::Event<void()> Hide;
   fw::Event<void(const std::string& key)> KeyDown;
@@ -62,6 +59,12 @@ class SpritePage : public RBGLSpriteView {
   virtual void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g);
 
  private:
+  // The tests look at the transition's picture and progress.
+  friend struct SpritePageTestPeer;
+
+  [[nodiscard]] fw::Ref<fw::Picture> private_background() const noexcept { return private_background_; }
+  [[nodiscard]] double private_background_fade() const noexcept { return private_background_fade_; }
+
   void InstallHandlers();
 
   fw::Ref<fw::Picture> private_background_;

@@ -45,23 +45,29 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
   // One firing of the shared timer; normally raised by the platform timer.
   void Event_Action();
 
+  // How a clock waits out the rest of a view's frame period: by default it
+  // sleeps. Tests that drive the microsecond clock themselves install a
+  // wait that moves their clock on by the given microseconds (through
+  // private_set_wait); an empty function puts the sleep back.
+  using Wait = std::function<void(double microseconds)>;
+
+  explicit private_sprite_timer(const fw::Ref<RBGLSpriteView>& view);
+
+ private:
+  // The views hold and resume every clock around a modal window.
+  friend class RBGLSpriteView;
+  // The tests look at the period, the stamp and the running role, and
+  // install their wait.
+  friend struct private_sprite_timerTestPeer;
+
   [[nodiscard]] double private_period() const noexcept { return private_period_; }
   [[nodiscard]] double private_last_update() const noexcept { return private_last_update_; }
   // The clock holding the running role, or nil.
   [[nodiscard]] static fw::Ref<private_sprite_timer> private_running_timer();
   // Live registered clocks, in the shared list's order.
   [[nodiscard]] static std::vector<fw::Ref<private_sprite_timer>> private_timers();
-
-  // How a clock waits out the rest of a view's frame period: by default it
-  // sleeps. Tests that drive the microsecond clock themselves install a
-  // wait that moves their clock on by the given microseconds; an empty
-  // function puts the sleep back.
-  using Wait = std::function<void(double microseconds)>;
   static void private_set_wait(Wait wait);
 
-  explicit private_sprite_timer(const fw::Ref<RBGLSpriteView>& view);
-
- private:
   // One step of this clock: wait out the period, stamp, Update(-1).
   void private_update();
   // Sets the platform timer to fire when the next frame is due.

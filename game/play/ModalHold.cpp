@@ -6,17 +6,13 @@ ModalHold::ModalHold(const fw::Ref<RBGL::RBGLView>& root) {
   if (root) Collect(root);
   for (const fw::Ref<RBGLSprites::RBGLSpriteView>& view : views_) view->Stop();
   // Clocks of views outside the tree (another surface's pages) hold too.
-  for (const fw::Ref<RBGLSprites::private_sprite_timer>& clock : RBGLSprites::private_sprite_timer::private_timers()) {
-    if (!clock->Running()) continue;
-    clock->Stop();
-    clocks_.push_back(clock);
-  }
+  clocks_ = RBGLSprites::RBGLSpriteView::HoldFrameClocks();
 }
 
 ModalHold::~ModalHold() {
   // Run stamps the view's last step with the present time.
   for (const fw::Ref<RBGLSprites::RBGLSpriteView>& view : views_) view->Run();
-  for (const fw::Ref<RBGLSprites::private_sprite_timer>& clock : clocks_) clock->Run();
+  RBGLSprites::RBGLSpriteView::ResumeFrameClocks(clocks_);
 }
 
 void ModalHold::Collect(const fw::Ref<RBGL::RBGLView>& view) {

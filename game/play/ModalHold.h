@@ -9,7 +9,6 @@
 // A scope guard; main thread only.
 
 #include "sprites/RBGLSpriteView.h"
-#include "sprites/private_sprite_timer.h"
 
 #include "framework/Ref.h"
 
@@ -30,7 +29,7 @@ class ModalHold final {
   void Collect(const fw::Ref<RBGL::RBGLView>& view);
 
   std::vector<fw::Ref<RBGLSprites::RBGLSpriteView>> views_;
-  std::vector<fw::Ref<RBGLSprites::private_sprite_timer>> clocks_;
+  RBGLSprites::RBGLSpriteView::FrameClocks clocks_;
 };
 
 }  // namespace Veltane

@@ -1,4 +1,5 @@
 #include "GameDriver.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "app/App.h"
 #include "app/wndMain.h"
@@ -125,7 +126,7 @@ void GameDriver::Step() {
   // overlay) draws none; time still moves on for the overlays.
   auto window = MainWindow();
   auto page = window ? window->cvsGame()->Page() : nullptr;
-  const bool drawn = page && page->private_last_update() >= now_ && lastSeen_ < now_;
+  const bool drawn = page && RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page) >= now_ && lastSeen_ < now_;
   if (drawn || ++idleSteps_ >= 3) {
     lastSeen_ = now_;
     now_ += kFrame;

@@ -2,6 +2,7 @@
 
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "../rbgl/GLTestSupport.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "sprites/PageSurface.h"
 #include "sprites/SpritePage.h"
@@ -73,15 +74,15 @@ TEST_F(Pages, SwitchOrder) {
   auto second = fw::New<LoggingPage>("P", log);
   surface->SetPage(first);
   EXPECT_EQ(log, (Log{"O run 64x48", "O show"}));
-  EXPECT_EQ(first->private_background_fade(), 0);  // nothing to fade at first
+  EXPECT_EQ(RBGLSprites::SpritePageTestPeer::private_background_fade(*first), 0);  // nothing to fade at first
 
   auto backdrop = rbgltest::SolidPicture(4, 4, fw::Color::RGB(255, 255, 255));
   first->SetBackdrop(backdrop);
   log.clear();
   surface->SetPage(second);
   EXPECT_EQ(log, (Log{"O hide", "O stop", "P run 64x48", "P show"}));
-  EXPECT_EQ(second->private_background(), backdrop);
-  EXPECT_EQ(second->private_background_fade(), 1.0);
+  EXPECT_EQ(RBGLSprites::SpritePageTestPeer::private_background(*second), backdrop);
+  EXPECT_EQ(RBGLSprites::SpritePageTestPeer::private_background_fade(*second), 1.0);
   EXPECT_TRUE(first->Parent().IsNil());
   EXPECT_EQ(second->Parent(), surface->View());
   EXPECT_FALSE(first->Running());
@@ -152,14 +153,14 @@ TEST_F(Pages, BackdropFadesOverOneSecondInAWindow) {
   RBGL::RBGLCanvasTestPeer::private_context(*surface)->SetClearColor(RBGL::RBGLColor(0, 0, 0, 255));
   page->Update(0.25);
   EXPECT_EQ(frames, 1);
-  EXPECT_DOUBLE_EQ(page->private_background_fade(), 0.75);
+  EXPECT_DOUBLE_EQ(RBGLSprites::SpritePageTestPeer::private_background_fade(*page), 0.75);
   surface->Refresh(true);
   EXPECT_EQ(paints, 2);  // the step's own refresh and this one
   const rbgltest::RGBA grey = rbgltest::ReadPixel(RBGL::RBGLCanvasTestPeer::private_context(*surface), 5, 5);
   EXPECT_NEAR(grey[0], 191, 3);
 
   page->Update(0.75);
-  EXPECT_DOUBLE_EQ(page->private_background_fade(), 0.0);
+  EXPECT_DOUBLE_EQ(RBGLSprites::SpritePageTestPeer::private_background_fade(*page), 0.0);
   surface->Refresh(true);
   EXPECT_NEAR(rbgltest::ReadPixel(RBGL::RBGLCanvasTestPeer::private_context(*surface), 5, 5)[0], 0, 3);
 
@@ -168,7 +169,7 @@ TEST_F(Pages, BackdropFadesOverOneSecondInAWindow) {
   loose->FadeBackground(nullptr);
   loose->NextFrame = [&](double) { ++frames; };
   loose->Update(0.5);
-  EXPECT_EQ(loose->private_background_fade(), 1.0);
+  EXPECT_EQ(RBGLSprites::SpritePageTestPeer::private_background_fade(*loose), 1.0);
   EXPECT_EQ(frames, 3);
 }
 

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
 namespace {
 
 using namespace RBGLSprites;
+using Peer = RBGLSpriteColliderTestPeer;
 
 // A picture from rows of text: '#' black, '.' white, 'g' the grey given.
 fw::Ref<fw::Picture> FromRows(const std::vector<std::string>& rows, int grey = 0) {
@@ -36,7 +38,7 @@ fw::Ref<fw::Picture> FromRows(const std::vector<std::string>& rows, int grey = 0
 }
 
 std::vector<private_box_2d> Trace(const std::vector<std::string>& rows, int64_t threshold = 255) {
-  return RBGLSpriteCollider::private_trace(*FromRows(rows), threshold);
+  return Peer::private_trace(*FromRows(rows), threshold);
 }
 
 void ExpectBoxes(const std::vector<private_box_2d>& got, const std::vector<private_box_2d>& want) {
@@ -76,35 +78,35 @@ TEST(RBGLSpriteColliderTrace, ThresholdAppliesToRedOrGreen) {
   p->SetPixel(0, 0, fw::Color::RGB(255, 255, 0));
   p->SetPixel(1, 0, fw::Color::RGB(254, 255, 255));
   p->SetPixel(2, 0, fw::Color::RGB(255, 254, 255));
-  ExpectBoxes(RBGLSpriteCollider::private_trace(*p, 255), {{1, 0, 3, 1}, {1, 0, 3, 1}});
+  ExpectBoxes(Peer::private_trace(*p, 255), {{1, 0, 3, 1}, {1, 0, 3, 1}});
   // A mask at 127: grey 126 is solid, 127 is not.
-  ExpectBoxes(RBGLSpriteCollider::private_trace(*FromRows({"g"}, 126), 127), {{0, 0, 1, 1}, {0, 0, 1, 1}});
-  ExpectBoxes(RBGLSpriteCollider::private_trace(*FromRows({"g"}, 127), 127), {{1, 0, 0, 0}});
+  ExpectBoxes(Peer::private_trace(*FromRows({"g"}, 126), 127), {{0, 0, 1, 1}, {0, 0, 1, 1}});
+  ExpectBoxes(Peer::private_trace(*FromRows({"g"}, 127), 127), {{1, 0, 0, 0}});
 }
 
 TEST(RBGLSpriteColliderTrace, AddBitmapCachesByPictureAndThreshold) {
   auto source = FromRows({"##..", "##.."});
   source->SetTransparent(1);
   fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(source);
-  const int64_t before = RBGLSpriteCollider::private_trace_count();
+  const int64_t before = Peer::private_trace_count();
 
   auto a = fw::New<RBGLSpriteCollider>();
   a->AddBitmap(picture, 255);
-  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 1);
-  ExpectBoxes(a->private_boxes(), {{0, 0, 2, 2}});
+  EXPECT_EQ(Peer::private_trace_count(), before + 1);
+  ExpectBoxes(Peer::private_boxes(*a), {{0, 0, 2, 2}});
 
   // Another shape, and a light copy of the same picture: no new trace.
   auto b = fw::New<RBGLSpriteCollider>();
   b->AddBitmap(RBGL::RBGLPicture::From(source), 255);
   b->AddBitmap(picture, 255);
-  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 1);
-  ExpectBoxes(b->private_boxes(), {{0, 0, 2, 2}, {0, 0, 2, 2}});
+  EXPECT_EQ(Peer::private_trace_count(), before + 1);
+  ExpectBoxes(Peer::private_boxes(*b), {{0, 0, 2, 2}, {0, 0, 2, 2}});
 
   // Another threshold is another entry: its own boxes, not the first call's.
   auto c = fw::New<RBGLSpriteCollider>();
   c->AddBitmap(picture, 0);
-  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 2);
-  EXPECT_TRUE(c->private_boxes().empty());
+  EXPECT_EQ(Peer::private_trace_count(), before + 2);
+  EXPECT_TRUE(Peer::private_boxes(*c).empty());
 
   EXPECT_THROW(c->AddBitmap(nullptr, 255), fw::NilObjectException);
 }
@@ -112,18 +114,18 @@ TEST(RBGLSpriteColliderTrace, AddBitmapCachesByPictureAndThreshold) {
 TEST(RBGLSpriteColliderTrace, EntryGoesWithItsPicture) {
   // Pictures made one after another may reuse an address: each must be
   // traced on its own, and the cache must not grow with the dead ones.
-  const int64_t before = RBGLSpriteCollider::private_trace_count();
+  const int64_t before = Peer::private_trace_count();
   for (int i = 0; i < 20; ++i) {
     std::vector<std::string> rows(1, std::string(static_cast<size_t>(i % 4 + 1), '#'));
     auto pic = fw::New<RBGL::RBGLPicture>(FromRows(rows), RBGL::RBGLPicture::kRGB);
     auto shape = fw::New<RBGLSpriteCollider>();
     shape->AddBitmap(pic, 255);
-    ExpectBoxes(shape->private_boxes(), {{0, 0, static_cast<double>(i % 4 + 1), 1}});
+    ExpectBoxes(Peer::private_boxes(*shape), {{0, 0, static_cast<double>(i % 4 + 1), 1}});
   }
-  EXPECT_EQ(RBGLSpriteCollider::private_trace_count(), before + 20);
+  EXPECT_EQ(Peer::private_trace_count(), before + 20);
   auto keep = fw::New<RBGL::RBGLPicture>(FromRows({"#"}), RBGL::RBGLPicture::kRGB);
   fw::New<RBGLSpriteCollider>()->AddBitmap(keep, 255);
-  EXPECT_LE(RBGLSpriteCollider::private_cache_count(), 8);
+  EXPECT_LE(Peer::private_cache_count(), 8);
 }
 
 TEST(RBGLSpriteColliderShape, EmptyShapeMeetsNothing) {
@@ -198,7 +200,7 @@ TEST(RBGLSpriteColliderShape, PointAndRectangle) {
   EXPECT_TRUE(turned->IntersectingPoint(0, 0.9));
   EXPECT_FALSE(turned->IntersectingPoint(0.9, 0));
   double x = 1, y = 0;
-  RBGLSpriteCollider::private_transform_point(x, y, turned->private_get_matrix());
+  Peer::private_transform_point(x, y, Peer::private_get_matrix(*turned));
   EXPECT_NEAR(x, 0, 1e-12);
   EXPECT_NEAR(y, 1, 1e-12);
 
@@ -249,7 +251,7 @@ TEST(RBGLSpriteColliderShape, KeptPlacementFollowsEveryChange) {
   EXPECT_TRUE(s->IntersectingPoint(25, 5));
   s->X = 0;
   EXPECT_FALSE(s->IntersectingPoint(25, 5));
-  EXPECT_EQ(s->private_place().bounds.right, 10);
+  EXPECT_EQ(Peer::private_place(*s).bounds.right, 10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Collision groups, shapes built from pictures and masks, and the tests
 // between sprites of a view.
 
+#include "tests/sprites/SpritesTestPeers.h"
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteView.h"
@@ -60,9 +61,9 @@ TEST_F(SpriteShapes, ShapeFollowsTheImageUnlessAMaskIsSet) {
   auto picture = Corner();
   a->SetImage(picture);
   EXPECT_TRUE(a->IntersectingPoint(7, 7));  // an opaque picture is one box
-  const fw::Ref<RBGLSpriteCollider> first = a->private_collider();
+  const fw::Ref<RBGLSpriteCollider> first = RBGLSprites::RBGLSpriteTestPeer::private_collider(*a);
   a->SetImage(picture);  // the same pixels: no new shape
-  EXPECT_EQ(a->private_collider(), first);
+  EXPECT_EQ(RBGLSprites::RBGLSpriteTestPeer::private_collider(*a), first);
 
   // White transparent: only the dark corner is solid.
   auto see = Corner();
@@ -92,7 +93,7 @@ TEST_F(SpriteShapes, ShapeFollowsTheImageUnlessAMaskIsSet) {
   c->SetCollisionMask(mask);
   EXPECT_TRUE(c->IntersectingPoint(6, 6));
   c->SetCollisionMask(nullptr);
-  EXPECT_TRUE(c->private_collider().IsNil());
+  EXPECT_TRUE(RBGLSprites::RBGLSpriteTestPeer::private_collider(*c).IsNil());
 }
 
 TEST_F(SpriteShapes, TestsNeedOneViewAndUseViewCoordinates) {

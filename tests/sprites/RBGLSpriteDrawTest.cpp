@@ -1,6 +1,7 @@
 // Sprites drawn into an offscreen context, checked on its pixels.
 
 #include "../rbgl/GLTestSupport.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
@@ -155,16 +156,16 @@ TEST_F(SpriteDraw, DebugShapeMarksCollisionsUntilDrawn) {
   view->Attach(other);
   sprite->X = 20, sprite->Y = 20, other->X = 24, other->Y = 20;
   ASSERT_TRUE(sprite->CollidingWith(other));
-  EXPECT_TRUE(sprite->private_is_colliding());
-  EXPECT_TRUE(other->private_is_colliding());
+  EXPECT_TRUE(RBGLSprites::RBGLSpriteTestPeer::private_is_colliding(*sprite));
+  EXPECT_TRUE(RBGLSprites::RBGLSpriteTestPeer::private_is_colliding(*other));
   sprite->SetImage(nullptr);  // leave only the shape... which goes with the image
-  EXPECT_TRUE(sprite->private_collider().IsNil());
+  EXPECT_TRUE(RBGLSprites::RBGLSpriteTestPeer::private_collider(*sprite).IsNil());
   sprite->SetImage(RedBlue());
   ASSERT_TRUE(sprite->CollidingWith(other));
   // The shape is drawn opaque white over the picture while marked.
   sprite->Opacity = 1;
   Draw();
-  EXPECT_FALSE(sprite->private_is_colliding());
+  EXPECT_FALSE(RBGLSprites::RBGLSpriteTestPeer::private_is_colliding(*sprite));
   EXPECT_TRUE(Near(ReadPixel(ctx, 22, 22), kWhite, 6));
   Draw();
   const RGBA faint = ReadPixel(ctx, 22, 22);  // white at 102 of 255 over red

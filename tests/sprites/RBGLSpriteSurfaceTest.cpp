@@ -1,6 +1,7 @@
 // The stand-alone sprite surface: its events, tiles and runs.
 
 #include "tests/rbgl/RBGLTestPeers.h"
+#include "tests/sprites/SpritesTestPeers.h"
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteSurface.h"
 #include "sprites/RBGLSpriteView.h"
@@ -40,7 +41,7 @@ class Surface : public ::testing::Test {
 TEST_F(Surface, OpensWithABlackClearColourAndAMainSpriteView) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(RBGL::RBGLCanvasTestPeer::private_context(*surface)->ClearColor(), RBGL::RBGLColor(0, 0, 0, 255));
-  EXPECT_TRUE(surface->View()->private_is_main_view());
+  EXPECT_TRUE(RBGLSprites::RBGLSpriteViewTestPeer::private_is_main_view(*surface->View()));
   EXPECT_EQ(surface->View()->Surface(), surface);
   surface->SetDepth(8);
   EXPECT_EQ(surface->Depth(), 32);
@@ -126,7 +127,7 @@ TEST_F(Surface, AsynchronousRunUsesTheFrameClock) {
   surface->Asyncronous = true;
   surface->Run();
   EXPECT_TRUE(surface->Running());
-  EXPECT_FALSE(surface->private_running());
+  EXPECT_FALSE(RBGLSprites::RBGLSpriteSurfaceTestPeer::private_running(*surface));
   surface->Close();
   EXPECT_FALSE(surface->Running());
 }

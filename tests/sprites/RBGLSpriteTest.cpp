@@ -1,3 +1,4 @@
+#include "tests/sprites/SpritesTestPeers.h"
 #include "sprites/RBGLSprite.h"
 
 #include "sprites/RBGLSpriteView.h"
@@ -197,11 +198,11 @@ TEST(RBGLSprite, ImageWithTheSamePixelsChangesNothing) {
   EXPECT_EQ(s->Width(), 30);
   EXPECT_EQ(s->OffsetX(), -15.0);
   EXPECT_EQ(s->OffsetY(), -20.0);
-  fw::Ref<RBGL::RBGLPicture> held = s->private_image();
+  fw::Ref<RBGL::RBGLPicture> held = RBGLSprites::RBGLSpriteTestPeer::private_image(*s);
   s->SetOffsetX(5);
   EXPECT_FALSE(s->Centered());
   s->SetImage(p);
-  EXPECT_EQ(s->private_image().get(), held.get());
+  EXPECT_EQ(RBGLSprites::RBGLSpriteTestPeer::private_image(*s).get(), held.get());
   s->SetImage(nullptr);
   EXPECT_EQ(s->Width(), 0);
   EXPECT_EQ(s->OffsetX(), 5.0);

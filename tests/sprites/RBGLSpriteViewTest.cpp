@@ -1,3 +1,4 @@
+#include "tests/sprites/SpritesTestPeers.h"
 #include "sprites/RBGLSpriteView.h"
 
 #include "sprites/RBGLSprite.h"
@@ -70,7 +71,7 @@ class SpriteViewTest : public ::testing::Test {
   }
   [[nodiscard]] std::vector<std::string> Order() const {
     std::vector<std::string> names;
-    for (const auto& s : view->private_sorted_sprites()) names.push_back(s.Cast<Recorder>()->name);
+    for (const auto& s : RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*view)) names.push_back(s.Cast<Recorder>()->name);
     return names;
   }
   [[nodiscard]] Log Only(const std::string& prefix) const {
@@ -96,7 +97,7 @@ TEST_F(SpriteViewTest, NewViewDefaults) {
   EXPECT_EQ(view->SpriteCount(), 0);
   EXPECT_FALSE(view->Running());
   EXPECT_TRUE(view->Surface().IsNil());
-  EXPECT_FALSE(view->private_is_main_view());
+  EXPECT_FALSE(RBGLSprites::RBGLSpriteViewTestPeer::private_is_main_view(*view));
 }
 
 TEST_F(SpriteViewTest, FrameRateAndFrameSpeed) {
@@ -121,7 +122,7 @@ TEST_F(SpriteViewTest, ReSortIsByPriorityAndStable) {
   EXPECT_EQ(Order(), (std::vector<std::string>{"B", "A", "C"}));
   view->Update(0);
   EXPECT_EQ(Order(), (std::vector<std::string>{"B", "A", "C"}));
-  view->private_sorted_sprites()[0]->Priority = 5;
+  RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*view)[0]->Priority = 5;
   view->Update(0);
   EXPECT_EQ(Order(), (std::vector<std::string>{"A", "C", "B"}));
 }
@@ -131,7 +132,7 @@ TEST_F(SpriteViewTest, InsertInOrderPutsTiesAfter) {
   for (double p : {5.0, 1.0, 3.0, 1.0, 9.0, 3.0, 0.0}) {
     auto s = fw::New<RBGLSprite>();
     s->Priority = p;
-    RBGLSpriteView::private_insert_in_order(list, s);
+    RBGLSprites::RBGLSpriteViewTestPeer::private_insert_in_order(list, s);
   }
   std::vector<double> priorities;
   for (const auto& s : list) priorities.push_back(s->Priority);
@@ -383,18 +384,18 @@ TEST_F(SpriteViewTest, MeasuredStepCountsFromRunOrTheLastStep) {
   EXPECT_DOUBLE_EQ(view->RunTime, 5.25);
   now += 1'000'000;
   view->Run();
-  auto timer = view->private_timer();
+  auto timer = RBGLSprites::RBGLSpriteViewTestPeer::private_timer(*view);
   now += 100'000;
   view->Update(-1);
   EXPECT_DOUBLE_EQ(view->RunTime, 5.35);
   view->Stop();
   view->Run();
-  EXPECT_EQ(view->private_timer(), timer);
-  EXPECT_EQ(view->private_last_update(), now);
+  EXPECT_EQ(RBGLSprites::RBGLSpriteViewTestPeer::private_timer(*view), timer);
+  EXPECT_EQ(RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*view), now);
   // An explicit step stamps the clock too.
   now += 40'000;
   view->Update(0.5);
-  EXPECT_EQ(view->private_last_update(), now);
+  EXPECT_EQ(RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*view), now);
 }
 
 TEST_F(SpriteViewTest, NewSpritePlacesAndAttaches) {
@@ -404,7 +405,7 @@ TEST_F(SpriteViewTest, NewSpritePlacesAndAttaches) {
   EXPECT_EQ(s->Y, 20);
   EXPECT_EQ(s->View(), view);
   EXPECT_EQ(s->Width(), 8);
-  EXPECT_EQ(view->private_sorted_sprites().back(), s);
+  EXPECT_EQ(RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*view).back(), s);
   // Its shape is the whole picture, from its origin.
   EXPECT_EQ(view->FindSprite(17, 27, 0, 0), s);
   EXPECT_TRUE(view->FindSprite(19, 20, 0, 0).IsNil());

@@ -1,3 +1,4 @@
+#include "tests/sprites/SpritesTestPeers.h"
 #include "sprites/private_sprite_timer.h"
 
 #include "sprites/RBGLSpriteView.h"
@@ -23,6 +24,8 @@ namespace {
 
 using namespace RBGLSprites;
 using Mode = fw::Timer::RunModes;
+using ClockPeer = private_sprite_timerTestPeer;
+using ViewPeer = RBGLSpriteViewTestPeer;
 constexpr double kTick = private_sprite_timer::kTick;
 
 // The clock is the test's: it moves only when the test moves it, or when a
@@ -31,7 +34,7 @@ class FrameClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::System::SetClock([this] { return now; });
-    private_sprite_timer::private_set_wait([this](double us) {
+    ClockPeer::private_set_wait([this](double us) {
       waits.push_back(us);
       // Whole microseconds, like a real sleep: a wait always moves the clock.
       now += std::ceil(us);
@@ -43,7 +46,7 @@ class FrameClockTest : public ::testing::Test {
   }
   void TearDown() override {
     fw::Application::Current()->UnhandledException.Clear();
-    private_sprite_timer::private_set_wait(nullptr);
+    ClockPeer::private_set_wait(nullptr);
     fw::System::SetClock(nullptr);
   }
 
@@ -58,7 +61,7 @@ class FrameClockTest : public ::testing::Test {
   }
   // Fires the shared timer as the event loop would.
   void Fire() {
-    fw::Ref<private_sprite_timer> holder = private_sprite_timer::private_running_timer();
+    fw::Ref<private_sprite_timer> holder = ClockPeer::private_running_timer();
     ASSERT_TRUE(holder);
     holder->Event_Action();
   }
@@ -73,9 +76,9 @@ TEST_F(FrameClockTest, PeriodZeroStepsAtEveryFiringWithoutWaiting) {
   auto v = MakeView("V", 0);
   v->Run();
   ASSERT_TRUE(v->Running());
-  EXPECT_EQ(private_sprite_timer::private_running_timer(), v->private_timer());
-  EXPECT_EQ(v->private_timer()->RunMode(), Mode::Multiple);
-  EXPECT_EQ(v->private_timer()->private_period(), 0.0);
+  EXPECT_EQ(ClockPeer::private_running_timer(), ViewPeer::private_timer(*v));
+  EXPECT_EQ(ViewPeer::private_timer(*v)->RunMode(), Mode::Multiple);
+  EXPECT_EQ(ClockPeer::private_period(*ViewPeer::private_timer(*v)), 0.0);
   Fire();
   now += 5'000;
   Fire();
@@ -87,7 +90,7 @@ TEST_F(FrameClockTest, PeriodZeroStepsAtEveryFiringWithoutWaiting) {
 TEST_F(FrameClockTest, DefaultPeriodWaitsOutTheRestOfItsFrame) {
   auto v = MakeView("V", 2.0);
   v->Run();
-  EXPECT_DOUBLE_EQ(v->private_timer()->private_period(), 2 * kTick);
+  EXPECT_DOUBLE_EQ(ClockPeer::private_period(*ViewPeer::private_timer(*v)), 2 * kTick);
   now += 10'000;
   Fire();
   EXPECT_TRUE(log.empty());
@@ -103,22 +106,22 @@ TEST_F(FrameClockTest, DefaultPeriodWaitsOutTheRestOfItsFrame) {
 TEST_F(FrameClockTest, RunOnARunningClockChangesNothing) {
   auto v = MakeView("V", 2.0);
   v->Run();
-  const double stamp = v->private_timer()->private_last_update();
+  const double stamp = ClockPeer::private_last_update(*ViewPeer::private_timer(*v));
   v->FrameSpeed = 4.0;
   now += 1'000;
   v->Run();
-  EXPECT_DOUBLE_EQ(v->private_timer()->private_period(), 2 * kTick);
-  EXPECT_EQ(v->private_timer()->private_last_update(), stamp);
+  EXPECT_DOUBLE_EQ(ClockPeer::private_period(*ViewPeer::private_timer(*v)), 2 * kTick);
+  EXPECT_EQ(ClockPeer::private_last_update(*ViewPeer::private_timer(*v)), stamp);
   v->Stop();
   v->Run();
-  EXPECT_DOUBLE_EQ(v->private_timer()->private_period(), 4 * kTick);
-  EXPECT_EQ(v->private_timer()->private_last_update(), now);
+  EXPECT_DOUBLE_EQ(ClockPeer::private_period(*ViewPeer::private_timer(*v)), 4 * kTick);
+  EXPECT_EQ(ClockPeer::private_last_update(*ViewPeer::private_timer(*v)), now);
 }
 
 TEST_F(FrameClockTest, AFiringWithNothingRunningSwitchesTheTimerOff) {
   auto v = MakeView("V", 0);
   v->Run();
-  fw::Ref<private_sprite_timer> holder = v->private_timer();
+  fw::Ref<private_sprite_timer> holder = ViewPeer::private_timer(*v);
   v->Stop();
   Fire();
   EXPECT_EQ(holder->RunMode(), Mode::Off);
@@ -154,9 +157,9 @@ TEST_F(FrameClockTest, TwoPeriodsAreSteppedInOneFiringLongestWaitFirst) {
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_NEAR(steps[0], 4 * kTick / 1e6, 1e-5);
   // The list is kept in order of remaining time.
-  std::vector<fw::Ref<private_sprite_timer>> order = private_sprite_timer::private_timers();
+  std::vector<fw::Ref<private_sprite_timer>> order = ClockPeer::private_timers();
   ASSERT_EQ(order.size(), 2u);
-  EXPECT_EQ(order[0], fast->private_timer());
+  EXPECT_EQ(order[0], ViewPeer::private_timer(*fast));
 }
 
 TEST_F(FrameClockTest, RunningRolePassesOnWhenItsHolderDies) {
@@ -164,21 +167,21 @@ TEST_F(FrameClockTest, RunningRolePassesOnWhenItsHolderDies) {
   auto b = MakeView("B", 0);
   a->Run();
   b->Run();
-  fw::Ref<private_sprite_timer> bTimer = b->private_timer();
-  EXPECT_EQ(private_sprite_timer::private_running_timer(), a->private_timer());
+  fw::Ref<private_sprite_timer> bTimer = ViewPeer::private_timer(*b);
+  EXPECT_EQ(ClockPeer::private_running_timer(), ViewPeer::private_timer(*a));
   EXPECT_EQ(bTimer->RunMode(), Mode::Off);
   a = nullptr;
-  EXPECT_EQ(private_sprite_timer::private_running_timer(), bTimer);
+  EXPECT_EQ(ClockPeer::private_running_timer(), bTimer);
   EXPECT_EQ(bTimer->RunMode(), Mode::Multiple);
   Fire();
   EXPECT_EQ(log, (std::vector<std::string>{"B"}));
 
   bTimer = nullptr;
   b = nullptr;
-  EXPECT_TRUE(private_sprite_timer::private_running_timer().IsNil());
+  EXPECT_TRUE(ClockPeer::private_running_timer().IsNil());
   auto c = MakeView("C", 0);
   c->Run();
-  EXPECT_EQ(private_sprite_timer::private_running_timer(), c->private_timer());
+  EXPECT_EQ(ClockPeer::private_running_timer(), ViewPeer::private_timer(*c));
 }
 
 TEST_F(FrameClockTest, AFailingViewIsReportedAndTheOthersStillStep) {
@@ -211,13 +214,13 @@ TEST_F(FrameClockTest, AViewClosedInItsOwnStepIsFreedAfterTheFiring) {
   Fire();
   EXPECT_EQ(log, (std::vector<std::string>{"alive in step"}));
   EXPECT_TRUE(watch.expired());
-  EXPECT_TRUE(private_sprite_timer::private_running_timer().IsNil());
+  EXPECT_TRUE(ClockPeer::private_running_timer().IsNil());
 }
 
 TEST_F(FrameClockTest, ThePlatformTimerIsPacedNotSpun) {
   auto v = MakeView("V", 0);
   v->Run();
-  fw::Ref<private_sprite_timer> holder = v->private_timer();
+  fw::Ref<private_sprite_timer> holder = ViewPeer::private_timer(*v);
   Fire();
   // About one display frame until the next firing, never a busy 0.
   EXPECT_GE(holder->Period(), 15);

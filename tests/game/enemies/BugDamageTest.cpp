@@ -1,4 +1,5 @@
 #include "EnemiesFixture.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "game/enemies/BugHover.h"
 #include "game/enemies/Smear.h"
@@ -30,7 +31,7 @@ class BugDamageTest : public EnemiesFixture {
   template <class T>
   std::vector<fw::Ref<T>> AttachedOf() const {
     std::vector<fw::Ref<T>> found;
-    for (const auto& sprite : screen->private_sorted_sprites())
+    for (const auto& sprite : RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen))
       if (auto s = sprite.As<T>(); s && s->View().get() == screen.get()) found.push_back(s);
     return found;
   }
@@ -60,7 +61,7 @@ TEST_F(BugDamageTest, TheFourDeaths) {
     bug->X = 500;
     bug->Y = 300;
     Step(1, 0.05);
-    const std::size_t before = screen->private_sorted_sprites().size();
+    const std::size_t before = RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen).size();
 
     // A hit that leaves health only flashes.
     c.hit(*bug, 1.0);
@@ -77,7 +78,7 @@ TEST_F(BugDamageTest, TheFourDeaths) {
     EXPECT_FALSE(bug->behaviour);
     EXPECT_EQ(bug->burning, c.burning);
     EXPECT_EQ(screen->events, c.events);
-    EXPECT_EQ(screen->private_sorted_sprites().size() - before, c.effectsAtOnce);
+    EXPECT_EQ(RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen).size() - before, c.effectsAtOnce);
 
     // Further hits change nothing.
     c.hit(*bug, 5.0);

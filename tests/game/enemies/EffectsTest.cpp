@@ -1,4 +1,5 @@
 #include "EnemiesFixture.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "game/content/Images.h"
 #include "game/enemies/EffectLayers.h"
@@ -82,7 +83,7 @@ TEST_F(EffectsTest, EffectsDrawKindByKindUnderAndOverTheirBugs) {
   }
   Step(1, 0.05);
   std::string order;
-  for (const fw::Ref<RBGLSprites::RBGLSprite>& s : screen->private_sorted_sprites()) {
+  for (const fw::Ref<RBGLSprites::RBGLSprite>& s : RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen)) {
     if (std::find(splats.begin(), splats.end(), s) != splats.end()) order += 'p';
     else if (std::find(smears.begin(), smears.end(), s) != smears.end()) order += 'm';
     else if (std::find(smokes.begin(), smokes.end(), s) != smokes.end()) order += 's';

@@ -1,6 +1,7 @@
 // Awards, bites and game over, power-up drops and pick-ups.
 
 #include "PlayFixture.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "game/content/Powerup.h"
 #include "game/enemies/Splat.h"
@@ -21,7 +22,7 @@ class Awards : public PlayFixture {
   }
   std::vector<fw::Ref<Veltane::Powerup>> Drops() {
     std::vector<fw::Ref<Veltane::Powerup>> found;
-    for (const auto& s : screen->private_sorted_sprites()) {
+    for (const auto& s : RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen)) {
       auto p = s.As<Veltane::Powerup>();
       if (p && p->View()) found.push_back(p);
     }
@@ -29,7 +30,7 @@ class Awards : public PlayFixture {
   }
   int Splats() {
     int n = 0;
-    for (const auto& s : screen->private_sorted_sprites())
+    for (const auto& s : RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen))
       if (s.As<Veltane::Splat>() && s->View()) ++n;
     return n;
   }

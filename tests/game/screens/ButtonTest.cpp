@@ -2,6 +2,7 @@
 #include "game/screens/Cursor.h"
 
 #include "ScreensFixture.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "game/content/Error.h"
 
@@ -27,7 +28,7 @@ class Buttons : public ScreensTest::ScreensFixture {
 
   fw::Ref<Button> ButtonAt(int index) {
     int seen = 0;
-    for (const auto& sprite : screen->private_sorted_sprites()) {
+    for (const auto& sprite : RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*screen)) {
       if (auto b = sprite.As<Button>()) {
         if (seen++ == index) return b;
       }
