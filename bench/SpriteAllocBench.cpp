@@ -16,6 +16,7 @@
 #include "framework/Picture.h"
 
 #include "tests/common/CountingAllocator.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include <GL/gl.h>
 
@@ -51,7 +52,7 @@ void Measure(int frames) {
   glFinish();
   const long long perFrame = (veltanetest::NewCalls() - before) / frames;
 
-  const auto& sprites = view->private_sorted_sprites();
+  const auto& sprites = RBGLSprites::RBGLSpriteViewTestPeer::private_sorted_sprites(*view);
   const long long before2 = veltanetest::NewCalls();
   for (int i = 0; i < frames; ++i)
     for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
