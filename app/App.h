@@ -45,9 +45,6 @@ class App final {
   static void _ApplicationAddMenuHandlers();
   // Both, in order, after the file types: the whole early start-up.
   static void _EarlyStartup(fw::Application& application);
-  // Tests only: forgets the application object and its bindings.
-  static void private_Reset();
-
   // Version data.
   int64_t MajorVersion = 0;
   int64_t MinorVersion = 0;
@@ -109,6 +106,13 @@ class App final {
 
   // How the crash road ends the process; tests put a recorder here.
   static inline std::function<void(int status)> ExitProcess;
+
+ private:
+  // The tests start every case without an application object.
+  friend struct AppTestPeer;
+
+  // Forgets the application object and its bindings.
+  static void private_Reset();
 };
 
 // The windows and services of later parts of the library answer the

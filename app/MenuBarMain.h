@@ -17,13 +17,17 @@ class MenuBarMain : public fw::MenuBar {
   // The single instance, made on the first call; a failure while building
   // leaves none, so the next call starts afresh.
   [[nodiscard]] static fw::Ref<MenuBarMain> Instance();
-  // Tests only: forgets the instance.
-  static void private_Reset();
-
   // The builders, in the order the constructor runs them.
   void Untitled0();  // File
   void Untitled1();  // Edit
   void Untitled2();  // View
   void Untitled4();  // Window
   void Untitled5();  // Help
+
+ private:
+  // The tests start every case without a menu bar.
+  friend struct MenuBarMainTestPeer;
+
+  // Forgets the instance.
+  static void private_Reset();
 };

@@ -39,10 +39,13 @@ class Button final : public RBGLSprites::RBGLSprite {
   void Event_NextFrame(double dt);
   void Event_PaintOver(const fw::Ref<RBGL::RBGLGraphics>& g);
 
+ private:
+  // The tests look at the pressed state.
+  friend struct ButtonTestPeer;
+
   [[nodiscard]] bool private_Down() const noexcept { return private_down; }
   [[nodiscard]] bool private_Pending() const noexcept { return private_up; }
 
- private:
   bool mDisabled = false;
   bool private_down = false;
   bool private_clicked = false;

@@ -34,6 +34,10 @@ class CreditsScreen final : public VeltaneScreen {
   // above the top edge and the veil starts to fade out.
   [[nodiscard]] double fadeoutTime() const;
 
+ private:
+  // The tests check the timelines and the lines read from the script.
+  friend struct CreditsScreenTestPeer;
+
   // The veil's factor at t seconds for a fade-out time f, and a line's
   // opacity at y.
   [[nodiscard]] static double private_Veil(double t, double f);
@@ -42,7 +46,6 @@ class CreditsScreen final : public VeltaneScreen {
   [[nodiscard]] const std::vector<bool>& private_Bold() const noexcept { return bold; }
   [[nodiscard]] const std::vector<double>& private_Size() const noexcept { return size; }
 
- private:
   void OnCustomLoad(const fw::Ref<fw::XmlNode>& node);
   void OnNextFrame(double dt);
   void OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g);

@@ -24,10 +24,13 @@ class GameOverScreen final : public VeltaneScreen {
   // Set when the new-high-score window is asked for; never asked again.
   bool HasRequestedHighScore = false;
 
+ private:
+  // The tests check the timeline.
+  friend struct GameOverScreenTestPeer;
+
   // The veil's and the text's opacity at t seconds of running time.
   [[nodiscard]] static double private_Opacity(double t);
 
- private:
   void OnNextFrame(double dt);
   void OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g);
 };

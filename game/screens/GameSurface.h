@@ -36,10 +36,13 @@ class GameSurface final : public RBGLSprites::PageSurface {
   // fw::IllegalCastException; an unknown screen raises the catalogue's error.
   void ButtonClicked(const std::string& action);
 
-  // The pages replaced and not yet let go (tests).
+ private:
+  // The tests watch the replaced pages being let go.
+  friend struct GameSurfaceTestPeer;
+
+  // The pages replaced and not yet let go.
   [[nodiscard]] std::size_t private_RetiredCount() const noexcept { return private_retired_.size(); }
 
- private:
   std::vector<fw::Ref<RBGLSprites::SpritePage>> private_retired_;
   fw::Timer private_release_;
 };

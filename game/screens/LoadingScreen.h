@@ -19,6 +19,10 @@ class LoadingScreen final : public VeltaneScreen {
  public:
   LoadingScreen();
 
+ private:
+  // The tests check the file list and the bar.
+  friend struct LoadingScreenTestPeer;
+
   [[nodiscard]] const std::vector<std::string>& private_Files() const noexcept { return files; }
   [[nodiscard]] int64_t private_Loaded() const noexcept { return loaded; }
   [[nodiscard]] double private_BarX() const noexcept { return loadingBarX; }
@@ -26,7 +30,6 @@ class LoadingScreen final : public VeltaneScreen {
   // The width of the bar the next paint draws (0 without a picture).
   [[nodiscard]] double private_BarWidth() const;
 
- private:
   void OnCustomLoad(const fw::Ref<fw::XmlNode>& node);
   void OnNextFrame(double dt);
   void OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g);

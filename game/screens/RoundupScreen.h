@@ -52,12 +52,15 @@ class RoundupScreen final : public VeltaneScreen {
   };
   // The kind from the bug catalogue.
   [[nodiscard]] static Kind LookUp(const std::string& name);
+ private:
+  // The tests check the layout with widths and kinds of their own.
+  friend struct RoundupScreenTestPeer;
+
   // kind nil: looked up in the catalogue.
   [[nodiscard]] static Layout private_Layout(const Veltane::Score& score,
                                              const std::function<double(const std::string&)>& width,
                                              const std::function<Kind(const std::string&)>& kind = nullptr);
 
- private:
   void OnPaint(const fw::Ref<RBGL::RBGLGraphics>& g);
 
   // The kinds looked up for the stretch on show: the catalogue hands out a

@@ -40,9 +40,12 @@ class ScreenImage final {
     double sx = 1.0;
     double sy = 1.0;
   };
+ private:
+  // The tests check the placement.
+  friend struct ScreenImageTestPeer;
+
   [[nodiscard]] Placement private_Placement() const;
 
- private:
   fw::Ref<fw::Picture> p;
   double x = 0.0;
   double y = 0.0;

@@ -66,10 +66,6 @@ class VeltaneScreen : public RBGLSprites::SpritePage {
   // The key name of a key code (the original platform's virtual codes);
   // the empty name for codes outside the table.
   [[nodiscard]] static std::string GetKey(int64_t code);
-  // The window title after a frame step of that length with that many
-  // sprites: "60 fps, 12 sprites".
-  [[nodiscard]] static std::string private_Title(double seconds, int64_t sprites);
-
   // Events for the subclasses.
   fw::Event<void(const fw::Ref<fw::XmlNode>& node)> CustomLoad;
   fw::Event<void(const std::string& key)> KeyDown;
@@ -89,6 +85,13 @@ class VeltaneScreen : public RBGLSprites::SpritePage {
   virtual void Event_Show();
 
  private:
+  // The tests check the title's wording.
+  friend struct VeltaneScreenTestPeer;
+
+  // The window title after a frame step of that length with that many
+  // sprites: "60 fps, 12 sprites".
+  [[nodiscard]] static std::string private_Title(double seconds, int64_t sprites);
+
   [[nodiscard]] fw::Ref<VeltaneScreen> Self();
 
   std::string private_name;

@@ -1,6 +1,7 @@
 // The application's pictures: opened once by their exact resource names and
 // kept, looked for again while missing, and shipped at 1x and 2x.
 
+#include "tests/app/AppTestPeers.h"
 #include "app/App.h"
 #include "app/AppPictures.h"
 
@@ -29,7 +30,7 @@ class AppPicturesTest : public ::testing::Test {
     AppPictures::SetOpener(nullptr);
     AppPictures::private_ResetCache();
     Veltane::SetResourcesFolder(nullptr);
-    App::private_Reset();
+    AppTestPeer::private_Reset();
   }
 
   // An opener that records every name asked for and answers from `present`.
@@ -117,7 +118,7 @@ TEST_F(AppPicturesTest, TheApplicationsIconStandsInItsMessageBoxesAndIconViews) 
   present["picAppIcon.png"] = true;
   present["picAppIcon@2x.png"] = true;
   Record();
-  App::private_Reset();
+  AppTestPeer::private_Reset();
   App::_EarlyStartup(*fw::Application::Current());
   ASSERT_TRUE(ccMsgBox::AppIconProvider);
   ASSERT_TRUE(ApplicationIconCanvas::IconProvider);

@@ -3,6 +3,7 @@
 // start-up on broken content, which must end on the crash road.
 
 #include "FakeDisplay.h"
+#include "tests/app/AppTestPeers.h"
 
 #include "app/App.h"
 #include "app/Engine.h"
@@ -34,7 +35,7 @@ namespace {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App::private_Reset();
+    AppTestPeer::private_Reset();
     App::_EarlyStartup(*fw::Application::Current());
     App::LoadPreferencesAndMakeRandom();
     App::ExitProcess = [this](int status) { exitStatus = status; };
@@ -47,7 +48,7 @@ class AppTest : public ::testing::Test {
     fw::DisplayModes::SetBackend(nullptr);
     fw::Screens::SetTestScreens({});
     Veltane::SetResourcesFolder(nullptr);
-    App::private_Reset();
+    AppTestPeer::private_Reset();
   }
 
   // A shown window of the window base that logs its closing.

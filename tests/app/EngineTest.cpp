@@ -3,6 +3,7 @@
 // way out the application object handles.
 
 #include "FakeDisplay.h"
+#include "tests/app/AppTestPeers.h"
 
 #include "app/App.h"
 #include "app/Engine.h"
@@ -25,7 +26,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     App::LoadPreferencesAndMakeRandom();
     CorePreferences::SetPrefsValue("SwitchResolution", true, true);
-    App::private_Reset();
+    AppTestPeer::private_Reset();
     App::_EarlyStartup(*fw::Application::Current());
     display = std::make_shared<FakeDisplay>();
     display->modes = {user, FakeDisplay::Mode(800, 600, 2, 60), FakeDisplay::Mode(800, 600, 3, 75),
@@ -40,7 +41,7 @@ class EngineTest : public ::testing::Test {
     fw::System::SetClock({});
     App::ExitProcess = nullptr;
     CorePreferences::SetPrefsValue("SwitchResolution", true, true);
-    App::private_Reset();
+    AppTestPeer::private_Reset();
   }
 
   const fw::DisplayMode user = FakeDisplay::Mode(1280, 1024, 1);

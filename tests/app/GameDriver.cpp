@@ -1,4 +1,5 @@
 #include "GameDriver.h"
+#include "tests/app/AppTestPeers.h"
 #include "tests/sprites/SpritesTestPeers.h"
 
 #include "app/App.h"
@@ -65,7 +66,7 @@ GameDriver::GameDriver() {
   // window (and make its buttons ignore the mouse) at random moments. The
   // framework decides the activation here, as the program's own windows ask.
   fw::Window::SetActivationByFramework(true);
-  App::private_Reset();
+  AppTestPeer::private_Reset();
   App::_EarlyStartup(*fw::Application::Current());
   App::LoadPreferencesAndMakeRandom();
   // No sound device in the tests, and none is needed.
@@ -86,7 +87,7 @@ GameDriver::~GameDriver() {
   }
   fw::Application::RunUntil([] { return false; }, 50);
   Veltane::GameHost::Quit.Clear();
-  App::private_Reset();
+  AppTestPeer::private_Reset();
   fw::DisplayModes::SetBackend(nullptr);
   fw::Screens::SetTestScreens({});
   fw::SetMessageDialogResponder({});

@@ -1,6 +1,7 @@
 // The main menu bar's model, the item accessors and the binding of the
 // application's commands by item name.
 
+#include "tests/app/AppTestPeers.h"
 #include "app/App.h"
 #include "app/MenuBarMain.h"
 #include "app/MenuItems.h"
@@ -20,13 +21,13 @@ namespace {
 class MenuBarMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App::private_Reset();
-    MenuBarMain::private_Reset();
+    AppTestPeer::private_Reset();
+    MenuBarMainTestPeer::private_Reset();
     App::_EarlyStartup(*fw::Application::Current());
   }
   void TearDown() override {
-    App::private_Reset();
-    MenuBarMain::private_Reset();
+    AppTestPeer::private_Reset();
+    MenuBarMainTestPeer::private_Reset();
   }
 };
 
@@ -127,7 +128,7 @@ TEST_F(MenuBarMainTest, AccessorsAnswerNilForARemovedItemAndFailWithoutAnApplica
   EXPECT_TRUE(HelpCheckforUpdates().IsNil());
   EXPECT_TRUE(HelpAbout());
 
-  App::private_Reset();
+  AppTestPeer::private_Reset();
   EXPECT_THROW((void)FileClose(), fw::NilObjectException);
 }
 
@@ -171,7 +172,7 @@ TEST_F(MenuBarMainTest, TheApplicationsEnablingPassEnablesItsItems) {
 }
 
 TEST(AppObjectTest, VersionDataFileTypesAndBuildTime) {
-  App::private_Reset();
+  AppTestPeer::private_Reset();
   EXPECT_TRUE(App::Current().IsNil());
   App::_EarlyStartup(*fw::Application::Current());
   auto app = App::Current();
@@ -195,7 +196,7 @@ TEST(AppObjectTest, VersionDataFileTypesAndBuildTime) {
   EXPECT_NE(a.get(), b.get());
   EXPECT_EQ(a->SecondsFrom1970(), 1584662206.0);
   EXPECT_FALSE(app->Event_CancelClose());
-  App::private_Reset();
+  AppTestPeer::private_Reset();
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+namespace Veltane {
+struct ButtonTestPeer {
+  [[nodiscard]] static bool private_Down(const Button& button) { return button.private_Down(); }
+};
+}  // namespace Veltane
+
 namespace {
 
 using Veltane::Button;
@@ -111,13 +117,13 @@ TEST_F(Buttons, AClickShorterThanAFrameReportsTheAction) {
   Mouse(400, 300, true);
   Mouse(400, 300, false);
   screen->Update(1.0 / 60);
-  EXPECT_TRUE(button->private_Down());
+  EXPECT_TRUE(Veltane::ButtonTestPeer::private_Down(*button));
   // The next frames see the button up: one click.
   for (int i = 0; i < 3; ++i) {
     NextTurn();
     Frame(400, 300, false);
   }
-  EXPECT_FALSE(button->private_Down());
+  EXPECT_FALSE(Veltane::ButtonTestPeer::private_Down(*button));
   EXPECT_EQ(Clicks(), 1);
 }
 
@@ -126,10 +132,10 @@ TEST_F(Buttons, SlidingOffAndBackWhileHeldClicksOnce) {
   Frame(400, 300, true);   // pointer over since the last frame: down
   Frame(700, 100, true);   // moves off; the button still sees it over
   Frame(700, 100, true);   // sees it off: up (beep)
-  EXPECT_FALSE(button->private_Down());
+  EXPECT_FALSE(Veltane::ButtonTestPeer::private_Down(*button));
   Frame(400, 300, true);
   Frame(400, 300, true);   // back on, still held: down again
-  EXPECT_TRUE(button->private_Down());
+  EXPECT_TRUE(Veltane::ButtonTestPeer::private_Down(*button));
   Frame(400, 300, false);
   Frame(400, 300, false);
   Frame(400, 300, false);
@@ -140,7 +146,7 @@ TEST_F(Buttons, PressingOutsideAndSlidingOnThenReleasing) {
   Frame(700, 100, true);
   Frame(400, 300, true);
   Frame(400, 300, true);
-  EXPECT_TRUE(button->private_Down());
+  EXPECT_TRUE(Veltane::ButtonTestPeer::private_Down(*button));
   Frame(400, 300, false);
   Frame(400, 300, false);
   EXPECT_EQ(Clicks(), 1);
@@ -159,7 +165,7 @@ TEST_F(Buttons, ReleasingOutsideReportsNothing) {
 TEST_F(Buttons, ADisabledButtonNeverReacts) {
   button->SetDisabled(true);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Frame(400, 300, i % 2 == 1), "normal");
-  EXPECT_FALSE(button->private_Down());
+  EXPECT_FALSE(Veltane::ButtonTestPeer::private_Down(*button));
   EXPECT_EQ(Clicks(), 0);
 }
 
@@ -181,7 +187,7 @@ TEST_F(Buttons, AScreenWithoutACursorLeavesButtonsInert) {
   Frame(400, 300, false);
   Frame(400, 300, true);
   Frame(400, 300, true);
-  EXPECT_FALSE(button->private_Down());
+  EXPECT_FALSE(Veltane::ButtonTestPeer::private_Down(*button));
   Frame(400, 300, false);
   Frame(400, 300, false);
   EXPECT_EQ(Clicks(), 0);

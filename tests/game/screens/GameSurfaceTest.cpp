@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+namespace Veltane {
+struct GameSurfaceTestPeer {
+  [[nodiscard]] static std::size_t private_RetiredCount(const GameSurface& surface) {
+    return surface.private_RetiredCount();
+  }
+};
+}  // namespace Veltane
+
 namespace {
 
 class MenuActions : public ScreensTest::ScreensFixture {
@@ -117,9 +125,9 @@ TEST_F(MenuActions, UnknownAndMisplacedActionsRaise) {
 TEST_F(MenuActions, AReplacedPageLivesUntilTheEventLoopTurns) {
   fw::WeakRef<RBGLSprites::SpritePage> old = surface->Page();
   surface->ButtonClicked("extras");
-  EXPECT_EQ(surface->private_RetiredCount(), 1u);
+  EXPECT_EQ(Veltane::GameSurfaceTestPeer::private_RetiredCount(*surface), 1u);
   EXPECT_TRUE(old.Value());
-  EXPECT_TRUE(fw::Application::RunUntil([&] { return surface->private_RetiredCount() == 0; }, 10000));
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return Veltane::GameSurfaceTestPeer::private_RetiredCount(*surface) == 0; }, 10000));
   EXPECT_FALSE(old.Value());
 }
 

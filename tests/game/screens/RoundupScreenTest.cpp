@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+namespace Veltane {
+struct RoundupScreenTestPeer {
+  [[nodiscard]] static RoundupScreen::Layout private_Layout(
+      const Score& score, const std::function<double(const std::string&)>& width,
+      const std::function<RoundupScreen::Kind(const std::string&)>& kind = nullptr) {
+    return RoundupScreen::private_Layout(score, width, kind);
+  }
+};
+}  // namespace Veltane
+
 namespace {
 
 using Layout = Veltane::RoundupScreen::Layout;
@@ -13,7 +23,7 @@ class Roundup : public ScreensTest::ScreensFixture {
  protected:
   // Ten pixels a character.
   static Layout Of(const Veltane::Score& score) {
-    return Veltane::RoundupScreen::private_Layout(score, [](const std::string& t) { return 10.0 * t.size(); });
+    return Veltane::RoundupScreenTestPeer::private_Layout(score, [](const std::string& t) { return 10.0 * t.size(); });
   }
   static std::vector<std::string> Texts(const Layout& layout) {
     std::vector<std::string> texts;

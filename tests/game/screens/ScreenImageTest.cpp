@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+namespace Veltane {
+struct ScreenImageTestPeer {
+  [[nodiscard]] static ScreenImage::Placement private_Placement(const ScreenImage& image) {
+    return image.private_Placement();
+  }
+};
+}  // namespace Veltane
+
 namespace {
 
 class Images : public ScreensTest::ScreensFixture {
@@ -42,7 +50,7 @@ TEST_F(Images, PlacementAndFlipsByTable) {
     EXPECT_DOUBLE_EQ(image->Y(), c.y) << c.attributes;
     EXPECT_DOUBLE_EQ(image->Scale(), c.scale) << c.attributes;
     EXPECT_EQ(image->Foreground, c.foreground) << c.attributes;
-    const auto p = image->private_Placement();
+    const auto p = Veltane::ScreenImageTestPeer::private_Placement(*image);
     EXPECT_DOUBLE_EQ(p.ox, c.ox) << c.attributes;
     EXPECT_DOUBLE_EQ(p.oy, c.oy) << c.attributes;
     EXPECT_DOUBLE_EQ(p.sx, c.sx) << c.attributes;

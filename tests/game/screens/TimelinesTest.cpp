@@ -14,6 +14,33 @@
 
 #include <gtest/gtest.h>
 
+namespace Veltane {
+struct LoadingScreenTestPeer {
+  [[nodiscard]] static const std::vector<std::string>& private_Files(const LoadingScreen& screen) {
+    return screen.private_Files();
+  }
+  [[nodiscard]] static double private_BarX(const LoadingScreen& screen) { return screen.private_BarX(); }
+  [[nodiscard]] static double private_BarY(const LoadingScreen& screen) { return screen.private_BarY(); }
+  [[nodiscard]] static double private_BarWidth(const LoadingScreen& screen) { return screen.private_BarWidth(); }
+};
+struct GameOverScreenTestPeer {
+  [[nodiscard]] static double private_Opacity(double t) { return GameOverScreen::private_Opacity(t); }
+};
+struct CreditsScreenTestPeer {
+  [[nodiscard]] static double private_Veil(double t, double f) { return CreditsScreen::private_Veil(t, f); }
+  [[nodiscard]] static double private_LineOpacity(double y) { return CreditsScreen::private_LineOpacity(y); }
+  [[nodiscard]] static const std::vector<std::string>& private_Lines(const CreditsScreen& screen) {
+    return screen.private_Lines();
+  }
+  [[nodiscard]] static const std::vector<bool>& private_Bold(const CreditsScreen& screen) {
+    return screen.private_Bold();
+  }
+  [[nodiscard]] static const std::vector<double>& private_Size(const CreditsScreen& screen) {
+    return screen.private_Size();
+  }
+};
+}  // namespace Veltane
+
 namespace {
 
 using Veltane::CreditsScreen;
@@ -71,14 +98,14 @@ TEST_F(Timelines, LoadingPreloadsOneFileAFrameThenShowsTheMenu) {
   auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
   surface->SetPage(loading);
   EXPECT_FALSE(loading->Cursor());
-  EXPECT_DOUBLE_EQ(loading->private_BarX(), 590);
-  EXPECT_DOUBLE_EQ(loading->private_BarY(), 564);
-  ASSERT_EQ(loading->private_Files().size(), 3u);
-  EXPECT_DOUBLE_EQ(loading->private_BarWidth(), 0);
+  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarX(*loading), 590);
+  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarY(*loading), 564);
+  ASSERT_EQ(Veltane::LoadingScreenTestPeer::private_Files(*loading).size(), 3u);
+  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), 0);
   const double widths[] = {200.0 / 3, 400.0 / 3, 200};
   for (const double w : widths) {
     loading->Update(1.0 / 60);
-    EXPECT_DOUBLE_EQ(loading->private_BarWidth(), w);
+    EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), w);
     EXPECT_EQ(surface->Page(), loading);
   }
   loading->Update(1.0 / 60);
@@ -95,7 +122,7 @@ TEST_F(Timelines, SkipReadsAsABoolean) {
   for (const Case& c : cases) {
     Scripts(std::string(c.skip) + R"(<file path="a.png"/><file path="b.png"/>)");
     auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
-    EXPECT_EQ(loading->private_Files().size(), c.files) << c.skip;
+    EXPECT_EQ(Veltane::LoadingScreenTestPeer::private_Files(*loading).size(), c.files) << c.skip;
   }
 }
 
@@ -104,7 +131,7 @@ TEST_F(Timelines, AMissingBarDrawsNothingButTheLoadingCompletes) {
   auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
   surface->SetPage(loading);
   loading->Update(1.0 / 60);
-  EXPECT_DOUBLE_EQ(loading->private_BarWidth(), 0);
+  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), 0);
   surface->Refresh(true);
   loading->Update(1.0 / 60);
   EXPECT_EQ(PageName(), "menu");
@@ -122,7 +149,7 @@ TEST_F(Timelines, GameOverOpacity) {
   struct Case {
     double t, a;
   } cases[] = {{0, 0}, {1, 0.5}, {2, 1}, {3.9, 1}, {4, 1}, {5, 0.5}, {6, 0}, {60, 0}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(GameOverScreen::private_Opacity(c.t), c.a) << c.t;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Veltane::GameOverScreenTestPeer::private_Opacity(c.t), c.a) << c.t;
 }
 
 TEST_F(Timelines, GameOverWithoutAHighScoreGoesToTheMenuAfterFourSeconds) {
@@ -172,20 +199,20 @@ TEST_F(Timelines, CreditsTimesAndOpacities) {
   struct Line {
     double y, o;
   } lines[] = {{-5, 0}, {0, 0}, {50, 0.5}, {100, 1}, {300, 1}, {500, 1}, {550, 0.5}, {600, 0}, {650, 0}};
-  for (const Line& l : lines) EXPECT_DOUBLE_EQ(CreditsScreen::private_LineOpacity(l.y), l.o) << l.y;
+  for (const Line& l : lines) EXPECT_DOUBLE_EQ(Veltane::CreditsScreenTestPeer::private_LineOpacity(l.y), l.o) << l.y;
   struct Veil {
     double t, a;
   } veils[] = {{0, 0}, {1, 0.5}, {2, 1}, {10, 1}, {11, 0.5}, {12, 0}, {99, 0}};
-  for (const Veil& v : veils) EXPECT_DOUBLE_EQ(CreditsScreen::private_Veil(v.t, 10), v.a) << v.t;
+  for (const Veil& v : veils) EXPECT_DOUBLE_EQ(Veltane::CreditsScreenTestPeer::private_Veil(v.t, 10), v.a) << v.t;
 }
 
 TEST_F(Timelines, CreditLinesFromTheScript) {
   Scripts("", R"(<linespacing>40</linespacing><fontsize>20</fontsize>
                  <line bold="yes" size="2">Title</line><line/><line bold="off">Thanks</line>)");
   auto credits = Veltane::Screens::LoadScreen("credits").Cast<CreditsScreen>();
-  EXPECT_EQ(credits->private_Lines(), (std::vector<std::string>{"Title", "", "Thanks"}));
-  EXPECT_EQ(credits->private_Bold(), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(credits->private_Size(), (std::vector<double>{2, 1, 1}));
+  EXPECT_EQ(Veltane::CreditsScreenTestPeer::private_Lines(*credits), (std::vector<std::string>{"Title", "", "Thanks"}));
+  EXPECT_EQ(Veltane::CreditsScreenTestPeer::private_Bold(*credits), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(Veltane::CreditsScreenTestPeer::private_Size(*credits), (std::vector<double>{2, 1, 1}));
   EXPECT_DOUBLE_EQ(credits->fadeoutTime(), (5 * 40 + 600) / 50.0);
 }
 

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+namespace Veltane {
+struct VeltaneScreenTestPeer {
+  [[nodiscard]] static std::string private_Title(double seconds, int64_t sprites) {
+    return VeltaneScreen::private_Title(seconds, sprites);
+  }
+};
+}  // namespace Veltane
+
 namespace {
 
 using Veltane::VeltaneScreen;
@@ -113,7 +121,7 @@ TEST_F(ScreenBase, TitleShowsFrameRateAndSprites) {
       {-1.0, 0, "0 fps, 0 sprites"},
       {1e-320, 1, "0 fps, 1 sprites"},
   };
-  for (const Case& c : cases) EXPECT_EQ(VeltaneScreen::private_Title(c.seconds, c.sprites), c.title) << c.seconds;
+  for (const Case& c : cases) EXPECT_EQ(Veltane::VeltaneScreenTestPeer::private_Title(c.seconds, c.sprites), c.title) << c.seconds;
 
   auto screen = ShowExtras();
   screen->Update(1.0 / 60);
