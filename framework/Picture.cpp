@@ -74,22 +74,30 @@ Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) 
   if (!claimed.isValid() || claimed.width() > kMaxSide || claimed.height() > kMaxSide) return nullptr;
   QImage image;
   if (!reader.read(&image) || image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return nullptr;
-  auto picture = New<Picture>(image.width(), image.height(), 32);
-  *picture->impl_->image = image.convertToFormat(QImage::Format_RGBX8888);
+  // The decoded image becomes the picture's own, converted where it lies;
+  // neither picture is first made white only to be overwritten.
+  Ref<Picture> picture(std::shared_ptr<Picture>(new Picture(Empty{})));
   if (image.hasAlphaChannel()) {
-    const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
-    auto mask = New<Picture>(image.width(), image.height(), 32);
+    // Read through the decoded image itself when it has this form already;
+    // gone before the colours are converted, so that they convert in place.
+    const QImage alpha = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    Ref<Picture> mask(std::shared_ptr<Picture>(new Picture(Empty{})));
+    mask->impl_->image = std::make_shared<QImage>(image.width(), image.height(), QImage::Format_RGBX8888);
     QImage& m = *mask->impl_->image;
+    if (m.isNull()) throw OutOfBoundsException("Picture too large");
     for (int y = 0; y < m.height(); ++y) {
       const auto* src = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
       uchar* row = m.scanLine(y);
       for (int x = 0; x < m.width(); ++x) {
         const auto grey = static_cast<uchar>(255 - qAlpha(src[x]));
         row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = grey;
+        row[x * 4 + 3] = 255;
       }
     }
     picture->impl_->mask = mask;
   }
+  image.convertTo(QImage::Format_RGBX8888);
+  picture->impl_->image = std::make_shared<QImage>(std::move(image));
   return picture;
 }
 
