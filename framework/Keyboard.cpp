@@ -1,4 +1,5 @@
 #include "framework/Keyboard.h"
+#include "framework/Keyboard_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>

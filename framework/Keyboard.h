@@ -53,10 +53,6 @@ void Install();
 [[nodiscard]] bool AsyncShiftKey();
 [[nodiscard]] bool AsyncOptionKey();
 
-// The virtual key code of a toolkit key (Qt::Key value) and its keypad flag;
-// -1 for keys without one. Exposed for the tests of the key table.
-[[nodiscard]] int private_virtual_code(int toolkitKey, bool keypad);
-
 // Sets a key's state as if it had been pressed or released: for tests and
 // demonstrations that drive the program without a keyboard. A simulated tap
 // without a call in between is kept like a real one.

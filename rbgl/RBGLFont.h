@@ -93,9 +93,6 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   [[nodiscard]] double Height() const noexcept { return height_; }
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
   [[nodiscard]] double Size() const noexcept { return size_; }
-  // The glyph map. Public only until the font-map allocation test reaches
-  // it through RBGLFontTestPeer.
-  [[nodiscard]] fw::Ref<RBGLPicture> private_image() const noexcept { return image_; }
  private:
   // The tests look at the style flags, the map and the glyph records.
   friend struct RBGLFontTestPeer;
@@ -107,6 +104,7 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   [[nodiscard]] bool private_italic() const noexcept { return italic_; }
   [[nodiscard]] bool private_underlined() const noexcept { return underlined_; }
   [[nodiscard]] bool private_condensed() const noexcept { return condensed_; }
+  [[nodiscard]] fw::Ref<RBGLPicture> private_image() const noexcept { return image_; }
 
   // The record of a code; codes of 128 and above without one of their own
   // use the record at index 0. Negative codes give the empty record.

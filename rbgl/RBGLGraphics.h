@@ -95,9 +95,6 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   // by the fore colour. A nil picture raises NilObjectException.
   void DrawPicture(const fw::Ref<RBGLPicture>& picture, double x, double y,
                    const std::vector<fw::Variant>& options = {});
-  // DrawPicture's option list read as DrawPicture reads it. Public only
-  // until the sprite allocation test reaches it through RBGLGraphicsTestPeer.
-  [[nodiscard]] static private_draw_options private_read_picture_options(const std::vector<fw::Variant>& options);
   // Fills the rectangle with repeats; options "OffsetX", "OffsetY", "Blend".
   void TilePicture(const fw::Ref<RBGLPicture>& picture, double x, double y, double width, double height,
                    const std::vector<fw::Variant>& options = {});
@@ -161,6 +158,8 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
   // that draws every frame: nothing is built or parsed, nothing allocated).
   void private_draw_picture(const fw::Ref<RBGLPicture>& picture, double x, double y,
                             const private_draw_options& options);
+  // DrawPicture's option list read as DrawPicture reads it.
+  [[nodiscard]] static private_draw_options private_read_picture_options(const std::vector<fw::Variant>& options);
 
   [[nodiscard]] const private_rect_2ui& private_rect() const noexcept { return rect_; }
 

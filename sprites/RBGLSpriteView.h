@@ -127,12 +127,6 @@ class RBGLSpriteView : public RBGL::RBGLView {
   [[nodiscard]] bool StretchBackdrop() const;
   void SetStretchBackdrop(bool stretch);
 
-  // The sprite list in drawing order. Public only until the sprite
-  // allocation benchmark reaches it through RBGLSpriteViewTestPeer.
-  [[nodiscard]] const std::vector<fw::Ref<RBGLSprite>>& private_sorted_sprites() const noexcept {
-    return private_sorted_sprites_;
-  }
-
   // Holding still while a modal window runs its own event loop: stops the
   // frame clock of every running view, other surfaces' views included, and
   // gives back the clocks it stopped; ResumeFrameClocks runs them again.
@@ -158,6 +152,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
   [[nodiscard]] bool private_is_main_view() const;
   // Inserts after every entry of lower or equal Priority.
   static void private_insert_in_order(std::vector<fw::Ref<RBGLSprite>>& list, const fw::Ref<RBGLSprite>& sprite);
+  // The sprite list in drawing order.
+  [[nodiscard]] const std::vector<fw::Ref<RBGLSprite>>& private_sorted_sprites() const noexcept {
+    return private_sorted_sprites_;
+  }
 
   [[nodiscard]] double private_last_update() const noexcept { return private_last_update_; }
   void private_set_last_update(double microseconds) noexcept { private_last_update_ = microseconds; }

@@ -1,0 +1,10 @@
+#pragma once
+// The key table of fw::Keyboard, shared with its tests.
+
+namespace fw::Keyboard {
+
+// The virtual key code of a toolkit key (Qt::Key value) and its keypad flag;
+// -1 for keys without one.
+[[nodiscard]] int private_virtual_code(int toolkitKey, bool keypad);
+
+}  // namespace fw::Keyboard
