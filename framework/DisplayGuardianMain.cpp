@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "framework/RandrCrtc_p.h"
+
 namespace {
 
 // A CRTC or mode that is gone makes the restore fail, not the guardian die.
@@ -36,10 +38,9 @@ bool Restore(const char* display, RRCrtc crtc, RRMode mode) {
   if (res) {
     XRRCrtcInfo* info = XRRGetCrtcInfo(dpy, res, crtc);
     if (info) {
-      ok = info->mode == mode ||
-           XRRSetCrtcConfig(dpy, res, crtc, CurrentTime, info->x, info->y, mode, info->rotation, info->outputs,
-                            info->noutput) == RRSetConfigSuccess;
+      const bool already = info->mode == mode;
       XRRFreeCrtcInfo(info);
+      ok = already || fw::randr::SetCrtcMode(dpy, res, crtc, mode);
     }
     XRRFreeScreenResources(res);
   }

@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "framework/RandrCrtc_p.h"
+
 extern char** environ;
 
 namespace fw {
@@ -126,12 +128,8 @@ class X11Backend final : public DisplayModeBackend {
     ErrorTrap trap(dpy_);
     Head s = Read();
     bool ok = false;
-    if (s.res && s.crtc && s.crtcId) {
-      const Status st = XRRSetCrtcConfig(dpy_, s.res, s.crtcId, CurrentTime, s.crtc->x, s.crtc->y,
-                                         static_cast<RRMode>(mode.Id), s.crtc->rotation, s.crtc->outputs,
-                                         s.crtc->noutput);
-      ok = st == RRSetConfigSuccess && !trap.Failed();
-    }
+    if (s.res && s.crtc && s.crtcId)
+      ok = randr::SetCrtcMode(dpy_, s.res, s.crtcId, static_cast<RRMode>(mode.Id)) && !trap.Failed();
     Free(s);
     return ok;
   }

@@ -136,6 +136,16 @@ namespace detail {
 
 WindowWidget::WindowWidget(Window* owner, Window::Impl* impl) : owner_(owner), impl_(impl) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // A full-screen window keeps covering its screen when the screen changes
+  // size (a display-mode switch). Window managers do this for the windows
+  // they manage; a session without one leaves it to the window.
+  auto follow = [this](QScreen* s) {
+    connect(s, &QScreen::geometryChanged, this, [this, s](const QRect& g) {
+      if (impl_->wantFullScreen && screen() == s && geometry() != g) setGeometry(g);
+    });
+  };
+  for (QScreen* s : QGuiApplication::screens()) follow(s);
+  connect(qApp, &QGuiApplication::screenAdded, this, follow);
 }
 
 bool WindowWidget::event(QEvent* e) {
@@ -800,7 +810,12 @@ void Window::SetFullScreen(bool value) {
   if (value) impl_->ApplyConstraints();
   if (!impl_->widget.isVisible()) return;
   if (value) {
-    impl_->widget.showFullScreen();
+    // Not showFullScreen: it activates the window too, and a window that is
+    // only refitted (the game does so on losing the focus, after giving the
+    // user's display mode back) would take the focus back from the program
+    // the user went to.
+    impl_->widget.setWindowState((impl_->widget.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                                 Qt::WindowFullScreen);
   } else {
     impl_->widget.showNormal();
     impl_->ApplyConstraints();

@@ -38,22 +38,13 @@ QProcessEnvironment& Environment() {
   return env;
 }
 
-bool OwnDisplay::Start() {
-  // The server writes its display number on its standard output once it
-  // takes connections.
-  server_.setProcessChannelMode(QProcess::SeparateChannels);
-  server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-  if (!server_.waitForStarted(10000)) return false;
-  QByteArray out;
-  QDeadlineTimer up(30000);
-  while (!out.contains('\n') && server_.state() == QProcess::Running && !up.hasExpired()) {
-    server_.waitForReadyRead(200);
-    out += server_.readAllStandardOutput();
-  }
-  bool ok = false;
-  const int number = out.trimmed().toInt(&ok);
-  if (!ok || server_.state() != QProcess::Running) return false;
-  Environment().insert("DISPLAY", QString(":%1").arg(number));
+bool OwnDisplay::Start() { return Take(server_.Start()); }
+
+bool OwnDisplay::Start(const QString& program, const QStringList& args) { return Take(server_.Start(program, args)); }
+
+bool OwnDisplay::Take(bool started) {
+  if (!started) return false;
+  Environment().insert("DISPLAY", server_.Display());
   Environment().remove("XAUTHORITY");
   return true;
 }
@@ -61,15 +52,6 @@ bool OwnDisplay::Start() {
 bool OwnDisplay::Use(int number) {
   Environment().insert("DISPLAY", QString(":%1").arg(number));
   return !RunTool("xdotool", {"getdisplaygeometry"}).trimmed().isEmpty();
-}
-
-OwnDisplay::~OwnDisplay() {
-  if (server_.state() == QProcess::NotRunning) return;
-  server_.terminate();
-  if (!server_.waitForFinished(10000)) {
-    server_.kill();
-    server_.waitForFinished();
-  }
 }
 
 QByteArray RunTool(const QString& program, const QStringList& args, int timeoutMs) {

@@ -7,6 +7,7 @@
 // heads-up strip is dark where the menu shows the sky.
 
 #include "ScreenLayout.h"
+#include "tests/common/XServer.h"
 
 #include "app/wndMain.h"
 
@@ -33,20 +34,18 @@ QProcessEnvironment& Environment();
 // running beside it cannot take the clicks.
 class OwnDisplay {
  public:
-  OwnDisplay() = default;
-  ~OwnDisplay();
-  OwnDisplay(const OwnDisplay&) = delete;
-  OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-  // Starts a server of the test's own, which picks a free display number
-  // itself: two tests starting at once can never end up on one server.
+  // Starts a server of the test's own (Xvfb, one 1280 x 1024 screen).
   bool Start();
+  // Starts that server program (one that takes "-displayfd") with these
+  // further arguments.
+  bool Start(const QString& program, const QStringList& args);
   // Uses a server that already runs on that display number (left running
   // at the end); false when it does not answer.
   bool Use(int number);
 
  private:
-  QProcess server_;
+  bool Take(bool started);
+  testing_x::XServer server_;
 };
 
 // Runs a tool on the test's display; its standard output, empty when it

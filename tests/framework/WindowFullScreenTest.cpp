@@ -1,0 +1,89 @@
+// A full-screen window refitted while another window has the focus: the
+// game does this when it loses the focus (it gives the user's display mode
+// back and covers the screen again), and the focus must stay with the
+// window the user went to.
+//
+// The check runs in a process of its own on an X server of its own: its
+// full-screen window would cover the windows of tests running beside it,
+// and theirs could take the focus it looks at.
+
+#include "tests/common/XServer.h"
+
+#include "framework/Window.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr char kChild[] = "VELTANE_TEST_ON_OWN_DISPLAY";
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+void RefitAndWatchTheFocus() {
+  ASSERT_FALSE(fw::Window::ActivationByFramework()) << "the window system's own focus is what this is about";
+  auto game = fw::New<fw::Window>();
+  game->SetFullScreen(true);
+  game->Show();
+  ASSERT_TRUE(WaitFor([&] { return game->IsActiveWindow(); })) << "the full-screen window never got the focus";
+
+  auto other = fw::New<fw::Window>();
+  other->SetSize(200, 100);
+  other->Show();
+  ASSERT_TRUE(WaitFor([&] { return other->IsActiveWindow(); })) << "the second window never got the focus";
+
+  game->SetFullScreen(false);
+  game->SetFullScreen(true);
+  // The focus would move back within the toolkit's own round trip; give it
+  // far longer than that.
+  WaitFor([&] { return game->IsActiveWindow(); }, 1500);
+  EXPECT_TRUE(other->IsActiveWindow());
+  EXPECT_FALSE(game->IsActiveWindow());
+  EXPECT_TRUE(game->FullScreen());
+  other->Close();
+  game->Close();
+}
+
+TEST(WindowFullScreen, RefittingAShownWindowLeavesTheFocusWhereItIs) {
+  if (qEnvironmentVariableIsSet(kChild)) {
+    RefitAndWatchTheFocus();
+    return;
+  }
+  testing_x::XServer server;
+  ASSERT_TRUE(server.Start()) << "no X server of the test's own (Xvfb)";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", server.Display());
+  env.remove("XAUTHORITY");
+  env.insert(kChild, "1");
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+  ASSERT_TRUE(child.waitForStarted(30000));
+  const bool ended = child.waitForFinished(120000);
+  if (!ended) child.kill(), child.waitForFinished();
+  const QByteArray out = child.readAll();
+  ASSERT_TRUE(ended) << out.toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+}  // namespace
