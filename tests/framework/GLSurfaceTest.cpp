@@ -130,9 +130,16 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   glDisable(GL_SCISSOR_TEST);
   glFlush();
   s->Present();
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 25, 5)[2] == 255; }, 10000));
-  EXPECT_EQ(ScreenPixel(canvas, 2, 37), (std::array<int, 4>{255, 255, 0, 255}));
-  EXPECT_EQ(ScreenPixel(canvas, 45, 35), (std::array<int, 4>{0, 0, 255, 255}));
+  // What the screen shows is waited for as a whole: a window of a test
+  // running beside this one may cover the canvas for a moment.
+  const std::array<int, 4> yellow{255, 255, 0, 255}, blue{0, 0, 255, 255};
+  fw::Application::RunUntil([&] {
+    return ScreenPixel(canvas, 25, 5) == blue && ScreenPixel(canvas, 2, 37) == yellow &&
+           ScreenPixel(canvas, 45, 35) == blue;
+  }, 10000);
+  EXPECT_EQ(ScreenPixel(canvas, 25, 5), blue);
+  EXPECT_EQ(ScreenPixel(canvas, 2, 37), yellow);
+  EXPECT_EQ(ScreenPixel(canvas, 45, 35), blue);
 
   // A frame that does not clear adds to the one shown; the canvas grows and
   // the surface with it.
@@ -151,8 +158,11 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   glDisable(GL_SCISSOR_TEST);
   glFlush();
   s->Present();
-  ASSERT_TRUE(fw::Application::RunUntil([&] { return ScreenPixel(canvas, 75, 5)[0] == 255; }, 10000));
-  EXPECT_EQ(ScreenPixel(canvas, 40, 40), (std::array<int, 4>{0, 255, 0, 255}));
+  const std::array<int, 4> green{0, 255, 0, 255};
+  fw::Application::RunUntil([&] { return ScreenPixel(canvas, 75, 5)[0] == 255 && ScreenPixel(canvas, 40, 40) == green; },
+                            10000);
+  EXPECT_EQ(ScreenPixel(canvas, 75, 5)[0], 255);
+  EXPECT_EQ(ScreenPixel(canvas, 40, 40), green);
 }
 
 // Real pointer events, made by the X server's test extension, pass through
