@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth tzdata
   libxrandr-dev xdotool x11-apps
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   libfreetype-dev fonts-dejavu-core
   locales
 )
