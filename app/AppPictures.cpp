@@ -1,4 +1,5 @@
 #include "app/AppPictures.h"
+#include "app/AppPictures_p.h"
 
 #include "game/content/Veltane.h"
 

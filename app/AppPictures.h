@@ -16,8 +16,6 @@ namespace AppPictures {
 // the file of that name in the resources folder; tests put their own here.
 using Opener = std::function<fw::Ref<fw::Picture>(const std::string& resourceName)>;
 void SetOpener(Opener opener);
-// Tests only: forgets every cached picture.
-void private_ResetCache();
 
 }  // namespace AppPictures
 

@@ -2,7 +2,7 @@
 
 #include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteView.h"
-#include "sprites/RBGLSprites.h"
+#include "sprites/RBGLSprites_p.h"
 
 #include "rbgl/RBGL.h"
 #include "rbgl/RBGLGraphics.h"

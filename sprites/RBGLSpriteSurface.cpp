@@ -2,7 +2,7 @@
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
-#include "sprites/RBGLSprites.h"
+#include "sprites/RBGLSprites_p.h"
 
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"

@@ -4,7 +4,7 @@
 
 #include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteSurface.h"
-#include "sprites/RBGLSprites.h"
+#include "sprites/RBGLSprites_p.h"
 
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLGraphics.h"

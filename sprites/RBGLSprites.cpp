@@ -1,4 +1,5 @@
 #include "sprites/RBGLSprites.h"
+#include "sprites/RBGLSprites_p.h"
 
 #include "sprites/RBGLSpriteView.h"
 

@@ -1,4 +1,5 @@
 #include "game/content/Images.h"
+#include "game/content/Images_p.h"
 
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"

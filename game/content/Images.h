@@ -15,7 +15,4 @@ namespace Veltane::Images {
 [[nodiscard]] fw::Ref<fw::Picture> Pointer();
 [[nodiscard]] fw::Ref<fw::Picture> Splat();
 
-// Tests only: empties the six slots.
-void private_Reset();
-
 }  // namespace Veltane::Images

@@ -1,4 +1,5 @@
 #include "game/content/Levels.h"
+#include "game/content/Levels_p.h"
 
 #include "game/content/ContentScript.h"
 #include "game/content/Powerups.h"

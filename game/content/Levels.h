@@ -31,7 +31,4 @@ void CheckReferences();
 // True once per change of the script's modification time; never raises.
 [[nodiscard]] bool HasChanged();
 
-// Tests only: back to the empty catalogue.
-void private_Reset();
-
 }  // namespace Veltane::Levels

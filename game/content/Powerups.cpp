@@ -1,4 +1,5 @@
 #include "game/content/Powerups.h"
+#include "game/content/Powerups_p.h"
 
 #include "game/content/ContentScript.h"
 #include "game/content/Levels.h"

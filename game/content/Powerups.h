@@ -21,7 +21,4 @@ void LoadList();
 [[nodiscard]] bool HasPowerup(const std::string& name);
 [[nodiscard]] std::vector<std::string> PowerupList();
 
-// Tests only: back to the empty catalogue.
-void private_Reset();
-
 }  // namespace Veltane::Powerups

@@ -1,7 +1,9 @@
 #include "game/content/Veltane.h"
+#include "game/content/Veltane_p.h"
 
 #include "game/content/Error.h"
 #include "game/content/Images.h"
+#include "game/content/Images_p.h"
 #include "game/content/QV_SoundManager.h"
 
 #include "core/FolderItemExtension.h"

@@ -31,7 +31,7 @@ extern int64_t WindowHeight;
 [[nodiscard]] fw::Ref<fw::FolderItem> Resources();
 // Points every lookup at another folder (tests, content checks); nil goes
 // back to the application's own. The caches are not emptied: use
-// private_ResetCaches in tests that reuse paths.
+// private_ResetCaches (Veltane_p.h) in tests that reuse paths.
 void SetResourcesFolder(const fw::Ref<fw::FolderItem>& folder);
 
 // The item at the relative path, or nil when a part is missing. Empty parts
@@ -76,9 +76,5 @@ void Shuffle(std::vector<T>& items) {
     swap(items[i - 1], items[j]);
   }
 }
-
-// Tests only: forgets every cached picture and sound and the interface
-// pictures, so that a fresh resources folder is read anew.
-void private_ResetCaches();
 
 }  // namespace Veltane

@@ -1,4 +1,5 @@
 #include "game/content/Weapons.h"
+#include "game/content/Weapons_p.h"
 
 #include "game/content/ContentScript.h"
 #include "game/content/NameTable.h"

@@ -27,7 +27,4 @@ void NewGame();
 // True once per change of the script's modification time; never raises.
 [[nodiscard]] bool HasChanged();
 
-// Tests only: back to the empty catalogue.
-void private_Reset();
-
 }  // namespace Veltane::Weapons

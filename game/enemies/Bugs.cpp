@@ -1,4 +1,5 @@
 #include "game/enemies/Bugs.h"
+#include "game/enemies/Bugs_p.h"
 
 #include "game/content/ContentScript.h"
 #include "game/content/Error.h"

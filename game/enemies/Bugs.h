@@ -28,8 +28,6 @@ void LoadList();
 [[nodiscard]] std::vector<std::string> GetList();
 // True once for each change of the script's modification date.
 [[nodiscard]] bool HasChanged();
-// Tests: forget every kind and the script's date, as before the first load.
-void private_Reset();
 
 }  // namespace Bugs
 }  // namespace Veltane

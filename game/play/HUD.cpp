@@ -1,4 +1,5 @@
 #include "game/play/HUD.h"
+#include "game/play/HUD_p.h"
 
 #include "game/content/Error.h"
 #include "game/content/StartText.h"

@@ -67,9 +67,6 @@ void Load();
 // The same from a document already parsed (the "game" record is looked up
 // in it); errors as Load.
 void LoadFrom(const fw::Ref<fw::XmlNode>& document);
-// Every layout value back to its start-up state, and the log of missing
-// pictures forgotten (tests).
-void private_Reset();
 
 // Paints the display into g. weaponIcon is the current frame of the held
 // weapon's icon; a full ammunition of 0 means unlimited; an empty boss name

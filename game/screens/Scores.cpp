@@ -1,4 +1,5 @@
 #include "game/screens/Scores.h"
+#include "game/screens/Scores_p.h"
 
 #include "game/screens/Base64_p.h"
 

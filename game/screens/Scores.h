@@ -50,13 +50,4 @@ void Save();
 // The entry at index (0 the best); fw::OutOfBoundsException outside.
 [[nodiscard]] const Score& Entry(int64_t index);
 
-// One text of the painted table: the text and its left end and baseline.
-struct TextPlacement {
-  std::string text;
-  double x = 0.0;
-  double y = 0.0;
-};
-// The texts Draw paints, given the width of a text in the table's font.
-[[nodiscard]] std::vector<TextPlacement> private_Layout(const std::function<double(const std::string&)>& width);
-
 }  // namespace Veltane::Scores

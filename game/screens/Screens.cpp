@@ -1,4 +1,5 @@
 #include "game/screens/Screens.h"
+#include "game/screens/Screens_p.h"
 
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"

@@ -28,7 +28,4 @@ void LoadList();
 // the catalogue raises "\"name\" not found in scripts/screens.xml file".
 [[nodiscard]] fw::Ref<VeltaneScreen> LoadScreen(const std::string& name);
 
-// The catalogue's element for that name, or nil (tests).
-[[nodiscard]] fw::Ref<fw::XmlNode> private_Element(const std::string& name);
-
 }  // namespace Veltane::Screens

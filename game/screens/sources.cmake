@@ -14,9 +14,9 @@ list(APPEND GAME_SOURCES
   screens/RoundupScreen.cpp screens/RoundupScreen.h
   screens/Score.cpp screens/Score.h
   screens/ScreenImage.cpp screens/ScreenImage.h
-  screens/Scores.cpp screens/Scores.h
+  screens/Scores.cpp screens/Scores.h screens/Scores_p.h
   screens/ScriptPicture_p.h
-  screens/Screens.cpp screens/Screens.h
+  screens/Screens.cpp screens/Screens.h screens/Screens_p.h
   screens/VeltaneScreen.cpp screens/VeltaneScreen.h
   screens/wndNewHighScore.cpp screens/wndNewHighScore.h
 )

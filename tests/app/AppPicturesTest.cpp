@@ -4,6 +4,7 @@
 #include "tests/app/AppTestPeers.h"
 #include "app/App.h"
 #include "app/AppPictures.h"
+#include "app/AppPictures_p.h"
 
 #include "game/content/Veltane.h"
 #include "ui/ApplicationIconCanvas.h"

@@ -1,4 +1,4 @@
-#include "sprites/RBGLSprites.h"
+#include "sprites/RBGLSprites_p.h"
 
 #include "sprites/RBGLSpriteView.h"
 

@@ -5,10 +5,14 @@
 // seeded generator), and a test clock. Frames are stepped by hand.
 
 #include "game/content/Levels.h"
+#include "game/content/Levels_p.h"
 #include "game/content/Powerups.h"
+#include "game/content/Powerups_p.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
+#include "game/content/Veltane_p.h"
 #include "game/content/Weapons.h"
+#include "game/content/Weapons_p.h"
 #include "game/enemies/Bugs.h"
 
 #include "framework/FolderItem.h"

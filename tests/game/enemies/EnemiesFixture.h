@@ -6,10 +6,13 @@
 // Frames are stepped by hand with fixed time steps.
 
 #include "game/content/Levels.h"
+#include "game/content/Levels_p.h"
 #include "game/content/Veltane.h"
+#include "game/content/Veltane_p.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugHost.h"
 #include "game/enemies/Bugs.h"
+#include "game/enemies/Bugs_p.h"
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"

@@ -3,6 +3,7 @@
 
 #include "PlayFixture.h"
 
+#include "game/play/HUD_p.h"
 #include "game/content/Error.h"
 #include "game/content/StartText.h"
 

@@ -5,6 +5,7 @@
 #include "../play/PlayFixture.h"
 
 #include "game/content/Images.h"
+#include "game/content/Images_p.h"
 #include "game/screens/GameHost.h"
 #include "game/screens/RoundupScreen.h"
 

@@ -1,6 +1,7 @@
 #include "game/screens/Base64_p.h"
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
+#include "game/screens/Scores_p.h"
 
 #include "ScreensFixture.h"
 

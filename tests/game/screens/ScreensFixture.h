@@ -5,7 +5,9 @@
 // surface in a window when the test needs one. Frames are stepped by hand.
 
 #include "game/content/Images.h"
+#include "game/content/Images_p.h"
 #include "game/content/Veltane.h"
+#include "game/content/Veltane_p.h"
 #include "game/enemies/Bugs.h"
 #include "game/screens/GameHost.h"
 #include "game/screens/GameSurface.h"

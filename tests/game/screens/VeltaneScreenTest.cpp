@@ -1,3 +1,4 @@
+#include "game/screens/Screens_p.h"
 #include "game/screens/Cursor.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/VeltaneScreen.h"

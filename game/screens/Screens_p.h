@@ -1,0 +1,14 @@
+#pragma once
+// The screen catalogue's elements, shared with its tests.
+
+#include "framework/Ref.h"
+#include "framework/Xml.h"
+
+#include <string>
+
+namespace Veltane::Screens {
+
+// The catalogue's element for that name, or nil.
+[[nodiscard]] fw::Ref<fw::XmlNode> private_Element(const std::string& name);
+
+}  // namespace Veltane::Screens
