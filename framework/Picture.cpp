@@ -81,18 +81,16 @@ Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) 
     // Read through the decoded image itself when it has this form already;
     // gone before the colours are converted, so that they convert in place.
     const QImage alpha = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    // A grey level is all a mask holds: one byte a pixel, not four.
     Ref<Picture> mask(std::shared_ptr<Picture>(new Picture(Empty{})));
-    mask->impl_->image = std::make_shared<QImage>(image.width(), image.height(), QImage::Format_RGBX8888);
+    mask->impl_->depth = 8;
+    mask->impl_->image = std::make_shared<QImage>(image.width(), image.height(), QImage::Format_Grayscale8);
     QImage& m = *mask->impl_->image;
     if (m.isNull()) throw OutOfBoundsException("Picture too large");
     for (int y = 0; y < m.height(); ++y) {
       const auto* src = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
       uchar* row = m.scanLine(y);
-      for (int x = 0; x < m.width(); ++x) {
-        const auto grey = static_cast<uchar>(255 - qAlpha(src[x]));
-        row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = grey;
-        row[x * 4 + 3] = 255;
-      }
+      for (int x = 0; x < m.width(); ++x) row[x] = static_cast<uchar>(255 - qAlpha(src[x]));
     }
     picture->impl_->mask = mask;
   }
@@ -130,12 +128,13 @@ QImage Picture::Impl::Drawable() const {
   const int w = out.width(), h = out.height();
   if (!mask.IsNil()) {
     const QImage& m = *mask->Internals().image;
+    // Masks are 32-bit RGBX, whose red byte is the grey level, or 8-bit grey.
+    const int step = m.format() == QImage::Format_Grayscale8 ? 1 : 4;
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
       const uchar* mrow = y < m.height() ? m.constScanLine(y) : nullptr;
       for (int x = 0; x < w; ++x) {
-        // Mask pictures are 32-bit RGBX: the red byte is the grey level.
-        int grey = (mrow && x < m.width()) ? mrow[x * 4] : 0;
+        int grey = (mrow && x < m.width()) ? mrow[x * step] : 0;
         row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 255 - grey);
       }
     }
@@ -201,8 +200,9 @@ Ref<Picture> Picture::Mask(bool create) {
 
 Ref<Picture> Picture::CopyMask() const {
   if (impl_->mask.IsNil()) return nullptr;
-  auto copy = New<Picture>(Width(), Height(), 32);
-  *copy->impl_->image = impl_->mask->impl_->image->copy();
+  Ref<Picture> copy(std::shared_ptr<Picture>(new Picture(Empty{})));
+  copy->impl_->depth = impl_->mask->impl_->depth;
+  copy->impl_->image = std::make_shared<QImage>(impl_->mask->impl_->image->copy());
   return copy;
 }
 
@@ -227,6 +227,7 @@ void Picture::ApplyMask(const Ref<Picture>& mask) {
   Ref<Picture> target = Mask(true);
   // The mask may be the very picture given: copy through the detached src.
   *target->impl_->image = src;
+  target->impl_->depth = 32;
 }
 
 bool Picture::HasMask() const noexcept { return !impl_->mask.IsNil(); }

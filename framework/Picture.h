@@ -39,7 +39,9 @@ class Picture final : public Object {
   // or only of the given format; nil when the bytes are not such a file, or
   // when the file claims a side longer than 16384 pixels.
   // A file with an alpha channel gives a 32-bit picture whose mask holds
-  // the transparency (grey 255 - alpha); any other a 32-bit picture without.
+  // the transparency (grey 255 - alpha) as an 8-bit picture, one grey byte a
+  // pixel (it has no drawing surface: ApplyMask gives a new one); any other
+  // a 32-bit picture without.
   [[nodiscard]] static Ref<Picture> FromData(std::string_view bytes,
                                              std::string_view format = {});
   // The bytes of a picture file of the picture as it draws. A PNG keeps the
@@ -68,8 +70,9 @@ class Picture final : public Object {
   void SetPixel(int x, int y, Color c);
 
   // The mask. With create, a picture without one gets an all-black (fully
-  // opaque) mask of its size first; the same mask object is returned on
-  // every call. Without create, nil when there is none.
+  // opaque) 32-bit mask of its size first; the same mask object is returned
+  // on every call. Without create, nil when there is none. A mask is 32-bit
+  // (its red byte is the grey level) or, read from a file, 8-bit.
   [[nodiscard]] Ref<Picture> Mask(bool create = true);
   // A new picture holding a copy of the mask, or nil when there is none.
   [[nodiscard]] Ref<Picture> CopyMask() const;
@@ -77,8 +80,8 @@ class Picture final : public Object {
   // mask of the same kind, sharing the pixel memory of both until either
   // side is changed: a snapshot that costs no pixels while it is only read.
   [[nodiscard]] Ref<Picture> SharedCopy() const;
-  // Takes a copy of the given picture's pixels as the mask (scaled to this
-  // picture's size when the sizes differ); nil removes the mask.
+  // Takes a copy of the given picture's pixels as the mask, 32-bit (scaled
+  // to this picture's size when the sizes differ); nil removes the mask.
   void ApplyMask(const Ref<Picture>& mask);
   [[nodiscard]] bool HasMask() const noexcept;
 

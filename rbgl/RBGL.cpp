@@ -26,7 +26,8 @@ bool private_has_mask(const fw::Ref<fw::Picture>& picture) {
     const uint8_t* row = mask->ScanLine(y);
     for (int x = w - 1; x >= 0; --x) {
       const uint8_t* p = row + x * bpp;
-      if (p[0] | p[1] | p[2]) return true;
+      // An 8-bit mask (read from a file) has one grey byte a pixel.
+      if (bpp < 3 ? p[0] : (p[0] | p[1] | p[2])) return true;
     }
   }
   return false;

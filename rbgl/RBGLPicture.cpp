@@ -319,14 +319,13 @@ fw::Ref<fw::Picture> RBGLPicture::private_sanitise_picture(const fw::Ref<fw::Pic
     resultMask->SetForeColor(white);
     resultMask->FillRectangle(0, 0, W, H);
     resultMask->DrawPicture(picture->Mask(true), 0, 0, dw, dh, 0, 0, w, h);
-    // The colours are copied with the mask blacked out, so that they arrive
-    // unblended: blacked out in a copy that shares the pixels, so that the
+    // The colours are copied under an all-black mask, so that they arrive
+    // unblended: given to a copy that shares the pixels, so that the
     // caller's picture (or a snapshot kept for later uploads) is never
     // written and keeps sharing its pixels.
     fw::Ref<fw::Picture> opaque = picture->SharedCopy();
-    fw::Ref<fw::Graphics> opaqueMask = opaque->Mask(true)->Graphics();
-    opaqueMask->SetForeColor(black);
-    opaqueMask->FillRectangle(0, 0, w, h);
+    opaque->ApplyMask(nullptr);
+    (void)opaque->Mask(true);
     g->DrawPicture(opaque, 0, 0, dw, dh, 0, 0, w, h);
     return result;
   }

@@ -163,6 +163,59 @@ TEST(Picture, PNGDataKeepsPixelsAndMask) {
   EXPECT_EQ(back->Mask(false)->Pixel(1, 0).Red(), 0);
 }
 
+// A mask read from a file holds one grey byte a pixel. It draws, writes,
+// copies and is replaced as a 32-bit mask of the same greys would.
+TEST(Picture, AMaskReadFromAFileIsOneGreyByteAPixel) {
+  // An odd width: rows of one-byte pixels are padded.
+  auto masked = fw::New<fw::Picture>(5, 2, 32);
+  auto mask = masked->Mask(true);
+  const int greys[2][5] = {{0, 1, 128, 254, 255}, {255, 60, 0, 200, 7}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) {
+      masked->SetPixel(x, y, fw::Color::RGB(x * 50, y * 100, 30));
+      mask->SetPixel(x, y, fw::Color::RGB(greys[y][x], greys[y][x], greys[y][x]));
+    }
+  auto loaded = fw::Picture::FromData(masked->GetData(fw::Picture::FormatPNG));
+  ASSERT_FALSE(loaded.IsNil());
+  EXPECT_EQ(loaded->Depth(), 32);
+  auto small = loaded->Mask(false);
+  ASSERT_FALSE(small.IsNil());
+  EXPECT_EQ(small->Depth(), 8);
+  EXPECT_EQ(small->BytesPerPixel(), 1);
+  EXPECT_TRUE(small->Graphics().IsNil());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(small->ScanLine(y)[x], greys[y][x]) << x << "," << y;
+
+  // Drawn over the same ground, both give the same pixels.
+  auto ground = [](const fw::Ref<fw::Picture>& picture) {
+    auto out = fw::New<fw::Picture>(5, 2, 32);
+    out->Graphics()->SetForeColor(fw::Color::RGB(0, 200, 100));
+    out->Graphics()->FillRectangle(0, 0, 5, 2);
+    out->Graphics()->DrawPicture(picture, 0, 0);
+    return out;
+  };
+  auto a = ground(masked), b = ground(loaded);
+  ExpectSamePicture(*a, *b);
+  // Written again, it reads back as the first picture.
+  ExpectSamePicture(*masked, *fw::Picture::FromData(loaded->GetData(fw::Picture::FormatPNG)));
+
+  auto copy = loaded->CopyMask();
+  EXPECT_EQ(copy->Depth(), 8);
+  EXPECT_EQ(copy->Pixel(2, 0).Red(), 128);
+  copy->SetPixel(2, 0, kWhite);
+  EXPECT_EQ(small->Pixel(2, 0).Red(), 128);
+
+  // A mask applied over it makes it a 32-bit mask, the same object.
+  auto replacement = fw::New<fw::Picture>(5, 2, 32);
+  replacement->SetPixel(1, 1, kBlack);
+  loaded->ApplyMask(replacement);
+  EXPECT_EQ(loaded->Mask(false).get(), small.get());
+  EXPECT_EQ(small->Depth(), 32);
+  EXPECT_FALSE(small->Graphics().IsNil());
+  EXPECT_EQ(small->Pixel(1, 1), kBlack);
+  EXPECT_EQ(small->Pixel(0, 0), kWhite);
+}
+
 TEST(Picture, PictureFilesOfOtherFormatsAndBadData) {
   fw::Picture p(2, 2, 32);
   p.SetPixel(1, 1, fw::Color::RGB(0, 0, 255));

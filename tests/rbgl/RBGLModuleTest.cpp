@@ -35,6 +35,19 @@ TEST(RBGLModule, HasMaskOnlyForDeepPicturesWithANonBlackMaskPixel) {
   onePixel->Mask(true)->SetPixel(7, 0, fw::Color::RGB(1, 0, 0));
   EXPECT_TRUE(RBGL::private_has_mask(onePixel));
 
+  // A mask read from a file has one byte a pixel. Rows of four such pixels
+  // have no padding: reading three bytes a pixel would run past the last
+  // row (a sanitiser build stops there).
+  auto drawn = fw::New<fw::Picture>(4, 2, 32);
+  (void)drawn->Mask(true);
+  auto opaqueRead = fw::Picture::FromData(drawn->GetData(fw::Picture::FormatPNG));
+  drawn->Mask(false)->SetPixel(3, 1, fw::Color::RGB(255, 255, 255));
+  auto lastClearRead = fw::Picture::FromData(drawn->GetData(fw::Picture::FormatPNG));
+  ASSERT_EQ(lastClearRead->Mask(false)->BytesPerPixel(), 1);
+  EXPECT_TRUE(RBGL::private_has_mask(lastClearRead));
+  ASSERT_TRUE(opaqueRead->HasMask());
+  EXPECT_FALSE(RBGL::private_has_mask(opaqueRead));
+
   auto shallow = fw::New<fw::Picture>(8, 8, 24);
   shallow->Mask(true)->SetPixel(3, 3, fw::Color::RGB(255, 255, 255));
   EXPECT_FALSE(RBGL::private_has_mask(shallow));

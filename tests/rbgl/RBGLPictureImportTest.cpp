@@ -265,6 +265,9 @@ std::vector<std::pair<std::string, fw::Ref<fw::Picture>>> ConvertedKinds() {
     kinds.emplace_back("depth " + std::to_string(depth), p);
   }
   kinds.emplace_back("plain, fitting", rbgltest::SolidPicture(16, 8, fw::Color::RGB(1, 128, 255)));
+  // Read from a file: an 8-bit mask.
+  kinds.emplace_back("read from a file, padded", fw::Picture::FromData(masked->GetData(fw::Picture::FormatPNG)));
+  kinds.emplace_back("read from a file, fitting", fw::Picture::FromData(maskedFit->GetData(fw::Picture::FormatPNG)));
   return kinds;
 }
 

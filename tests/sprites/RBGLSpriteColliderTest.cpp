@@ -111,6 +111,22 @@ TEST(RBGLSpriteColliderTrace, AddBitmapCachesByPictureAndThreshold) {
   EXPECT_THROW(c->AddBitmap(nullptr, 255), fw::NilObjectException);
 }
 
+// A picture read from a file keeps its mask at one grey byte a pixel; its
+// collision shape is the one its transparency gives, as for a 32-bit mask.
+TEST(RBGLSpriteColliderTrace, AMaskReadFromAFileTracesLikeItsTransparency) {
+  auto drawn = fw::New<fw::Picture>(5, 3, 32);
+  drawn->ApplyMask(FromRows({"##..#", ".###.", "....#"}));
+  auto loaded = fw::Picture::FromData(drawn->GetData(fw::Picture::FormatPNG));
+  ASSERT_FALSE(loaded.IsNil());
+  ASSERT_EQ(loaded->Mask(false)->Depth(), 8);
+  const std::vector<private_box_2d> boxes = {{0, 0, 2, 1}, {4, 0, 5, 1}, {1, 1, 4, 2}, {4, 2, 5, 3}};
+  for (const auto& source : {drawn, loaded}) {
+    auto shape = fw::New<RBGLSpriteCollider>();
+    shape->AddBitmap(RBGL::RBGLPicture::From(source)->Mask(true), 127);
+    ExpectBoxes(Peer::private_boxes(*shape), boxes);
+  }
+}
+
 TEST(RBGLSpriteColliderTrace, EntryGoesWithItsPicture) {
   // Pictures made one after another may reuse an address: each must be
   // traced on its own, and the cache must not grow with the dead ones.
