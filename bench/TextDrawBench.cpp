@@ -7,7 +7,7 @@
 
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "rbgl/OpenAsRBGLFont.h"
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLGraphics.h"

@@ -1,4 +1,5 @@
 #include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"

@@ -1,54 +1,17 @@
 #pragma once
-// The module state of the drawing library and its small shared helpers.
-// Everything here is used on the main thread only, so nothing is locked.
-
-#include "framework/Dictionary.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+// Small helpers of the drawing library for its callers. The library's own
+// module state and shared helpers are in RBGL_p.h.
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 namespace RBGL {
 
 class RBGLColor;
-class RBGLContext;
-class RBGLGraphics;
-
-// The context made current last by its Bind, held weakly: a context that
-// goes away is not kept alive by being current. Nil or dead means none.
-extern fw::WeakRef<RBGLContext> private_current_context;
-// The drawing target bound last; its Bind does nothing while it is this one.
-extern fw::WeakRef<RBGLGraphics> private_current_graphics;
-// The text cache of the view being drawn (owned by the view).
-extern fw::Ref<fw::Dictionary> private_current_text_cache;
-// Texture names released while their context was not current, queued under
-// the context's Handle until that context is next fully bound. Only live
-// contexts have entries: a context's queue goes with it.
-extern std::unordered_map<uint64_t, std::vector<uint32_t>> private_deleted_textures_by_context;
-// The Handles of the contexts that exist now. Handles are never reused, so a
-// name recorded under a Handle that is not here belongs to a GL context that
-// has gone, and with it the texture.
-extern std::unordered_set<uint64_t> private_live_contexts;
-// The registry of bitmap fonts by name.
-extern fw::Ref<fw::Dictionary> private_fonts;
-
-// Whether a framework picture carries transparency in a mask: a 32-bit
-// picture whose mask has at least one pixel that is not black.
-[[nodiscard]] bool private_has_mask(const fw::Ref<fw::Picture>& picture);
-
-// The value rounded up to a power of two; 0 stays 0, and values above 2^31,
-// whose next power of two does not fit, give 0.
-[[nodiscard]] uint32_t private_round_to_power_of_two(uint32_t value) noexcept;
-
-// Forgets which context and drawing target are current, so that the next
-// drawing call binds again. Called when the toolkit makes a GL context
-// current on its own.
-void private_forget_current() noexcept;
 
 // A colour made from four channels, in this order.
 [[nodiscard]] RBGLColor RGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
 
 }  // namespace RBGL
+
+// Until the picture code includes it itself.
+#include "rbgl/RBGL_p.h"

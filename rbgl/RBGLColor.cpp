@@ -1,6 +1,7 @@
 #include "rbgl/RBGLColor.h"
 
 #include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 
 #include <GL/gl.h>
 

@@ -71,7 +71,4 @@ class RBGLColor final {
   mutable int64_t luminance_ = -1;
 };
 
-// Hands the colour last bound to GL; called right after each glBegin.
-void private_send_color() noexcept;
-
 }  // namespace RBGL

@@ -1,6 +1,6 @@
 #include "rbgl/RBGLGraphics.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLOptions.h"
 #include "rbgl/RBGLPicture.h"

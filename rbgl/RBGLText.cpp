@@ -1,6 +1,6 @@
 #include "rbgl/RBGLText.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"

@@ -1,6 +1,6 @@
 #include "rbgl/RBGLView.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLGraphics.h"

@@ -4,7 +4,7 @@
 #include "sprites/RBGLSpriteView.h"
 #include "sprites/RBGLSprites_p.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLText.h"

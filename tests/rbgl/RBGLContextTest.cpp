@@ -1,6 +1,6 @@
 #include "GLTestSupport.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLGraphics.h"

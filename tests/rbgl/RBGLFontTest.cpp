@@ -6,7 +6,7 @@
 #include "GLTestSupport.h"
 
 #include "rbgl/OpenAsRBGLFont.h"
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLFont.h"

@@ -4,7 +4,7 @@
 #include "GLFeedback.h"
 #include "GLTestSupport.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"

@@ -1,4 +1,4 @@
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLRecords.h"
 

@@ -2,7 +2,7 @@
 
 #include "GLTestSupport.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"

@@ -3,7 +3,7 @@
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCache.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"

@@ -13,6 +13,7 @@
 #include "rbgl/RBGLView.h"
 
 #include "framework/Dictionary.h"
+#include "framework/Picture.h"
 #include "framework/Ref.h"
 #include "framework/Variant.h"
 
@@ -66,6 +67,16 @@ struct RBGLGraphicsTestPeer {
   [[nodiscard]] static fw::Ref<RBGLText> private_text(RBGLGraphics& g) { return g.private_text(); }
   [[nodiscard]] static const std::array<fw::Ref<RBGLPicture>, 3>& private_icons() noexcept {
     return RBGLGraphics::private_icons();
+  }
+};
+
+struct RBGLPictureTestPeer {
+  [[nodiscard]] static fw::Ref<fw::Picture> private_sanitise_picture(const fw::Ref<fw::Picture>& picture,
+                                                                     bool stretch) {
+    return RBGLPicture::private_sanitise_picture(picture, stretch);
+  }
+  [[nodiscard]] static fw::Ref<fw::Picture> private_clone_picture(const fw::Ref<fw::Picture>& picture) {
+    return RBGLPicture::private_clone_picture(picture);
   }
 };
 

@@ -4,7 +4,7 @@
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"

@@ -5,7 +5,7 @@
 #include "game/content/EndText.h"
 #include "game/content/StartText.h"
 
-#include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
