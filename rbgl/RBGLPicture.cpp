@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace RBGL {
 
@@ -138,6 +139,7 @@ class PixelReader {
 };
 
 std::vector<uint8_t> PictureData(const fw::Ref<fw::Picture>& picture, uint32_t format);
+std::vector<uint8_t> MakeData(const fw::Ref<fw::Picture>& picture, bool stretch, uint32_t format);
 
 }  // namespace
 
@@ -273,18 +275,15 @@ void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t f
   const auto f = static_cast<uint32_t>(format);
   width_ = static_cast<uint32_t>(picture->Width());
   height_ = static_cast<uint32_t>(picture->Height());
+  // The sides of the sanitised picture.
+  actual_width_ = std::max<uint32_t>(1, private_round_to_power_of_two(width_));
+  actual_height_ = std::max<uint32_t>(1, private_round_to_power_of_two(height_));
   if (shareSource) {
-    // The sides the sanitised picture will have, without making it now.
-    actual_width_ = std::max<uint32_t>(1, private_round_to_power_of_two(width_));
-    actual_height_ = std::max<uint32_t>(1, private_round_to_power_of_two(height_));
     data_ = Pixels::Making([source = picture->SharedCopy(), stretch = options.Stretch, f] {
-      return PictureData(private_sanitise_picture(source, stretch), f);
+      return MakeData(source, stretch, f);
     });
   } else {
-    fw::Ref<fw::Picture> sanitised = private_sanitise_picture(picture, options.Stretch);
-    actual_width_ = static_cast<uint32_t>(sanitised->Width());
-    actual_height_ = static_cast<uint32_t>(sanitised->Height());
-    data_ = Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(PictureData(sanitised, f)));
+    data_ = Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(MakeData(picture, options.Stretch, f)));
   }
   padded_ = !options.Stretch && (actual_width_ > width_ || actual_height_ > height_);
   format_ = f;
@@ -363,6 +362,52 @@ fw::Ref<fw::Picture> RBGLPicture::private_sanitise_picture(const fw::Ref<fw::Pic
 }
 
 namespace {
+
+// The data of a 32-bit picture with a mask (GL_RGBA) or without any
+// transparency (GL_RGB), padded, made straight from its rows in one pass:
+// what sanitising it and reading the sanitised picture give (the colours
+// unblended, the padding white and, with a mask, clear), without drawing the
+// whole picture several times. Nothing for other pictures.
+std::optional<std::vector<uint8_t>> PaddedData(const fw::Ref<fw::Picture>& picture, bool stretch, uint32_t f) {
+  if (stretch || picture->Depth() != 32 || picture->BytesPerPixel() != 4) return std::nullopt;
+  const int w = picture->Width(), h = picture->Height();
+  fw::Ref<fw::Picture> mask;
+  if (f == RBGLPicture::kRGBA) {
+    if (!private_has_mask(picture)) return std::nullopt;
+    mask = picture->Mask(false);
+    if (mask->Width() != w || mask->Height() != h || (mask->BytesPerPixel() != 1 && mask->BytesPerPixel() != 4))
+      return std::nullopt;
+  } else if (f != RBGLPicture::kRGB || picture->Transparent() == 1) {
+    return std::nullopt;
+  }
+  const int W = static_cast<int>(std::max<uint32_t>(1, private_round_to_power_of_two(static_cast<uint32_t>(w))));
+  const int H = static_cast<int>(std::max<uint32_t>(1, private_round_to_power_of_two(static_cast<uint32_t>(h))));
+  const int bpp = mask.IsNil() ? 3 : 4;
+  const int mbpp = mask.IsNil() ? 0 : mask->BytesPerPixel();
+  std::vector<uint8_t> out(static_cast<std::size_t>(W) * H * bpp, 255);
+  for (int y = 0; y < H; ++y) {
+    uint8_t* o = out.data() + static_cast<std::size_t>(y) * W * bpp;
+    if (y < h) {
+      const uint8_t* in = picture->ScanLine(y);
+      const uint8_t* m = mask.IsNil() ? nullptr : mask->ScanLine(y);
+      for (int x = 0; x < w; ++x, o += bpp, in += 4) {
+        o[0] = in[0], o[1] = in[1], o[2] = in[2];
+        // The grey of a 32-bit mask is its red byte.
+        if (m) o[3] = static_cast<uint8_t>(255 - m[x * mbpp]);
+      }
+      if (m)
+        for (int x = w; x < W; ++x, o += 4) o[3] = 0;
+    } else if (!mask.IsNil()) {
+      for (int x = 0; x < W; ++x, o += 4) o[3] = 0;
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> MakeData(const fw::Ref<fw::Picture>& picture, bool stretch, uint32_t format) {
+  if (auto padded = PaddedData(picture, stretch, format)) return std::move(*padded);
+  return PictureData(RBGLPicture::private_sanitise_picture(picture, stretch), format);
+}
 
 // The data of a sanitised picture in a GL format.
 std::vector<uint8_t> PictureData(const fw::Ref<fw::Picture>& picture, uint32_t f) {

@@ -300,6 +300,42 @@ TEST(RBGLPictureImport, AConversionMakesTheDataTheConstructorKeeps) {
   }
 }
 
+// A 32-bit picture with a mask, or without transparency, is padded in one
+// pass over its rows: the data is the one made from the sanitised picture.
+TEST(RBGLPictureImport, PaddedInOnePassAsTheSanitisedPictureGives) {
+  auto masked = rbgltest::SolidPicture(5, 3, fw::Color::RGB(200, 10, 60));
+  masked->SetPixel(4, 2, fw::Color::RGB(1, 2, 3));
+  masked->Mask(true)->SetPixel(1, 1, fw::Color::RGB(128, 128, 128));
+  masked->Mask(true)->SetPixel(4, 2, fw::Color::RGB(40, 90, 250));  // the red byte counts
+  masked->SetTransparent(1);
+  auto read = fw::Picture::FromData(masked->GetData(fw::Picture::FormatPNG));
+  ASSERT_EQ(read->Mask(false)->Depth(), 8);
+  auto wide = rbgltest::SolidPicture(9, 2, fw::Color::RGB(5, 6, 7));
+  wide->Mask(true)->SetPixel(8, 1, kWhite);
+  auto plain = rbgltest::SolidPicture(6, 3, fw::Color::RGB(11, 22, 33));
+  plain->SetPixel(5, 2, kBlack);
+  auto fitting = rbgltest::SolidPicture(8, 4, fw::Color::RGB(9, 90, 190));
+  fitting->Mask(true)->SetPixel(7, 3, fw::Color::RGB(60, 60, 60));
+  struct Case {
+    const char* name;
+    fw::Ref<fw::Picture> picture;
+    uint32_t format;
+  } cases[] = {{"32-bit mask", masked, RBGLPicture::kRGBA},  {"8-bit mask", read, RBGLPicture::kRGBA},
+               {"one row of padding", wide, RBGLPicture::kRGBA}, {"no mask", plain, RBGLPicture::kRGB},
+               {"fitting", fitting, RBGLPicture::kRGBA}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RBGLPicture direct(c.picture, c.format);
+    RBGLPicture sanitised(RBGLPicture::private_sanitise_picture(c.picture, false), c.format);
+    EXPECT_EQ(direct.ActualWidth(), sanitised.ActualWidth());
+    EXPECT_EQ(direct.ActualHeight(), sanitised.ActualHeight());
+    EXPECT_EQ(direct.Data(), sanitised.Data());
+    EXPECT_EQ(RBGLPicture::From(c.picture)->Data(), sanitised.Data());
+  }
+  EXPECT_EQ(PixelAt(RBGLPicture(masked, RBGLPicture::kRGBA), 4, 2), (std::vector<int>{1, 2, 3, 215}));
+  EXPECT_EQ(PixelAt(RBGLPicture(masked, RBGLPicture::kRGBA), 5, 0), (std::vector<int>{255, 255, 255, 0}));
+}
+
 // A new context gets the texture of the picture as it was converted: after
 // its framework picture was drawn over, and after it has gone.
 TEST(RBGLPictureImport, EveryContextGetsThePictureAsConverted) {
