@@ -12,6 +12,3 @@ class RBGLColor;
 [[nodiscard]] RBGLColor RGBA(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
 
 }  // namespace RBGL
-
-// Until the picture code includes it itself.
-#include "rbgl/RBGL_p.h"

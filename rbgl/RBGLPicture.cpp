@@ -1,6 +1,7 @@
 #include "rbgl/RBGLPicture.h"
 
 #include "rbgl/RBGL.h"
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCache.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLException.h"
@@ -139,7 +140,6 @@ class PixelReader {
 };
 
 std::vector<uint8_t> PictureData(const fw::Ref<fw::Picture>& picture, uint32_t format);
-std::vector<uint8_t> MakeData(const fw::Ref<fw::Picture>& picture, bool stretch, uint32_t format);
 
 }  // namespace
 
@@ -404,10 +404,14 @@ std::optional<std::vector<uint8_t>> PaddedData(const fw::Ref<fw::Picture>& pictu
   return out;
 }
 
-std::vector<uint8_t> MakeData(const fw::Ref<fw::Picture>& picture, bool stretch, uint32_t format) {
+}  // namespace
+
+std::vector<uint8_t> RBGLPicture::MakeData(const fw::Ref<fw::Picture>& picture, bool stretch, uint32_t format) {
   if (auto padded = PaddedData(picture, stretch, format)) return std::move(*padded);
-  return PictureData(RBGLPicture::private_sanitise_picture(picture, stretch), format);
+  return PictureData(private_sanitise_picture(picture, stretch), format);
 }
+
+namespace {
 
 // The data of a sanitised picture in a GL format.
 std::vector<uint8_t> PictureData(const fw::Ref<fw::Picture>& picture, uint32_t f) {

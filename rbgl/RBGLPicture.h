@@ -113,10 +113,6 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // The texture is modulated by the colour the caller bound.
   void DrawInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y,
                 const std::vector<fw::Variant>& options = {});
-  // The same with options already read; the colour is the caller's.
-  void private_draw_into(RBGLGraphics& graphics, double x, double y, const private_draw_options& options);
-  // The option list of DrawInto read as DrawInto reads it.
-  [[nodiscard]] static private_draw_options private_read_draw_options(const std::vector<fw::Variant>& options);
   // Fills the rectangle with copies of the picture at its own size;
   // options "OffsetX", "OffsetY".
   void TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width, double height,
@@ -154,15 +150,27 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] const std::unordered_map<uint64_t, uint32_t>& TexturesByContext() const noexcept {
     return *ids_by_context_;
   }
+ private:
+  // The drawing target draws through the typed path.
+  friend class RBGLGraphics;
+  // The tests check the rules of the pixel import.
+  friend struct RBGLPictureTestPeer;
+
+  // DrawInto with options already read; the colour is the caller's.
+  void private_draw_into(RBGLGraphics& graphics, double x, double y, const private_draw_options& options);
+  // The option list of DrawInto read as DrawInto reads it.
+  [[nodiscard]] static private_draw_options private_read_draw_options(const std::vector<fw::Variant>& options);
   // The class's conversion cache (nil until the first conversion).
   [[nodiscard]] static fw::Ref<RBGLCache> private_cache();
-
-  // Pixel import, exposed for the tests of its rules.
+  // Pixel import.
   [[nodiscard]] static fw::Ref<fw::Picture> private_sanitise_picture(const fw::Ref<fw::Picture>& picture,
                                                                      bool stretch);
   [[nodiscard]] static fw::Ref<fw::Picture> private_clone_picture(const fw::Ref<fw::Picture>& picture);
+  // The GL data of a picture: padded straight from it where that can be
+  // done, else from its sanitised copy.
+  [[nodiscard]] static std::vector<uint8_t> MakeData(const fw::Ref<fw::Picture>& picture, bool stretch,
+                                                     uint32_t format);
 
- private:
   struct Uninitialised {};
   // The pixel data, shared by an original and its copies (RBGLPicture.cpp).
   struct Pixels;

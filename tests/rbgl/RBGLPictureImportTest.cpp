@@ -1,5 +1,6 @@
 // Turning framework pictures of any depth and transparency into pixel data.
 
+#include "tests/rbgl/RBGLTestPeers.h"
 #include "GLTestSupport.h"
 
 #include "rbgl/RBGLCache.h"
@@ -28,11 +29,11 @@ std::vector<int> PixelAt(const RBGLPicture& p, int x, int y) {
 
 TEST(RBGLPictureImport, SanitiseKeepsFitPicturesAndRedrawsTheRest) {
   auto fit = rbgltest::SolidPicture(64, 32, fw::Color(0x112233));
-  EXPECT_EQ(RBGLPicture::private_sanitise_picture(fit, false).get(), fit.get());
+  EXPECT_EQ(RBGL::RBGLPictureTestPeer::private_sanitise_picture(fit, false).get(), fit.get());
 
   auto shallow = fw::New<fw::Picture>(64, 32, 8);
   shallow->SetPixel(3, 4, fw::Color::RGB(90, 90, 90));
-  auto redrawn = RBGLPicture::private_sanitise_picture(shallow, false);
+  auto redrawn = RBGL::RBGLPictureTestPeer::private_sanitise_picture(shallow, false);
   EXPECT_NE(redrawn.get(), shallow.get());
   EXPECT_EQ(redrawn->Depth(), 32);
   EXPECT_EQ(redrawn->Width(), 64);
@@ -200,12 +201,12 @@ TEST(RBGLPictureImport, OtherFormats) {
 TEST(RBGLPictureImport, CloneOfAOneBitPicture) {
   auto deep = rbgltest::SolidPicture(4, 4, kWhite);
   deep->SetTransparent(1);
-  EXPECT_EQ(RBGLPicture::private_clone_picture(deep).get(), deep.get());
+  EXPECT_EQ(RBGL::RBGLPictureTestPeer::private_clone_picture(deep).get(), deep.get());
 
   auto shallow = fw::New<fw::Picture>(4, 4, 8);
   shallow->SetPixel(1, 1, fw::Color::RGB(40, 40, 40));
   shallow->SetTransparent(1);
-  auto clone = RBGLPicture::private_clone_picture(shallow);
+  auto clone = RBGL::RBGLPictureTestPeer::private_clone_picture(shallow);
   EXPECT_NE(clone.get(), shallow.get());
   EXPECT_EQ(clone->Depth(), 32);
   EXPECT_EQ(clone->Transparent(), 1);
@@ -326,7 +327,7 @@ TEST(RBGLPictureImport, PaddedInOnePassAsTheSanitisedPictureGives) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RBGLPicture direct(c.picture, c.format);
-    RBGLPicture sanitised(RBGLPicture::private_sanitise_picture(c.picture, false), c.format);
+    RBGLPicture sanitised(RBGL::RBGLPictureTestPeer::private_sanitise_picture(c.picture, false), c.format);
     EXPECT_EQ(direct.ActualWidth(), sanitised.ActualWidth());
     EXPECT_EQ(direct.ActualHeight(), sanitised.ActualHeight());
     EXPECT_EQ(direct.Data(), sanitised.Data());
