@@ -1,7 +1,11 @@
 #include "tests/common/XServer.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
 
 namespace testing_x {
 
@@ -33,6 +37,41 @@ XServer::~XServer() {
     server_.kill();
     server_.waitForFinished();
   }
+}
+
+bool RanOnDisplayOfItsOwn() {
+  constexpr char kChild[] = "VELTANE_TEST_ON_OWN_DISPLAY";
+  if (qEnvironmentVariableIsSet(kChild)) return false;
+  XServer server;
+  if (!server.Start()) {
+    ADD_FAILURE() << "no X server of the test's own (Xvfb)";
+    return true;
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", server.Display());
+  env.remove("XAUTHORITY");
+  env.insert(kChild, "1");
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+  if (!child.waitForStarted(30000)) {
+    ADD_FAILURE() << "the test's own process did not start";
+    return true;
+  }
+  const bool ended = child.waitForFinished(120000);
+  if (!ended) {
+    child.kill();
+    child.waitForFinished();
+  }
+  const std::string out = child.readAll().toStdString();
+  EXPECT_TRUE(ended) << "the test did not end within two minutes\n" << out;
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out;
+  EXPECT_EQ(child.exitCode(), 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  return true;
 }
 
 }  // namespace testing_x

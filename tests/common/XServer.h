@@ -30,4 +30,12 @@ class XServer {
   QString display_;
 };
 
+// For a test that must not share its display with tests running beside it
+// (it reads the clipboard, or covers the screen): in the test's own process
+// this starts an X server of its own, runs the same test again there in a
+// child process, reports the child's failures as the test's, and answers
+// true (the test returns at once). In the child it answers false, and the
+// test runs its body.
+bool RanOnDisplayOfItsOwn();
+
 }  // namespace testing_x

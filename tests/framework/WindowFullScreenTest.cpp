@@ -12,10 +12,7 @@
 #include "framework/Window.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,8 +20,6 @@
 #include <functional>
 
 namespace {
-
-constexpr char kChild[] = "VELTANE_TEST_ON_OWN_DISPLAY";
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
   QDeadlineTimer deadline(timeoutMs);
@@ -60,30 +55,8 @@ void RefitAndWatchTheFocus() {
 }
 
 TEST(WindowFullScreen, RefittingAShownWindowLeavesTheFocusWhereItIs) {
-  if (qEnvironmentVariableIsSet(kChild)) {
-    RefitAndWatchTheFocus();
-    return;
-  }
-  testing_x::XServer server;
-  ASSERT_TRUE(server.Start()) << "no X server of the test's own (Xvfb)";
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", server.Display());
-  env.remove("XAUTHORITY");
-  env.insert(kChild, "1");
-  QProcess child;
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  child.start(QCoreApplication::applicationFilePath(),
-              {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-  ASSERT_TRUE(child.waitForStarted(30000));
-  const bool ended = child.waitForFinished(120000);
-  if (!ended) child.kill(), child.waitForFinished();
-  const QByteArray out = child.readAll();
-  ASSERT_TRUE(ended) << out.toStdString();
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  if (testing_x::RanOnDisplayOfItsOwn()) return;
+  RefitAndWatchTheFocus();
 }
 
 }  // namespace

@@ -7,4 +7,6 @@ list(APPEND UI_TEST_SOURCES
   HTMLViewerTVXTest.cpp
   CrossToolbarTVXTest.cpp
   PictureTVXTest.cpp
+  # The clipboard tests run on an X server of their own.
+  ../common/XServer.cpp ../common/XServer.h
 )
