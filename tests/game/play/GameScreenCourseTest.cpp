@@ -12,11 +12,41 @@
 #include "framework/TextField.h"
 #include "framework/Timer.h"
 
+#include <functional>
+
 namespace {
 
 using PlayTest::PlayFixture;
 
-class GameCourse : public PlayFixture {};
+class GameCourse : public PlayFixture {
+ protected:
+  // Plays a new game past its last level with a score worth keeping. The
+  // new-high-score window is modal: answer runs once while it is up, from a
+  // timer of the window's own event loop. The game is returned ended.
+  fw::Ref<Veltane::GameScreen> EndWithAHighScore(
+      const std::function<void(const fw::Ref<Veltane::GameScreen>&, const fw::Ref<Veltane::wndNewHighScore>&)>&
+          answer) {
+    Veltane::Scores::Clear();
+    cancelHighScores = false;
+    auto game = NewGame();
+    game->LoadLevel();
+    game->LoadLevel();
+    game->AwardPoints(900);
+    fw::Timer timer;
+    timer.SetPeriod(20);
+    timer.Action = [&] {
+      const auto window = Veltane::NewHighScore::Current();
+      if (!window || !window->Visible()) {
+        timer.SetRunMode(fw::Timer::RunModes::Single);
+        return;
+      }
+      answer(game, window);
+    };
+    timer.SetRunMode(fw::Timer::RunModes::Single);
+    game->LoadLevel();
+    return game;
+  }
+};
 
 TEST_F(GameCourse, SetUpGivesTheStartingArsenalHealthScoresAndHiddenOverlays) {
   auto game = NewGame(false);
@@ -176,33 +206,17 @@ TEST_F(GameCourse, LoadingALevelClearsTheBugsAndTheBoss) {
 }
 
 TEST_F(GameCourse, AHighScoreIsOfferedBeforeTheCreditsWhileEveryViewHolds) {
-  Veltane::Scores::Clear();
-  cancelHighScores = false;
-  auto game = NewGame();
-  game->LoadLevel();
-  game->LoadLevel();
-  game->AwardPoints(900);
   const double pausedSeconds = 20;
   bool sawCredits = true, sawRunning = true;
   int answered = 0;
-  // Answered from a timer of the event loop that the modal window runs.
-  fw::Timer timer;
-  timer.SetPeriod(20);
-  timer.Action = [&] {
-    const auto window = Veltane::NewHighScore::Current();
-    if (!window || !window->Visible()) {
-      timer.SetRunMode(fw::Timer::RunModes::Single);
-      return;
-    }
+  auto game = EndWithAHighScore([&](const auto& game, const auto& window) {
     ++answered;
     sawCredits = static_cast<bool>(game->credits);
     sawRunning = game->Running();
     now += pausedSeconds * 1.0e6;
     window->txtName()->SetText("Ann");
     window->btnAddMe()->Push();
-  };
-  timer.SetRunMode(fw::Timer::RunModes::Single);
-  game->LoadLevel();
+  });
   EXPECT_EQ(answered, 1);
   EXPECT_FALSE(sawCredits);
   EXPECT_FALSE(sawRunning);
@@ -219,29 +233,14 @@ TEST_F(GameCourse, AHighScoreIsOfferedBeforeTheCreditsWhileEveryViewHolds) {
 }
 
 TEST_F(GameCourse, AnEndedGameIsNotPaused) {
-  Veltane::Scores::Clear();
-  cancelHighScores = false;
-  auto game = NewGame();
-  game->LoadLevel();
-  game->LoadLevel();
-  game->AwardPoints(900);
   bool overWhileAsked = false;
   // The window takes the focus from the game: the play screen loses it too.
-  fw::Timer timer;
-  timer.SetPeriod(20);
-  timer.Action = [&] {
-    const auto window = Veltane::NewHighScore::Current();
-    if (!window || !window->Visible()) {
-      timer.SetRunMode(fw::Timer::RunModes::Single);
-      return;
-    }
+  auto game = EndWithAHighScore([&](const auto& game, const auto& window) {
     overWhileAsked = game->IsGameOver();
     game->FireEvent("lostfocus");
     game->SetPaused(true);
     window->btnCancel()->Push();
-  };
-  timer.SetRunMode(fw::Timer::RunModes::Single);
-  game->LoadLevel();
+  });
   EXPECT_TRUE(overWhileAsked);
   ASSERT_TRUE(game->credits);
   EXPECT_FALSE(game->Paused());
