@@ -9,54 +9,38 @@
 
 #include "tests/common/XServer.h"
 
+#include "framework/Application.h"
 #include "framework/Window.h"
-
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  return done();
-}
-
-void RefitAndWatchTheFocus() {
+TEST(WindowFullScreen, RefittingAShownWindowLeavesTheFocusWhereItIs) {
+  if (testing_x::RanOnDisplayOfItsOwn()) return;
   ASSERT_FALSE(fw::Window::ActivationByFramework()) << "the window system's own focus is what this is about";
   auto game = fw::New<fw::Window>();
   game->SetFullScreen(true);
   game->Show();
-  ASSERT_TRUE(WaitFor([&] { return game->IsActiveWindow(); })) << "the full-screen window never got the focus";
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return game->IsActiveWindow(); }, 10000))
+      << "the full-screen window never got the focus";
 
   auto other = fw::New<fw::Window>();
   other->SetSize(200, 100);
   other->Show();
-  ASSERT_TRUE(WaitFor([&] { return other->IsActiveWindow(); })) << "the second window never got the focus";
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return other->IsActiveWindow(); }, 10000))
+      << "the second window never got the focus";
 
   game->SetFullScreen(false);
   game->SetFullScreen(true);
   // The focus would move back within the toolkit's own round trip; give it
   // far longer than that.
-  WaitFor([&] { return game->IsActiveWindow(); }, 1500);
+  (void)fw::Application::RunUntil([&] { return game->IsActiveWindow(); }, 1500);
   EXPECT_TRUE(other->IsActiveWindow());
   EXPECT_FALSE(game->IsActiveWindow());
   EXPECT_TRUE(game->FullScreen());
   other->Close();
   game->Close();
-}
-
-TEST(WindowFullScreen, RefittingAShownWindowLeavesTheFocusWhereItIs) {
-  if (testing_x::RanOnDisplayOfItsOwn()) return;
-  RefitAndWatchTheFocus();
 }
 
 }  // namespace
