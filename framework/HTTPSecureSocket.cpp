@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #if QT_CONFIG(ssl)
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #endif
@@ -340,6 +341,10 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
 #if QT_CONFIG(ssl)
   QSslConfiguration ssl = q.sslConfiguration();
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (!owner.TrustedRootsFile.empty()) {
+    ssl.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(owner.TrustedRootsFile),
+                                                    QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
+  }
   q.setSslConfiguration(ssl);
 #endif
   // Bodies are counted and limited as they travel; no transparent inflation.

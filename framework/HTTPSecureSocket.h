@@ -63,6 +63,11 @@ class HTTPSecureSocket {
   int64_t PageSizeLimit = 16 * 1024 * 1024;
   // Longest body written to a file; 0 for no limit.
   int64_t DownloadSizeLimit = 0;
+  // A PEM file whose certificates this socket's secure requests trust
+  // besides the system's roots (a service with a certificate of its own, as
+  // on a test machine). Empty: the system's roots only. A file that cannot
+  // be read adds nothing, so the request fails its certificate check.
+  std::string TrustedRootsFile;
 
   // Everything before "://" is skipped: SSLEnabled alone chooses http or
   // https. A port written in the URL wins over Port.

@@ -522,6 +522,33 @@ TEST_F(HTTPSecureSocketTlsTest, UntrustedCertificateIsAnError) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}));
 }
 
+TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly) {
+  char pattern[] = "/tmp/veltane-roots-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  const std::string roots = dir + "/roots.pem";
+  std::ofstream(roots) << testcerts::kAuthority;
+
+  socket.TrustedRootsFile = roots;
+  socket.Get(server.Url("/page", true));
+  ASSERT_TRUE(rec.Wait());
+  EXPECT_EQ(rec.page, "hello");
+
+  // Another socket of the same process still trusts only the system's roots,
+  // and a roots file that cannot be read trusts nothing more.
+  for (const std::string& file : {std::string(), dir + "/missing.pem"}) {
+    HTTPSecureSocket other;
+    other.SSLEnabled = true;
+    other.TrustedRootsFile = file;
+    Recorder otherRec;
+    otherRec.Attach(other);
+    other.Get(server.Url("/page", true));
+    ASSERT_TRUE(otherRec.Wait());
+    EXPECT_EQ(otherRec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}))
+        << "roots file '" << file << "'";
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(HTTPSecureSocketTlsTest, TrustedCertificateForAnotherNameIsAnError) {
   TrustTestAuthority();
   testnet::LoopbackServer other(testcerts::kWrongNameCert, testcerts::kWrongNameKey);

@@ -1,0 +1,57 @@
+#include "core/CoreWhiteLabel.h"
+
+
+#include "framework/HTTPSecureSocket.h"
+#include "framework/Text.h"
+
+#include <cstdlib>
+
+#ifndef VELTANE_DEFAULT_SERVICE_URL
+#define VELTANE_DEFAULT_SERVICE_URL ""
+#endif
+
+namespace CoreWhiteLabel {
+
+namespace {
+
+// An address counts only when it is https with a host; a plain-http or
+// malformed value switches the services off rather than downgrade them.
+std::string Checked(std::string url) {
+  while (!url.empty() && (url.back() == '/' || url.back() == ' ')) url.pop_back();
+  static const std::string kScheme = "https://";
+  if (url.size() <= kScheme.size() || !fw::BeginsWith(url, kScheme)) return "";
+  const char host = url[kScheme.size()];
+  if (host == '/' || host == ':' || host == '?' || host == '#') return "";
+  for (const char c : url)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "";
+  return url;
+}
+
+}  // namespace
+
+std::string ServiceURL() {
+  if (const char* env = std::getenv("VELTANE_SERVICE_URL")) return Checked(env);
+  return Checked(VELTANE_DEFAULT_SERVICE_URL);
+}
+
+bool ServicesEnabled() { return !ServiceURL().empty(); }
+
+std::string ServiceAddress(const std::string& path) {
+  const std::string base = ServiceURL();
+  if (base.empty()) return "";
+  if (path.empty()) return base;
+  return path.front() == '/' ? base + path : base + "/" + path;
+}
+
+std::string ServiceTrustedRoots() {
+  const char* env = std::getenv("VELTANE_SERVICE_CA");
+  return env ? std::string(env) : std::string();
+}
+
+void PrepareServiceSocket(fw::HTTPSecureSocket& socket) {
+  socket.SSLEnabled = true;
+  socket.Port = 443;
+  socket.TrustedRootsFile = ServiceTrustedRoots();
+}
+
+}  // namespace CoreWhiteLabel

@@ -1,0 +1,78 @@
+#include "core/CoreWhiteLabel.h"
+
+#include "framework/HTTPSecureSocket.h"
+#include "tests/common/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(CoreWhiteLabelTest, OnlyAnHttpsAddressWithAHostSwitchesTheServicesOn) {
+  struct Case {
+    const char* env;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"https://service.example", "https://service.example"},
+      {"https://127.0.0.1:8443/", "https://127.0.0.1:8443"},
+      {"HTTPS://Service.example/base//", "HTTPS://Service.example/base"},
+      {"http://service.example", ""},
+      {"ftp://service.example", ""},
+      {"https://", ""},
+      {"https:///path", ""},
+      {"https://:443", ""},
+      {"https://host name", ""},
+      {"service.example", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv env("VELTANE_SERVICE_URL", c.env);
+    EXPECT_EQ(CoreWhiteLabel::ServiceURL(), c.url) << c.env;
+    EXPECT_EQ(CoreWhiteLabel::ServicesEnabled(), *c.url != '\0') << c.env;
+  }
+}
+
+TEST(CoreWhiteLabelTest, AddressesJoinTheServiceAndAPathOrStayEmptyWhenOff) {
+  {
+    ScopedEnv env("VELTANE_SERVICE_URL", "https://127.0.0.1:8443/base/");
+    EXPECT_EQ(CoreWhiteLabel::ServiceAddress("/postback/versioncheck.php"),
+              "https://127.0.0.1:8443/base/postback/versioncheck.php");
+    EXPECT_EQ(CoreWhiteLabel::ServiceAddress("manual.php"), "https://127.0.0.1:8443/base/manual.php");
+  }
+  ScopedEnv off("VELTANE_SERVICE_URL", "http://127.0.0.1:8080");
+  EXPECT_EQ(CoreWhiteLabel::ServiceAddress("/postback/versioncheck.php"), "");
+}
+
+TEST(CoreWhiteLabelTest, AServiceSocketIsSecureAndTrustsTheConfiguredRoots) {
+  ScopedEnv roots("VELTANE_SERVICE_CA", "/tmp/service-roots.pem");
+  fw::HTTPSecureSocket socket;
+  CoreWhiteLabel::PrepareServiceSocket(socket);
+  EXPECT_TRUE(socket.SSLEnabled);
+  EXPECT_EQ(socket.TrustedRootsFile, "/tmp/service-roots.pem");
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "ServiceOptions.h"
+
+#include <httplib.h>
+
+void AddNoticeRoutes(httplib::Server&, const ServiceOptions&) {}
