@@ -9,6 +9,12 @@ std::string TypedKey(const QKeyEvent* e) {
     case Qt::Key_Backspace: return "\b";
     case Qt::Key_Tab: return "\t";
     case Qt::Key_Delete: return "\x7f";
+    case Qt::Key_Escape: return "\x1b";
+    // The arrows as the framework's key codes 28 to 31.
+    case Qt::Key_Left: return "\x1c";
+    case Qt::Key_Right: return "\x1d";
+    case Qt::Key_Up: return "\x1e";
+    case Qt::Key_Down: return "\x1f";
     default:
       // Shortcuts are not typing.
       if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};

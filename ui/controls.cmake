@@ -5,6 +5,7 @@ list(APPEND UI_SOURCES
   TextFieldUndo.cpp TextFieldUndo.h
   CheckboxTVX.cpp CheckboxTVX.h
   CanvasTVX.cpp CanvasTVX.h
+  TexturedButtonTVX.cpp TexturedButtonTVX.h
   ApplicationIconCanvas.cpp ApplicationIconCanvas.h
   HTMLViewerTVX.cpp HTMLViewerTVX.h
   ButtonInterfaceTVX.h

@@ -4,6 +4,7 @@ list(APPEND UI_TEST_SOURCES
   TextFieldUndoTest.cpp
   CheckboxTVXTest.cpp
   CanvasTVXTest.cpp
+  TexturedButtonTVXTest.cpp
   HTMLViewerTVXTest.cpp
   CrossToolbarTVXTest.cpp
   PictureTVXTest.cpp
