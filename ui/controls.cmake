@@ -7,6 +7,8 @@ list(APPEND UI_SOURCES
   CheckboxTVX.cpp CheckboxTVX.h
   CanvasTVX.cpp CanvasTVX.h
   TexturedButtonTVX.cpp TexturedButtonTVX.h
+  UtilityButtonBar.cpp UtilityButtonBar.h
+  AlertCanvas.cpp AlertCanvas.h
   ApplicationIconCanvas.cpp ApplicationIconCanvas.h
   HTMLViewerTVX.cpp HTMLViewerTVX.h
   ButtonInterfaceTVX.h

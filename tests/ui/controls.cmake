@@ -6,6 +6,7 @@ list(APPEND UI_TEST_SOURCES
   CheckboxTVXTest.cpp
   CanvasTVXTest.cpp
   TexturedButtonTVXTest.cpp
+  UtilityButtonBarTest.cpp
   HTMLViewerTVXTest.cpp
   CrossToolbarTVXTest.cpp
   PictureTVXTest.cpp
