@@ -3,6 +3,7 @@ list(APPEND UI_SOURCES
   UndoFieldSupport.cpp UndoFieldSupport.h UndoFieldSteps.h
   TextAreaUndo.cpp TextAreaUndo.h
   TextFieldUndo.cpp TextFieldUndo.h
+  ComboBoxUndo.cpp ComboBoxUndo.h
   DateFieldTVX.cpp DateFieldTVX.h
   CheckboxTVX.cpp CheckboxTVX.h
   CanvasTVX.cpp CanvasTVX.h

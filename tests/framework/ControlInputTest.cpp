@@ -4,6 +4,9 @@
 // on a drawing surface; and the user's settings with their test overrides.
 
 #include "framework/CanvasControl.h"
+#include "framework/ComboBox.h"
+#include "framework/Exceptions.h"
+#include "framework/PopupMenu.h"
 #include "framework/Graphics.h"
 #include "framework/LineEdit.h"
 #include "framework/Picture.h"
@@ -12,6 +15,8 @@
 #include "framework/Window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -125,6 +130,65 @@ TEST(LineEditInput, CodeOnlyTextRefusesTheToolkitsEdits) {
   EXPECT_FALSE(ret.isAccepted()) << "Return goes on to the window";
   edit->SetValue("by code");
   EXPECT_EQ(edit->Value(), "by code");
+  window->Close();
+}
+
+TEST(ComboBoxInput, TypingRowsAndTheContextualMenu) {
+  auto window = fw::New<fw::Window>();
+  auto combo = fw::New<fw::ComboBox>();
+  window->AddControl(combo);
+  std::vector<std::string> log;
+  combo->KeyDown = [&](const std::string& key) {
+    log.push_back("key " + key);
+    return key == "q";
+  };
+  combo->TextChanged = [&] { log.push_back("text " + combo->Value()); };
+  auto* edit = combo->NativeWidget()->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  Press(edit, Qt::Key_A, "a");
+  Press(edit, Qt::Key_Q, "q");
+  EXPECT_EQ(log, (std::vector<std::string>{"key a", "text a", "key q"}));
+  log.clear();
+  combo->SetValue("set");
+  EXPECT_EQ(log, std::vector<std::string>{"text set"}) << "before the setter returns";
+
+  log.clear();
+  combo->AddRow("first row");
+  combo->SetRowTagAt(0, fw::Variant(int64_t{42}));
+  EXPECT_EQ(combo->Value(), "set") << "adding a row leaves the text alone";
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(combo->RowTagAt(0).IntegerValue(), 42);
+  EXPECT_THROW((void)combo->RowTagAt(1), fw::OutOfBoundsException);
+  static_cast<QComboBox*>(combo->NativeWidget())->setCurrentIndex(0);
+  EXPECT_EQ(combo->Value(), "first row");
+  EXPECT_EQ(log, std::vector<std::string>{"text first row"});
+
+  bool contextualSeen = false;
+  combo->MouseDown = [&](int, int) {
+    contextualSeen = combo->IsContextualClick();
+    return false;
+  };
+  fw::Ref<fw::MenuItem> offered;
+  combo->ConstructContextualMenu = [&](const fw::Ref<fw::MenuItem>& menu, int, int) {
+    menu->AddMenu(fw::New<fw::MenuItem>("Only"));
+    return true;
+  };
+  std::string chosen;
+  combo->ContextualMenuAction = [&](const fw::Ref<fw::MenuItem>& item) {
+    chosen = item->Value();
+    return true;
+  };
+  int shown = 0;
+  fw::SetPopupResponder([&](const fw::Ref<fw::MenuItem>& menu) {
+    ++shown;
+    return menu->Item(0);
+  });
+  combo->SimulateContextualClick(4, 4);
+  fw::SetPopupResponder(nullptr);
+  EXPECT_TRUE(contextualSeen);
+  EXPECT_FALSE(combo->IsContextualClick()) << "only while the press is handled";
+  EXPECT_EQ(shown, 1) << "one menu, the owner's";
+  EXPECT_EQ(chosen, "Only");
   window->Close();
 }
 

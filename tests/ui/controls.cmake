@@ -2,6 +2,7 @@
 list(APPEND UI_TEST_SOURCES
   TextAreaUndoTest.cpp
   TextFieldUndoTest.cpp
+  ComboBoxUndoTest.cpp
   DateFieldTVXTest.cpp
   CheckboxTVXTest.cpp
   CanvasTVXTest.cpp
