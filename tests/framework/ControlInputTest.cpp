@@ -10,6 +10,7 @@
 #include "framework/Graphics.h"
 #include "framework/LineEdit.h"
 #include "framework/Picture.h"
+#include "framework/Speech.h"
 #include "framework/TextRenderer.h"
 #include "framework/UserSettings.h"
 #include "framework/Window.h"
@@ -227,6 +228,23 @@ TEST(GraphicsShapes, RoundedRectanglesPolygonsAndText) {
     }
   EXPECT_GT(dark, 10) << "drawn in the surface's colour";
   EXPECT_EQ(darkBeyond, 0) << "condensed to the wrap width";
+}
+
+TEST(Speech, WithoutAVoiceNothingIsSpokenAndNothingWaits) {
+  // The test machine runs no speech service: the engine, when there is one,
+  // has no voice, and speaking is a no-op that returns at once.
+  if (fw::Speech::Available()) GTEST_SKIP() << "this machine has a voice";
+  fw::Speech::Speak("nothing to hear", true);
+  fw::Speech::Speak(" ", true);
+  std::vector<std::string> heard;
+  fw::Speech::SetSpeaker([&](const std::string& text, bool interrupt) {
+    heard.push_back(text + (interrupt ? " (cut)" : ""));
+  });
+  EXPECT_TRUE(fw::Speech::Available());
+  fw::Speech::Speak("words", true);
+  fw::Speech::SetSpeaker(nullptr);
+  EXPECT_EQ(heard, std::vector<std::string>{"words (cut)"});
+  EXPECT_FALSE(fw::Speech::Available());
 }
 
 TEST(UserSettings, OverridesStandInForTheDesktop) {
