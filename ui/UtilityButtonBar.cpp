@@ -126,7 +126,8 @@ void UtilityButtonBar::PaintBar(fw::Graphics& g) {
   const int64_t shift = top - bottom;
 
   fw::TextRenderer font;
-  font.SetTextFont(FontName);
+  // An empty name keeps the standard font.
+  if (!FontName.empty()) font.SetTextFont(FontName);
   font.SetTextSize(static_cast<float>(FontSize));
   if (mTextBold) font.SetBold(true);
   if (mTextItalic) font.SetItalic(true);
