@@ -96,26 +96,10 @@ void ComboBox::SetValue(const std::string& text) {
   TextChanged();
 }
 
-int ComboBox::SelectionStart() const {
-  const int s = impl_->edit->selectionStart();
-  return s >= 0 ? s : impl_->edit->cursorPosition();
-}
-
-void ComboBox::SetSelectionStart(int pos) {
-  impl_->edit->setCursorPosition(std::clamp(pos, 0, static_cast<int>(impl_->edit->text().size())));
-}
-
-int ComboBox::SelectionLength() const { return impl_->edit->hasSelectedText() ? impl_->edit->selectionLength() : 0; }
-
-void ComboBox::SetSelectionLength(int length) {
-  const int start = SelectionStart();
-  const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(impl_->edit->text().size()));
-  if (end == start) {
-    impl_->edit->setCursorPosition(start);
-  } else {
-    impl_->edit->setSelection(start, end - start);
-  }
-}
+int ComboBox::SelectionStart() const { return detail::LineSelectionStart(impl_->edit); }
+void ComboBox::SetSelectionStart(int pos) { detail::SetLineSelectionStart(impl_->edit, pos); }
+int ComboBox::SelectionLength() const { return detail::LineSelectionLength(impl_->edit); }
+void ComboBox::SetSelectionLength(int length) { detail::SetLineSelectionLength(impl_->edit, length); }
 
 void ComboBox::AddRow(const std::string& text) {
   // Adding the first row must not put its text into the field.

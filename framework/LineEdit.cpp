@@ -102,26 +102,10 @@ void LineEdit::SetValue(const std::string& text) {
 
 int LineEdit::Length() const { return static_cast<int>(impl_->value.size()); }
 
-int LineEdit::SelectionStart() const {
-  const int s = impl_->view->selectionStart();
-  return s >= 0 ? s : impl_->view->cursorPosition();
-}
-
-void LineEdit::SetSelectionStart(int pos) {
-  impl_->view->setCursorPosition(std::clamp(pos, 0, static_cast<int>(impl_->view->text().size())));
-}
-
-int LineEdit::SelectionLength() const { return impl_->view->hasSelectedText() ? impl_->view->selectionLength() : 0; }
-
-void LineEdit::SetSelectionLength(int length) {
-  const int start = SelectionStart();
-  const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(impl_->view->text().size()));
-  if (end == start) {
-    impl_->view->setCursorPosition(start);
-  } else {
-    impl_->view->setSelection(start, end - start);
-  }
-}
+int LineEdit::SelectionStart() const { return detail::LineSelectionStart(impl_->view); }
+void LineEdit::SetSelectionStart(int pos) { detail::SetLineSelectionStart(impl_->view, pos); }
+int LineEdit::SelectionLength() const { return detail::LineSelectionLength(impl_->view); }
+void LineEdit::SetSelectionLength(int length) { detail::SetLineSelectionLength(impl_->view, length); }
 
 std::string LineEdit::SelectedText() const { return S(impl_->view->selectedText()); }
 

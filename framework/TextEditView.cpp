@@ -1,5 +1,9 @@
 #include "framework/TextEditView_p.h"
 
+#include <QLineEdit>
+
+#include <algorithm>
+
 namespace fw::detail {
 
 std::string TypedKey(const QKeyEvent* e) {
@@ -19,6 +23,27 @@ std::string TypedKey(const QKeyEvent* e) {
       // Shortcuts are not typing.
       if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};
       return e->text().toUtf8().toStdString();
+  }
+}
+
+int LineSelectionStart(const QLineEdit* edit) {
+  const int s = edit->selectionStart();
+  return s >= 0 ? s : edit->cursorPosition();
+}
+
+void SetLineSelectionStart(QLineEdit* edit, int pos) {
+  edit->setCursorPosition(std::clamp(pos, 0, static_cast<int>(edit->text().size())));
+}
+
+int LineSelectionLength(const QLineEdit* edit) { return edit->hasSelectedText() ? edit->selectionLength() : 0; }
+
+void SetLineSelectionLength(QLineEdit* edit, int length) {
+  const int start = LineSelectionStart(edit);
+  const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(edit->text().size()));
+  if (end == start) {
+    edit->setCursorPosition(start);
+  } else {
+    edit->setSelection(start, end - start);
   }
 }
 

@@ -18,6 +18,18 @@ constexpr fw::Color Hex(uint32_t rgb) { return fw::Color(rgb); }
 constexpr float kSystemSize = 12.0f;
 constexpr float kSmallSystemSize = 10.0f;
 
+// Pixels outside the rounded rectangle of the whole picture become
+// transparent.
+void RoundCorners(const fw::Ref<fw::Picture>& face, double arc) {
+  (void)face->Mask(true);
+  auto mask = face->CopyMask();
+  auto mg = mask->Graphics();
+  mg->ClearRectangle(0, 0, face->Width(), face->Height());
+  mg->SetForeColor(Hex(0x000000));
+  mg->FillRoundRectangle(0, 0, face->Width(), face->Height(), arc, arc);
+  face->ApplyMask(mask);
+}
+
 }  // namespace
 
 TexturedButtonTVX::TexturedButtonTVX() {
@@ -146,14 +158,7 @@ void TexturedButtonTVX::DrawLightFace(fw::Graphics& g, int64_t s, int64_t h, int
                                            pressed ? Hex(0xb2b3b3) : Hex(0xbbb9b9), 0, false);
     fg->SetForeColor(pressed ? Hex(0x565456) : Hex(0xfffffe));
     fg->DrawLine(0, 0, static_cast<double>(W - 1), 0);
-    (void)face->Mask(true);
-    auto mask = face->CopyMask();
-    auto mg = mask->Graphics();
-    mg->ClearRectangle(0, 0, static_cast<double>(W), static_cast<double>(H));
-    mg->SetForeColor(Hex(0x000000));
-    mg->FillRoundRectangle(0, 0, static_cast<double>(W), static_cast<double>(H), static_cast<double>(r * s),
-                           static_cast<double>(r * s));
-    face->ApplyMask(mask);
+    RoundCorners(face, static_cast<double>(r * s));
     g.DrawPicture(face, 0, 1, static_cast<double>(W) / s, static_cast<double>(H) / s, 0, 0,
                   static_cast<double>(W), static_cast<double>(H));
   }
@@ -184,14 +189,7 @@ void TexturedButtonTVX::DrawDarkFace(fw::Graphics& g, int64_t s, int64_t h, int6
     fg->SetForeColor(Hex(0x000000));
     fg->DrawRoundRectangle(0, 0, static_cast<double>(W), static_cast<double>(H), static_cast<double>(r * s),
                            static_cast<double>(r * s));
-    (void)face->Mask(true);
-    auto mask = face->CopyMask();
-    auto mg = mask->Graphics();
-    mg->ClearRectangle(0, 0, static_cast<double>(W), static_cast<double>(H));
-    mg->SetForeColor(Hex(0x000000));
-    mg->FillRoundRectangle(0, 0, static_cast<double>(W), static_cast<double>(H), static_cast<double>(r * s),
-                           static_cast<double>(r * s));
-    face->ApplyMask(mask);
+    RoundCorners(face, static_cast<double>(r * s));
     g.DrawPicture(face, 0, 0, static_cast<double>(W) / s, static_cast<double>(H) / s, 0, 0,
                   static_cast<double>(W), static_cast<double>(H));
   }
