@@ -147,6 +147,25 @@ TEST(DateFieldTVX, SelectionStaysOnWholeSegments) {
   EXPECT_EQ(fx->Value(), "05.03.2024");
 }
 
+TEST(DateFieldTVX, AClickTakesTheFocusAndChoosesTheSegmentUnderIt) {
+  Pattern p("dd.MM.yy");
+  Fixture fx(Date(2024, 3, 5), false);
+  fx->SetBounds(0, 0, 200, 24);
+  // Where the toolkit lays out the month's second digit (position 4).
+  int x = -1;
+  for (int probe = 0; probe < 200 && x < 0; ++probe)
+    if (fx->CharacterPosition(probe, 12) == 4) x = probe;
+  ASSERT_GE(x, 0);
+  EXPECT_TRUE(fx->fw::LineEdit::MouseDown(x, 12)) << "the click is the field's";
+  EXPECT_TRUE(fx->HasFocus);
+  EXPECT_EQ(fx->CurrentSegment(), 2);
+  EXPECT_EQ(fx->GetSelectedText(), "03");
+  int doubles = 0;
+  fx->TextFieldUndo::Events.DoubleClick = [&](int, int) { ++doubles; };
+  fx->fw::LineEdit::MouseDown(x, 12);
+  EXPECT_EQ(doubles, 0) << "a date field never raises DoubleClick";
+}
+
 TEST(DateFieldTVX, EditingCommandsAndUndoLeaveTextAndDate) {
   Pattern p("dd.MM.yy");
   Fixture fx(Date(2024, 3, 5));

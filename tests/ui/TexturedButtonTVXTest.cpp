@@ -16,6 +16,7 @@ namespace {
 class Button : public TexturedButtonTVX {
  public:
   bool active = true;
+  int64_t scale = 1;
   int invalidations = 0;
   int refreshes = 0;
   void Invalidate(bool erase) override {
@@ -24,6 +25,9 @@ class Button : public TexturedButtonTVX {
   }
   void Refresh(bool) override { ++refreshes; }
   [[nodiscard]] bool Active() const override { return active; }
+
+ protected:
+  [[nodiscard]] int64_t WindowScale() const override { return scale; }
 };
 
 struct Appearance {
@@ -192,6 +196,19 @@ TEST(TexturedButtonTVX, LightFacePictures) {
       EXPECT_LE(uitest::Brightness(text), 3 * 0x68);
     }
   }
+}
+
+TEST(TexturedButtonTVX, AtScaleTwoTheEdgeLineIsHalfAPoint) {
+  Appearance light(false);
+  auto b = MakeButton(80, 23);
+  b->scale = 2;
+  auto pic = b->PaintToPicture();
+  // The face is made at twice the pixels and drawn at half size: its one
+  // device-pixel edge line blends with the gradient's next row.
+  const fw::Color edge = pic->Pixel(40, 1);
+  EXPECT_NE(edge, fw::Color(0xfffffe));
+  EXPECT_GT(edge.Red(), 0xf8);
+  EXPECT_EQ(pic->Pixel(40, 0), fw::Color(0x6a6a6a));
 }
 
 TEST(TexturedButtonTVX, DarkFaceFollowsTheButtonOrTheDesktop) {
