@@ -11,8 +11,10 @@
 #include "game/content/QV_SoundManager.h"
 #include "game/screens/GameHost.h"
 #include "game/screens/Scores.h"
+#include "ui/AlertCanvas.h"
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/CoreBasicUI.h"
+#include "ui/UtilityButtonBar.h"
 #include "ui/WindowTVX.h"
 #include "ui/ccMsgBox.h"
 
@@ -77,6 +79,11 @@ void InstallApplicationIcon() {
   ccMsgBox::AppIconProvider = [] { return picAppIcon(); };
   ApplicationIconCanvas::IconProvider = [] { return picAppIcon(); };
   ApplicationIconCanvas::Icon2xProvider = [] { return picAppIcon2x(); };
+  // The library's controls that show the application's pictures.
+  AlertCanvas::AlertPictureProvider = [] { return picModernAlert16px(); };
+  AlertCanvas::AlertPicture2xProvider = [] { return picModernAlert16px2x(); };
+  UtilityButtonBar::ResizerPictureProvider = [] { return picBorderlessResizer(); };
+  UtilityButtonBar::ResizerPicture2xProvider = [] { return picBorderlessResizer2x(); };
 }
 
 void Run(const std::function<void()>& hook) {
@@ -149,6 +156,10 @@ void App::private_Reset() {
   ccMsgBox::AppIconProvider = nullptr;
   ApplicationIconCanvas::IconProvider = nullptr;
   ApplicationIconCanvas::Icon2xProvider = nullptr;
+  AlertCanvas::AlertPictureProvider = nullptr;
+  AlertCanvas::AlertPicture2xProvider = nullptr;
+  UtilityButtonBar::ResizerPictureProvider = nullptr;
+  UtilityButtonBar::ResizerPicture2xProvider = nullptr;
   gApp = nullptr;
 }
 

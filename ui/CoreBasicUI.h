@@ -61,6 +61,9 @@ inline int ActivationPolicy = 0;
 // The application runs as an agent (no menu bar of its own).
 inline bool IsAgentApplication = false;
 
+// The user's desktop lets the keyboard reach every control (Tab focuses
+// buttons too); read anew on every call.
+[[nodiscard]] bool ButtonsAcceptFocus();
 // The control and every container that encloses it are enabled.
 [[nodiscard]] bool ParentsEnabledTVX(const fw::Ref<fw::Control>& control);
 // The containers held directly by the window.
