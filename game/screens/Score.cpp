@@ -130,11 +130,25 @@ std::string Score::Write(const Tally& tally) {
 Score::Tally Score::Read(const std::string& field) {
   Tally tally;
   if (field.empty()) return tally;
-  for (const std::string& item : Split(field, ',')) {
-    const auto parts = Split(item, ':');
-    if (item.empty() || parts.size() < 2) throw fw::OutOfBoundsException();
-    Put(tally, parts[0], Number(parts[1]));
+  // Boss names come from the level script and may hold "," or ":" (records
+  // written before such names were refused do): an item without ":" belongs
+  // to the next one, and the count is what follows the last ":".
+  std::string pending;
+  bool joining = false;
+  for (const std::string& piece : Split(field, ',')) {
+    if (piece.empty() && !joining) throw fw::OutOfBoundsException();
+    std::string item = joining ? pending + ',' + piece : piece;
+    const auto colon = item.rfind(':');
+    if (colon == std::string::npos) {
+      pending = std::move(item);
+      joining = true;
+      continue;
+    }
+    Put(tally, item.substr(0, colon), Number(item.substr(colon + 1)));
+    pending.clear();
+    joining = false;
   }
+  if (joining) throw fw::OutOfBoundsException();
   return tally;
 }
 
@@ -164,7 +178,17 @@ void Score::FromText(const std::string& text) {
   Level = Number(field(2));
   kills = Read(field(3));
   captures = Read(field(4));
-  bosses = Read(field(5));
+  // The boss tally is the last field, so a "|" inside a boss name only
+  // splits it further: what follows belongs to it, unless it reads as no
+  // tally (fields of a later format, ignored).
+  std::string bossField = field(5);
+  for (std::size_t k = 6; k < fields.size(); ++k) bossField += '|' + fields[k];
+  try {
+    bosses = Read(bossField);
+  } catch (const fw::OutOfBoundsException&) {
+    if (fields.size() == 6) throw;
+    bosses = Read(field(5));
+  }
 }
 
 fw::Ref<Score> Score::Copy() const { return fw::New<Score>(*this); }

@@ -153,12 +153,18 @@ TEST_F(LevelsTest, ABrokenScriptReadAgainLeavesTheCatalogueWhole) {
   EXPECT_FALSE(Veltane::Levels::HasChanged());
 }
 
-TEST_F(LevelsTest, UnknownBugsAndPowerupsAreRefusedWhenTheScriptsLoad) {
+TEST_F(LevelsTest, UnknownBugsAndPowerupsAndBadBossNamesAreRefusedWhenTheScriptsLoad) {
   WriteLevels(R"(<level/><level><bug name="Ant"/><bug name="beetle"/></level>)");
   ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file", "beetle");
   ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file", "Level 2");
   WriteLevels(R"(<level><boss><spawnbugs name="wasp"/></boss></level>)");
   ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file", "wasp");
+
+  for (const char* name : {"Queen|Mother", "Queen, Mother", "Queen: Mother"}) {
+    WriteLevels(std::string("<level/><level><boss><name>") + name + "</name></boss></level>");
+    ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file",
+                      std::string("Invalid boss name \"") + name + "\" in Level 2 of scripts/levels.xml file");
+  }
 
   // Read before the power-ups, as the game does: the power-up catalogue
   // checks the levels once it is in.
