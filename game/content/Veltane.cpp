@@ -29,11 +29,10 @@ int64_t WindowHeight = 600;
 namespace {
 
 // One entry per path as the caller spelled it: a picture, a sound, or a
-// remembered nothing.
+// remembered nothing (of either kind).
 struct CacheEntry {
   fw::Ref<fw::Picture> picture;
   fw::Ref<fw::Sound> sound;
-  bool isSound = false;
 };
 
 struct Module {
@@ -109,13 +108,16 @@ fw::Ref<fw::Picture> LoadPicture(const std::string& path) {
   if (!m.collider) m.collider = fw::New<RBGLSprites::RBGLSpriteCollider>();
   auto it = m.resources.find(path);
   if (it != m.resources.end()) {
-    if (it->second.isSound) throw fw::TypeMismatchException("Type mismatch: " + path + " is a sound");
+    // Scripts may name one path as a sound and as a picture (an empty music
+    // path and an empty backdrop are both the resources folder): a wrong
+    // kind costs the picture, never the game.
+    if (it->second.sound) fw::System::DebugLog("Veltane.LoadPicture: " + path + " is a sound, no picture");
     return it->second.picture;
   }
   fw::Ref<fw::FolderItem> file = Resource(path);
   if (!file || !file->Exists() || file->IsFolder()) return nullptr;
   fw::Ref<fw::Picture> picture = ReadPicture(file, path, EndsWithNoCase(file->Name(), ".png"));
-  m.resources[path] = CacheEntry{picture, nullptr, false};
+  m.resources[path] = CacheEntry{picture, nullptr};
   if (!picture) return nullptr;
   fw::Ref<RBGL::RBGLPicture> converted = RBGL::RBGLPicture::From(picture);
   fw::Ref<RBGL::RBGLPicture> mask = converted ? converted->Mask(true) : nullptr;
@@ -127,15 +129,13 @@ fw::Ref<fw::Sound> LoadSound(const std::string& path) {
   Module& m = State();
   auto it = m.resources.find(path);
   if (it != m.resources.end()) {
-    if (!it->second.isSound && it->second.picture) {
-      throw fw::TypeMismatchException("Type mismatch: " + path + " is a picture");
-    }
+    if (it->second.picture) fw::System::DebugLog("Veltane.LoadSound: " + path + " is a picture, no sound");
     return it->second.sound;
   }
   fw::Ref<fw::FolderItem> file = Resource(path);
   fw::Ref<fw::Sound> sound;
   if (file && file->Exists() && !file->IsFolder()) sound = fw::Sound::Open(file);
-  m.resources[path] = CacheEntry{nullptr, sound, true};
+  m.resources[path] = CacheEntry{nullptr, sound};
   return sound;
 }
 

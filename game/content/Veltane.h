@@ -45,9 +45,12 @@ void SetResourcesFolder(const fw::Ref<fw::FolderItem>& folder);
 // its collision boxes computed on the first load. Nil for a missing file
 // (looked for again next time) or a file that is no picture (remembered).
 // A ".png" file that cannot be decoded raises Veltane::Error naming it.
+// A path cached as a sound is no picture (written to the debug log); one
+// remembered as nothing is nothing for both kinds.
 [[nodiscard]] fw::Ref<fw::Picture> LoadPicture(const std::string& path);
 // The sound at the path, a template that the sound manager copies for
-// each playing; nil for a missing or undecodable file, remembered.
+// each playing; nil for a missing or undecodable file, remembered. A path
+// cached as a picture is no sound (written to the debug log).
 [[nodiscard]] fw::Ref<fw::Sound> LoadSound(const std::string& path);
 // Loads one resource into the caches by its ending: ".wav"/".mp3" sounds,
 // ".jpg"/".png" pictures, "Font" a bitmap font folder (registered under its

@@ -10,6 +10,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Sound.h"
+#include "framework/System.h"
 
 #include <filesystem>
 
@@ -122,13 +123,27 @@ TEST_F(ResourcesTest, MissingSoundIsRememberedAndFoundSoundShared) {
   EXPECT_EQ(Veltane::LoadSound("interface/other.wav"), sound);
 }
 
-TEST_F(ResourcesTest, PathStoredAsOneKindIsATypeMismatchAsTheOther) {
+TEST_F(ResourcesTest, PathStoredAsOneKindIsNothingAsTheOther) {
   WriteSound("interface/beep.wav");
   WritePicture("interface/pic.png");
   ASSERT_TRUE(Veltane::LoadSound("interface/beep.wav"));
   ASSERT_TRUE(Veltane::LoadPicture("interface/pic.png"));
-  EXPECT_THROW((void)Veltane::LoadPicture("interface/beep.wav"), fw::TypeMismatchException);
-  EXPECT_THROW((void)Veltane::LoadSound("interface/pic.png"), fw::TypeMismatchException);
+  std::vector<std::string> log;
+  fw::System::SetDebugLogSink([&log](std::string_view line) { log.emplace_back(line); });
+  EXPECT_FALSE(Veltane::LoadPicture("interface/beep.wav"));
+  EXPECT_FALSE(Veltane::LoadSound("interface/pic.png"));
+  // An empty path is the resources folder: no sound, then no picture (the
+  // game's screen without music, then a level without a backdrop).
+  EXPECT_FALSE(Veltane::LoadSound(""));
+  EXPECT_FALSE(Veltane::LoadPicture(""));
+  EXPECT_FALSE(Veltane::LoadSound("missing.png"));
+  EXPECT_FALSE(Veltane::LoadPicture("missing.png"));
+  fw::System::SetDebugLogSink({});
+  EXPECT_EQ(log, (std::vector<std::string>{"Veltane.LoadPicture: interface/beep.wav is a sound, no picture",
+                                           "Veltane.LoadSound: interface/pic.png is a picture, no sound"}));
+  // Each kind is still served to its own callers.
+  EXPECT_TRUE(Veltane::LoadSound("interface/beep.wav"));
+  EXPECT_TRUE(Veltane::LoadPicture("interface/pic.png"));
 }
 
 TEST_F(ResourcesTest, PreloadChoosesByEnding) {
