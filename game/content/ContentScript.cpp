@@ -19,7 +19,7 @@ ContentScript LoadContentScript(Error::ErrorType type, const std::string& script
   if (modified) *modified = result.modified;
   try {
     result.document = fw::New<fw::XmlDocument>();
-    result.document->LoadXmlFile(file->NativePath());
+    result.document->LoadXmlFile(file->NativePath(), kMaxScriptBytes);
     fw::Ref<fw::XmlNodeList> list = result.document->Xql(query);
     for (int64_t i = 0; i < list->Length(); ++i) result.records.push_back(list->Item(i));
     if (requireRecords && result.records.empty()) throw Error(type, nullptr, Error::NoRecords(plural, script));

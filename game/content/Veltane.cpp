@@ -11,13 +11,14 @@
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/BinaryStream.h"
 #include "framework/Exceptions.h"
 #include "framework/Random.h"
+#include "framework/RegularFile.h"
 #include "framework/Sound.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 
+#include <exception>
 #include <unordered_map>
 #include <utility>
 
@@ -58,22 +59,6 @@ bool SafePart(std::string_view part) {
   return part != "." && part != ".." && part.find('\0') == std::string_view::npos;
 }
 
-fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png) {
-  std::string bytes;
-  try {
-    fw::Ref<fw::BinaryStream> stream = fw::BinaryStream::Open(*file);
-    if (stream) bytes = stream->Read(static_cast<uint64_t>(file->Length()));
-  } catch (const fw::RuntimeException&) {
-    bytes.clear();
-  }
-  fw::Ref<fw::Picture> picture = fw::Picture::FromData(bytes, png ? fw::Picture::FormatPNG : std::string_view{});
-  if (!picture && png) {
-    // A broken picture in the scripts is the content's fault: say which.
-    throw Error(Error::ErrorType::Resources, nullptr, "Couldn't read picture " + path);
-  }
-  return picture;
-}
-
 }  // namespace
 
 fw::Ref<fw::FolderItem> Resources() {
@@ -101,6 +86,23 @@ fw::Ref<fw::FolderItem> Resource(std::string_view path) {
     if (!item || !item->Exists()) return nullptr;
   }
   return item;
+}
+
+fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png) {
+  std::string bytes;
+  std::exception_ptr cause;
+  try {
+    bytes = fw::ReadRegularFile(file->NativePath(), kMaxPictureBytes);
+  } catch (const fw::RuntimeException& e) {
+    fw::System::DebugLog("Veltane.ReadPicture: " + path + " not read: " + e.Message);
+    cause = std::current_exception();
+  }
+  fw::Ref<fw::Picture> picture = fw::Picture::FromData(bytes, png ? fw::Picture::FormatPNG : std::string_view{});
+  if (!picture && png) {
+    // A broken picture in the scripts is the content's fault: say which.
+    throw Error(Error::ErrorType::Resources, cause, "Couldn't read picture " + path);
+  }
+  return picture;
 }
 
 fw::Ref<fw::Picture> LoadPicture(const std::string& path) {

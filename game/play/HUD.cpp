@@ -140,7 +140,7 @@ void Load() {
   if (!file || !file->Exists()) throw Error::LoadHUD(nullptr, Error::CouldNotLocate(kScript));
   auto doc = fw::New<fw::XmlDocument>();
   try {
-    doc->LoadXmlFile(file->NativePath());
+    doc->LoadXmlFile(file->NativePath(), kMaxScriptBytes);
   } catch (...) {
     throw Error::LoadHUD(std::current_exception(), Error::CouldNotParse(kScript));
   }

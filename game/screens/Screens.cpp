@@ -47,7 +47,7 @@ void LoadList() {
   if (!file || !file->Exists()) throw Error::LoadScreens(nullptr, Error::CouldNotLocate(kScript));
   try {
     auto document = fw::New<fw::XmlDocument>();
-    document->LoadXmlFile(file->NativePath());
+    document->LoadXmlFile(file->NativePath(), kMaxScriptBytes);
     const fw::Ref<fw::XmlNodeList> records = document->Xql("screens/screen");
     if (records->Length() == 0) throw Error::LoadScreens(nullptr, Error::NoRecords("screens", kScript));
     for (int64_t i = 0; i < records->Length(); ++i) {
