@@ -1,6 +1,7 @@
 #include "game/screens/Score.h"
 
 #include "game/content/Boss.h"
+#include "game/content/Numbers.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
 #include "game/screens/Base64_p.h"
@@ -33,9 +34,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 int64_t Number(const std::string& field) {
   const double v = fw::Val(field);
   if (!std::isfinite(v)) return 0;
-  if (v >= 9.2e18) return INT64_MAX;
-  if (v <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(std::trunc(v));
+  return SaturatingInt64(v);
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ int64_t Score::Lookup(const Tally& tally, const std::string& name) {
 void Score::Raise(Tally& tally, const std::string& name, int64_t by) {
   for (auto& [key, value] : tally) {
     if (key == name) {
-      value += by;
+      value = SaturatingAdd(value, by);
       return;
     }
   }
@@ -70,13 +69,13 @@ void Score::Put(Tally& tally, const std::string& name, int64_t value) {
 void Score::AddKill(const std::string& bugName) {
   Raise(kills, bugName, 1);
   const auto bug = Bugs::LoadBug(bugName);
-  Points += bug->killPoints;
+  Points = SaturatingAdd(Points, bug->killPoints);
 }
 
 void Score::AddCapture(const std::string& bugName) {
   Raise(captures, bugName, 1);
   const auto bug = Bugs::LoadBug(bugName);
-  Points += bug->capturePoints;
+  Points = SaturatingAdd(Points, bug->capturePoints);
 }
 
 void Score::AddBoss(const fw::Ref<Boss>& boss) { AddBoss(boss->Name, boss->points); }
@@ -89,13 +88,13 @@ int64_t Score::Captures(const std::string& bugName) const { return Lookup(captur
 
 int64_t Score::TotalKills() const {
   int64_t total = 0;
-  for (const auto& entry : kills) total += entry.second;
+  for (const auto& entry : kills) total = SaturatingAdd(total, entry.second);
   return total;
 }
 
 int64_t Score::TotalCaptures() const {
   int64_t total = 0;
-  for (const auto& entry : captures) total += entry.second;
+  for (const auto& entry : captures) total = SaturatingAdd(total, entry.second);
   return total;
 }
 

@@ -109,6 +109,17 @@ TEST_F(LevelsTest, EndlessFactoriesNeverEnterTheHarmfulSum) {
   EXPECT_FALSE(second->HasEndlessHarmfulFactory());
 }
 
+TEST_F(LevelsTest, CountsNearTheIntegerLimitAddUpToTheLimit) {
+  WriteLevels(R"(<level><bug name="ant" count="9223372036854775807"/><bug name="ant" count="5e18"/>
+                        <bug name="moth" count="9223372036854775807"/></level>
+                 <level><bug name="ant" count="-9223372036854775808"/><bug name="ant" count="-1"/></level>)");
+  Veltane::Levels::LoadList();
+  fw::Ref<Veltane::Level> level = Veltane::Levels::LoadLevel(1);
+  EXPECT_EQ(level->BugsRemaining(), INT64_MAX);
+  EXPECT_EQ(level->HarmfulBugsRemaining(), INT64_MAX);
+  EXPECT_EQ(Veltane::Levels::LoadLevel(2)->BugsRemaining(), INT64_MIN);
+}
+
 TEST_F(LevelsTest, ShuffledSpawningGivesOneBugPerCall) {
   WriteLevels(R"(<level><bug name="ant" count="1" startTime="0" periodFrom="1" periodTo="1"/>
                          <bug name="moth" count="1" startTime="0" periodFrom="1" periodTo="1"/></level>)");
