@@ -151,6 +151,22 @@ TEST_F(LevelsTest, ChangesAreReportedOnce) {
   EXPECT_FALSE(Veltane::Levels::HasChanged());
 }
 
+TEST_F(LevelsTest, LevelsAndTheScriptAreBounded) {
+  std::string levels;
+  for (int i = 0; i < 1000; ++i) levels += "<level/>";
+  WriteLevels(levels);
+  Veltane::Levels::LoadList();
+  EXPECT_EQ(Veltane::Levels::Count(), 1000);
+  WriteLevels(levels + "<level/>");
+  ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file",
+                    "More than 1000 levels in scripts/levels.xml file");
+  // A script of 5 MB is none of ours, whatever it holds.
+  WriteLevels("<level/>" + std::string(5u * 1024u * 1024u, ' '));
+  ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file",
+                    "larger than 4194304 bytes");
+  EXPECT_EQ(Veltane::Levels::Count(), 1000);
+}
+
 TEST_F(LevelsTest, ABrokenScriptReadAgainLeavesTheCatalogueWhole) {
   WriteLevels(R"(<level><music path="a"/></level><level/><level><music path="c"/></level>)");
   Veltane::Levels::LoadList();
