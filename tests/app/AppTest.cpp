@@ -64,6 +64,16 @@ class AppTest : public ::testing::Test {
     return w;
   }
 
+  // A display at 1280 x 1024 that offers 800 x 600, with the switch on.
+  static std::shared_ptr<FakeDisplay> SwitchingDisplay() {
+    auto display = std::make_shared<FakeDisplay>();
+    display->modes = {FakeDisplay::Mode(1280, 1024, 1), FakeDisplay::Mode(800, 600, 2)};
+    display->current = display->modes[0];
+    fw::DisplayModes::SetBackend(display);
+    CorePreferences::SetPrefsValue("SwitchResolution", true, false);
+    return display;
+  }
+
   std::vector<std::string> closed;
   int exitStatus = -1;
 };
@@ -130,12 +140,8 @@ TEST_F(AppTest, TheGameWindowIsFoundAmongTheOpenWindowsOnly) {
 }
 
 TEST_F(AppTest, LosingTheActivationGivesTheUsersModeBackAndRegainingItSwitchesAgain) {
-  auto display = std::make_shared<FakeDisplay>();
-  const auto user = FakeDisplay::Mode(1280, 1024, 1);
-  display->modes = {user, FakeDisplay::Mode(800, 600, 2)};
-  display->current = user;
-  fw::DisplayModes::SetBackend(display);
-  CorePreferences::SetPrefsValue("SwitchResolution", true, false);
+  const auto display = SwitchingDisplay();
+  const auto user = *display->current;
 
   auto game = fw::New<wndMain>();
   game->CreateControls();
@@ -216,12 +222,8 @@ TEST_F(AppTest, StartUpAppliesThePlayersSoundSwitchesAndBrokenContentIsShownInAB
   }
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(folder.string()));
   fw::Screens::SetTestScreens({{0, 0, 1280, 1024, 0, 0, 1280, 1024}});
-  auto display = std::make_shared<FakeDisplay>();
-  const auto user = FakeDisplay::Mode(1280, 1024, 1);
-  display->modes = {user, FakeDisplay::Mode(800, 600, 2)};
-  display->current = user;
-  fw::DisplayModes::SetBackend(display);
-  CorePreferences::SetPrefsValue("SwitchResolution", true, false);
+  const auto display = SwitchingDisplay();
+  const auto user = *display->current;
   CorePreferences::SetPrefsValue("MusicEnabled", false, false);
   CorePreferences::SetPrefsValue("LastVersion", "0.9");
 
