@@ -1,5 +1,6 @@
 #include "FuzzEntries.h"
 
+#include "game/content/Error.h"
 #include "game/content/Level.h"
 #include "game/content/Levels.h"
 #include "game/content/Levels_p.h"
@@ -45,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace veltanefuzz {
 
@@ -65,13 +67,20 @@ World& TheWorld() {
 }
 
 // Loaders answer bad content with the program's own errors; those are
-// the expected way out of any entry.
-template <class F>
+// the expected way out of any entry. The game's content answers with its
+// content error only: anything else (a type mismatch, a nil object) would
+// end the game on the crash road.
+template <class Refusal = fw::RuntimeException, class F>
 void Refusable(F&& f) {
   try {
     f();
-  } catch (const fw::RuntimeException&) {
+  } catch (const Refusal&) {
   }
+}
+
+template <class F>
+void ContentRefusable(F&& f) {
+  Refusable<Veltane::Error>(std::forward<F>(f));
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
@@ -87,12 +96,12 @@ void LoadCatalogues() {
   Veltane::Powerups::private_Reset();
   Veltane::HUD::private_Reset();
   Veltane::private_ResetCaches();
-  Refusable([] { Veltane::Screens::LoadList(); });
-  Refusable([] { Veltane::Levels::LoadList(); });
-  Refusable([] { Veltane::Bugs::LoadList(); });
-  Refusable([] { Veltane::Weapons::LoadList(); });
-  Refusable([] { Veltane::Powerups::LoadList(); });
-  Refusable([] { Veltane::HUD::Load(); });
+  ContentRefusable([] { Veltane::Screens::LoadList(); });
+  ContentRefusable([] { Veltane::Levels::LoadList(); });
+  ContentRefusable([] { Veltane::Bugs::LoadList(); });
+  ContentRefusable([] { Veltane::Weapons::LoadList(); });
+  ContentRefusable([] { Veltane::Powerups::LoadList(); });
+  ContentRefusable([] { Veltane::HUD::Load(); });
 }
 
 // How much of a fuzzed catalogue is built into game objects per input.
@@ -112,7 +121,7 @@ void Script(const std::string& name, std::string_view input, void (*use)()) {
 void UseLevels() {
   const int64_t count = std::min<int64_t>(Veltane::Levels::Count(), kUsed);
   for (int64_t i = 1; i <= count; ++i) {
-    Refusable([i] {
+    ContentRefusable([i] {
       fw::Ref<Veltane::Level> level = Veltane::Levels::LoadLevel(i);
       (void)level->BugsRemaining();
       (void)level->HarmfulBugsRemaining();
@@ -128,7 +137,7 @@ void UseBugs() {
   std::vector<std::string> names = Veltane::Bugs::GetList();
   if (names.size() > kUsed) names.resize(kUsed);
   for (const auto& name : names) {
-    Refusable([&name] {
+    ContentRefusable([&name] {
       (void)Veltane::Bugs::LoadBug(name);
       (void)Veltane::Bugs::LoadBug(name);
     });
@@ -138,18 +147,18 @@ void UseBugs() {
 void UseWeapons() {
   std::vector<std::string> names = Veltane::Weapons::WeaponList();
   if (names.size() > kUsed) names.resize(kUsed);
-  for (const auto& name : names) Refusable([&name] { (void)Veltane::Weapons::LoadWeapon(name); });
+  for (const auto& name : names) ContentRefusable([&name] { (void)Veltane::Weapons::LoadWeapon(name); });
 }
 
 void UsePowerups() {
   std::vector<std::string> names = Veltane::Powerups::PowerupList();
   if (names.size() > kUsed) names.resize(kUsed);
-  for (const auto& name : names) Refusable([&name] { (void)Veltane::Powerups::LoadPowerup(name); });
+  for (const auto& name : names) ContentRefusable([&name] { (void)Veltane::Powerups::LoadPowerup(name); });
 }
 
 void UseScreens() {
   for (const char* name : {"loading", "menu", "game", "roundup", "game over", "credits", "scores"}) {
-    Refusable([name] { (void)Veltane::Screens::LoadScreen(name); });
+    ContentRefusable([name] { (void)Veltane::Screens::LoadScreen(name); });
   }
 }
 
@@ -162,10 +171,8 @@ void ScreensScript(std::string_view input) { Script("screens.xml", input, UseScr
 // The heads-up display's layout, read from a screens document.
 void Hud(std::string_view input) {
   auto document = fw::New<fw::XmlDocument>();
-  Refusable([&] {
-    document->LoadXml(input);
-    Veltane::HUD::LoadFrom(document);
-  });
+  Refusable<fw::XmlException>([&] { document->LoadXml(input); });
+  ContentRefusable([&] { Veltane::HUD::LoadFrom(document); });
 }
 
 // The stored high scores as the store holds them, and one record's fields
@@ -224,8 +231,8 @@ void PictureEntry(std::string_view input) {
   Veltane::private_ResetCaches();
   WriteFile(w.root + "/fuzz/picture.png", input);
   WriteFile(w.root + "/fuzz/picture.jpg", input);
-  Refusable([] { (void)Veltane::LoadPicture("fuzz/picture.png"); });
-  Refusable([] { (void)Veltane::LoadPicture("fuzz/picture.jpg"); });
+  ContentRefusable([] { (void)Veltane::LoadPicture("fuzz/picture.png"); });
+  ContentRefusable([] { (void)Veltane::LoadPicture("fuzz/picture.jpg"); });
 }
 
 // A bitmap font's metrics text over a small glyph map.
