@@ -58,7 +58,6 @@ struct World {
   std::string root;
   // The shipped scripts, put back after each input that replaced one.
   std::map<std::string, std::string> scripts;
-  std::unique_ptr<fw::Application> application;
 };
 
 World& TheWorld() {
@@ -292,7 +291,9 @@ void Prepare(int& argc, char** argv) {
       ::setenv(var, sub.c_str(), 1);
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    w.application = std::make_unique<fw::Application>(argc, argv, fw::Application::Kind::Gui);
+    // Never destroyed: the process ends inside the fuzzer's exit, after
+    // the toolkit's own static objects have gone.
+    (void)new fw::Application(argc, argv, fw::Application::Kind::Gui);
   }
   char pattern[] = "/tmp/veltane-fuzz-XXXXXX";
   const char* root = ::mkdtemp(pattern);
