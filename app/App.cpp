@@ -226,6 +226,13 @@ void App::Event_Open() {
     return window ? window->PlayfieldHeight() : 0;
   };
   Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
+  // The game's buttons take no clicks while the menu bar's pop-up is open
+  // over them.
+  Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>& window) {
+    if (wndMain::MenuPopupOpen()) return false;
+    auto tvx = window.As<WindowTVX>();
+    return !tvx || tvx->IsActive;
+  };
 
   auto window = fw::New<wndMain>();
   window->CreateControls();
