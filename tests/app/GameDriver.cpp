@@ -50,8 +50,6 @@ fw::Ref<wndMain> MainWindow() {
 
 GameDriver::GameDriver() {
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
-  // The start-up checks the inventory of the resources beside the program.
-  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   auto random = std::make_shared<fw::Random>(20201);
   Veltane::SetRandomSource([random] { return random->Number(); });
   fw::System::SetClock([this] { return now_; });
@@ -80,6 +78,7 @@ GameDriver::GameDriver() {
 }
 
 GameDriver::~GameDriver() {
+  FolderItemExtension::SetApplicationFolder(nullptr);
   answerTimer_.reset();
   fw::Mouse::SimulateButton(false);
   fw::Keyboard::ResetState();
@@ -99,10 +98,11 @@ GameDriver::~GameDriver() {
   fw::System::SetClock({});
   Veltane::SetRandomSource({});
   Veltane::SetResourcesFolder(nullptr);
-  FolderItemExtension::SetApplicationFolder(nullptr);
 }
 
 void GameDriver::Start() {
+  // The start-up checks the inventory of the resources beside the program.
+  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   App::Current()->Event_Open();
   // The game's own quit asks the application to end its loop; here the
   // test records the request instead and runs the quit work itself.
