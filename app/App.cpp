@@ -1,16 +1,22 @@
 #include "app/App.h"
 
 #include "app/AppPictures.h"
+#include "app/CoreWhiteLabelMenus.h"
 #include "app/Engine.h"
 #include "app/LocalPreferences.h"
 #include "app/MenuItems.h"
+#include "app/Startup.h"
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/CoreWhiteLabel.h"
+#include "core/ServiceHooks.h"
 #include "core/GlobalMethods.h"
 #include "game/content/Error.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/screens/GameHost.h"
+#include "game/screens/GameSurface.h"
+#include "game/screens/VeltaneScreen.h"
 #include "game/screens/Scores.h"
 #include "ui/AlertCanvas.h"
 #include "ui/ApplicationIconCanvas.h"
@@ -25,6 +31,7 @@
 #include "framework/Random.h"
 #include "framework/Sound.h"
 #include "framework/System.h"
+#include "framework/Text.h"
 #include "framework/Window.h"
 
 #include <cstdio>
@@ -56,15 +63,6 @@ std::vector<fw::Ref<fw::Window>> WindowSnapshot() {
   return windows;
 }
 
-// The Help menu's items, which the product configuration will enable once
-// it comes; until then the application enables those present itself.
-void EnableMenus_AppHelp() {
-  for (const auto& item : {fw::Ref<fw::MenuItem>(HelpCheckforUpdates()), fw::Ref<fw::MenuItem>(HelpAbout()), HelpHelp(),
-                           HelpReleaseNotes(), HelpReportaBug()}) {
-    if (item) item->SetEnabled(true);
-  }
-}
-
 // The platform's quit command: the File menu's Quit ends the event loop,
 // and the application's Close does the quit work.
 void BindQuitCommand() {
@@ -72,6 +70,18 @@ void BindQuitCommand() {
     if (auto* application = fw::Application::Current()) application->Quit(0);
     return true;
   });
+}
+
+// Nothing the background checks open may appear over a game being played:
+// the play screen on the game window's surface holds it back.
+void RegisterGameInPlay() {
+  ServiceHooks::GameInPlay = [] {
+    auto app = App::Current();
+    auto window = app ? app->GetMainWindow() : nullptr;
+    if (!window) return false;
+    auto page = window->cvsGame()->Page().As<Veltane::VeltaneScreen>();
+    return page && fw::Equals(page->Name(), "game");
+  };
 }
 
 // The application's own pictures stand for it in the message boxes and the
@@ -87,8 +97,14 @@ void InstallApplicationIcon() {
   UtilityButtonBar::ResizerPicture2xProvider = [] { return picBorderlessResizer2x(); };
 }
 
-void Run(const std::function<void()>& hook) {
-  if (hook) hook();
+// A window that this copy does not hold says so, rather than nothing.
+void Open(const std::function<void()>& hook, const char* what) {
+  if (hook) {
+    hook();
+    return;
+  }
+  CoreBasicUI::MsgBoxTVX(std::string("The ") + what + " is not part of this copy of " + CoreWhiteLabel::kProductName +
+                         ".");
 }
 
 }  // namespace
@@ -162,6 +178,8 @@ void App::private_Reset() {
   UtilityButtonBar::ResizerPictureProvider = nullptr;
   UtilityButtonBar::ResizerPicture2xProvider = nullptr;
   gApp = nullptr;
+  Startup::Reset();
+  ServiceHooks::Reset();
 }
 
 void App::_x_SetVersionData(int64_t major, int64_t minor, int64_t bug, int64_t nonRelease, int64_t stage,
@@ -186,10 +204,20 @@ bool App::LoadPreferencesAndMakeRandom() {
 }
 
 void App::Event_Open() {
-  if (!LoadPreferencesAndMakeRandom()) {
+  Startup::RegisterServices();
+  RegisterGameInPlay();
+  auto options = fw::New<StartupOptionsTVX>();
+  options->HasOnlineHelp = true;
+  options->UpdateCheckingAllowed = true;
+  options->WebNoticeCheckingAllowed = true;
+  options->CheckInventory = true;
+  // A refused start has shown its message already and ends before the
+  // display is switched.
+  if (!Startup::LoadEssentials(options) || !Startup::StandardInitialize()) {
     AppInitFailed("");
     return;
   }
+  CoreBasicUI::RecordFirstLaunchDate();
   AllowAutoQuit = true;
   Veltane::QV_SoundManager::SetMusicEnabled(CorePreferences::GetPrefsBoolValue("MusicEnabled", "", false));
   Veltane::QV_SoundManager::SetSoundEffectsEnabled(CorePreferences::GetPrefsBoolValue("SoundsEnabled", "", false));
@@ -203,15 +231,20 @@ void App::Event_Open() {
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };
-  Veltane::GameHost::Finalize = [] {
-    if (auto app = Current()) app->EventLoadedPrefs();
-  };
+  Veltane::GameHost::Finalize = [] { Startup::Finalize(); };
   Veltane::GameHost::MainWindowHeight = []() -> int64_t {
     auto app = Current();
     auto window = app ? app->GetMainWindow() : nullptr;
     return window ? window->PlayfieldHeight() : 0;
   };
   Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
+  // The game's buttons take no clicks while the menu bar's pop-up is open
+  // over them.
+  Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>& window) {
+    if (wndMain::MenuPopupOpen()) return false;
+    auto tvx = window.As<WindowTVX>();
+    return !tvx || tvx->IsActive;
+  };
 
   auto window = fw::New<wndMain>();
   window->CreateControls();
@@ -267,7 +300,7 @@ bool App::Event_CancelClose() { return false; }
 void App::Event_EnableMenuItems() {
   if (auto item = EditPreferences()) item->SetEnabled(true);
   CoreBasicUI::WindowMenuEnable();
-  EnableMenus_AppHelp();
+  CoreWhiteLabel::EnableMenus_AppHelp();
 }
 
 bool App::Event_UnhandledException(const fw::RuntimeException& error) {
@@ -287,15 +320,15 @@ bool App::Event_UnhandledException(const fw::RuntimeException& error) {
 }
 
 bool App::_EditPreferences_Action() {
-  Run(AppServices::ShowPreferencesWindow);
+  Open(ServiceHooks::ShowPreferencesWindow, "preferences window");
   return true;
 }
 bool App::_HelpAbout_Action() {
-  Run(AppServices::ShowAboutWindow);
+  CoreBasicUI::ShowAboutWindow();
   return true;
 }
 bool App::_HelpCheckforUpdates_Action() {
-  Run(AppServices::ShowCheckForUpdates);
+  CoreBasicUI::ShowCheckForUpdates("", false);
   return true;
 }
 bool App::_HelpHelp_Action() {
@@ -303,19 +336,15 @@ bool App::_HelpHelp_Action() {
   return true;
 }
 bool App::_HelpReleaseNotes_Action() {
-  Run(AppServices::ShowReleaseNotes);
+  CoreWhiteLabel::ShowReleaseNotes();
   return true;
 }
 bool App::_HelpReportaBug_Action() {
-  Run(AppServices::ShowInteractiveBugReporter);
+  Open(ServiceHooks::ShowBugReporter, "support form");
   return true;
 }
 bool App::_WindowBringAlltoFront_Action() {
-  if (AppServices::ActivateApplication) {
-    AppServices::ActivateApplication();
-  } else if (auto window = GetMainWindow()) {
-    window->Activate();
-  }
+  CoreBasicUI::ActivateApplication();
   return true;
 }
 
@@ -343,7 +372,7 @@ void App::PerformAlmostQuit() {
   if (!QuitWithoutSaving) CorePreferences::Save();
 }
 
-void App::ShowLocalHelpViewer() { Run(AppServices::ShowHelpViewer); }
+void App::ShowLocalHelpViewer() { Open(ServiceHooks::ShowHelpViewer, "help viewer"); }
 
 fw::Ref<wndMain> App::GetMainWindow() {
   const auto windows = WindowSnapshot();

@@ -102,9 +102,9 @@ class App final {
   // Every game window covers the screen again in the mode now in force.
   void FixMainWindowFullScreen();
 
-  // In place of the start-up module, only what the game needs of it: the
-  // preferences loaded with their registered defaults and the master random
-  // generator made. False when start-up must stop.
+  // The preferences loaded with their registered defaults and the master
+  // random generator made ahead of the start-up, for tests and benchmarks
+  // that store preferences before the application opens. True.
   static bool LoadPreferencesAndMakeRandom();
 
   // How the crash road ends the process; tests put a recorder here.
@@ -124,19 +124,6 @@ class App final {
   // Forgets the application object and its bindings.
   static void private_Reset();
 };
-
-// The windows and services of later parts of the library answer the
-// application's menu commands through these; while a hook is empty its
-// command does nothing.
-namespace AppServices {
-inline std::function<void()> ShowPreferencesWindow;
-inline std::function<void()> ShowAboutWindow;
-inline std::function<void()> ShowCheckForUpdates;
-inline std::function<void()> ShowHelpViewer;
-inline std::function<void()> ShowReleaseNotes;
-inline std::function<void()> ShowInteractiveBugReporter;
-inline std::function<void()> ActivateApplication;
-}  // namespace AppServices
 
 // The program's file types: one, "All Files".
 namespace CoreFileTypes {

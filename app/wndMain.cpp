@@ -10,12 +10,16 @@
 #include "game/play/HUD.h"
 #include "game/screens/GameSurface.h"
 #include "game/screens/Screens.h"
+#include "game/screens/VeltaneScreen.h"
 
 #include "framework/Color.h"
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
 #include "framework/MenuItem.h"
 #include "framework/Screen.h"
+#include "framework/PopupMenu.h"
+#include "framework/ScopeGuard.h"
+#include "framework/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,6 +84,12 @@ void wndMain::_CreateControls0() {
   surface->MouseEnter = with(&wndMain::cvsGame_MouseEnter);
   surface->MouseExit = with(&wndMain::cvsGame_MouseExit);
   static_cast<fw::Canvas&>(*surface).MouseMove = with(&wndMain::cvsGame_MouseMove);
+  surface->MouseDown = with(&wndMain::cvsGame_MouseDown);
+  // The game polls its keys a frame apart; F10 is taken the same way.
+  tmrMenuKey_ = std::make_unique<fw::Timer>();
+  tmrMenuKey_->SetPeriod(30);
+  tmrMenuKey_->Action = with(&wndMain::CheckMenuKey);
+  tmrMenuKey_->SetRunMode(fw::Timer::RunModes::Multiple);
   Event_Resized();
 }
 
@@ -163,6 +173,10 @@ void wndMain::cvsGame_Deactivate() {
 
 namespace {
 
+constexpr int kKeyF10 = 0x6D;
+// The menu bar's pop-up is open (one at a time for the process).
+bool gMenuPopupOpen = false;
+
 // The virtual key code of a shortcut's key character (the original
 // platform's codes, as the keyboard state reads them); -1 for none.
 int KeyCodeOf(char c) {
@@ -240,4 +254,38 @@ void wndMain::cvsGame_MouseMove(int, int) {
   // Over the surface only while this window is the active one: a dialog in
   // front keeps its pointer.
   if (IsActiveWindow()) fw::Cursors::Hide();
+}
+
+bool wndMain::MenuPopupOpen() { return gMenuPopupOpen; }
+
+void wndMain::ShowMenuBarPopup() {
+  if (gMenuPopupOpen) return;
+  const fw::Ref<fw::MenuBar> bar = fw::MenuBar::Current();
+  auto page = cvsGame()->Page().As<Veltane::VeltaneScreen>();
+  if (!bar || !page || !fw::Equals(page->Name(), "menu")) return;
+  const fw::Ref<fw::Window> keep = Self();
+  fw::MenuCommands::EnableMenuItems(this);
+  fw::Cursors::Show();
+  fw::Ref<fw::MenuItem> chosen;
+  {
+    const fw::FlagScope open(gMenuPopupOpen);
+    chosen = fw::PopUpMenu(bar);
+  }
+  // The press that opened the menu, and the clicks made in it, are not the
+  // game's: no button may take them once the menu has gone.
+  fw::Keyboard::ResetState();
+  menuKeyHeld_ = true;
+  if (chosen && chosen->Enabled()) fw::MenuCommands::Dispatch(chosen, this);
+}
+
+void wndMain::CheckMenuKey() {
+  // F10, once per press.
+  const bool down = !IsClosed() && Visible() && IsActiveWindow() && fw::Keyboard::AsyncKeyDown(kKeyF10);
+  const bool pressed = down && !menuKeyHeld_;
+  menuKeyHeld_ = down;
+  if (pressed) ShowMenuBarPopup();
+}
+
+void wndMain::cvsGame_MouseDown(int64_t, int64_t) {
+  if (fw::Mouse::IsContextualClick()) ShowMenuBarPopup();
 }

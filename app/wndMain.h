@@ -55,6 +55,15 @@ class wndMain final : public WindowTVX {
   // against), whatever the window's size.
   [[nodiscard]] int64_t PlayfieldHeight();
 
+  // The menu bar's model as a pop-up menu, the window having no menu bar of
+  // its own: F10 or a secondary click on the menu screen. The enabling pass
+  // runs first and the chosen item's command after.
+  void ShowMenuBarPopup();
+  void CheckMenuKey();
+  void cvsGame_MouseDown(int64_t x, int64_t y);
+  // While the pop-up is open the game's buttons take no clicks.
+  [[nodiscard]] static bool MenuPopupOpen();
+
   // Handlers.
   void Event_Resized();
   void Event_Close();
@@ -83,6 +92,8 @@ class wndMain final : public WindowTVX {
  private:
   void _CreateControls0();
 
+  std::unique_ptr<fw::Timer> tmrMenuKey_;
+  bool menuKeyHeld_ = false;
   fw::Ref<Veltane::GameSurface> cvsGame_;
   bool menuHandlersAdded_ = false;
   std::unique_ptr<fw::Timer> tmrShortcuts_;

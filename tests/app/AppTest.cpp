@@ -10,6 +10,8 @@
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/FolderItemExtension.h"
+#include "core/ServiceHooks.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/screens/GameSurface.h"
@@ -43,6 +45,8 @@ class AppTest : public ::testing::Test {
     App::_EarlyStartup(*fw::Application::Current());
     App::LoadPreferencesAndMakeRandom();
     App::ExitProcess = [this](int status) { exitStatus = status; };
+    FolderItemExtension::SetApplicationFolder(
+        fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   }
   void TearDown() override {
     for (int i = fw::Window::WindowCount() - 1; i >= 0; --i)
@@ -52,6 +56,7 @@ class AppTest : public ::testing::Test {
     fw::DisplayModes::SetBackend(nullptr);
     fw::Screens::SetTestScreens({});
     Veltane::SetResourcesFolder(nullptr);
+    FolderItemExtension::SetApplicationFolder(nullptr);
     AppTestPeer::private_Reset();
   }
 
@@ -163,8 +168,8 @@ TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFro
   // programs on the test's display do.
   fw::Window::SetActivationByFramework(true);
   int preferences = 0, help = 0;
-  AppServices::ShowPreferencesWindow = [&] { ++preferences; };
-  AppServices::ShowHelpViewer = [&] { ++help; };
+  ServiceHooks::ShowPreferencesWindow = [&] { ++preferences; };
+  ServiceHooks::ShowHelpViewer = [&] { ++help; };
   auto game = fw::New<wndMain>();
   game->CreateControls();
   game->Show();
@@ -201,8 +206,8 @@ TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFro
   EXPECT_EQ(preferences, 2);
 
   fw::Keyboard::ResetState();
-  AppServices::ShowPreferencesWindow = nullptr;
-  AppServices::ShowHelpViewer = nullptr;
+  ServiceHooks::ShowPreferencesWindow = nullptr;
+  ServiceHooks::ShowHelpViewer = nullptr;
   fw::Window::SetActivationByFramework(false);
 }
 

@@ -6,6 +6,7 @@
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/FolderItemExtension.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/play/GameScreen.h"
@@ -84,6 +85,7 @@ GameDriver::GameDriver() {
 }
 
 GameDriver::~GameDriver() {
+  FolderItemExtension::SetApplicationFolder(nullptr);
   answerTimer_.reset();
   fw::Mouse::SimulateButton(false);
   fw::Keyboard::ResetState();
@@ -107,6 +109,8 @@ GameDriver::~GameDriver() {
 }
 
 void GameDriver::Start() {
+  // The start-up checks the inventory of the resources beside the program.
+  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   App::Current()->Event_Open();
   // The game's own quit asks the application to end its loop; here the
   // test records the request instead and runs the quit work itself.
