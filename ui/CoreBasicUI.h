@@ -83,8 +83,6 @@ inline bool IsAgentApplication = false;
 // (core/ServiceHooks.h, core/UpdateCheckerTVX.h); a command whose window is
 // not part of this build says so in a message box.
 
-// Whether the system gives keyboard focus to every control, buttons too.
-[[nodiscard]] bool ButtonsAcceptFocus();
 // Offers the rating prompt when it is due: never after the user rated or
 // asked not to be asked again, else 14 days after the last prompt, or after
 // the first launch when there was none.
