@@ -8,5 +8,7 @@ target_sources(veltane_framework PRIVATE
   SafeFiles.cpp SafeFiles.h
   ProgressBar.cpp ProgressBar.h
   SystemInformation.cpp SystemInformation.h
-  FileManager.cpp FileManager.h)
+  FileManager.cpp FileManager.h
+  URL.cpp URL.h
+  AppcastUpdater.cpp AppcastUpdater.h)
 target_link_libraries(veltane_framework PRIVATE OpenSSL::Crypto Qt6::DBus)
