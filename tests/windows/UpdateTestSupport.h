@@ -8,6 +8,7 @@
 #include "core/ServiceHooks.h"
 #include "framework/Application.h"
 #include "framework/FileManager.h"
+#include "framework/MessageBox.h"
 #include "framework/ShowURL.h"
 #include "framework/Window.h"
 #include "ui/CoreBasicUI.h"
@@ -41,6 +42,7 @@ class UpdateFixture : public ::testing::Test {
       boxes.push_back(box.lblHeader()->Value() + "|" + box.lblDescription()->Value());
       box.btnDismiss()->Push();
     });
+    fw::SetMessageBoxSink([this](std::string_view text) { boxes.emplace_back(text); });
     fw::SetURLOpener([this](const std::string& url) { opened.push_back(url); });
     fw::SetFileManagerRevealer([this](const std::string& path) { revealed.push_back(path); });
   }
@@ -50,6 +52,7 @@ class UpdateFixture : public ::testing::Test {
       if (auto w = fw::Window::WindowAt(i); w && !w->IsClosed()) w->Close();
     fw::Application::DoEvents(10);
     CoreBasicUI::SetMsgBoxResponder(nullptr);
+    fw::SetMessageBoxSink(nullptr);
     fw::SetURLOpener(nullptr);
     fw::SetFileManagerRevealer(nullptr);
     ServiceHooks::Reset();
