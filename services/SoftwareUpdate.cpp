@@ -6,7 +6,10 @@
 
 namespace SoftwareUpdate {
 
-void Register() { SoftwareUpdateStatus::Register(); }
+void Register() {
+  SoftwareUpdateStatus::Register();
+  CoreBasicUI::MakeUpdateChecker = MakeUpdateChecker;
+}
 
 fw::Ref<CoreBasicUI::UpdateCheckerTVX> MakeUpdateChecker() {
   auto engine = fw::New<LegacyUpdateEngine>();

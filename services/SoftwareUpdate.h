@@ -8,7 +8,8 @@
 
 namespace SoftwareUpdate {
 
-// The Updates panes' status handlers and the version-history window.
+// The Updates panes' status handlers, the version-history window and the
+// maker of the version check that start-up uses.
 void Register();
 
 // The program's own version check, for CoreBasicUI::xUpdateChecker.

@@ -392,6 +392,11 @@ void wndUpdateAvailable::QuitAndInstall() {
     return Fail(kNotVerified, true);
   }
   installedFile_ = placed;
+  // It was private while it waited; in place it is an ordinary file of the user's.
+  try {
+    placed->SetPermissions(0644);
+  } catch (const fw::IOException&) {
+  }
 
   Close();
   CorePreferences::Save();
