@@ -148,7 +148,7 @@ std::string LegacyUpdateEngine::ParsePage(const std::string& content) {
 
   for (int i = fw::Window::WindowCount() - 1; i >= 0; --i) {
     auto open = fw::Window::WindowAt(i).As<wndUpdateAvailable>();
-    if (!open) continue;
+    if (!open || open->IsClosed()) continue;
     if (GlobalMethods::CompareVersions(open->foundVersion, version) == 0) return message;
     open->Close();
   }

@@ -31,7 +31,7 @@ fw::Ref<HTMLViewerTVX> wndVersionHistory::htmlMessage() const {
 
 void wndVersionHistory::ShowPage(const std::string& fileURL) {
   for (int i = 0; i < fw::Window::WindowCount(); ++i) {
-    if (auto open = fw::Window::WindowAt(i).As<wndVersionHistory>()) {
+    if (auto open = fw::Window::WindowAt(i).As<wndVersionHistory>(); open && !open->IsClosed()) {
       open->fw::Window::Show();
       return;
     }

@@ -5,4 +5,5 @@ list(APPEND WINDOWS_TEST_SOURCES
   ../ui/FrameworkActivation.cpp
   UpdateTestSupport.h
   ccSoftwareUpdateTest.cpp
-  wndUpdateAvailableTest.cpp)
+  wndUpdateAvailableTest.cpp
+  wndVersionHistoryTest.cpp)
