@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -60,20 +58,6 @@ class LegacyUpdateEngineTest : public updatetest::UpdateFixture {
       if (auto w = fw::Window::WindowAt(i).As<wndUpdateAvailable>(); w && !w->IsClosed()) found.push_back(w);
     return found;
   }
-  // A loopback port that takes connections and never answers.
-  int SilentListener(std::string& url) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 4);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    url = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/postback/versioncheck.php";
-    return fd;
-  }
-
   fw::Ref<LegacyUpdateEngine> engine;
   std::vector<Report> reports;
   std::vector<std::string> log;
@@ -207,9 +191,9 @@ TEST_F(LegacyUpdateEngineTest, EveryEndOfACheckLeavesThePanesIdle) {
        LegacyUpdateEngine::kNotSecure},
       {"refused connection", [](int&) { return std::string("https://127.0.0.1:1/postback/versioncheck.php"); },
        "earlier"},
-      {"no answer within the time-out", [this](int& fd) {
+      {"no answer within the time-out", [](int& fd) {
          std::string url;
-         fd = SilentListener(url);
+         fd = updatetest::SilentListener("/postback/versioncheck.php", url);
          return url;
        },
        LegacyUpdateEngine::kTimedOut},

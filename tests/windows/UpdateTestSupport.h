@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +28,22 @@ namespace updatetest {
 
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
   return fw::Application::RunUntil(done, timeoutMs);
+}
+
+// A loopback port that takes connections and never answers: a request to
+// https://127.0.0.1:PORT + path stays in its set-up. The descriptor, to
+// close when done; url receives the address.
+inline int SilentListener(const std::string& path, std::string& url) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+    return -1;
+  url = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + path;
+  return fd;
 }
 
 class UpdateFixture : public ::testing::Test {

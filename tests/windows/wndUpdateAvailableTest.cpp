@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -255,16 +253,9 @@ TEST_F(wndUpdateAvailableTest, AFailedMoveKeepsTheWindowOpenWithTheReason) {
 TEST_F(wndUpdateAvailableTest, StopWhileConnectingNeverCompletesLater) {
   // A server that takes the connection but never answers: the request is
   // still setting up when Stop is pressed.
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  std::string url;
+  const int listener = updatetest::SilentListener("/Veltane-1.4.pkg", url);
   ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  socklen_t size = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Veltane-1.4.pkg";
 
   auto window = Offer(url, static_cast<int64_t>(package_.size()), signature_);
   window->btnDownload()->Push();
