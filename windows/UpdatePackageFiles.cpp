@@ -42,7 +42,9 @@ std::string NumberedName(const std::string& name, int64_t counter) {
 
 bool Verify(const fw::FolderItem& file, int64_t length, const std::string& signature, const std::string& publicKey,
             std::string& digest) {
-  if (length < 0 || publicKey.empty()) return false;
+  // The announced length is the feed's word: nothing is read, or held in
+  // memory, before the file is seen to have it.
+  if (length < 0 || publicKey.empty() || file.Length() != length) return false;
   const auto sig = fw::Crypto::DecodeBase64(signature);
   if (!sig) return false;
   const int fd = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -20,6 +20,7 @@
 #include "framework/Text.h"
 #include "framework/URL.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -276,7 +277,7 @@ void wndUpdateAvailable::BeginDownload(const std::string& url) {
   currentURL_ = url;
   socket_->TrustedRootsFile = CoreWhiteLabel::ServiceTrustedRoots();
   // A reply longer than announced cannot be the package.
-  socket_->DownloadSizeLimit = ExpectedLength;
+  socket_->DownloadSizeLimit = std::max<int64_t>(ExpectedLength, 1);
   socket_->Get(url, downloadedFile_);
 }
 

@@ -155,6 +155,8 @@ TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
        notVerified},
       {"longer than announced", Package("/packages/Veltane-1.4.pkg"), length + 1, signature_,
        wndUpdateAvailable::kVisitSite, notVerified},
+      {"a length no package has", Package("/packages/Veltane-1.4.pkg"), 999999999999999, signature_,
+       wndUpdateAvailable::kVisitSite, notVerified},
       {"no signature announced", Package("/packages/Veltane-1.4.pkg"), length, "", wndUpdateAvailable::kVisitSite,
        notVerified},
       {"cut short", Package("/short/Veltane-1.4.pkg"), length, signature_, wndUpdateAvailable::kDownload,
