@@ -3,9 +3,12 @@
 // (core/ServiceHooks.h, core/UpdateCheckerTVX.h, CoreWhiteLabel's update
 // status handlers). Start-up runs it before its first step.
 
+#include "app/App.h"
 #include "app/Startup.h"
 
 // Software update:
+#include "services/SoftwareUpdate.h"
+#include "services/SparkleTVX.h"
 // Web notices, help, about and rating windows:
 // Crash handling and the bug-report form:
 // Preferences window:
@@ -14,6 +17,10 @@ namespace Startup {
 
 void RegisterServices() {
   // Software update:
+  SoftwareUpdate::Register();
+  SparkleTVX::PerformAlmostQuit = [] {
+    if (auto app = App::Current()) app->PerformAlmostQuit(), app->QuitWithoutSaving = true;
+  };
 
   // Web notices, help, about and rating windows:
 
