@@ -16,6 +16,7 @@
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
 #include "framework/MenuItem.h"
+#include "framework/MenuItemKinds.h"
 #include "framework/Screen.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScopeGuard.h"
@@ -32,15 +33,13 @@ wndMain::wndMain() {
   Events.Close = [this] { Event_Close(); };
   Events.Activate = [this] { cvsGame_Activate(); };
   Events.Deactivate = [this] { cvsGame_Deactivate(); };
-  // The game's frame polls the keys the same way; a few polls a frame's
-  // length apart catch every press a player makes.
   tmrShortcuts_ = std::make_unique<fw::Timer>();
-  tmrShortcuts_->SetPeriod(30);
-  tmrShortcuts_->Action = [this] { CheckShortcuts(); };
-  tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Multiple);
+  tmrShortcuts_->SetPeriod(0);
+  tmrShortcuts_->Action = [this] { RunShortcuts(); };
+  pressListener_ = fw::Keyboard::AddPressListener([this](int64_t code) { ShortcutKeyPressed(code); });
 }
 
-wndMain::~wndMain() = default;
+wndMain::~wndMain() { fw::Keyboard::RemovePressListener(pressListener_); }
 
 void wndMain::Layout() {
   SetTitle("Veltane");
@@ -146,6 +145,9 @@ void wndMain::Event_Resized() {
 }
 
 void wndMain::Event_Close() {
+  fw::Keyboard::RemovePressListener(pressListener_);
+  pressListener_ = 0;
+  shortcutsPressed_.clear();
   tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Off);
   fw::Cursors::Show();
 }
@@ -206,39 +208,44 @@ int KeyCodeOf(char c) {
 
 }  // namespace
 
-void wndMain::CheckShortcuts() {
-  if (IsClosed() || !Visible() || !IsActiveWindow() || !fw::Keyboard::AsyncCommandKey()) {
-    shortcutsHeld_.clear();
-    return;
-  }
+void wndMain::ShortcutKeyPressed(int64_t code) {
+  // The modifiers themselves are no shortcut keys.
+  if (code >= 0x36 && code <= 0x3E) return;
+  if (IsClosed() || !Visible() || !fw::Keyboard::AsyncCommandKey()) return;
+  shortcutsPressed_.push_back({code, fw::Keyboard::AsyncShiftKey(), IsActiveWindow()});
+  tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Single);
+}
+
+void wndMain::RunShortcuts() {
+  const std::vector<ShortcutPress> presses = std::move(shortcutsPressed_);
+  shortcutsPressed_.clear();
   const fw::Ref<fw::MenuBar> bar = fw::MenuBar::Current();
-  if (!bar) return;
+  if (!bar || IsClosed()) return;
   // Collect first: a command may change the menu bar or close this window.
   std::vector<fw::Ref<fw::MenuItem>> pressed;
-  std::set<std::string> held;
-  std::function<void(const fw::Ref<fw::MenuItem>&)> walk = [&](const fw::Ref<fw::MenuItem>& menu) {
-    for (int i = 0; i < menu->Count(); ++i) {
-      const fw::Ref<fw::MenuItem> item = menu->Item(i);
-      if (item->Count() > 0) {
-        walk(item);
-        continue;
-      }
-      const std::string& shortcut = item->Shortcut();
-      if (shortcut.rfind("Cmd+", 0) != 0) continue;
-      const std::string rest = shortcut.substr(4);
-      const bool shift = rest.rfind("Shift+", 0) == 0;
-      const std::string key = shift ? rest.substr(6) : rest;
-      // "?" and "|" are typed with Shift on most keyboards, on the slash and
-      // backslash keys.
-      if (key.size() != 1 || (shift != fw::Keyboard::AsyncShiftKey() && key != "?" && key != "|")) continue;
-      const int code = KeyCodeOf(key[0]);
-      if (code < 0 || !fw::Keyboard::AsyncKeyDown(code)) continue;
-      held.insert(shortcut);
-      if (!shortcutsHeld_.count(shortcut)) pressed.push_back(item);
-    }
-  };
-  walk(bar);
-  shortcutsHeld_ = std::move(held);
+  std::function<void(const fw::Ref<fw::MenuItem>&, const ShortcutPress&)> walk =
+      [&](const fw::Ref<fw::MenuItem>& menu, const ShortcutPress& press) {
+        for (int i = 0; i < menu->Count(); ++i) {
+          const fw::Ref<fw::MenuItem> item = menu->Item(i);
+          if (item->Count() > 0) {
+            walk(item, press);
+            continue;
+          }
+          // Over a dialog only quitting makes sense: the window's own commands
+          // would act on the game beneath it.
+          if (!press.inFront && !item.As<fw::QuitMenuItem>()) continue;
+          const std::string& shortcut = item->Shortcut();
+          if (shortcut.rfind("Cmd+", 0) != 0) continue;
+          const std::string rest = shortcut.substr(4);
+          const bool shift = rest.rfind("Shift+", 0) == 0;
+          const std::string key = shift ? rest.substr(6) : rest;
+          // "?" and "|" are typed with Shift on most keyboards, on the slash
+          // and backslash keys.
+          if (key.size() != 1 || (shift != press.shift && key != "?" && key != "|")) continue;
+          if (KeyCodeOf(key[0]) == press.code) pressed.push_back(item);
+        }
+      };
+  for (const ShortcutPress& press : presses) walk(bar, press);
   const fw::Ref<fw::Window> keep = Self();
   for (const auto& item : pressed) {
     fw::MenuCommands::EnableMenuItems(this);

@@ -16,8 +16,9 @@
 #include "framework/Timer.h"
 
 #include <memory>
-#include <set>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Veltane {
 class GameSurface;
@@ -74,10 +75,12 @@ class wndMain final : public WindowTVX {
   void cvsGame_MouseExit();
   void cvsGame_MouseMove(int x, int y);
 
-  // The menu bar's shortcuts while this window, which shows no menu bar, is
-  // the active one: a Command (Control) key combination held down runs the
-  // enabling pass and then the item's command, once per press.
-  void CheckShortcuts();
+  // The menu bar's shortcuts, taken from each key press as it arrives (no
+  // tap is lost between two frames): a Command (Control) key combination
+  // runs the enabling pass and then the item's command from the event loop,
+  // once per press. While another window of the program is in front (a
+  // dialog) only the quit command is taken.
+  void ShortcutKeyPressed(int64_t code);
 
   // The scale and offset at which a window of that size shows the
   // playfield: the largest scale that fits, centred (offsets truncated
@@ -96,7 +99,16 @@ class wndMain final : public WindowTVX {
   bool menuKeyHeld_ = false;
   fw::Ref<Veltane::GameSurface> cvsGame_;
   bool menuHandlersAdded_ = false;
+  void RunShortcuts();
+
+  // Runs the pressed shortcuts from the event loop, outside the delivery of
+  // the key event.
   std::unique_ptr<fw::Timer> tmrShortcuts_;
-  // The shortcuts whose keys are held down now and whose command ran.
-  std::set<std::string> shortcutsHeld_;
+  int pressListener_ = 0;
+  struct ShortcutPress {
+    int64_t code;
+    bool shift;
+    bool inFront;
+  };
+  std::vector<ShortcutPress> shortcutsPressed_;
 };

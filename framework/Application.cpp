@@ -51,7 +51,27 @@ class GuardedApplication final : public Base {
   }
 };
 
+QtMessageHandler gToolkitHandler = nullptr;
+
+// Without a login session (a bare X server, a shell over ssh) there is no
+// XDG_RUNTIME_DIR; the toolkit then makes a private folder of its own and
+// warns about the session, which a newcomer takes for the program's error.
+// That warning is dropped; every other message goes on as before.
+void ToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (gToolkitHandler) {
+    gToolkitHandler(type, context, message);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 std::unique_ptr<QCoreApplication> MakeToolkit(int& argc, char** argv, Application::Kind kind) {
+  static const bool quieted = [] {
+    gToolkitHandler = qInstallMessageHandler(ToolkitMessage);
+    return true;
+  }();
+  (void)quieted;
   if (kind == Application::Kind::Console) return std::make_unique<GuardedApplication<QCoreApplication>>(argc, argv);
   return std::make_unique<GuardedApplication<QApplication>>(argc, argv);
 }

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,8 +33,9 @@ struct Latch {
   uint64_t latchedPress = 0;
   uint64_t clearQueuedFor = 0;  // the latched press whose letting go is queued
 
-  void Set(bool down, bool mayLatch) {
-    if (down == held) return;
+  // True for a new press.
+  bool Set(bool down, bool mayLatch) {
+    if (down == held) return false;
     held = down;
     if (down) {
       ++press;
@@ -42,6 +45,7 @@ struct Latch {
       latched = true;
       latchedPress = press;
     }
+    return down;
   }
 
   bool Poll() {
@@ -102,6 +106,23 @@ struct InputState {
 InputState& State() {
   static InputState state;
   return state;
+}
+
+struct PressListeners {
+  int next = 1;
+  std::vector<std::pair<int, fw::Keyboard::PressListener>> listeners;
+};
+
+PressListeners& Listeners() {
+  static auto* listeners = new PressListeners();
+  return *listeners;
+}
+
+void TellPress(int code) {
+  // A copy: a listener may add or remove listeners.
+  const auto listeners = Listeners().listeners;
+  for (const auto& [id, listener] : listeners)
+    if (listener) listener(code);
 }
 
 void UpdateButton(bool latchable) {
@@ -218,7 +239,8 @@ class InputFilter final : public QObject {
             s.pressed.erase(it);
           }
         }
-        if (code >= 0 && code < kCodeCount) s.keys[static_cast<size_t>(code)].Set(press, KeyLatchable(code));
+        if (code >= 0 && code < kCodeCount && s.keys[static_cast<size_t>(code)].Set(press, KeyLatchable(code)))
+          TellPress(code);
         break;
       }
       case QEvent::MouseButtonPress:
@@ -316,7 +338,21 @@ void SimulateKey(int64_t code, bool down) {
   Install();
   if (code == kKeyCommand) code = kKeyControl;
   if (code < 0 || code >= kCodeCount) return;
-  State().keys[static_cast<size_t>(code)].Set(down, !IsModifier(static_cast<int>(code)));
+  if (State().keys[static_cast<size_t>(code)].Set(down, !IsModifier(static_cast<int>(code))))
+    TellPress(static_cast<int>(code));
+}
+
+int AddPressListener(PressListener listener) {
+  Install();
+  PressListeners& all = Listeners();
+  const int id = all.next++;
+  all.listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemovePressListener(int id) {
+  auto& listeners = Listeners().listeners;
+  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 void ResetState() {

@@ -14,6 +14,7 @@
 // matching releases go to another program.
 
 #include <cstdint>
+#include <functional>
 
 namespace fw::Keyboard {
 
@@ -52,6 +53,17 @@ void Install();
 [[nodiscard]] bool AsyncControlKey();
 [[nodiscard]] bool AsyncShiftKey();
 [[nodiscard]] bool AsyncOptionKey();
+
+// Listeners of key presses, called once for each new press of a key as the
+// press arrives (not for the window system's repeats of a held key), with
+// its virtual key code, after the key state above took it: a shortcut found
+// this way is never lost to a tap shorter than a frame. They run inside the
+// delivery of the event, so one that does more than note the press defers
+// the work to the event loop. Simulated presses reach them too.
+using PressListener = std::function<void(int64_t code)>;
+// Returns the listener's id, for RemovePressListener.
+int AddPressListener(PressListener listener);
+void RemovePressListener(int id);
 
 // Sets a key's state as if it had been pressed or released: for tests and
 // demonstrations that drive the program without a keyboard. A simulated tap

@@ -8,8 +8,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,20 +66,61 @@ void LogNoDevice(const char* reason) {
   System::DebugLog(line);
 }
 
+// The sound libraries' search for a device writes its own complaints
+// straight to the standard error (ALSA's library, nine lines when the
+// machine has no sound card), which a newcomer takes for the program's
+// errors. While the search runs the standard error goes nowhere; what it
+// found is said once, in words, by the program.
+class QuietStandardError final {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+void SayNoDevice(const char* reason) {
+  LogNoDevice(reason);
+  std::fprintf(stderr, "Sound is off: no sound device was found.\n");
+}
+
 bool EnsureAudio() {
   Audio& a = State();
   if (a.open) return true;
   if (a.tried) return false;
   a.tried = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogNoDevice(SDL_GetError());
-    return false;
+  bool opened = false;
+  std::string failure;
+  {
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failure = SDL_GetError();
+    } else {
+      (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+      opened = Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0;
+      if (!opened) {
+        failure = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
+    }
   }
-  (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-    LogNoDevice(Mix_GetError());
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!opened) {
+    SayNoDevice(failure.c_str());
     return false;
   }
   Mix_AllocateChannels(kFirstChannels);

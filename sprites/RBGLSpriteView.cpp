@@ -321,7 +321,7 @@ void RBGLSpriteView::Update(double dt) {
 // The click (when ClickToStop) or Command-Q that stops a running view.
 bool RBGLSpriteView::private_stop_asked() const {
   if (ClickToStop && fw::Mouse::ButtonDown()) return true;
-  return fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ);
+  return CommandQToStop && fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ);
 }
 
 // The step's time (measured when dt is exactly -1, within MaxTimeStep),

@@ -52,6 +52,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
 
   // When True, a frame step that finds the mouse button down stops the view.
   bool ClickToStop = false;
+  // When True, a frame step that finds Command-Q held stops the view. A
+  // program whose own quit takes Command-Q switches it off: a view stopped
+  // by a press that did not quit would take no input again.
+  bool CommandQToStop = true;
   bool DebugCollisions = false;
   // The frame period in ticks of 1/60 s; 0 steps at every frame. The clock
   // takes it at Run, so a change reaches a running view at its next Run.

@@ -16,11 +16,15 @@ packages=(
   locales
 )
 
+# One query for the whole list (one dpkg-query per package took seconds on
+# every start); a package it does not report as installed is missing.
+declare -A installed=()
+while read -r name state; do
+  if [[ "$state" == "installed" ]]; then installed["${name%%:*}"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 
 if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi

@@ -504,6 +504,17 @@ def impact(r, colour="#fff2a8"):
 
 def net(d, pose):
     out = [f'<rect x="-4" y="40" width="9" height="100" rx="4" fill="{d.slab("#c8894f", False)}" stroke="{OUTLINE}" stroke-width="2.5"/>']
+    if pose == "icon":
+        # Small, a hoop seen face-on reads as a magnifying glass: the icon
+        # shows the net from the side, its bag trailing from the rim.
+        bag = [path("M -38,34 Q -44,-30 0,-62 Q 44,-30 38,34 Z", "#ffffff", "#5d8aa0", 3, 'fill-opacity="0.55"')]
+        for i in (-2, -1, 0, 1, 2):
+            bag.append(path(f"M {i * 15},34 Q {i * 18},-20 0,-60", "none", "#5d8aa0", 2.5))
+        for y, w in ((14, 37), (-10, 32), (-34, 20)):
+            bag.append(path(f"M {-w},{y} Q 0,{y + 10} {w},{y}", "none", "#5d8aa0", 2.5))
+        bag.append(f'<ellipse cx="0" cy="36" rx="40" ry="12" fill="none" stroke="{OUTLINE}" stroke-width="7"/>')
+        bag.append('<ellipse cx="0" cy="36" rx="40" ry="12" fill="none" stroke="#e6e6e6" stroke-width="3.5"/>')
+        return "".join(out + bag)
     tilt = {"idle": 0, "swing1": -25, "swing2": 20, "swing3": 5, "icon": 0}[pose]
     hoop = []
     hoop.append(f'<ellipse cx="0" cy="0" rx="38" ry="34" fill="#ffffff" fill-opacity="0.35" stroke="none"/>')
@@ -572,6 +583,11 @@ def zapper(d, pose):
                 pts.append((math.cos(a + (0.5 if step % 2 else -0.5)) * r * 1.1, -4 + math.sin(a + (0.5 if step % 2 else -0.5)) * r))
             out.append(f'<polyline points="{" ".join(f"{x:.1f},{y:.1f}" for x, y in pts)}" fill="none" stroke="#bfe9ff" stroke-width="4" stroke-linejoin="round"/>')
             out.append(f'<polyline points="{" ".join(f"{x:.1f},{y:.1f}" for x, y in pts)}" fill="none" stroke="#ffffff" stroke-width="1.5" stroke-linejoin="round"/>')
+    if pose == "icon":
+        # Small, the racket alone reads as a magnifying glass: a bolt over it
+        # says what it does.
+        bolt = [(6, -62), (-22, 2), (-2, 2), (-10, 52), (24, -14), (4, -14), (14, -62)]
+        out.append(poly(bolt, "#ffd24a", OUTLINE, 5))
     return "".join(out)
 
 
@@ -623,7 +639,7 @@ def draw_weapons():
                 body = fn(d, pose)
                 svg(f"weapons/{folder}/animation/{seq}{i + 1}", w, h, f'<g transform="translate({ox},{oy})">{body}</g>', d.text())
         d = Defs()
-        body = fn(d, "idle")
+        body = fn(d, "icon")
         svg(f"weapons/{folder}/icon", 44, 44,
             f'<circle cx="22" cy="22" r="21" fill="#f4efe1" fill-opacity="0.85" stroke="#ffd24a" stroke-width="2"/>'
             f'<g transform="translate(22,22) rotate(35) scale(0.25) translate({-60 + ox},{-80 + oy})">{body}</g>', d.text())
@@ -739,16 +755,17 @@ def panel(d, w, h, title, headings, extra="", bar=50):
 
 
 def draw_screens():
-    # Round-up panel: drawn at (120, 80); the tally's rows start at y 176 and
-    # its columns sit at x 237, 331, 444 and 585; totals at x 429.
+    # Round-up panel: drawn at (120, 80); the tally's rows start at y 176,
+    # each kind's picture and name from x 140 to about 260, its numbers at
+    # x 331, 444 and 585; totals at x 429.
     d = Defs()
     px, py = 120, 80
-    heads = [(237 - px, 150 - py, "BUG", "middle"), (331 - px, 150 - py, "SWATTED", "middle"),
+    heads = [(140 - px, 150 - py, "BUG", "start"), (331 - px, 150 - py, "SWATTED", "middle"),
              (444 - px, 150 - py, "CAUGHT", "middle"), (585 - px, 150 - py, "POINTS", "end")]
     totals = [(419 - px, 414 - py, "Swatted", "end"), (419 - px, 432 - py, "Caught", "end"),
               (419 - px, 450 - py, "Boss", "end"), (419 - px, 468 - py, "Score", "end")]
-    extra = (f'<rect x="{200 - px}" y="{158 - py}" width="{400}" height="2" fill="#f4efe1" opacity="0.4"/>'
-             f'<rect x="{200 - px}" y="{396 - py}" width="{400}" height="2" fill="#f4efe1" opacity="0.4"/>')
+    extra = (f'<rect x="{136 - px}" y="{158 - py}" width="{464}" height="2" fill="#f4efe1" opacity="0.4"/>'
+             f'<rect x="{136 - px}" y="{396 - py}" width="{464}" height="2" fill="#f4efe1" opacity="0.4"/>')
     svg("interface/roundup-panel", 560, 476, panel(d, 560, 476, "Round-up", heads + totals, extra, 40), d.text())
     # High-score panel: drawn at (120, 90); rows from baseline 196, 19 apart;
     # name at x 171, level centred on 373, kills ending at 525, points at 634.

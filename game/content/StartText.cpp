@@ -15,6 +15,8 @@
 namespace Veltane {
 namespace {
 
+constexpr const char* kCountdownFontFamily = "Veltane Countdown";
+
 std::string& FontFamily() {
   // The game's one bold text face, built from a freely licensed font.
   static std::string family = "Veltane Sans Bold";
@@ -123,6 +125,9 @@ void StartText::Draw(const fw::Ref<RBGL::RBGLGraphics>& g) {
   MatrixScope matrix;
   glTranslated(w * 0.5, h * 0.5, 0.0);
   glScaled(scale, scale, 1.0);
+  // The countdown's own face is made larger than it is drawn: the digits
+  // stay sharp until they have grown and faded.
+  g->SetTextFont(kCountdownFontFamily);
   g->SetTextSize(200.0);
   g->SetForeColor(RBGL::RBGLColor(fw::Color(0xFFFFFF), labelOpacity));
   const double labelWidth = g->StringWidth(label);

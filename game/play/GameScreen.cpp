@@ -188,8 +188,9 @@ void GameScreen::LoadLevel() {
   bugs.clear();
   if (level && level->boss) {
     level->boss->Close();
-    bossBarFade = false;
-    bossBarOpacity = 1.0;
+    // A boss killed for good keeps its panel hidden: after the last level
+    // the panel would otherwise come back, empty, under the credits.
+    if (level->boss->Dead) bossBarOpacity = 0.0;
   }
   // Score's Level is the level being played until the game is over; after
   // that the score stays as the table may have kept it.
@@ -212,6 +213,8 @@ void GameScreen::LoadLevel() {
   const int64_t n = Levels::Count();
   const int64_t index = n <= 0 ? 1 : ((levelNumber - 1) % n) + 1;
   level = Levels::LoadLevel(index);
+  bossBarFade = false;
+  bossBarOpacity = 1.0;
   PlayMusic(level->Music, 1.0);
   FadeBackground(Backdrop());
   SetBackdrop(level->Backdrop);

@@ -39,6 +39,11 @@ class RoundupScreen final : public VeltaneScreen {
     double y = 0.0;
     double width = 0.0;
     double height = 0.0;
+    // The part of the picture drawn.
+    double sourceLeft = 0.0;
+    double sourceTop = 0.0;
+    double sourceWidth = 0.0;
+    double sourceHeight = 0.0;
   };
   struct Layout {
     std::vector<TextPlacement> texts;
@@ -48,7 +53,13 @@ class RoundupScreen final : public VeltaneScreen {
   struct Kind {
     int64_t killPoints = 0;
     int64_t capturePoints = 0;
-    fw::Ref<fw::Picture> deathFrame;
+    fw::Ref<fw::Picture> picture;
+    // The part of the picture that shows the bug (the frames leave room
+    // around it for its moves); an empty part stands for the whole.
+    double left = 0.0;
+    double top = 0.0;
+    double width = 0.0;
+    double height = 0.0;
   };
   // The kind from the bug catalogue.
   [[nodiscard]] static Kind LookUp(const std::string& name);

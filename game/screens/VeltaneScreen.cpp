@@ -36,6 +36,9 @@ void VeltaneScreen::Constructor(const fw::Ref<fw::XmlNode>& node) {
   // A stall of the machine must not become one long step in which bugs
   // spawn and bite unseen: the game slows down for a moment instead.
   MaxTimeStep = kLongestStep;
+  // Control-Q is the application's quit, from every screen; a screen it
+  // stopped would take no input while the program went on.
+  CommandQToStop = false;
   const XMLData data(node);
   private_name = data.GetRawString("name", "");
   SetBackdrop(private_ScriptPicture(data.GetRawString("backdrop/@path", "")));

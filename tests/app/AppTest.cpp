@@ -204,6 +204,24 @@ TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFro
   fw::Application::RunUntil([] { return false; }, 300);
   press({kComma}, false);
   EXPECT_EQ(preferences, 2);
+  // A tap shorter than any turn of the event loop still counts.
+  press({fw::Keyboard::kKeyControl, kComma}, true);
+  press({kComma, fw::Keyboard::kKeyControl}, false);
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return preferences == 3; }, 10000));
+
+  // With a dialog in front only Command-Q is taken, and it quits.
+  auto dialog = fw::New<WindowTVX>();
+  dialog->Show();
+  dialog->Activate();
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return dialog->IsActiveWindow(); }, 10000));
+  press({fw::Keyboard::kKeyControl, kComma}, true);
+  press({kComma}, false);
+  fw::Application::RunUntil([] { return false; }, 300);
+  EXPECT_EQ(preferences, 3);
+  ASSERT_FALSE(fw::Application::Current()->Quitting());
+  press({fw::Keyboard::kKeyQ}, true);
+  press({fw::Keyboard::kKeyQ, fw::Keyboard::kKeyControl}, false);
+  EXPECT_TRUE(fw::Application::RunUntil([] { return fw::Application::Current()->Quitting(); }, 10000));
 
   fw::Keyboard::ResetState();
   ServiceHooks::ShowPreferencesWindow = nullptr;

@@ -241,10 +241,10 @@ void GameDriver::AimAndFire() {
   if (play->Paused()) play->SetPaused(false);
   // A player's pace, not a machine's: the pointer crosses the playfield in
   // about two thirds of a second, and a swat (pressed for a few frames)
-  // comes at most every 0.3 s.
+  // comes at most every 0.4 s.
   constexpr double kPointerStep = 20.0;
   constexpr int kPressFrames = 3;
-  constexpr int kSwatFrames = 18;
+  constexpr int kSwatFrames = 24;
   constexpr double kCloseEnough = 24.0;
   ++sinceSwat_;
   if (fireDown_ && sinceSwat_ >= kPressFrames) {

@@ -48,7 +48,7 @@ class GameDriver {
   void PressKey(int code);
   // Plays one frame as a steady player would: moves the pointer at a hand's
   // speed towards the harmful bug on the playfield nearest to it and swats
-  // when over it, at most every 0.3 s.
+  // when over it, at most every 0.4 s.
   void AimAndFire();
 
   // From now on a timer types the name into the next new-high-score window

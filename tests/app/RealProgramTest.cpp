@@ -103,6 +103,42 @@ TEST_F(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
                   .isEmpty());
 }
 
+// A quick tap of Control-Q (pressed and let go at once, as a player types
+// it) quits the program the orderly way from the high scores, where it once
+// froze the screen, and from the middle of a game, where it was ignored.
+TEST_F(RealProgramTest, ATapOfControlQQuitsFromTheHighScoresAndFromAGame) {
+  const auto play = ScriptButtonOf("menu", "game"), scores = ScriptButtonOf("menu", "scores"),
+             back = ScriptButtonOf("scores", "menu");
+  ASSERT_TRUE(play && scores && back);
+  struct Case {
+    const char* name;
+    const ScriptButton& button;
+  } cases[] = {{"high scores", *scores}, {"game", *play}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto program = StartProgram();
+    ASSERT_TRUE(program) << "the program did not start";
+    QProcess& game = *program;
+    QImage shot;
+    ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000));
+    QThread::msleep(2000);
+    const QImage menu = Screenshot();
+    const bool there = ClickUntil(
+        place, c.button,
+        [&](const QImage& i) {
+          return &c.button == &*play ? IsPlay(i, menu, place) : ButtonShown(i, place, *back);
+        },
+        shot);
+    ASSERT_TRUE(there);
+    QThread::msleep(1000);
+    RunTool("xdotool", {"key", "ctrl+q"});
+    const bool ended = game.waitForFinished(30000);
+    ASSERT_TRUE(ended) << "Control-Q did not quit";
+    EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(game.exitCode(), 0);
+  }
+}
+
 // SIGTERM and SIGINT in the middle of a game end the program the orderly
 // way: the quit work runs and the status is 0, with nothing left behind.
 TEST_F(RealProgramTest, ASignalDuringAGameEndsTheProgramTheOrderlyWay) {

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -28,6 +36,26 @@ TEST(Application, ExecutableFileIsTheRunningTestProgram) {
   EXPECT_EQ(exe->Name(), "test_framework");
   EXPECT_EQ(std::filesystem::path(exe->NativePath()),
             std::filesystem::canonical("/proc/self/exe"));
+}
+
+TEST(Application, TheToolkitsWarningAboutAMissingSessionFolderIsNotPrinted) {
+  char pattern[] = "/tmp/veltane-stderr-XXXXXX";
+  const int file = ::mkstemp(pattern);
+  ASSERT_GE(file, 0);
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(file, STDERR_FILENO);
+  qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-test'");
+  qWarning("a warning that matters");
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(file);
+  std::ifstream in(pattern);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(pattern);
+  EXPECT_EQ(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
+  EXPECT_NE(text.find("a warning that matters"), std::string::npos) << text;
 }
 
 TEST(Application, DispatchRoutesEscapingErrorsToUnhandledException) {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // Events go through the application like real input, so the filter sees
@@ -82,6 +85,37 @@ TEST_F(KeyboardTest, APressTakenByAShortcutStillCounts) {
   EXPECT_TRUE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
   SendKey(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ));
+}
+
+TEST_F(KeyboardTest, EachNewPressIsToldOnceAsItArrives) {
+  std::vector<int64_t> told;
+  bool commandSeen = false;
+  const int id = fw::Keyboard::AddPressListener([&](int64_t code) {
+    told.push_back(code);
+    if (code == fw::Keyboard::kKeyQ) commandSeen = fw::Keyboard::AsyncCommandKey();
+  });
+  // Control-Q as a shortcut sees it: the override, then the press that
+  // goes from widget to parent, all one press; the state already holds it.
+  SendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  SendKey(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier);
+  SendKey(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+  SendKey(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+  // The window system's repeats of a held key are no new presses.
+  SendKey(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier, true);
+  SendKey(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, true);
+  SendKey(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(told, (std::vector<int64_t>{fw::Keyboard::kKeyControl, fw::Keyboard::kKeyQ}));
+  EXPECT_TRUE(commandSeen);
+  // A tap that no poll saw, then a second one: two presses.
+  SendKey(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+  SendKey(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, true);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, true);
+  EXPECT_EQ(told.size(), 4u);
+  fw::Keyboard::RemovePressListener(id);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, false);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, true);
+  EXPECT_EQ(told.size(), 4u);
 }
 
 TEST_F(KeyboardTest, CommandIsTheControlKey) {

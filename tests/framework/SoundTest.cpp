@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -172,6 +175,32 @@ TEST_F(SoundTest, WithoutADeviceTheProgramGoesOnSilent) {
         (void)fw::Sound::Open(fw::New<fw::FolderItem>(path));
         // Straight out: the test process's own teardown is not what is tested.
         std::_Exit(ok && lines == 1 && clear ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SoundTest, WithoutASoundCardTheStandardErrorGetsOneLineInWords) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The sound library's own driver on a machine without a card: it
+        // complains on the standard error by itself.
+        ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+        fw::Sound::CloseAudio();
+        char pattern[] = "/tmp/veltane-stderr-XXXXXX";
+        const int file = ::mkstemp(pattern);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(file, STDERR_FILENO);
+        const bool available = fw::Sound::AudioAvailable();
+        (void)fw::Sound::AudioAvailable();
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        std::ifstream in(pattern);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ::unlink(pattern);
+        // A machine with a card has nothing to say.
+        if (available) std::_Exit(0);
+        std::_Exit(text == "Sound is off: no sound device was found.\n" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

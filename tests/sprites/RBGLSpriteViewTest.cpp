@@ -373,6 +373,12 @@ TEST_F(SpriteViewTest, ClickToStopAndCommandQStopBeforeAnything) {
     EXPECT_EQ(log.empty(), c.stops);
     view->Stop();
   }
+  // A view whose program quits on Command-Q itself goes on.
+  view->CommandQToStop = false;
+  view->Run();
+  view->Update(0.1);
+  EXPECT_TRUE(view->Running());
+  view->Stop();
 }
 
 TEST_F(SpriteViewTest, MeasuredStepCountsFromRunOrTheLastStep) {

@@ -148,7 +148,8 @@ TEST_F(ContentSet, EveryNamedFileExists) {
         "interface/points.png", "interface/bug.png", "interface/beep.wav",
         "weapons/06-flamethrower/animation/smoke.png", "fonts/VeltaneSansFont/fontMetrics.txt",
         "fonts/VeltaneSansFont/fontMap.dat", "fonts/VeltaneSansBoldFont/fontMetrics.txt",
-        "fonts/VeltaneSansBoldFont/fontMap.dat", "fonts/DejaVu-LICENSE.txt"})
+        "fonts/VeltaneSansBoldFont/fontMap.dat", "fonts/VeltaneCountdownFont/fontMetrics.txt",
+        "fonts/VeltaneCountdownFont/fontMap.dat", "fonts/DejaVu-LICENSE.txt"})
     named.emplace_back(fixed, "the game's code");
   for (const auto& built : BuiltFiles()) named.emplace_back(built, "the content build");
   ASSERT_GT(named.size(), 100u);
@@ -344,7 +345,7 @@ TEST_F(ContentSet, LoadingScreenPreloadsTheWholeSet) {
   ASSERT_GT(built.size(), 100u) << "the content manifest is missing or short";
   for (const auto& rel : built)
     EXPECT_TRUE(listed.count(rel)) << "the loading screen does not preload \"" << rel << "\"";
-  for (const char* font : {"fonts/VeltaneSansFont", "fonts/VeltaneSansBoldFont"})
+  for (const char* font : {"fonts/VeltaneSansFont", "fonts/VeltaneSansBoldFont", "fonts/VeltaneCountdownFont"})
     EXPECT_TRUE(listed.count(font)) << "the loading screen does not open the font " << font;
 }
 
@@ -378,6 +379,8 @@ class FontMeasure {
     }
   }
   [[nodiscard]] bool Loaded() const { return size_ > 0 && !advance_.empty(); }
+  [[nodiscard]] double Size() const { return size_; }
+  [[nodiscard]] bool Has(unsigned char c) const { return advance_.count(c) > 0; }
   [[nodiscard]] double Width(const std::string& text, double size) const {
     double w = 0;
     for (unsigned char c : text) w += advance_.count(c) ? advance_.at(c) : advance_.at(0);
@@ -388,6 +391,16 @@ class FontMeasure {
   double size_ = 0;
   std::map<int, double> advance_;
 };
+
+// The countdown is drawn 200 pixels high and grows as it fades: its face holds
+// every sign it shows, made no smaller than that, so it is never drawn from
+// a small picture enlarged.
+TEST_F(ContentSet, TheCountdownFaceIsMadeAtTheSizeItIsDrawn) {
+  const FontMeasure countdown("fonts/VeltaneCountdownFont");
+  ASSERT_TRUE(countdown.Loaded());
+  EXPECT_GE(countdown.Size(), 200);
+  for (unsigned char c : std::string("0123GO!")) EXPECT_TRUE(countdown.Has(c)) << c;
+}
 
 TEST_F(ContentSet, TextsFitWhereTheGameDrawsThem) {
   const FontMeasure bold("fonts/VeltaneSansBoldFont");

@@ -205,6 +205,22 @@ TEST_F(GameCourse, LoadingALevelClearsTheBugsAndTheBoss) {
   EXPECT_FALSE(game->bossBarFade);
 }
 
+TEST_F(GameCourse, TheLastBossKilledLeavesItsPanelHiddenUnderTheCredits) {
+  WriteScript("levels", PlayTest::Level(R"(<boss><name>Queen</name><health>10</health><position x="400" y="100"/>
+      <sequence name="appear"><frame file="bugs/a.png"/></sequence></boss>)"));
+  Veltane::Levels::LoadList();
+  auto game = NewGame();
+  ASSERT_TRUE(game->level->boss);
+  // Killed, and the round-up came before the panel had faded out.
+  game->level->boss->Dead = true;
+  Step();
+  ASSERT_GT(game->BossBarOpacity(), 0.0);
+  game->ShowRoundup(false);
+  game->LoadLevel();
+  ASSERT_TRUE(game->credits);
+  EXPECT_EQ(game->BossBarOpacity(), 0.0);
+}
+
 TEST_F(GameCourse, AHighScoreIsOfferedBeforeTheCreditsWhileEveryViewHolds) {
   const double pausedSeconds = 20;
   bool sawCredits = true, sawRunning = true;

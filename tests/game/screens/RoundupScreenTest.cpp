@@ -1,5 +1,6 @@
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Score.h"
+#include "game/enemies/Bugs.h"
 
 #include "ScreensFixture.h"
 
@@ -53,23 +54,27 @@ TEST_F(Roundup, RowsAndTheirPlaces) {
   s.AddCapture("ant");  // a kind only captured still gets its row
   for (int i = 0; i < 1000; ++i) s.AddKill("wasp");
   const Layout layout = Of(s);
-  // ant: death picture 40 x 20 drawn 40 x 20; wasp: 10 x 40 drawn 5 x 20.
+  // Each kind at a size that reads (as tall as a row allows, no wider than
+  // its column), its name beside it. ant: 40 x 20 drawn 40 x 20; wasp:
+  // 10 x 40 drawn 7 x 30.
   ASSERT_EQ(layout.pictures.size(), 2u);
-  EXPECT_DOUBLE_EQ(layout.pictures[0].x, 237 - 20);
-  EXPECT_DOUBLE_EQ(layout.pictures[0].y, 176 - 15);
+  EXPECT_DOUBLE_EQ(layout.pictures[0].x, 160 - 20);
+  EXPECT_DOUBLE_EQ(layout.pictures[0].y, 176 - 7 - 10);
   EXPECT_DOUBLE_EQ(layout.pictures[0].width, 40);
-  EXPECT_DOUBLE_EQ(layout.pictures[1].width, 5);
-  EXPECT_DOUBLE_EQ(layout.pictures[1].height, 20);
-  EXPECT_DOUBLE_EQ(layout.pictures[1].x, 237 - 2.5);
-  EXPECT_DOUBLE_EQ(layout.pictures[1].y, 198 - 15);
+  EXPECT_DOUBLE_EQ(layout.pictures[0].height, 20);
+  EXPECT_DOUBLE_EQ(layout.pictures[0].sourceWidth, 40);
+  EXPECT_DOUBLE_EQ(layout.pictures[1].width, 7);
+  EXPECT_DOUBLE_EQ(layout.pictures[1].height, 30);
+  EXPECT_DOUBLE_EQ(layout.pictures[1].x, 160 - 3.5);
+  EXPECT_DOUBLE_EQ(layout.pictures[1].y, 208 - 7 - 15);
 
   struct Expect {
     const char* text;
     double x, y;
   } expected[] = {
-      {"0 x 5pts", 331 - 40, 176},       {"1 x 7pts", 444 - 40, 176},      {"7", 585 - 10, 176},
-      {"1000 x 1,000pts", 331 - 75, 198}, {"0 x 3pts", 444 - 40, 198},     {"1,000,000", 585 - 90, 198},
-      {"1,000", 429, 414},               {"1", 429, 432},                   {"1,000,007", 429, 468},
+      {"Ant", 188, 176},  {"0 x 5pts", 331 - 40, 176},        {"1 x 7pts", 444 - 40, 176}, {"7", 585 - 10, 176},
+      {"Wasp", 188, 208}, {"1000 x 1,000pts", 331 - 75, 208}, {"0 x 3pts", 444 - 40, 208}, {"1,000,000", 585 - 90, 208},
+      {"1,000", 429, 414}, {"1", 429, 432},                    {"1,000,007", 429, 468},
   };
   ASSERT_EQ(layout.texts.size(), std::size(expected));
   for (std::size_t i = 0; i < layout.texts.size(); ++i) {
@@ -77,6 +82,27 @@ TEST_F(Roundup, RowsAndTheirPlaces) {
     EXPECT_DOUBLE_EQ(layout.texts[i].x, expected[i].x) << i;
     EXPECT_DOUBLE_EQ(layout.texts[i].y, expected[i].y) << i;
   }
+}
+
+TEST_F(Roundup, AKindIsShownAliveNotSquashed) {
+  // Squashed, most kinds look alike: a kind that walks or flies is shown by
+  // the first frame of that.
+  WritePicture("bugs/ant-walk.png", 30, 15, 0x202020);
+  WriteFile("scripts/bugs.xml", R"(<?xml version="1.0"?>
+<bugs>
+  <bug><name>ant</name>
+    <sequence name="crawling" duration="0.3"><frame file="bugs/ant-walk.png"/></sequence>
+    <sequence name="death" duration="0.3"><frame file="bugs/ant.png"/></sequence>
+    <points kill="5" capture="7"/></bug>
+</bugs>
+)");
+  Veltane::Bugs::LoadList();
+  Veltane::Score s;
+  s.AddKill("ant");
+  const Layout layout = Of(s);
+  ASSERT_EQ(layout.pictures.size(), 1u);
+  EXPECT_EQ(layout.pictures[0].picture->Width(), 30);
+  EXPECT_DOUBLE_EQ(layout.pictures[0].width, 40);
 }
 
 }  // namespace

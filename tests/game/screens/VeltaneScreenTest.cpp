@@ -131,6 +131,19 @@ TEST_F(ScreenBase, AStallOfTheMachinePlaysAsOneShortStep) {
   EXPECT_NEAR(screen->RunTime - start, VeltaneScreen::kLongestStep + 1.0 / 60, 1e-9);
 }
 
+TEST_F(ScreenBase, ControlQHeldLeavesTheScreenRunning) {
+  // The application quits on Control-Q; the screen must not stop on it, or
+  // a press that did not quit would leave a screen that takes no input.
+  auto screen = ShowExtras();
+  screen->Run();
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyControl, true);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, true);
+  screen->Update(1.0 / 60);
+  screen->Update(1.0 / 60);
+  EXPECT_TRUE(screen->Running());
+  EXPECT_EQ(frames, 2);
+}
+
 TEST_F(ScreenBase, TitleShowsFrameRateAndSprites) {
   struct Case {
     double seconds;
