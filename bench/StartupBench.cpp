@@ -5,8 +5,9 @@
 //    median of five runs (target: under 1 s).
 // 2. The peak memory of such a run at that moment (VmHWM; target: under
 //    150 MB).
-// 3. The share of one core the process uses while the menu idles at 60
-//    frames a second, over five seconds.
+// 3. The share of one core the process uses while the menu idles (its
+//    fade-in over), over five seconds, and the frames it shows meanwhile
+//    (target: under 5 % and none: nothing on it moves).
 //
 // Each run is a fresh process (this program started again with --child),
 // with its own empty preferences. Run under Xvfb:
@@ -80,11 +81,16 @@ int Child(int argc, char** argv, int64_t startedNs) {
   fw::Application::RunUntil([&] { return RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page) != shown; }, 5000);
   const double startupMs = double(MonotonicNs() - startedNs) / 1e6;
   const long hwm = VmHWMKb();
+  // The menu fades in from the loading screen's backdrop over one second of
+  // frame time: that animates, and is no idle time.
+  fw::Application::RunUntil([] { return false; }, 1500);
+  const uint64_t frames0 = surface->FramesShown();
   const double cpu0 = CpuSeconds();
   const int64_t t0 = MonotonicNs();
   fw::Application::RunUntil([] { return false; }, 5000);
   const double share = (CpuSeconds() - cpu0) / (double(MonotonicNs() - t0) / 1e9);
-  std::printf("startup_ms %.1f hwm_kb %ld cpu_share %.3f\n", startupMs, hwm, share);
+  std::printf("startup_ms %.1f hwm_kb %ld cpu_share %.3f frames %llu\n", startupMs, hwm, share,
+              static_cast<unsigned long long>(surface->FramesShown() - frames0));
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -124,13 +130,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     double ms = 0, share = 0;
     long hwm = 0;
+    unsigned long long frames = 0;
     const char* at = std::strstr(out.c_str(), "startup_ms");
-    if (!at || std::sscanf(at, "startup_ms %lf hwm_kb %ld cpu_share %lf", &ms, &hwm, &share) != 3) {
+    if (!at || std::sscanf(at, "startup_ms %lf hwm_kb %ld cpu_share %lf frames %llu", &ms, &hwm, &share, &frames) != 4) {
       std::fprintf(stderr, "run %d failed (status %d): %s\n", i + 1, status, out.c_str());
       return 1;
     }
-    std::printf("run %d: first menu frame after %.0f ms, VmHWM %.1f MB, idle menu %.1f%% of a core\n", i + 1, ms,
-                double(hwm) / 1024.0, share * 100.0);
+    std::printf("run %d: first menu frame after %.0f ms, VmHWM %.1f MB, idle menu %.1f%% of a core, %llu frames "
+                "shown in 5 s\n",
+                i + 1, ms, double(hwm) / 1024.0, share * 100.0, frames);
     startup.push_back(ms);
     cpu.push_back(share);
     hwmMax = std::max(hwmMax, hwm);

@@ -278,6 +278,7 @@ struct GLSurface::Impl {
   QPointer<QObject> watch;
   bool onScreen = false;
   bool presentPending = false;
+  uint64_t framesShown = 0;
 
   // An on-screen surface whose canvas or window has gone.
   [[nodiscard]] bool Gone() const { return onScreen && !container; }
@@ -314,6 +315,7 @@ class PresentWindow final : public QWindow {
  protected:
   bool event(QEvent* e) override {
     if (e->type() == PresentEvent()) {
+      ++owner_->framesShown;
       owner_->Show();
       return true;
     }
@@ -542,6 +544,8 @@ bool GLSurface::IsCurrent() const noexcept {
 void GLSurface::DoneCurrent() {
   if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) ctx->doneCurrent();
 }
+
+uint64_t GLSurface::FramesShown() const noexcept { return impl_->framesShown; }
 
 void GLSurface::Present() {
   Impl& d = *impl_;

@@ -169,8 +169,17 @@ void RBGLSpriteView::Remove(const fw::Ref<RBGLSprite>& sprite) {
   if (sprite->View().get() == this) sprite->SetView(nullptr);
 }
 
+void RBGLSpriteView::Invalidate(bool erase) {
+  if (Running()) {
+    private_redraw_asked_ = true;
+    return;
+  }
+  RBGL::RBGLView::Invalidate(erase);
+}
+
 void RBGLSpriteView::Run() {
   if (Running()) return;
+  private_drawn_ = false;
   private_last_update_ = fw::System::Microseconds();
   if (!private_timer_) private_timer_ = private_sprite_timer::Create(Self());
   private_timer_->Run();
@@ -316,7 +325,30 @@ void RBGLSpriteView::Update(double dt) {
   const std::size_t stepped = private_step_sprites(dt);
   private_collision_pass(stepped, mainView);
   private_resort();
-  Refresh(true);
+  // Child views and the collision marks draw from state the step does not
+  // see: a view with them draws every frame.
+  const bool always = ViewCount() > 0 || DebugCollisions;
+  const uint64_t look = private_look();
+  if (always || !private_drawn_ || private_redraw_asked_ || look != private_drawn_look_) {
+    private_drawn_ = true;
+    private_redraw_asked_ = false;
+    private_drawn_look_ = look;
+    Refresh(true);
+  }
+}
+
+uint64_t RBGLSpriteView::private_look() const {
+  uint64_t look = 0;
+  for (const int64_t v : {Left(), Top(), Width(), Height(), static_cast<int64_t>(Visible()), TileWidth, TileHeight,
+                          static_cast<int64_t>(private_sorted_sprites_.size())})
+    look = RBGLSprite::MixLook(look, static_cast<uint64_t>(v));
+  look = RBGLSprite::MixLook(look, ScrollX);
+  look = RBGLSprite::MixLook(look, ScrollY);
+  look = RBGLSprite::MixLook(look, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(Backdrop().get())));
+  look = RBGLSprite::MixLook(look, static_cast<uint64_t>(StretchBackdrop()));
+  for (const fw::Ref<RBGLSprite>& s : private_sorted_sprites_)
+    if (s->View().get() == this) look = RBGLSprite::MixLook(look, s->Look());
+  return look;
 }
 
 // The click (when ClickToStop) or Command-Q that stops a running view.
@@ -341,6 +373,7 @@ void RBGLSpriteView::private_raise_frame_events(double dt, bool mainView) {
     NextFrame(dt);
   }
   private_timers_.Step(dt, [this, mainView](const fw::Variant& tag) {
+    private_redraw_asked_ = true;
     return mainView ? private_bubble("Action", {tag}) : Action(tag);
   });
 }

@@ -43,6 +43,8 @@ void LoadingScreen::OnNextFrame(double) {
   if (loaded < static_cast<int64_t>(files.size())) {
     Preload(files[static_cast<std::size_t>(loaded)]);
     ++loaded;
+    // The bar follows the files done.
+    Invalidate(true);
     return;
   }
   // The page switch hides and stops this screen, so this runs once.
