@@ -9,6 +9,8 @@
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Application.h"
+#include "framework/ScopeGuard.h"
+#include "framework/System.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,10 @@ TEST_F(ScreenDrawing, APageSwitchFadesTheOldBackdropOutOverOneSecond) {
 }
 
 TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
+  // Each file takes longer than a frame's share of loading time.
+  double now = 0;
+  fw::System::SetClock([&] { return now += 25000; });
+  const fw::ScopeExit clock([] { fw::System::SetClock(nullptr); });
   auto loading = Veltane::Screens::LoadScreen("loading");
   surface->SetPage(loading);
   EXPECT_TRUE(Near(Pixel(305, 405), {0, 0, 255, 255}));
