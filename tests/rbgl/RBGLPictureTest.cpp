@@ -179,6 +179,12 @@ TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {
   EXPECT_EQ(min, GL_NEAREST);
 }
 
+// A 16 x 16 picture without alpha, with mipmaps.
+fw::Ref<RBGLPicture> OpaqueSquare() {
+  return fw::New<RBGLPicture>(rbgltest::SolidPicture(16, 16, fw::Color(0x336699)), RBGLPicture::kRGB,
+                              RBGLPicture::DefaultOptions());
+}
+
 // Drawn larger than itself a mipmapped picture samples its full picture
 // only, and drawn pixel for pixel it samples the nearest pixel (each looks
 // the same and fills faster); drawn smaller, by its size or by the caller's
@@ -186,8 +192,7 @@ TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {
 TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
   auto ctx = rbgltest::ClearedOffscreen(64, 64);
   auto g = ctx->Graphics();
-  auto pic = fw::New<RBGLPicture>(rbgltest::SolidPicture(16, 16, fw::Color(0x336699)), RBGLPicture::kRGB,
-                                  RBGLPicture::DefaultOptions());
+  auto pic = OpaqueSquare();
   ASSERT_TRUE(pic->Mipmapped());
   auto minFilter = [] {
     GLint min = 0;
@@ -224,8 +229,7 @@ TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
 TEST(RBGLPictureTexture, AnOpaquePictureDrawnPixelForPixelCoversWithoutBlending) {
   auto ctx = rbgltest::ClearedOffscreen(64, 64);
   auto g = ctx->Graphics();
-  auto pic = fw::New<RBGLPicture>(rbgltest::SolidPicture(16, 16, fw::Color(0x336699)), RBGLPicture::kRGB,
-                                  RBGLPicture::DefaultOptions());
+  auto pic = OpaqueSquare();
   ASSERT_TRUE(glIsEnabled(GL_BLEND));
   // Both squares lie across the middle rows, whichever way up they read.
   g->DrawPicture(pic, 4, 24);
