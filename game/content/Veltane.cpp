@@ -60,6 +60,8 @@ bool SafePart(std::string_view part) {
 }
 
 fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png) {
+  // Decoded ahead by the loading screen: the pixels may be ready.
+  if (fw::Ref<fw::Picture> ready = fw::Picture::FromDecoded(file->NativePath())) return ready;
   std::string bytes;
   try {
     fw::Ref<fw::BinaryStream> stream = fw::BinaryStream::Open(*file);
@@ -137,6 +139,15 @@ fw::Ref<fw::Sound> LoadSound(const std::string& path) {
   if (file && file->Exists() && !file->IsFolder()) sound = fw::Sound::Open(file);
   m.resources[path] = CacheEntry{nullptr, sound, true};
   return sound;
+}
+
+void DecodeAhead(const std::string& path) {
+  if (!EndsWithNoCase(path, ".jpg") && !EndsWithNoCase(path, ".png")) return;
+  if (State().resources.count(path)) return;
+  fw::Ref<fw::FolderItem> file = Resource(path);
+  if (!file || !file->Exists() || file->IsFolder()) return;
+  fw::Picture::DecodeAhead(file->NativePath(), EndsWithNoCase(file->Name(), ".png") ? fw::Picture::FormatPNG
+                                                                                     : std::string_view{});
 }
 
 void Preload(const std::string& path) {

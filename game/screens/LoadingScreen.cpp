@@ -35,6 +35,8 @@ void LoadingScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
   if (!data.GetBoolean("skip", false)) {
     files = data.GetRawStrings("file/@path");
     Shuffle(files);
+    // The workers decode the pictures in the order the frames will want them.
+    for (const std::string& file : files) DecodeAhead(file);
   }
   loaded = 0;
   SetCursor(nullptr);

@@ -2,8 +2,10 @@
 // The first page of the game: it preloads the files its entry of the
 // screens script lists in a random order, as many a frame as fit in a share
 // of the frame's time (at least one), while a loading bar fills from the
-// left with the files done; on the first frame with nothing left
-// it makes a new "menu" screen the surface's page. It shows no pointer.
+// left with the files done. Its pictures are decoded on worker threads
+// from the start, in the order the frames take them. On the first frame
+// with nothing left it makes a new "menu" screen the surface's page. It
+// shows no pointer.
 // A bar picture that cannot be found draws no bar; the loading goes on.
 
 #include "game/screens/VeltaneScreen.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -162,6 +164,34 @@ TEST(Picture, PNGDataKeepsPixelsAndMask) {
   EXPECT_EQ(back->Mask(false)->Pixel(0, 0).Red(), 255);
   EXPECT_EQ(back->Mask(false)->Pixel(1, 0).Red(), 0);
 }
+
+// Pictures decoded ahead on a worker come back as FromData makes them from
+// the file's bytes, mask included, each once; a path not asked for, one
+// taken already, and a file that does not decode give nil, so the caller
+// reads the file itself.
+TEST(Picture, DecodedAheadPicturesMatchTheFileAndAreTakenOnce) {
+  const std::string dir = ::testing::TempDir();
+  fw::Picture masked(5, 3, 32);
+  masked.SetPixel(1, 1, fw::Color::RGB(200, 100, 50));
+  masked.Mask(true)->SetPixel(2, 2, fw::Color::RGB(128, 128, 128));
+  const std::string png = masked.GetData(fw::Picture::FormatPNG);
+  const std::string good = dir + "/ahead-good.png", broken = dir + "/ahead-broken.png";
+  std::ofstream(good, std::ios::binary) << png;
+  std::ofstream(broken, std::ios::binary) << png.substr(0, 20);
+  fw::Picture::DecodeAhead(good, fw::Picture::FormatPNG);
+  fw::Picture::DecodeAhead(good, fw::Picture::FormatPNG);  // asked twice, decoded once
+  fw::Picture::DecodeAhead(broken, fw::Picture::FormatPNG);
+  auto ahead = fw::Picture::FromDecoded(good);
+  ASSERT_FALSE(ahead.IsNil());
+  ExpectSamePicture(*fw::Picture::FromData(png), *ahead);
+  EXPECT_TRUE(fw::Picture::FromDecoded(good).IsNil());
+  EXPECT_TRUE(fw::Picture::FromDecoded(broken).IsNil());
+  EXPECT_TRUE(fw::Picture::FromDecoded(dir + "/never-asked.png").IsNil());
+  EXPECT_THROW(fw::Picture::DecodeAhead(good, "tiff-of-sorts"), fw::UnsupportedFormatException);
+  std::remove(good.c_str());
+  std::remove(broken.c_str());
+}
+
 
 // A mask read from a file holds one grey byte a pixel. It draws, writes,
 // copies and is replaced as a 32-bit mask of the same greys would.
