@@ -1,8 +1,11 @@
-// The collision pass: 400 sprites in two groups of 200 (traced 32 x 32 bug
-// shapes, some turned and scaled), spread over an 800 x 600 view and
-// drifting, so that most pairs are far apart and a few overlap. Reports
-// microseconds per frame step (the step is mostly the collision pass) and
-// the collision events per step. The game needs it well under 1 ms.
+// The collision pass: sprites in two equal groups (traced 32 x 32 bug
+// shapes, some turned and scaled), spread over a field and drifting, so that
+// most pairs are far apart and a few overlap. 400 sprites share an 800 x 600
+// view; 4000 are measured twice, on a field grown to keep the same crowding
+// and packed into the same 800 x 600 (where each overlaps about ten). Reports
+// microseconds per frame step (the step is mostly the collision pass) and the
+// collision events per step: a line per case with its median. The game needs
+// 400 well under 0.5 ms and 4000 under 5 ms.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_collisions [steps]
 
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -38,14 +42,15 @@ fw::Ref<fw::Picture> Bug(int shade) {
   return p;
 }
 
-void Measure(int steps) {
+void Measure(int count, double fieldWidth, double fieldHeight, int steps) {
   auto view = fw::New<RBGLSpriteView>(800, 600);
   std::mt19937 rng{5};
-  std::uniform_real_distribution<double> xs(0, 800), ys(0, 600), vs(-60, 60), turn(-3, 3), scale(0.7, 1.4);
+  std::uniform_real_distribution<double> xs(0, fieldWidth), ys(0, fieldHeight), vs(-60, 60), turn(-3, 3),
+      scale(0.7, 1.4);
   std::vector<fw::Ref<fw::Picture>> bugs;
   for (int i = 0; i < 4; ++i) bugs.push_back(Bug(50 * i));
   int64_t events = 0;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto s = fw::New<RBGLSprite>();
     s->SetImage(bugs[static_cast<size_t>(i) % bugs.size()], false);
     s->SetCentered(true);
@@ -56,9 +61,9 @@ void Measure(int steps) {
     s->SetGroup(i % 2 ? 1 : 2);
     const double vx = vs(rng), vy = vs(rng);
     RBGLSprite* raw = s.get();
-    s->NextFrame = [raw, vx, vy](double dt) {
-      raw->X = std::fmod(raw->X + vx * dt + 800.0, 800.0);
-      raw->Y = std::fmod(raw->Y + vy * dt + 600.0, 600.0);
+    s->NextFrame = [raw, vx, vy, fieldWidth, fieldHeight](double dt) {
+      raw->X = std::fmod(raw->X + vx * dt + fieldWidth, fieldWidth);
+      raw->Y = std::fmod(raw->Y + vy * dt + fieldHeight, fieldHeight);
     };
     s->Collision = [&events](const fw::Ref<RBGLSprite>&) { ++events; };
     view->Attach(s);
@@ -75,9 +80,9 @@ void Measure(int steps) {
   std::sort(times.begin(), times.end());
   double sum = 0;
   for (double t : times) sum += t;
-  std::printf("frame step, 400 sprites in two groups of 200: mean %.1f us, median %.1f us, p99 %.1f us "
-              "over %d steps; %.1f collision events a step\n",
-              sum / steps, times[times.size() / 2], times[times.size() * 99 / 100], steps,
+  std::printf("frame step, %d sprites in two groups of %d on %.0f x %.0f: mean %.1f us, median %.1f us, "
+              "p99 %.1f us over %d steps; %.1f collision events a step\n",
+              count, count / 2, fieldWidth, fieldHeight, sum / steps, times[times.size() / 2], times[times.size() * 99 / 100], steps,
               static_cast<double>(events) / steps);
 }
 
@@ -86,6 +91,9 @@ void Measure(int steps) {
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   fw::Application app(argc, argv);
-  Measure(steps);
+  Measure(400, 800, 600, steps);
+  // Ten times the sprites on ten times the area: as crowded as the 400.
+  Measure(4000, 800 * std::sqrt(10.0), 600 * std::sqrt(10.0), steps);
+  Measure(4000, 800, 600, steps);
   return 0;
 }

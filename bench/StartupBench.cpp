@@ -5,8 +5,10 @@
 //    median of five runs (target: under 1 s).
 // 2. The peak memory of such a run at that moment (VmHWM; target: under
 //    150 MB).
-// 3. The share of one core the process uses while the menu idles at 60
-//    frames a second, over five seconds.
+// 3. The idle screens (the menu, the help text, the high scores): the
+//    share of one core the process uses while each idles (its fade-in
+//    over), over five seconds, and the frames it shows meanwhile (target:
+//    under 5 % and none: nothing on them moves).
 //
 // Each run is a fresh process (this program started again with --child),
 // with its own empty preferences. Run under Xvfb:
@@ -19,6 +21,8 @@
 #include "game/content/Veltane.h"
 #include "game/screens/GameHost.h"
 #include "game/screens/GameSurface.h"
+#include "game/screens/Screens.h"
+#include "game/screens/VeltaneScreen.h"
 
 #include "core/CorePreferences.h"
 #include "core/FolderItemExtension.h"
@@ -37,6 +41,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,11 +88,24 @@ int Child(int argc, char** argv, int64_t startedNs) {
   fw::Application::RunUntil([&] { return RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page) != shown; }, 5000);
   const double startupMs = double(MonotonicNs() - startedNs) / 1e6;
   const long hwm = VmHWMKb();
-  const double cpu0 = CpuSeconds();
-  const int64_t t0 = MonotonicNs();
-  fw::Application::RunUntil([] { return false; }, 5000);
-  const double share = (CpuSeconds() - cpu0) / (double(MonotonicNs() - t0) / 1e9);
-  std::printf("startup_ms %.1f hwm_kb %ld cpu_share %.3f\n", startupMs, hwm, share);
+  std::printf("startup_ms %.1f hwm_kb %ld\n", startupMs, hwm);
+  // Each screen fades in from the last one's backdrop over one second of
+  // frame time: that animates, and is no idle time.
+  auto idle = [&](const char* name) {
+    fw::Application::RunUntil([] { return false; }, 1500);
+    const uint64_t frames0 = surface->FramesShown();
+    const double cpu0 = CpuSeconds();
+    const int64_t t0 = MonotonicNs();
+    fw::Application::RunUntil([] { return false; }, 5000);
+    const double share = (CpuSeconds() - cpu0) / (double(MonotonicNs() - t0) / 1e9);
+    std::printf("idle %s %.4f %llu\n", name, share,
+                static_cast<unsigned long long>(surface->FramesShown() - frames0));
+  };
+  idle("menu");
+  for (const char* name : {"help", "scores"}) {
+    surface->SetPage(Veltane::Screens::LoadScreen(name));
+    idle(name);
+  }
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -97,7 +115,9 @@ int Child(int argc, char** argv, int64_t startedNs) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv, std::strtoll(argv[2], nullptr, 10));
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
-  std::vector<double> startup, cpu;
+  std::vector<double> startup;
+  // Per idle screen: its CPU shares and frames shown, one a run.
+  std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> idleScreens;
   long hwmMax = 0;
   for (int i = 0; i < runs; ++i) {
     char dir[] = "/tmp/veltane-bench-XXXXXX";
@@ -125,23 +145,35 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     std::filesystem::remove_all(dir);
-    double ms = 0, share = 0;
+    double ms = 0;
     long hwm = 0;
     const char* at = std::strstr(out.c_str(), "startup_ms");
-    if (!at || std::sscanf(at, "startup_ms %lf hwm_kb %ld cpu_share %lf", &ms, &hwm, &share) != 3) {
+    if (!at || std::sscanf(at, "startup_ms %lf hwm_kb %ld", &ms, &hwm) != 2) {
       std::fprintf(stderr, "run %d failed (status %d): %s\n", i + 1, status, out.c_str());
       return 1;
     }
-    std::printf("run %d: first menu frame after %.0f ms, VmHWM %.1f MB, idle menu %.1f%% of a core\n", i + 1, ms,
-                double(hwm) / 1024.0, share * 100.0);
+    std::printf("run %d: first menu frame after %.0f ms, VmHWM %.1f MB\n", i + 1, ms, double(hwm) / 1024.0);
+    for (const char* line = std::strstr(out.c_str(), "idle "); line; line = std::strstr(line + 1, "idle ")) {
+      char name[32] = {};
+      double share = 0;
+      unsigned long long frames = 0;
+      if (std::sscanf(line, "idle %31s %lf %llu", name, &share, &frames) != 3) continue;
+      std::printf("  idle %s: %.1f%% of a core, %llu frames shown in 5 s\n", name, share * 100.0, frames);
+      auto& screen = idleScreens[name];
+      screen.first.push_back(share);
+      screen.second.push_back(double(frames));
+    }
     startup.push_back(ms);
-    cpu.push_back(share);
     hwmMax = std::max(hwmMax, hwm);
   }
   std::sort(startup.begin(), startup.end());
-  std::sort(cpu.begin(), cpu.end());
   std::printf("median start-up to the menu's first frame: %.0f ms (target < 1000 ms)\n", startup[startup.size() / 2]);
   std::printf("peak memory: %.1f MB (target < 150 MB)\n", double(hwmMax) / 1024.0);
-  std::printf("idle menu at 60 frames a second: %.1f%% of a core (median)\n", cpu[cpu.size() / 2] * 100.0);
+  for (auto& [name, screen] : idleScreens) {
+    std::sort(screen.first.begin(), screen.first.end());
+    std::sort(screen.second.begin(), screen.second.end());
+    std::printf("idle %s screen: median %.1f%% of a core, median %.0f frames shown in 5 s (target < 5%%, none)\n",
+                name.c_str(), screen.first[screen.first.size() / 2] * 100.0, screen.second[screen.second.size() / 2]);
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "framework/GLSurface.h"
 
+#include "framework/FrameScale_p.h"
+
 #include "framework/Application.h"
 #include "framework/Canvas.h"
 #include "framework/Exceptions.h"
@@ -78,8 +80,6 @@ class Framebuffer final {
     f->glDeleteTextures(1, &texture_);
     f->glDeleteRenderbuffers(1, &colour_);
     f->glDeleteRenderbuffers(1, &depthStencil_);
-    if (stretch_ != 0) f->glDeleteFramebuffers(1, &stretch_);
-    if (stretchTexture_ != 0) f->glDeleteTextures(1, &stretchTexture_);
   }
   Framebuffer(const Framebuffer&) = delete;
   Framebuffer& operator=(const Framebuffer&) = delete;
@@ -98,7 +98,9 @@ class Framebuffer final {
   // left, cut at the image's right and bottom, black where the frame does
   // not reach. Scaled, it is stretched over the whole image instead. GL
   // writes the pixels straight into the image in its layout, so showing a
-  // frame costs one read and no pass of ours over the pixels.
+  // frame costs one read and no pass of ours over the pixels. A stretch is
+  // read at the frame's own size and stretched smoothly on the CPU: GL's
+  // linear blit costs ten times as much on a software renderer.
   void ReadInto(QImage& image, bool scaled) {
     auto* f = context_->functions();
     auto* x = context_->extraFunctions();
@@ -109,15 +111,22 @@ class Framebuffer final {
       f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_);
       x->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    GLuint source = resolve_;
-    QSize from = size_;
-    if (scaled && image.size() != size_ && StretchBuffer(image.size())) {
-      f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_);
-      f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stretch_);
-      x->glBlitFramebuffer(0, 0, w, h, 0, 0, image.width(), image.height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
-      source = stretch_;
-      from = image.size();
+    if (scaled && image.size() != size_ && !image.isNull()) {
+      if (frame_.size() != size_ || frame_.format() != image.format()) frame_ = QImage(size_, image.format());
+      ReadPixels(frame_);
+      scaler_.Scale(frame_.constBits(), w, h, static_cast<std::size_t>(frame_.bytesPerLine()), image.bits(),
+                    image.width(), image.height(), static_cast<std::size_t>(image.bytesPerLine()));
+      return;
     }
+    ReadPixels(image);
+  }
+
+ private:
+  // The unscaled read of ReadInto.
+  void ReadPixels(QImage& image) {
+    auto* f = context_->functions();
+    const QSize from = size_;
+    const GLuint source = resolve_;
     const int cw = std::min(from.width(), image.width());
     const int ch = std::min(from.height(), image.height());
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
@@ -169,7 +178,6 @@ class Framebuffer final {
     }
   }
 
- private:
   Framebuffer(QOpenGLContext* context, QSize size) : context_(context), size_(size) {}
 
   bool Build(const GLSurface::Format& format) {
@@ -211,26 +219,6 @@ class Framebuffer final {
            (resolve_ == draw_ || CompleteAt(resolve_));
   }
 
-  // A scratch buffer of the window's size for stretched frames, made when
-  // first needed and again when the window's size changes.
-  bool StretchBuffer(QSize size) {
-    auto* f = context_->functions();
-    if (stretch_ != 0 && stretchSize_ == size) return true;
-    if (stretch_ == 0) {
-      f->glGenFramebuffers(1, &stretch_);
-      f->glGenTextures(1, &stretchTexture_);
-    }
-    f->glBindTexture(GL_TEXTURE_2D, stretchTexture_);
-    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    f->glBindTexture(GL_TEXTURE_2D, 0);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, stretch_);
-    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stretchTexture_, 0);
-    stretchSize_ = size;
-    return f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-
   bool CompleteAt(GLuint fbo) {
     auto* f = context_->functions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -246,9 +234,9 @@ class Framebuffer final {
   GLuint texture_ = 0;
   GLuint colour_ = 0;
   GLuint depthStencil_ = 0;
-  GLuint stretch_ = 0;
-  GLuint stretchTexture_ = 0;
-  QSize stretchSize_;
+  // The frame read at its own size before a stretch, and the stretcher.
+  QImage frame_;
+  FrameScaler scaler_;
   bool invert_ = context_->hasExtension("GL_MESA_pack_invert");
 };
 
@@ -278,6 +266,7 @@ struct GLSurface::Impl {
   QPointer<QObject> watch;
   bool onScreen = false;
   bool presentPending = false;
+  uint64_t framesShown = 0;
 
   // An on-screen surface whose canvas or window has gone.
   [[nodiscard]] bool Gone() const { return onScreen && !container; }
@@ -314,6 +303,7 @@ class PresentWindow final : public QWindow {
  protected:
   bool event(QEvent* e) override {
     if (e->type() == PresentEvent()) {
+      ++owner_->framesShown;
       owner_->Show();
       return true;
     }
@@ -542,6 +532,8 @@ bool GLSurface::IsCurrent() const noexcept {
 void GLSurface::DoneCurrent() {
   if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) ctx->doneCurrent();
 }
+
+uint64_t GLSurface::FramesShown() const noexcept { return impl_->framesShown; }
 
 void GLSurface::Present() {
   Impl& d = *impl_;

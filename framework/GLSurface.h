@@ -59,6 +59,10 @@ class GLSurface final {
   // for offscreen ones), on the event loop's next turn; calls made before
   // then are joined into one. Call after glFlush.
   void Present();
+  // Frames shown at the program's asking (Present), since the surface was
+  // made; calls joined into one count once, the window system's own
+  // repaints of the last frame not at all.
+  [[nodiscard]] uint64_t FramesShown() const noexcept;
 
   // The framebuffer's size in pixels; 0 x 0 once the surface has gone.
   [[nodiscard]] int Width() const;

@@ -1,4 +1,5 @@
 #include "framework/Picture.h"
+#include "framework/RegularFile.h"
 
 #include "framework/Exceptions.h"
 #include "framework/Picture_p.h"
@@ -8,11 +9,18 @@
 #include <QColor>
 #include <QImageReader>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace fw {
 
@@ -57,13 +65,13 @@ const char* ToolkitFormat(std::string_view format) {
 // takes; a file that claims more is refused before it is decoded.
 constexpr int kMaxSide = 16384;
 
-Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) {
-  const char* wanted = nullptr;
-  if (!format.empty()) {
-    wanted = ToolkitFormat(format);
-    if (!wanted) throw UnsupportedFormatException("Unknown picture format \"" + std::string(format) + "\"");
-  }
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
+namespace {
+
+// The image in a picture file's bytes (of the wanted format, or any);
+// a null image when they hold none, or claim a side longer than the
+// largest. Touches no state of the program: safe on any thread.
+QImage DecodeImage(std::string_view bytes, const char* wanted) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return {};
   // The size a file claims is checked before anything is decoded: a few
   // damaged bytes can claim millions of pixels.
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -71,9 +79,90 @@ Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) 
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, wanted);
   const QSize claimed = reader.size();
-  if (!claimed.isValid() || claimed.width() > kMaxSide || claimed.height() > kMaxSide) return nullptr;
+  if (!claimed.isValid() || claimed.width() > kMaxSide || claimed.height() > kMaxSide) return {};
   QImage image;
-  if (!reader.read(&image) || image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return nullptr;
+  if (!reader.read(&image) || image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return {};
+  return image;
+}
+
+const char* WantedFormat(std::string_view format) {
+  if (format.empty()) return nullptr;
+  const char* wanted = ToolkitFormat(format);
+  if (!wanted) throw UnsupportedFormatException("Unknown picture format \"" + std::string(format) + "\"");
+  return wanted;
+}
+
+// Pictures being decoded ahead, by path. Shared with the workers, which may
+// still hold it when the program ends.
+struct DecodingAhead {
+  struct Entry {
+    bool finished = false;
+    QImage image;
+  };
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::unordered_map<std::string, std::shared_ptr<Entry>> entries;
+};
+
+const std::shared_ptr<DecodingAhead>& Ahead() {
+  static const auto ahead = std::make_shared<DecodingAhead>();
+  return ahead;
+}
+
+}  // namespace
+
+Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) {
+  const char* wanted = WantedFormat(format);
+  QImage image = DecodeImage(bytes, wanted);
+  if (image.isNull()) return nullptr;
+  Impl decoded;
+  decoded.image = std::make_shared<QImage>(std::move(image));
+  return private_from_image(decoded);
+}
+
+void Picture::DecodeAhead(const std::string& nativePath, std::string_view format, uint64_t maxBytes) {
+  const char* wanted = WantedFormat(format);
+  std::shared_ptr<DecodingAhead> ahead = Ahead();
+  auto entry = std::make_shared<DecodingAhead::Entry>();
+  {
+    const std::lock_guard<std::mutex> lock(ahead->mutex);
+    if (!ahead->entries.emplace(nativePath, entry).second) return;
+  }
+  QThreadPool::globalInstance()->start([ahead, entry, nativePath, wanted, maxBytes] {
+    QImage image;
+    try {
+      image = DecodeImage(ReadRegularFile(nativePath, maxBytes), wanted);
+    } catch (...) {
+      // A file that cannot be read decodes to nothing; its reader finds out.
+      image = QImage();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(ahead->mutex);
+      entry->image = std::move(image);
+      entry->finished = true;
+    }
+    ahead->finished.notify_all();
+  });
+}
+
+Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
+  std::shared_ptr<DecodingAhead> ahead = Ahead();
+  std::unique_lock<std::mutex> lock(ahead->mutex);
+  const auto it = ahead->entries.find(nativePath);
+  if (it == ahead->entries.end()) return nullptr;
+  const std::shared_ptr<DecodingAhead::Entry> entry = it->second;
+  ahead->finished.wait(lock, [&entry] { return entry->finished; });
+  ahead->entries.erase(nativePath);
+  QImage image = std::move(entry->image);
+  lock.unlock();
+  if (image.isNull()) return nullptr;
+  Impl decoded;
+  decoded.image = std::make_shared<QImage>(std::move(image));
+  return private_from_image(decoded);
+}
+
+Ref<Picture> Picture::private_from_image(Impl& decoded) {
+  QImage image = std::move(*decoded.image);
   // The decoded image becomes the picture's own, converted where it lies;
   // neither picture is first made white only to be overwritten.
   Ref<Picture> picture(std::shared_ptr<Picture>(new Picture(Empty{})));

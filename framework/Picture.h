@@ -44,6 +44,19 @@ class Picture final : public Object {
   // a 32-bit picture without.
   [[nodiscard]] static Ref<Picture> FromData(std::string_view bytes,
                                              std::string_view format = {});
+  // Decoding ahead of need: the file at the native path is read and decoded
+  // on a worker thread (nothing else of the program runs there) for
+  // FromDecoded to pick up. A path asked for and not yet taken is not asked
+  // again. Only a regular file of at most maxBytes is read (a FIFO would
+  // hold the worker, and its reader, for ever). UnsupportedFormatException
+  // as for FromData.
+  static void DecodeAhead(const std::string& nativePath, std::string_view format = {},
+                          uint64_t maxBytes = 64u * 1024u * 1024u);
+  // The picture decoded ahead from that path, the same as FromData makes of
+  // the file's bytes; waits for the worker when it is not done yet. Nil when
+  // the path was not asked for, was taken already, or did not decode: the
+  // caller then reads the file itself and meets its failure there.
+  [[nodiscard]] static Ref<Picture> FromDecoded(const std::string& nativePath);
   // The bytes of a picture file of the picture as it draws. A PNG keeps the
   // transparency of the mask, or of the Transparent flag, as its alpha
   // channel, with the colours of transparent pixels kept as they are; a
@@ -102,6 +115,9 @@ class Picture final : public Object {
   // Without pixels: for a caller that sets the image itself.
   struct Empty {};
   explicit Picture(Empty);
+  // The picture of a decoded image (held in decoded.image), its alpha made
+  // the mask.
+  [[nodiscard]] static Ref<Picture> private_from_image(Impl& decoded);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -117,6 +117,10 @@ bool RBGLCanvas::BubbleEvent(const std::string& name, const fw::Ref<RBGLView>& v
   return ChildEvent(name, view, args);
 }
 
+uint64_t RBGLCanvas::FramesShown() const noexcept {
+  return private_context_ ? private_context_->FramesShown() : 0;
+}
+
 fw::Ref<RBGLPicture> RBGLCanvas::GetPicture() { return GetPicture(0, 0, kDefaultSize, kDefaultSize); }
 
 fw::Ref<RBGLPicture> RBGLCanvas::GetPicture(int64_t x, int64_t y, int64_t width, int64_t height) {

@@ -61,6 +61,9 @@ class RBGLCanvas : public fw::Canvas, public std::enable_shared_from_this<RBGLCa
   // The whole drawing area, or a rectangle of it, read back as a picture
   // (kDefaultSize, -10000, stands for the full width or height).
   [[nodiscard]] virtual fw::Ref<RBGLPicture> GetPicture();
+  // Frames the control has shown since it opened (0 before), not counting
+  // the window system's own repaints of the last one.
+  [[nodiscard]] uint64_t FramesShown() const noexcept;
   [[nodiscard]] virtual fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width, int64_t height);
 
   // A new drawing target over the whole context at each read (binds the

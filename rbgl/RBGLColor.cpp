@@ -63,6 +63,27 @@ void RBGLColor::Bind() const noexcept {
   gColorPending = true;
 }
 
+bool private_color_opaque() noexcept {
+  if (gColorPending) return gPendingColor.a == 255;
+  GLfloat colour[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  return colour[3] >= 1.0f;
+}
+
+bool private_transform_is_exact() noexcept {
+  GLfloat m[16], p[16];
+  GLint viewport[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  auto near = [](double a, double b) { return std::fabs(a - b) < 1e-4; };
+  // Model view: a translation only. Projection: an orthographic one whose
+  // scale is one pixel of the viewport per unit, y either way up.
+  return near(m[0], 1) && near(m[5], 1) && near(m[1], 0) && near(m[4], 0) && near(p[1], 0) && near(p[4], 0) &&
+         near(p[3], 0) && near(p[7], 0) && near(p[15], 1) && near(p[0] * viewport[2] / 2.0, 1) &&
+         near(std::fabs(p[5]) * viewport[3] / 2.0, 1);
+}
+
 void private_send_color() noexcept {
   if (!gColorPending) return;
   glColor4ubv(&gPendingColor.r);

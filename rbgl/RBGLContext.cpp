@@ -181,6 +181,8 @@ void RBGLContext::Enable(RBGLFeature feature, bool on) {
   }
 }
 
+uint64_t RBGLContext::FramesShown() const noexcept { return surface_ ? surface_->FramesShown() : 0; }
+
 void RBGLContext::Flush() {
   Bind();
   glFlush();

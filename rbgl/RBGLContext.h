@@ -97,6 +97,8 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   void Enable(RBGLFeature feature, bool on);
   // Binds, glFlush, and shows the frame.
   void Flush();
+  // Frames the surface has shown at Flush's asking.
+  [[nodiscard]] uint64_t FramesShown() const noexcept;
   // A read-back of the rectangle (x, y: GL window coordinates, origin at
   // the bottom left); -10000 for width or height means the context's.
   [[nodiscard]] fw::Ref<RBGLPicture> GetPicture(int64_t x, int64_t y, int64_t width = kDefaultSize,

@@ -714,7 +714,7 @@ void RBGLPicture::Bind() {
     minFilter = downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear) ? GL_LINEAR_MIPMAP_LINEAR
                                                                               : GL_NEAREST_MIPMAP_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  sampling_unmipmapped_ = false;
+  sampling_ = mipmapped_ ? private_sampling::Mipmapped : private_sampling::Plain;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(upscaling_));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapy_));
@@ -736,19 +736,21 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil()) return;
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
-  if (mipmapped_) {
+  const bool exact =
+      private_drawn_exactly(destWidth, destHeight, sourceWidth, sourceHeight, orientation, transformScale);
+  if (exact) {
+    private_sample(private_sampling::Exact);
+  } else {
     // Mipmaps only matter where the picture is drawn smaller than itself.
     const double shown = transformScale * std::min(sourceWidth > 0 ? std::fabs(destWidth) / sourceWidth : 0.0,
                                                    sourceHeight > 0 ? std::fabs(destHeight) / sourceHeight : 0.0);
-    const bool plain = shown >= 0.999;
-    if (plain != sampling_unmipmapped_) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                      plain ? static_cast<GLint>(downscaling_)
-                            : (downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear) ? GL_LINEAR_MIPMAP_LINEAR
-                                                                                             : GL_NEAREST_MIPMAP_LINEAR));
-      sampling_unmipmapped_ = plain;
-    }
+    private_sample(mipmapped_ && shown < 0.999 ? private_sampling::Mipmapped : private_sampling::Plain);
   }
+  // A picture without alpha in an opaque colour covers what lies under it:
+  // blending it would only cost time.
+  const bool opaque = !one_bit_transparency_ && exact && (format_ == kRGB || format_ == kLuminance) &&
+                      private_color_opaque() && glIsEnabled(GL_BLEND);
+  if (opaque) glDisable(GL_BLEND);
 
   const bool rotated = std::fabs(orientation) > 0.0001;
   if (rotated) {
@@ -762,8 +764,27 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (one_bit_transparency_) glDisable(GL_BLEND);
   const auto right = static_cast<float>(x + destWidth), bottom = static_cast<float>(y + destHeight);
   TexturedQuad(x, y, right, bottom, s0, t0, s1, t1);
-  if (one_bit_transparency_) glEnable(GL_BLEND);
+  if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
   if (rotated) glPopMatrix();
+}
+
+void RBGLPicture::private_sample(private_sampling sampling) {
+  if (sampling == sampling_) return;
+  const bool linear = downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear);
+  GLint minFilter = static_cast<GLint>(downscaling_), magFilter = static_cast<GLint>(upscaling_);
+  if (sampling == private_sampling::Mipmapped) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  if (sampling == private_sampling::Exact) minFilter = magFilter = GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+  sampling_ = sampling;
+}
+
+bool RBGLPicture::private_drawn_exactly(double destWidth, double destHeight, double sourceWidth, double sourceHeight,
+                                        double orientation, double transformScale) const {
+  return std::fabs(orientation) <= 0.0001 && transformScale == 1.0 && destWidth == sourceWidth &&
+         destHeight == sourceHeight &&
+         std::floor(sourceWidth) == sourceWidth && std::floor(sourceHeight) == sourceHeight &&
+         private_transform_is_exact();
 }
 
 private_draw_options RBGLPicture::private_read_draw_options(const std::vector<fw::Variant>& options) {
@@ -823,12 +844,20 @@ void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, doub
     if (ctx.IsNil()) return;
     fw::Ref<RBGLPicture> previous = ctx->Texture();
     ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+    // Tiles are drawn at the picture's own size: pixel for pixel when the
+    // transform keeps them so, else without mipmaps.
+    const bool exact = private_transform_is_exact();
+    private_sample(exact ? private_sampling::Exact : private_sampling::Plain);
+    const bool opaque = !one_bit_transparency_ && exact && (format_ == kRGB || format_ == kLuminance) &&
+                        private_color_opaque() && glIsEnabled(GL_BLEND);
+    if (opaque) glDisable(GL_BLEND);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     const auto s0 = static_cast<float>(offsetX / W), t0 = static_cast<float>(offsetY / H);
     const auto s1 = static_cast<float>(width / W + s0), t1 = static_cast<float>(height / H + t0);
     const auto right = static_cast<float>(x + width), bottom = static_cast<float>(y + height);
     TexturedQuad(x, y, right, bottom, s0, t0, s1, t1);
+    if (opaque) glEnable(GL_BLEND);
     // The picture's own wrap modes again: a later plain draw of it must
     // not sample its edges as repeated.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));

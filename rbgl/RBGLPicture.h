@@ -198,10 +198,18 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> ids_by_context_;
   fw::Ref<RBGLPicture> mask_;
   bool mipmapped_ = false;
-  // Whether the bound texture samples without its mipmaps right now: a
-  // quad drawn at its own size or larger looks the same either way, and
-  // the software renderer fills it much faster without them.
-  bool sampling_unmipmapped_ = false;
+  // How the bound texture samples right now. A quad drawn at its own size
+  // or larger looks the same without mipmaps; one drawn pixel for pixel,
+  // unturned, looks the same with nearest sampling. The software renderer
+  // fills either much faster.
+  enum class private_sampling : uint8_t { Mipmapped, Plain, Exact };
+  private_sampling sampling_ = private_sampling::Plain;
+  // Sets the texture's filters for that sampling when they differ.
+  void private_sample(private_sampling sampling);
+  // Whether a quad of that size from that part of the picture is drawn
+  // pixel for pixel under the current transform.
+  [[nodiscard]] bool private_drawn_exactly(double destWidth, double destHeight, double sourceWidth,
+                                           double sourceHeight, double orientation, double transformScale) const;
   fw::Ref<RBGLPicture> original_;
   fw::WeakRef<fw::Picture> original_picture_;
   bool padded_ = false;

@@ -50,5 +50,11 @@ void private_forget_current() noexcept;
 
 // Hands the colour last bound to GL; called right after each glBegin.
 void private_send_color() noexcept;
+// Whether the colour the next shape is drawn in (pending or already sent)
+// is fully opaque.
+[[nodiscard]] bool private_color_opaque() noexcept;
+// Whether the current transform draws a quad given in pixel units at one
+// pixel per unit, unturned and unmirrored (the projection included).
+[[nodiscard]] bool private_transform_is_exact() noexcept;
 
 }  // namespace RBGL

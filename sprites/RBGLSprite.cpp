@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -215,6 +217,32 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
     private_collider_->DrawInto(g, x, y);
   }
   private_is_colliding_ = false;
+}
+
+uint64_t RBGLSprite::MixLook(uint64_t look, uint64_t value) noexcept {
+  // One round of a 64-bit multiplicative mix: cheap, and a change of any
+  // bit of any field moves the whole fingerprint.
+  look ^= value + 0x9E3779B97F4A7C15ull + (look << 6) + (look >> 2);
+  look *= 0xFF51AFD7ED558CCDull;
+  return look ^ (look >> 33);
+}
+
+uint64_t RBGLSprite::MixLook(uint64_t look, double value) noexcept {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return MixLook(look, bits);
+}
+
+uint64_t RBGLSprite::Look() const {
+  uint64_t look = MixLook(uint64_t{0}, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(this)));
+  look = MixLook(look, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(private_image_.get())));
+  for (const double v : {ScreenX(), ScreenY(), Orientation, ScaleX, ScaleY, Opacity, private_offset_x_,
+                         private_offset_y_})
+    look = MixLook(look, v);
+  if (const std::optional<RBGL::RBGLColor>& c = private_blend_color_)
+    look = MixLook(look, static_cast<uint64_t>(c->Red()) << 24 | static_cast<uint64_t>(c->Green()) << 16 |
+                             static_cast<uint64_t>(c->Blue()) << 8 | static_cast<uint64_t>(c->Alpha()));
+  return look;
 }
 
 void RBGLSprite::MoveRight(double distance) {

@@ -126,6 +126,13 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // and scaled frame. Leaves g's Opacity and ForeColor as it set them, and
   // the GL matrix stack as it found it, also when a handler throws.
   virtual void DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y);
+  // A fingerprint of everything DrawInto draws from. The view draws a frame
+  // only when some sprite's look (or its own) changed since the last one it
+  // drew, so a subclass whose PaintUnder or PaintOver draws from fields of
+  // its own mixes them in with MixLook.
+  [[nodiscard]] virtual uint64_t Look() const;
+  [[nodiscard]] static uint64_t MixLook(uint64_t look, uint64_t value) noexcept;
+  [[nodiscard]] static uint64_t MixLook(uint64_t look, double value) noexcept;
 
   // Placement. relativeTo nil is absolute.
   virtual void MoveRight(double distance);

@@ -15,6 +15,7 @@
 #include "framework/System.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace RBGLSprites {
@@ -168,8 +169,17 @@ void RBGLSpriteView::Remove(const fw::Ref<RBGLSprite>& sprite) {
   if (sprite->View().get() == this) sprite->SetView(nullptr);
 }
 
+void RBGLSpriteView::Invalidate(bool erase) {
+  if (Running()) {
+    private_redraw_asked_ = true;
+    return;
+  }
+  RBGL::RBGLView::Invalidate(erase);
+}
+
 void RBGLSpriteView::Run() {
   if (Running()) return;
+  private_drawn_ = false;
   private_last_update_ = fw::System::Microseconds();
   if (!private_timer_) private_timer_ = private_sprite_timer::Create(Self());
   private_timer_->Run();
@@ -315,7 +325,30 @@ void RBGLSpriteView::Update(double dt) {
   const std::size_t stepped = private_step_sprites(dt);
   private_collision_pass(stepped, mainView);
   private_resort();
-  Refresh(true);
+  // Child views and the collision marks draw from state the step does not
+  // see: a view with them draws every frame.
+  const bool always = ViewCount() > 0 || DebugCollisions;
+  const uint64_t look = private_look();
+  if (always || !private_drawn_ || private_redraw_asked_ || look != private_drawn_look_) {
+    private_drawn_ = true;
+    private_redraw_asked_ = false;
+    private_drawn_look_ = look;
+    Refresh(true);
+  }
+}
+
+uint64_t RBGLSpriteView::private_look() const {
+  uint64_t look = 0;
+  for (const int64_t v : {Left(), Top(), Width(), Height(), static_cast<int64_t>(Visible()), TileWidth, TileHeight,
+                          static_cast<int64_t>(private_sorted_sprites_.size())})
+    look = RBGLSprite::MixLook(look, static_cast<uint64_t>(v));
+  look = RBGLSprite::MixLook(look, ScrollX);
+  look = RBGLSprite::MixLook(look, ScrollY);
+  look = RBGLSprite::MixLook(look, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(Backdrop().get())));
+  look = RBGLSprite::MixLook(look, static_cast<uint64_t>(StretchBackdrop()));
+  for (const fw::Ref<RBGLSprite>& s : private_sorted_sprites_)
+    if (s->View().get() == this) look = RBGLSprite::MixLook(look, s->Look());
+  return look;
 }
 
 // The click (when ClickToStop) or Command-Q that stops a running view.
@@ -344,6 +377,7 @@ void RBGLSpriteView::private_raise_frame_events(double dt, bool mainView) {
     NextFrame(dt);
   }
   private_timers_.Step(dt, [this, mainView](const fw::Variant& tag) {
+    private_redraw_asked_ = true;
     return mainView ? private_bubble("Action", {tag}) : Action(tag);
   });
 }
@@ -399,34 +433,80 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
     it->sprites.push_back(std::move(member));
   }
   // A sprite without a shape of its own is always asked: a subclass may
-  // decide its collisions some other way.
-  auto meet = [](const Member& a, const Member& b) {
-    if (!a.shaped || !b.shaped) return true;
-    return a.placed && b.placed && RBGLSpriteCollider::private_boxes_overlap(a.bounds, b.bounds);
+  // decide its collisions some other way. Shaped sprites are only asked of
+  // pairs whose placed bounds meet, found by a sweep along x over the
+  // bounds; the pairs are then asked in the order a test of every pair
+  // would take: unlike groups first (higher group, then higher member
+  // first), then the pairs inside the shared negative group.
+  struct Pair {
+    uint32_t first_group, second_group, first, second;
   };
-
-  std::vector<fw::Variant> collisions;
-  const auto keys = static_cast<int64_t>(groups.size());
-  for (int64_t x = keys - 1; x >= 0; --x) {
-    const auto& mx = groups[static_cast<size_t>(x)].sprites;
-    for (int64_t y = x - 1; y >= 0; --y) {
-      const auto& my = groups[static_cast<size_t>(y)].sprites;
-      for (auto a = mx.rbegin(); a != mx.rend(); ++a)
-        for (auto b = my.rbegin(); b != my.rend(); ++b)
-          if (meet(*a, *b)) private_collide(a->sprite, b->sprite, mainView, collisions);
+  std::vector<Pair> pairs;
+  struct Entry {
+    const private_box_2d* bounds;
+    uint32_t group, member;
+  };
+  std::vector<Entry> swept;
+  std::vector<Entry> unshaped;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto& members = groups[g].sprites;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const Member& member = members[m];
+      const Entry entry{&member.bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
+      if (!member.shaped) {
+        unshaped.push_back(entry);
+      } else if (member.placed) {
+        const private_box_2d& b = member.bounds;
+        // Bounds with a not-a-number meet nothing.
+        if (b.left <= b.right && b.top <= b.bottom) swept.push_back(entry);
+      }
     }
   }
-  for (const Members& m : groups) {
-    if (m.key != -1) continue;
-    // In list order: the member list holds them reversed.
-    const auto count = static_cast<int64_t>(m.sprites.size());
-    for (int64_t i = count - 1; i > 0; --i)
-      for (int64_t j = i - 1; j >= 0; --j) {
-        const Member& a = m.sprites[static_cast<size_t>(i)];
-        const Member& b = m.sprites[static_cast<size_t>(j)];
-        if (meet(a, b)) private_collide(a.sprite, b.sprite, mainView, collisions);
-      }
+  // Whether the pair is one the group rule tests, put in asking order.
+  auto add = [&](const Entry& a, const Entry& b) {
+    const bool shared = a.group == b.group;
+    if (shared && groups[a.group].key != -1) return;
+    const bool aFirst = a.group != b.group ? a.group > b.group : a.member > b.member;
+    const Entry& x = aFirst ? a : b;
+    const Entry& y = aFirst ? b : a;
+    pairs.push_back({x.group, y.group, x.member, y.member});
+  };
+  std::sort(swept.begin(), swept.end(),
+            [](const Entry& a, const Entry& b) { return a.bounds->left < b.bounds->left; });
+  for (std::size_t i = 0; i < swept.size(); ++i) {
+    const private_box_2d& a = *swept[i].bounds;
+    for (std::size_t j = i + 1; j < swept.size() && swept[j].bounds->left <= a.right; ++j) {
+      const private_box_2d& b = *swept[j].bounds;
+      if (a.top <= b.bottom && b.top <= a.bottom) add(swept[i], swept[j]);
+    }
   }
+  for (std::size_t u = 0; u < unshaped.size(); ++u) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const auto& members = groups[g].sprites;
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        const Entry other{&members[m].bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
+        if (other.group == unshaped[u].group && other.member == unshaped[u].member) continue;
+        // A pair of two unshaped sprites is added once, from its first.
+        if (!members[m].shaped && (other.group < unshaped[u].group ||
+                                   (other.group == unshaped[u].group && other.member < unshaped[u].member)))
+          continue;
+        add(unshaped[u], other);
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    const bool aShared = a.first_group == a.second_group, bShared = b.first_group == b.second_group;
+    if (aShared != bShared) return bShared;
+    if (a.first_group != b.first_group) return a.first_group > b.first_group;
+    if (a.second_group != b.second_group) return a.second_group > b.second_group;
+    if (a.first != b.first) return a.first > b.first;
+    return a.second > b.second;
+  });
+
+  std::vector<fw::Variant> collisions;
+  for (const Pair& p : pairs)
+    private_collide(groups[p.first_group].sprites[p.first].sprite, groups[p.second_group].sprites[p.second].sprite,
+                    mainView, collisions);
 
   if (mainView) private_bubble("Collisions", {fw::Variant(std::move(collisions))});
 }

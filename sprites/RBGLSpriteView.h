@@ -5,6 +5,13 @@
 // engine's shared frame clock, which calls Update(-1) once per frame; Update
 // is the whole frame: stop keys, measured time step, NextFrame, view timers,
 // each sprite's step, the collision pass, the re-sort and the redraw. The
+// redraw happens only when the frame would differ from the last one drawn:
+// a sprite's look changed (it moved, turned, animated, came or went), the
+// view's own placement, scroll or backdrop changed, a view timer ran out,
+// or someone asked through Invalidate. The window system's own repaints
+// (shown, exposed, resized) reach the canvas directly. Stepping goes on
+// every frame either way, so game logic and timers never wait on drawing.
+// The
 // collision pass places every shape once, when it begins, and asks
 // CollidingWith only of pairs whose placed shapes have bounds that meet (a
 // sprite without a shape is always asked).
@@ -107,6 +114,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // Detaches the sprite when it belongs to this view. Nil raises
   // NilObjectException.
   virtual void Remove(const fw::Ref<RBGLSprite>& sprite);
+  // While the view runs: the frame step draws at its end even when nothing
+  // it can see changed (for painting that draws from state of its own).
+  // Otherwise the canvas control's Invalidate, as for any view.
+  void Invalidate(bool erase) override;
   // Starts and stops the frame clock. Run resets the step's reference point,
   // so a paused view does not jump.
   virtual void Run();
@@ -185,8 +196,15 @@ class RBGLSpriteView : public RBGL::RBGLView {
   std::size_t private_step_sprites(double dt);
   void private_collision_pass(std::size_t stepped, bool mainView);
   void private_resort();
+  // A fingerprint of what the painting draws from, beyond its handlers.
+  [[nodiscard]] uint64_t private_look() const;
 
   bool private_attaching_ = false;
+  // The fingerprint of the last frame the step drew, and whether one was
+  // drawn since Run; a redraw asked for by Invalidate or a view timer.
+  uint64_t private_drawn_look_ = 0;
+  bool private_drawn_ = false;
+  bool private_redraw_asked_ = false;
   fw::Ref<fw::Picture> private_backdrop_;
   bool private_in_paint_event_ = false;
   double private_last_update_ = 0.0;

@@ -30,8 +30,12 @@ void SpritePage::FadeBackground(const fw::Ref<fw::Picture>& picture) {
 }
 
 void SpritePage::Event_NextFrame(double dt) {
-  // The fade counts frame time only while the page is on screen.
-  if (Window()) private_background_fade_ = private_background_fade_ - dt;
+  // The fade counts frame time only while the page is on screen. Every
+  // frame of it differs from the last, the one that ends it too.
+  if (Window()) {
+    if (private_background_fade_ > 0.0 && private_background_) Invalidate(true);
+    private_background_fade_ = private_background_fade_ - dt;
+  }
   NextFrame(dt);
 }
 

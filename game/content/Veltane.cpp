@@ -89,6 +89,9 @@ fw::Ref<fw::FolderItem> Resource(std::string_view path) {
 }
 
 fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png) {
+  // Decoded ahead by the loading screen: the pixels may be ready. One that
+  // could not be decoded there is read here again, to say why.
+  if (fw::Ref<fw::Picture> ready = fw::Picture::FromDecoded(file->NativePath())) return ready;
   std::string bytes;
   std::exception_ptr cause;
   try {
@@ -139,6 +142,16 @@ fw::Ref<fw::Sound> LoadSound(const std::string& path) {
   if (file && file->Exists() && !file->IsFolder()) sound = fw::Sound::Open(file);
   m.resources[path] = CacheEntry{nullptr, sound};
   return sound;
+}
+
+void DecodeAhead(const std::string& path) {
+  if (!EndsWithNoCase(path, ".jpg") && !EndsWithNoCase(path, ".png")) return;
+  if (State().resources.count(path)) return;
+  fw::Ref<fw::FolderItem> file = Resource(path);
+  if (!file || !file->Exists() || file->IsFolder()) return;
+  fw::Picture::DecodeAhead(file->NativePath(),
+                           EndsWithNoCase(file->Name(), ".png") ? fw::Picture::FormatPNG : std::string_view{},
+                           kMaxPictureBytes);
 }
 
 void Preload(const std::string& path) {

@@ -67,6 +67,9 @@ inline constexpr uint64_t kMaxScriptBytes = 4u * 1024u * 1024u;
 // name; a missing folder raises fw::NilObjectException, a broken font the
 // drawing library's error); anything else nothing.
 void Preload(const std::string& path);
+// Starts decoding a ".jpg"/".png" picture not loaded yet on a worker thread,
+// so that its Preload finds the pixels ready; anything else, nothing.
+void DecodeAhead(const std::string& path);
 // Writes the error's message to the debug log and goes on: the bug loader
 // hands it the attack patterns it does not know, which are then ignored.
 void Log(const Error& error);

@@ -256,6 +256,9 @@ void GameScreen::EndLevel() {
 
 void GameScreen::Event_GameFrame(double dt) {
   ShowPauseMenu(mPaused);
+  // The display, the texts and the effects change with the frame time; a
+  // paused game holds still until something on it moves.
+  if (!mPaused) Invalidate(true);
   if (!level) return;
   if (level->startText->Started() && !level->startText->Finished()) {
     level->startText->Update(dt);

@@ -22,6 +22,9 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+#include <string>
+
 namespace Veltane {
 
 namespace {
@@ -97,6 +100,10 @@ void Button::Event_NextFrame(double) {
     private_up = true;
     private_clicked = false;
   }
+}
+
+uint64_t Button::Look() const {
+  return MixLook(RBGLSprite::Look(), static_cast<uint64_t>(std::hash<std::string>{}(Text)));
 }
 
 void Button::Event_PaintOver(const fw::Ref<RBGL::RBGLGraphics>& g) {

@@ -38,6 +38,8 @@ class Button final : public RBGLSprites::RBGLSprite {
   // The frame step and the caption (the sprite's NextFrame and PaintOver).
   void Event_NextFrame(double dt);
   void Event_PaintOver(const fw::Ref<RBGL::RBGLGraphics>& g);
+  // The caption is drawn too.
+  [[nodiscard]] uint64_t Look() const override;
 
  private:
   // The tests look at the pressed state.

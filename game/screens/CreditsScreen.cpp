@@ -58,6 +58,8 @@ void CreditsScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
 void CreditsScreen::OnNextFrame(double dt) {
   const fw::Ref<CreditsScreen> self(std::static_pointer_cast<CreditsScreen>(shared_from_this()));
   offset -= dt * scrollspeed;
+  // The lines scroll on every frame.
+  Invalidate(true);
   const double t = RunTime;
   const double f = fadeoutTime();
   if (t <= f) return;

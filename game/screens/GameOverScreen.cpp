@@ -29,6 +29,8 @@ double GameOverScreen::private_Opacity(double t) {
 }
 
 void GameOverScreen::OnNextFrame(double) {
+  // The caption fades in and out with the frame time.
+  if (RunTime <= 6.0) Invalidate(true);
   const fw::Ref<GameOverScreen> self(std::static_pointer_cast<GameOverScreen>(shared_from_this()));
   if (Score->IsHighScore() && !HasRequestedHighScore) {
     // Flagged first: frames that run while the window is open must not

@@ -11,6 +11,7 @@
 
 #include "core/XMLData.h"
 
+#include "framework/System.h"
 #include "framework/Variant.h"
 
 namespace Veltane {
@@ -34,6 +35,8 @@ void LoadingScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
   if (!data.GetBoolean("skip", false)) {
     files = data.GetRawStrings("file/@path");
     Shuffle(files);
+    // The workers decode the pictures in the order the frames will want them.
+    for (const std::string& file : files) DecodeAhead(file);
   }
   loaded = 0;
   SetCursor(nullptr);
@@ -41,8 +44,16 @@ void LoadingScreen::OnCustomLoad(const fw::Ref<fw::XmlNode>& node) {
 
 void LoadingScreen::OnNextFrame(double) {
   if (loaded < static_cast<int64_t>(files.size())) {
-    Preload(files[static_cast<std::size_t>(loaded)]);
-    ++loaded;
+    // As many files as fit in the frame's share of loading time, at least
+    // one: one file a frame would take seconds for a few hundred small ones.
+    const double started = fw::System::Microseconds();
+    do {
+      Preload(files[static_cast<std::size_t>(loaded)]);
+      ++loaded;
+    } while (loaded < static_cast<int64_t>(files.size()) &&
+             fw::System::Microseconds() - started < kFrameLoadMicroseconds);
+    // The bar follows the files done.
+    Invalidate(true);
     return;
   }
   // The page switch hides and stops this screen, so this runs once.

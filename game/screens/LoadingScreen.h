@@ -1,8 +1,11 @@
 #pragma once
 // The first page of the game: it preloads the files its entry of the
-// screens script lists, exactly one per frame and in a random order, while
-// a loading bar fills from the left; on the first frame with nothing left
-// it makes a new "menu" screen the surface's page. It shows no pointer.
+// screens script lists in a random order, as many a frame as fit in a share
+// of the frame's time (at least one), while a loading bar fills from the
+// left with the files done. Its pictures are decoded on worker threads
+// from the start, in the order the frames take them. On the first frame
+// with nothing left it makes a new "menu" screen the surface's page. It
+// shows no pointer.
 // A bar picture that cannot be found draws no bar; the loading goes on.
 
 #include "game/screens/VeltaneScreen.h"
@@ -33,6 +36,9 @@ class LoadingScreen final : public VeltaneScreen {
   void OnCustomLoad(const fw::Ref<fw::XmlNode>& node);
   void OnNextFrame(double dt);
   void OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g);
+
+  // The loading time a frame takes before it shows the progress.
+  static constexpr double kFrameLoadMicroseconds = 20000.0;
 
   std::vector<std::string> files;
   int64_t loaded = 0;

@@ -6,13 +6,17 @@
 #include <GL/gl.h>
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -240,6 +244,88 @@ TEST(GLSurface, ThePointerReachesTheCanvasUnderTheShownFrame) {
   EXPECT_TRUE(send([&] { motion(display, -1, outside.x(), outside.y(), 0); }, "Exit"));
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "Enter");
+}
+
+// Hard edges and smooth shading, drawn into the current framebuffer of
+// 80 x 60 pixels.
+void DrawStretchPattern() {
+  ClearTo(0.1f, 0.2f, 0.9f);
+  glEnable(GL_SCISSOR_TEST);
+  const float colours[][3] = {{1, 1, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {0, 0, 0}};
+  for (int i = 0; i < 5; ++i) {
+    glScissor(3 + 15 * i, 5 + 9 * i, 11, 7 + 3 * i);
+    ClearTo(colours[i][0], colours[i][1], colours[i][2]);
+  }
+  // A one-pixel grid in the lower right.
+  for (int k = 0; k < 8; ++k) {
+    glScissor(50 + 3 * k, 0, 1, 20);
+    ClearTo(1, 1, 1);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glFlush();
+}
+
+// A canvas magnified 1.6 times shows its frame stretched smoothly: the same
+// picture, to within a few levels on every pixel, as GL's own linear
+// filtering makes of it.
+TEST(GLSurface, AMagnifiedCanvasShowsItsFrameSmoothlyStretched) {
+  // What GL's linear blit makes of the pattern, 128 x 96.
+  auto offscreen = fw::GLSurface::Offscreen(80, 60, {});
+  ASSERT_TRUE(offscreen->MakeCurrent());
+  DrawStretchPattern();
+  QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
+  GLint source = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &source);
+  GLuint target = 0, texture = 0;
+  gl->glGenTextures(1, &texture);
+  gl->glBindTexture(GL_TEXTURE_2D, texture);
+  gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 128, 96, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl->glGenFramebuffers(1, &target);
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+  gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(source));
+  gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  gl->glBlitFramebuffer(0, 0, 80, 60, 0, 0, 128, 96, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+  std::vector<uint8_t> reference(128 * 96 * 4);
+  glReadPixels(0, 0, 128, 96, GL_RGBA, GL_UNSIGNED_BYTE, reference.data());
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(source));
+  gl->glDeleteFramebuffers(1, &target);
+  gl->glDeleteTextures(1, &texture);
+
+  auto window = fw::New<fw::Window>();
+  window->SetSize(200, 140);
+  auto canvas = fw::New<fw::Canvas>(window);
+  canvas->SetDisplayScale(1.6);
+  canvas->SetBounds(10, 10, 80, 60);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  window->NativeWidget()->move(screen.right() - 210, screen.bottom() - 150);
+  window->Show();
+  window->NativeWidget()->raise();
+  fw::Application::DoEvents(50);
+  auto s = fw::GLSurface::OnCanvas(canvas, {});
+  ASSERT_TRUE(s->MakeCurrent());
+  EXPECT_EQ(s->Width(), 80);
+  DrawStretchPattern();
+  s->Present();
+
+  // The worst difference of any channel of any pixel from the reference.
+  auto worst = [&] {
+    const QPoint at = canvas->NativeWidget()->mapToGlobal(QPoint(0, 0));
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 128, 96).toImage();
+    if (shot.width() != 128 || shot.height() != 96) return 255;
+    int most = 0;
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const QRgb c = shot.pixel(x, y);
+        const uint8_t* r = &reference[static_cast<std::size_t>((95 - y) * 128 + x) * 4];
+        most = std::max({most, std::abs(qRed(c) - r[0]), std::abs(qGreen(c) - r[1]), std::abs(qBlue(c) - r[2])});
+      }
+    return most;
+  };
+  int difference = 255;
+  fw::Application::RunUntil([&] { return (difference = worst()) <= 3; }, 10000);
+  EXPECT_LE(difference, 3);
 }
 
 TEST(GLSurface, WindowSurfaceFollowsTheWindowsSize) {

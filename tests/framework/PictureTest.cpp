@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -162,6 +166,52 @@ TEST(Picture, PNGDataKeepsPixelsAndMask) {
   EXPECT_EQ(back->Mask(false)->Pixel(0, 0).Red(), 255);
   EXPECT_EQ(back->Mask(false)->Pixel(1, 0).Red(), 0);
 }
+
+// Pictures decoded ahead on a worker come back as FromData makes them from
+// the file's bytes, mask included, each once; a path not asked for, one
+// taken already, and a file that does not decode give nil, so the caller
+// reads the file itself.
+TEST(Picture, DecodedAheadPicturesMatchTheFileAndAreTakenOnce) {
+  const std::string dir = ::testing::TempDir();
+  fw::Picture masked(5, 3, 32);
+  masked.SetPixel(1, 1, fw::Color::RGB(200, 100, 50));
+  masked.Mask(true)->SetPixel(2, 2, fw::Color::RGB(128, 128, 128));
+  const std::string png = masked.GetData(fw::Picture::FormatPNG);
+  const std::string good = dir + "/ahead-good.png", broken = dir + "/ahead-broken.png";
+  std::ofstream(good, std::ios::binary) << png;
+  std::ofstream(broken, std::ios::binary) << png.substr(0, 20);
+  fw::Picture::DecodeAhead(good, fw::Picture::FormatPNG);
+  fw::Picture::DecodeAhead(good, fw::Picture::FormatPNG);  // asked twice, decoded once
+  fw::Picture::DecodeAhead(broken, fw::Picture::FormatPNG);
+  auto ahead = fw::Picture::FromDecoded(good);
+  ASSERT_FALSE(ahead.IsNil());
+  ExpectSamePicture(*fw::Picture::FromData(png), *ahead);
+  EXPECT_TRUE(fw::Picture::FromDecoded(good).IsNil());
+  EXPECT_TRUE(fw::Picture::FromDecoded(broken).IsNil());
+  EXPECT_TRUE(fw::Picture::FromDecoded(dir + "/never-asked.png").IsNil());
+  EXPECT_THROW(fw::Picture::DecodeAhead(good, "tiff-of-sorts"), fw::UnsupportedFormatException);
+  std::remove(good.c_str());
+  std::remove(broken.c_str());
+}
+
+// Only a regular file of sane size is read ahead: a FIFO would hold the
+// worker, and the loading screen waiting for it, for ever; a file over the
+// bound is not read. Both give nil, and the caller's own read says why.
+TEST(Picture, DecodingAheadReadsOnlyRegularFilesOfSaneSize) {
+  const std::string dir = ::testing::TempDir();
+  const std::string fifo = dir + "/ahead-fifo.png", large = dir + "/ahead-large.png";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fw::Picture masked(5, 3, 32);
+  std::ofstream(large, std::ios::binary) << masked.GetData(fw::Picture::FormatPNG);
+  fw::Picture::DecodeAhead(fifo, fw::Picture::FormatPNG);
+  fw::Picture::DecodeAhead(large, fw::Picture::FormatPNG, 16);
+  EXPECT_TRUE(fw::Picture::FromDecoded(fifo).IsNil());
+  EXPECT_TRUE(fw::Picture::FromDecoded(large).IsNil());
+  std::remove(fifo.c_str());
+  std::remove(large.c_str());
+}
+
 
 // A mask read from a file holds one grey byte a pixel. It draws, writes,
 // copies and is replaced as a 32-bit mask of the same greys would.

@@ -179,14 +179,20 @@ TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {
   EXPECT_EQ(min, GL_NEAREST);
 }
 
-// Drawn at its own size or larger a mipmapped picture samples its full
-// picture only (it looks the same and fills faster); drawn smaller, by its
-// size or by the caller's transform, it samples its mipmaps again.
+// A 16 x 16 picture without alpha, with mipmaps.
+fw::Ref<RBGLPicture> OpaqueSquare() {
+  return fw::New<RBGLPicture>(rbgltest::SolidPicture(16, 16, fw::Color(0x336699)), RBGLPicture::kRGB,
+                              RBGLPicture::DefaultOptions());
+}
+
+// Drawn larger than itself a mipmapped picture samples its full picture
+// only, and drawn pixel for pixel it samples the nearest pixel (each looks
+// the same and fills faster); drawn smaller, by its size or by the caller's
+// transform, it samples its mipmaps again. Turned, it keeps its smoothing.
 TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
   auto ctx = rbgltest::ClearedOffscreen(64, 64);
   auto g = ctx->Graphics();
-  auto pic = fw::New<RBGLPicture>(rbgltest::SolidPicture(16, 16, fw::Color(0x336699)), RBGLPicture::kRGB,
-                                  RBGLPicture::DefaultOptions());
+  auto pic = OpaqueSquare();
   ASSERT_TRUE(pic->Mipmapped());
   auto minFilter = [] {
     GLint min = 0;
@@ -197,9 +203,9 @@ TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
     double destWidth, destHeight, transformScale;
     GLint expected;
   };
-  for (const Case& c : {Case{16, 16, 1.0, GL_LINEAR}, Case{32, 20, 1.0, GL_LINEAR},
+  for (const Case& c : {Case{16, 16, 1.0, GL_NEAREST}, Case{32, 20, 1.0, GL_LINEAR},
                         Case{8, 16, 1.0, GL_LINEAR_MIPMAP_LINEAR}, Case{16, 16, 0.5, GL_LINEAR_MIPMAP_LINEAR},
-                        Case{32, 32, 0.5, GL_LINEAR}, Case{16, 16, 1.0, GL_LINEAR}}) {
+                        Case{32, 32, 0.5, GL_LINEAR}, Case{16, 16, 1.0, GL_NEAREST}}) {
     RBGL::private_draw_options o;
     o.dest_width = c.destWidth;
     o.dest_height = c.destHeight;
@@ -207,6 +213,35 @@ TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
     RBGL::RBGLGraphicsTestPeer::private_draw_picture(*g, pic, 0, 0, o);
     EXPECT_EQ(minFilter(), c.expected) << c.destWidth << " x " << c.destHeight << " at " << c.transformScale;
   }
+  glPushMatrix();
+  glRotatef(30.0f, 0, 0, 1);
+  g->DrawPicture(pic, 0, 0);
+  glPopMatrix();
+  EXPECT_EQ(minFilter(), GL_LINEAR);
+  GLint mag = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+  EXPECT_EQ(mag, GL_LINEAR);
+}
+
+// An opaque picture drawn pixel for pixel in an opaque colour replaces what
+// lies under it without blending, and leaves blending on for what follows;
+// at a lower opacity it still blends.
+TEST(RBGLPictureTexture, AnOpaquePictureDrawnPixelForPixelCoversWithoutBlending) {
+  auto ctx = rbgltest::ClearedOffscreen(64, 64);
+  auto g = ctx->Graphics();
+  auto pic = OpaqueSquare();
+  ASSERT_TRUE(glIsEnabled(GL_BLEND));
+  // Both squares lie across the middle rows, whichever way up they read.
+  g->DrawPicture(pic, 4, 24);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  g->SetOpacity(0.5);
+  g->DrawPicture(pic, 40, 24);
+  const auto frame = ctx->GetPicture(0, 0, 64, 64)->ToPicture();
+  const fw::Color covered = frame->Pixel(10, 31);
+  EXPECT_EQ(covered.Red(), 0x33);
+  EXPECT_EQ(covered.Blue(), 0x99);
+  const fw::Color half = frame->Pixel(46, 31);
+  EXPECT_NEAR(half.Blue(), 0x99 / 2, 3);
 }
 
 TEST(RBGLPictureConversion, SecondConversionSharesDataAndTextures) {

@@ -323,6 +323,31 @@ TEST_F(SpriteViewTest, EveryPairOfCompatibleGroupsIsTestedOnce) {
   EXPECT_FALSE(pairs.contains({"P1", "Q1"}));
 }
 
+// Only pairs whose placed shapes may meet are asked, but in the order a test
+// of every pair takes: unlike groups first (the group used last in the list
+// first, its members from the list's start), then the shared negative group;
+// a sprite without a shape is asked of every pair its groups allow.
+TEST_F(SpriteViewTest, PairsThatMayMeetAreAskedInTheOrderOfEveryPair) {
+  auto square = fw::New<fw::Picture>(16, 16);
+  auto shaped = [&](const std::string& name, int64_t group, double x, double y) {
+    auto s = Add(name, 0, group);
+    s->SetImage(square);
+    s->X = x;
+    s->Y = y;
+  };
+  shaped("A", 1, 0, 0);
+  shaped("B", 2, 4, 4);       // meets A and G
+  shaped("C", -1, 200, 0);
+  shaped("D", 2, 204, 4);     // meets C and E
+  shaped("E", -2, 208, 8);    // meets C and D
+  Add("F", 0, 1);             // no shape: asked of every pair its group allows
+  shaped("G", 3, 2, 2);       // meets A and B
+  shaped("H", 1, 500, 500);   // meets nothing
+  view->Update(0.1);
+  EXPECT_EQ(Only("test"), (Log{"test D,C", "test D,E", "test B,G", "test B,A", "test B,F", "test D,F",
+                               "test C,F", "test E,F", "test G,A", "test G,F", "test C,E"}));
+}
+
 TEST_F(SpriteViewTest, AHandlerThatDropsTheViewAndItsSpritesCannotFreeThemUnderTheStep) {
   auto a = Add("A", 0, 1);
   Add("B", 0, 2);

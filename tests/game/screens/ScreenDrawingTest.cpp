@@ -9,6 +9,8 @@
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Application.h"
+#include "framework/ScopeGuard.h"
+#include "framework/System.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,10 @@ class ScreenDrawing : public ScreensTest::ScreensFixture {
                      <loading-bar path="pictures/bar.png" x="300" y="400"/>
                      <file path="a.txt"/><file path="b.txt"/></screen>
                    <screen><name>game over</name></screen>
-                   <screen><name>other</name><backdrop path="pictures/green.png"/></screen>)");
+                   <screen><name>other</name><backdrop path="pictures/green.png"/></screen>
+                   <screen><name>menu</name><backdrop path="pictures/blue.png"/>
+                     <image path="pictures/red.png" x="0" y="300"/>
+                     <button x="400" y="200"/><button x="400" y="260"/></screen>)");
     MakeSurface();
     window->Show();
     fw::Application::DoEvents(50);
@@ -88,6 +93,10 @@ TEST_F(ScreenDrawing, APageSwitchFadesTheOldBackdropOutOverOneSecond) {
 }
 
 TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
+  // Each file takes longer than a frame's share of loading time.
+  double now = 0;
+  fw::System::SetClock([&] { return now += 25000; });
+  const fw::ScopeExit clock([] { fw::System::SetClock(nullptr); });
   auto loading = Veltane::Screens::LoadScreen("loading");
   surface->SetPage(loading);
   EXPECT_TRUE(Near(Pixel(305, 405), {0, 0, 255, 255}));
@@ -108,6 +117,44 @@ TEST_F(ScreenDrawing, TheGameOverVeilDarkensByItsOpacity) {
   EXPECT_NEAR(veiled[2], 255 * 0.625, 6);
   over->RunTime = 3.0;  // full: black at 0.75
   EXPECT_NEAR(Pixel(700, 550)[2], 255 * 0.25, 6);
+}
+
+// Frames are drawn and shown only when something on the screen changed:
+// an idle menu costs its frame steps and nothing more, while anything that
+// moves is shown on every step.
+TEST_F(ScreenDrawing, AnIdleMenuShowsNoFramesAfterItsFirstAndAMovingSpriteEveryFrame) {
+  auto menu = Veltane::Screens::LoadScreen("menu");
+  surface->SetPage(menu);
+  // The frame clock is stepped by hand, 60 steps a second.
+  menu->Stop();
+  auto steps = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      menu->Update(1.0 / 60.0);
+      NextTurn();
+    }
+    return surface->FramesShown();
+  };
+  // The pointer, attached by the first step, takes its turn on the second.
+  const uint64_t first = steps(2);
+  EXPECT_GE(first, 1u);
+  EXPECT_EQ(steps(120), first) << "two seconds of an idle menu";
+
+  // The pointer follows the mouse: each step it moves shows a frame.
+  Mouse(600, 500, false);
+  EXPECT_EQ(steps(1), first + 1);
+  EXPECT_EQ(steps(30), first + 1);
+
+  auto moving = menu->NewSprite(Veltane::LoadPicture("pictures/red.png"), 0, 500);
+  RBGLSprites::RBGLSprite* raw = moving.get();
+  moving->NextFrame = [raw](double) { raw->X = raw->X + 1.0; };
+  EXPECT_EQ(steps(60), first + 61);
+  // What was shown is the sprite where it stands now.
+  EXPECT_TRUE(Near(Pixel(60 + 50, 520), {255, 0, 0, 255}));
+
+  // Gone, it is shown gone, once.
+  moving->Close();
+  const uint64_t before = surface->FramesShown();
+  EXPECT_EQ(steps(30), before + 1);
 }
 
 }  // namespace

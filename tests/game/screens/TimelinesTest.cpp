@@ -12,6 +12,9 @@
 
 #include "ScreensFixture.h"
 
+#include "framework/ScopeGuard.h"
+#include "framework/System.h"
+
 #include <gtest/gtest.h>
 
 namespace Veltane {
@@ -91,26 +94,41 @@ class Timelines : public ScreensTest::ScreensFixture {
   }
 };
 
-TEST_F(Timelines, LoadingPreloadsOneFileAFrameThenShowsTheMenu) {
+// Each frame loads files until its share of loading time (20 ms) is used,
+// at least one; the bar shows the files done, and the menu comes on the
+// first frame with nothing left.
+TEST_F(Timelines, LoadingPreloadsWhatFitsInAFrameThenShowsTheMenu) {
   WritePicture("pictures/bar.png", 200, 16, 0x00FF00);
   Scripts(R"(<loading-bar path="pictures/bar.png" x="-10" y="-20"/>
              <file path="bugs/ant.png"/><file path="notes.txt"/><file path="bugs/wasp.png"/><file/>)");
-  auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
-  surface->SetPage(loading);
-  EXPECT_FALSE(loading->Cursor());
-  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarX(*loading), 590);
-  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarY(*loading), 564);
-  ASSERT_EQ(Veltane::LoadingScreenTestPeer::private_Files(*loading).size(), 3u);
-  EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), 0);
-  const double widths[] = {200.0 / 3, 400.0 / 3, 200};
-  for (const double w : widths) {
+  // Every reading of the clock finds it this much later: a file takes it.
+  double perFile = 0;
+  double now = 0;
+  fw::System::SetClock([&] { return now += perFile; });
+  const fw::ScopeExit clock([] { fw::System::SetClock(nullptr); });
+  struct Case {
+    double perFile;
+    std::vector<double> widths;
+  };
+  for (const Case& c : {Case{25000, {200.0 / 3, 400.0 / 3, 200}}, Case{12000, {400.0 / 3, 200}}, Case{0, {200}}}) {
+    hooks.clear();
+    auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
+    surface->SetPage(loading);
+    perFile = c.perFile;
+    EXPECT_FALSE(loading->Cursor());
+    EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarX(*loading), 590);
+    EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarY(*loading), 564);
+    ASSERT_EQ(Veltane::LoadingScreenTestPeer::private_Files(*loading).size(), 3u);
+    EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), 0);
+    for (const double w : c.widths) {
+      loading->Update(1.0 / 60);
+      EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), w) << c.perFile;
+      EXPECT_EQ(surface->Page(), loading);
+    }
     loading->Update(1.0 / 60);
-    EXPECT_DOUBLE_EQ(Veltane::LoadingScreenTestPeer::private_BarWidth(*loading), w);
-    EXPECT_EQ(surface->Page(), loading);
+    EXPECT_EQ(PageName(), "menu");
+    EXPECT_EQ(hooks, (std::vector<std::string>{"finalize"}));
   }
-  loading->Update(1.0 / 60);
-  EXPECT_EQ(PageName(), "menu");
-  EXPECT_EQ(hooks, (std::vector<std::string>{"finalize"}));
 }
 
 TEST_F(Timelines, SkipReadsAsABoolean) {
