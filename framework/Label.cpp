@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPalette>
 
 #include <cmath>
 
@@ -59,6 +60,19 @@ void Label::SetMultiline(bool value) {
 void Label::SetSelectable(bool value) {
   selectable_ = value;
   L(NativeWidget())->setTextInteractionFlags(value ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void Label::SetTextAlignment(int value) {
+  alignment_ = value;
+  const Qt::Alignment h = value == 2 ? Qt::AlignHCenter : value == 3 ? Qt::AlignRight : Qt::AlignLeft;
+  L(NativeWidget())->setAlignment(h | Qt::AlignTop);
+}
+
+void Label::SetTextColor(Color color) {
+  textColor_ = color;
+  QPalette palette = NativeWidget()->palette();
+  palette.setColor(QPalette::WindowText, QColor(color.Red(), color.Green(), color.Blue()));
+  NativeWidget()->setPalette(palette);
 }
 
 void Label::ApplyFont() { NativeWidget()->setFont(FontFor(fontName_, fontSize_, bold_)); }

@@ -4,6 +4,7 @@
 // "System" and "SmallSystem" are the standard and small system fonts; a size
 // of 0 means the font's standard size.
 
+#include "framework/Color.h"
 #include "framework/Control.h"
 
 #include <string>
@@ -29,6 +30,13 @@ class Label final : public Control {
   [[nodiscard]] bool Selectable() const noexcept { return selectable_; }
   void SetSelectable(bool value);
 
+  // The framework's alignment values: 0 default (left), 1 left, 2 centre,
+  // 3 right.
+  [[nodiscard]] int TextAlignment() const noexcept { return alignment_; }
+  void SetTextAlignment(int value);
+  [[nodiscard]] Color TextColor() const noexcept { return textColor_; }
+  void SetTextColor(Color color);
+
   // The size the text takes without wrapping (each line break still starts
   // a line), and the height it takes wrapped to a width, in points.
   [[nodiscard]] double UnwrappedTextWidth() const;
@@ -42,6 +50,8 @@ class Label final : public Control {
   bool bold_ = false;
   bool multiline_ = false;
   bool selectable_ = false;
+  int alignment_ = 0;
+  Color textColor_;
 };
 
 }  // namespace fw

@@ -9,6 +9,7 @@ std::string TypedKey(const QKeyEvent* e) {
     case Qt::Key_Backspace: return "\b";
     case Qt::Key_Tab: return "\t";
     case Qt::Key_Delete: return "\x7f";
+    case Qt::Key_Escape: return "\x1b";
     default:
       // Shortcuts are not typing.
       if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};

@@ -1,0 +1,6 @@
+list(APPEND WINDOWS_SOURCES
+  UtilityWindows.cpp UtilityWindows.h
+  wndAbout.cpp wndAbout.h
+  wndLocalHelpViewer.cpp wndLocalHelpViewer.h
+  wndRate.cpp wndRate.h
+  wndWebNotice.cpp wndWebNotice.h)
