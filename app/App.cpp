@@ -1,12 +1,15 @@
 #include "app/App.h"
 
 #include "app/AppPictures.h"
+#include "app/CoreWhiteLabelMenus.h"
 #include "app/Engine.h"
 #include "app/LocalPreferences.h"
 #include "app/MenuItems.h"
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/CoreWhiteLabel.h"
+#include "core/ServiceHooks.h"
 #include "core/GlobalMethods.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/screens/GameHost.h"
@@ -53,15 +56,6 @@ std::vector<fw::Ref<fw::Window>> WindowSnapshot() {
   return windows;
 }
 
-// The Help menu's items, which the product configuration will enable once
-// it comes; until then the application enables those present itself.
-void EnableMenus_AppHelp() {
-  for (const auto& item : {fw::Ref<fw::MenuItem>(HelpCheckforUpdates()), fw::Ref<fw::MenuItem>(HelpAbout()), HelpHelp(),
-                           HelpReleaseNotes(), HelpReportaBug()}) {
-    if (item) item->SetEnabled(true);
-  }
-}
-
 // The platform's quit command: the File menu's Quit ends the event loop,
 // and the application's Close does the quit work.
 void BindQuitCommand() {
@@ -79,8 +73,14 @@ void InstallApplicationIcon() {
   ApplicationIconCanvas::Icon2xProvider = [] { return picAppIcon2x(); };
 }
 
-void Run(const std::function<void()>& hook) {
-  if (hook) hook();
+// A window that this copy does not hold says so, rather than nothing.
+void Open(const std::function<void()>& hook, const char* what) {
+  if (hook) {
+    hook();
+    return;
+  }
+  CoreBasicUI::MsgBoxTVX(std::string("The ") + what + " is not part of this copy of " + CoreWhiteLabel::kProductName +
+                         ".");
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ bool App::Event_CancelClose() { return false; }
 void App::Event_EnableMenuItems() {
   if (auto item = EditPreferences()) item->SetEnabled(true);
   CoreBasicUI::WindowMenuEnable();
-  EnableMenus_AppHelp();
+  CoreWhiteLabel::EnableMenus_AppHelp();
 }
 
 bool App::Event_UnhandledException(const fw::RuntimeException& error) {
@@ -243,15 +243,15 @@ bool App::Event_UnhandledException(const fw::RuntimeException& error) {
 }
 
 bool App::_EditPreferences_Action() {
-  Run(AppServices::ShowPreferencesWindow);
+  Open(ServiceHooks::ShowPreferencesWindow, "preferences window");
   return true;
 }
 bool App::_HelpAbout_Action() {
-  Run(AppServices::ShowAboutWindow);
+  CoreBasicUI::ShowAboutWindow();
   return true;
 }
 bool App::_HelpCheckforUpdates_Action() {
-  Run(AppServices::ShowCheckForUpdates);
+  CoreBasicUI::ShowCheckForUpdates("", false);
   return true;
 }
 bool App::_HelpHelp_Action() {
@@ -259,19 +259,15 @@ bool App::_HelpHelp_Action() {
   return true;
 }
 bool App::_HelpReleaseNotes_Action() {
-  Run(AppServices::ShowReleaseNotes);
+  CoreWhiteLabel::ShowReleaseNotes();
   return true;
 }
 bool App::_HelpReportaBug_Action() {
-  Run(AppServices::ShowInteractiveBugReporter);
+  Open(ServiceHooks::ShowBugReporter, "support form");
   return true;
 }
 bool App::_WindowBringAlltoFront_Action() {
-  if (AppServices::ActivateApplication) {
-    AppServices::ActivateApplication();
-  } else if (auto window = GetMainWindow()) {
-    window->Activate();
-  }
+  CoreBasicUI::ActivateApplication();
   return true;
 }
 
@@ -299,7 +295,7 @@ void App::PerformAlmostQuit() {
   if (!QuitWithoutSaving) CorePreferences::Save();
 }
 
-void App::ShowLocalHelpViewer() { Run(AppServices::ShowHelpViewer); }
+void App::ShowLocalHelpViewer() { Open(ServiceHooks::ShowHelpViewer, "help viewer"); }
 
 fw::Ref<wndMain> App::GetMainWindow() {
   const auto windows = WindowSnapshot();

@@ -115,19 +115,6 @@ class App final {
   static void private_Reset();
 };
 
-// The windows and services of later parts of the library answer the
-// application's menu commands through these; while a hook is empty its
-// command does nothing.
-namespace AppServices {
-inline std::function<void()> ShowPreferencesWindow;
-inline std::function<void()> ShowAboutWindow;
-inline std::function<void()> ShowCheckForUpdates;
-inline std::function<void()> ShowHelpViewer;
-inline std::function<void()> ShowReleaseNotes;
-inline std::function<void()> ShowInteractiveBugReporter;
-inline std::function<void()> ActivateApplication;
-}  // namespace AppServices
-
 // The program's file types: one, "All Files".
 namespace CoreFileTypes {
 inline fw::FileType pEveryFile;

@@ -55,3 +55,15 @@ void PrepareServiceSocket(fw::HTTPSecureSocket& socket) {
 }
 
 }  // namespace CoreWhiteLabel
+
+namespace CoreWhiteLabel {
+
+void SoftwareUpdateProgress(int64_t value, int64_t maximum, bool busy, const std::string& message) {
+  if (SoftwareUpdateProgressHandler) SoftwareUpdateProgressHandler(value, maximum, busy, message);
+}
+
+void SoftwareUpdateRefreshAutoCheckGUI(bool value) {
+  if (SoftwareUpdateRefreshAutoCheckGUIHandler) SoftwareUpdateRefreshAutoCheckGUIHandler(value);
+}
+
+}  // namespace CoreWhiteLabel

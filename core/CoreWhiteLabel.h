@@ -6,6 +6,8 @@
 // with a host switches the online services on; anything else leaves them
 // off, and then no part of the program makes a request.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fw {
@@ -13,6 +15,38 @@ class HTTPSecureSocket;
 }
 
 namespace CoreWhiteLabel {
+
+// ---- The product ----------------------------------------------------------
+
+inline constexpr char kProductName[] = "Veltane";
+inline constexpr char kShortVersion[] = "1.3.1";
+// The maker, as its messages name it and as its menu is titled.
+inline constexpr char kCompanyName[] = "Tarvik Software, Inc.";
+inline constexpr char kMakerName[] = "Tarvik";
+// The maker's reverse-domain prefix: the desktop entries and icons of every
+// application of the maker are named with it.
+inline constexpr char kMakerIdPrefix[] = "com.tarvik.";
+// This program's id: its desktop entry is "<id>.desktop", its icons "<id>.png".
+inline constexpr char kApplicationId[] = "com.tarvik.Veltane";
+
+// ---- Update status --------------------------------------------------------
+// The update machinery holds no reference to the panes that show its state:
+// each report goes to every open software-update pane through the handler
+// that the settings pane registers (none registered: nothing to show).
+
+inline std::function<void(int64_t value, int64_t maximum, bool busy, const std::string& message)>
+    SoftwareUpdateProgressHandler;
+inline std::function<void(bool value)> SoftwareUpdateRefreshAutoCheckGUIHandler;
+void SoftwareUpdateProgress(int64_t value, int64_t maximum, bool busy, const std::string& message);
+// The "check at start-up" box of an open preferences window follows a change
+// made elsewhere.
+void SoftwareUpdateRefreshAutoCheckGUI(bool value);
+
+// The version feed's address (the software update's own module builds it,
+// core/CoreWhiteLabelUpdate.cpp); "" while the services are off.
+[[nodiscard]] std::string UpdateCheckURL();
+
+// ---- Service address ------------------------------------------------------
 
 // "https://host[:port][/path]" without a trailing slash, or "" when the
 // online services are off.

@@ -4,6 +4,7 @@
 // helpers. Main thread only.
 
 #include "framework/Color.h"
+#include "framework/DateTime.h"
 #include "framework/FolderItem.h"
 #include "framework/Ref.h"
 
@@ -73,6 +74,32 @@ inline bool IsAgentApplication = false;
 // file or its icon is missing.
 [[nodiscard]] fw::Ref<PictureTVX> IconRetinaTVX(const fw::Ref<fw::FolderItem>& file, int64_t size,
                                                 const fw::Ref<PictureTVX>& fallback);
+
+// ---- Application-level commands ---------------------------------------------
+// The windows and updaters they reach are registered from above
+// (core/ServiceHooks.h, core/UpdateCheckerTVX.h); a command whose window is
+// not part of this build says so in a message box.
+
+// Whether the system gives keyboard focus to every control, buttons too.
+[[nodiscard]] bool ButtonsAcceptFocus();
+// Offers the rating prompt when it is due: never after the user rated or
+// asked not to be asked again, else 14 days after the last prompt, or after
+// the first launch when there was none.
+void AskToRate();
+// The about window, one at most.
+void ShowAboutWindow();
+// The update check: interactive (messages for every refusal) or silent
+// (from start-up and the 12-hour timer: only a damaged copy is told).
+// The text is not used.
+void ShowCheckForUpdates(const std::string& unused, bool silent);
+
+// The preference of the first launch's date, written by start-up; the rating
+// prompt counts from it until it was first shown.
+inline constexpr char kFirstLaunchDateKey[] = "FirstLaunchDate";
+// What the commands ask of the machine, replaceable by tests: whether the
+// network is up, and the current date and time.
+inline std::function<bool()> NetworkConnected;
+inline std::function<fw::Ref<fw::DateTime>()> CurrentDate;
 
 // Shared properties set by the start-up sequence.
 inline fw::Color DarkHighlightColor;

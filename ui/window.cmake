@@ -1,7 +1,7 @@
 # Sources of ui/ (window), relative to ui/.
 list(APPEND UI_SOURCES
   ContainerTVX.cpp ContainerTVX.h
-  CoreBasicUI.cpp CoreBasicUI.h
+  CoreBasicUI.cpp CoreBasicUI.h CoreBasicUICommands.cpp
   CrossToolbarBaseTVX.h
   ExtensionGraphics.cpp ExtensionGraphics.h
   ExtensionMenu.cpp ExtensionMenu.h

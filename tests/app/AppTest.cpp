@@ -10,6 +10,7 @@
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/ServiceHooks.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/screens/GameSurface.h"
@@ -153,8 +154,8 @@ TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFro
   // programs on the test's display do.
   fw::Window::SetActivationByFramework(true);
   int preferences = 0, help = 0;
-  AppServices::ShowPreferencesWindow = [&] { ++preferences; };
-  AppServices::ShowHelpViewer = [&] { ++help; };
+  ServiceHooks::ShowPreferencesWindow = [&] { ++preferences; };
+  ServiceHooks::ShowHelpViewer = [&] { ++help; };
   auto game = fw::New<wndMain>();
   game->CreateControls();
   game->Show();
@@ -191,8 +192,8 @@ TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFro
   EXPECT_EQ(preferences, 2);
 
   fw::Keyboard::ResetState();
-  AppServices::ShowPreferencesWindow = nullptr;
-  AppServices::ShowHelpViewer = nullptr;
+  ServiceHooks::ShowPreferencesWindow = nullptr;
+  ServiceHooks::ShowHelpViewer = nullptr;
   fw::Window::SetActivationByFramework(false);
 }
 

@@ -6,17 +6,31 @@
 #include "app/MenuBarMain.h"
 #include "app/MenuItems.h"
 
+#include "core/FolderItemExtension.h"
+#include "core/ServiceHooks.h"
+#include "ui/CoreBasicUI.h"
+#include "ui/ccMsgBox.h"
+
 #include "framework/Application.h"
+#include "framework/FolderItem.h"
+#include "framework/Label.h"
+#include "framework/PushButton.h"
 #include "framework/MenuItem.h"
 #include "framework/MenuItemKinds.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class MenuBarMainTest : public ::testing::Test {
  protected:
@@ -134,29 +148,45 @@ TEST_F(MenuBarMainTest, AccessorsAnswerNilForARemovedItemAndFailWithoutAnApplica
 
 TEST_F(MenuBarMainTest, TheApplicationsSevenCommandsRunTheirHandlers) {
   std::vector<std::string> ran;
-  AppServices::ShowPreferencesWindow = [&] { ran.push_back("prefs"); };
-  AppServices::ShowAboutWindow = [&] { ran.push_back("about"); };
-  AppServices::ShowCheckForUpdates = [&] { ran.push_back("updates"); };
-  AppServices::ShowHelpViewer = [&] { ran.push_back("help"); };
-  AppServices::ShowReleaseNotes = [&] { ran.push_back("notes"); };
-  AppServices::ShowInteractiveBugReporter = [&] { ran.push_back("bug"); };
-  AppServices::ActivateApplication = [&] { ran.push_back("front"); };
+  ServiceHooks::ShowPreferencesWindow = [&] { ran.push_back("prefs"); };
+  ServiceHooks::ShowAboutWindow = [&] { ran.push_back("about"); };
+  ServiceHooks::ShowHelpViewer = [&] { ran.push_back("help"); };
+  ServiceHooks::ShowVersionHistory = [&](const std::string& url) { ran.push_back("notes " + url); };
+  ServiceHooks::ShowBugReporter = [&] { ran.push_back("bug"); };
+  CoreBasicUI::SetMsgBoxResponder([&](WindowTVX&, ccMsgBox& box) {
+    ran.push_back(box.lblHeader()->Value());
+    box.btnDismiss()->Push();
+  });
+  // The version history ships beside the program; no service address is set.
+  const auto folder = fs::temp_directory_path() / ("veltane-menu-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "versionhistory.html") << "<html><body>1.3.1</body></html>";
+  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(folder.string()));
+  ::unsetenv("VELTANE_SERVICE_URL");
+
   for (const char* name : {"EditPreferences", "HelpAbout", "HelpCheckforUpdates", "HelpHelp", "HelpReleaseNotes",
                            "HelpReportaBug", "WindowBringAlltoFront"}) {
     EXPECT_TRUE(fw::MenuCommands::DispatchName(name)) << name;
   }
-  EXPECT_EQ(ran, (std::vector<std::string>{"prefs", "about", "updates", "help", "notes", "bug", "front"}));
-  // With no window or service behind them the commands still count as
-  // handled.
-  AppServices::ShowPreferencesWindow = nullptr;
-  AppServices::ShowAboutWindow = nullptr;
-  AppServices::ShowCheckForUpdates = nullptr;
-  AppServices::ShowHelpViewer = nullptr;
-  AppServices::ShowReleaseNotes = nullptr;
-  AppServices::ShowInteractiveBugReporter = nullptr;
-  AppServices::ActivateApplication = nullptr;
+  const std::string notes = "notes " + fw::New<fw::FolderItem>((folder / "versionhistory.html").string())->URLPath();
+  EXPECT_EQ(ran, (std::vector<std::string>{
+                     "prefs", "about",
+                     "Cannot check for updates as no update service is configured for this copy of Veltane.", "help",
+                     notes, "bug"}));
+
+  // A command whose window is not part of the build says so, and still
+  // counts as handled.
+  ran.clear();
+  ServiceHooks::Reset();
   EXPECT_TRUE(fw::MenuCommands::DispatchName("HelpHelp"));
+  EXPECT_TRUE(fw::MenuCommands::DispatchName("HelpReportaBug"));
+  EXPECT_EQ(ran, (std::vector<std::string>{"The help viewer is not part of this copy of Veltane.",
+                                           "The support form is not part of this copy of Veltane."}));
   EXPECT_FALSE(fw::MenuCommands::DispatchName("EditCopy"));
+
+  CoreBasicUI::SetMsgBoxResponder(nullptr);
+  FolderItemExtension::SetApplicationFolder(nullptr);
+  fs::remove_all(folder);
 }
 
 TEST_F(MenuBarMainTest, TheApplicationsEnablingPassEnablesItsItems) {
