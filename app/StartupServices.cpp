@@ -7,6 +7,10 @@
 
 // Software update:
 // Web notices, help, about and rating windows:
+#include "app/App.h"
+#include "services/WebNotices.h"
+#include "windows/UtilityWindows.h"
+#include "windows/wndAbout.h"
 // Crash handling and the bug-report form:
 // Preferences window:
 
@@ -16,6 +20,12 @@ void RegisterServices() {
   // Software update:
 
   // Web notices, help, about and rating windows:
+  UtilityWindows::RegisterHooks();
+  CoreWhiteLabel::RegisterWebNotices();
+  wndAbout::Copyright = [] {
+    const fw::Ref<App> app = App::Current();
+    return app ? app->LongVersion : std::string();
+  };
 
   // Crash handling and the bug-report form:
 

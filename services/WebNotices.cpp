@@ -3,11 +3,13 @@
 #include "core/CorePreferences.h"
 #include "core/CoreWhiteLabel.h"
 #include "core/GlobalMethods.h"
+#include "core/ServiceHooks.h"
 #include "core/UniversalExtension.h"
 #include "core/XMLData.h"
 #include "framework/SocketErrors.h"
 #include "framework/System.h"
 #include "framework/Text.h"
+#include "ui/CoreBasicUI.h"
 #include "windows/UtilityWindows.h"
 #include "windows/wndWebNotice.h"
 
@@ -93,23 +95,24 @@ void WebNotices::HandlePage(const std::string& content) {
   if (Holds(acknowledged, id) || Holds(ignored, id)) return;
   // Put aside with Remind Later: back at the next timed check, which forgets
   // the reminders, or the next run; not at every return to the menu.
-  if (wndWebNotice::RemindedThisRun(id)) return;
+  if (wndWebNotice::Reminded(id)) return;
   Debug("WebNotices.PageReceived(); Showing Notice...");
   if (wndWebNotice::OpenWindowFor(id)) return;
 
   auto window = fw::New<wndWebNotice>();
   window->ThisUUID = id;
   window->htmlMessage()->LoadTemporaryPageTVX(notice->GetRawString("message", ""));
-  UtilityWindows::PresentWindow(window);
+  UtilityWindows::ShowWhenFree(window);
 }
 
 TimerCheckWebGlobal::TimerCheckWebGlobal() {
+  SetPeriod(kPeriod);
   Action = [this] { Event_Action(); };
 }
 
 void TimerCheckWebGlobal::Event_Action() {
   if (StartupHandled && !StartupHandled()) return;
-  if (CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup") && CheckForUpdates) CheckForUpdates();
+  if (CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup")) CoreBasicUI::ShowCheckForUpdates("", true);
   if (CorePreferences::GetPrefsBoolValue("WebNoticesCheckDisabled")) return;
   // This is the next check that Remind Later promised.
   wndWebNotice::ForgetReminders();
@@ -138,12 +141,20 @@ void CheckForWebNotices() {
   xWebNoticeChecker->Get(address);
 }
 
-void StartWebNoticeChecks(bool checkingAllowed) {
+void MakeWebNoticeChecker() {
   if (!xWebNoticeChecker) xWebNoticeChecker = fw::New<WebNotices>();
+}
+
+void RegisterWebNotices() {
+  ServiceHooks::MakeWebNoticeChecker = MakeWebNoticeChecker;
+  ServiceHooks::CheckForWebNotices = CheckForWebNotices;
+}
+
+void StartWebNoticeChecks(bool checkingAllowed) {
+  MakeWebNoticeChecker();
   xTimerCheckGlobalWeb = fw::New<TimerCheckWebGlobal>();
   if (!checkingAllowed || CorePreferences::GetPrefsBoolValue("WebNoticesCheckDisabled")) return;
   CheckForWebNotices();
-  xTimerCheckGlobalWeb->SetPeriod(TimerCheckWebGlobal::kPeriod);
   xTimerCheckGlobalWeb->SetRunMode(fw::Timer::RunModes::Multiple);
 }
 

@@ -37,8 +37,6 @@ class TimerCheckWebGlobal final : public fw::Timer {
   static constexpr int64_t kPeriod = 43'200'000;
   // Whether the late start-up has run; the application fills it.
   static inline std::function<bool()> StartupHandled;
-  // The silent update check; the application fills it.
-  static inline std::function<void()> CheckForUpdates;
 };
 
 namespace CoreWhiteLabel {
@@ -48,6 +46,10 @@ inline fw::Ref<WebNotices> xWebNoticeChecker;
 // The running 12-hour timer, replaced by each StartWebNoticeChecks.
 inline fw::Ref<TimerCheckWebGlobal> xTimerCheckGlobalWeb;
 
+// Makes the one socket (once).
+void MakeWebNoticeChecker();
+// Fills the notice hooks of the commands below (the checker and its check).
+void RegisterWebNotices();
 // Asks the service for the current notice; nothing without a socket, while
 // a request runs, or with no service configured.
 void CheckForWebNotices();

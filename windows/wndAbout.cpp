@@ -1,5 +1,6 @@
 #include "windows/wndAbout.h"
 
+#include "core/CoreWhiteLabel.h"
 #include "framework/Cursors.h"
 #include "framework/Text.h"
 #include "ui/GlobalLocalization.h"
@@ -69,9 +70,9 @@ std::string wndAbout::CopyrightFor(const std::string& copyright, int year) {
 void wndAbout::Event_Open() {
   const fw::DateTime now = Now ? Now() : fw::DateTime::Now();
   IncludeInWindowMenu = false;
-  lblAppVersion()->SetValue(GlobalLocalization::LocalizeTVX(kLocal_Version(""), ShortVersion));
+  lblAppVersion()->SetValue(GlobalLocalization::LocalizeTVX(kLocal_Version(""), CoreWhiteLabel::kShortVersion));
   lblAppName()->SetValue("Veltane");
-  lblCopyright()->SetValue(CopyrightFor(Copyright, now.Year()));
+  lblCopyright()->SetValue(CopyrightFor(Copyright ? Copyright() : std::string(), now.Year()));
   lblAppInfo()->SetValue("Save yourself and the earth from certain peril!");
   fw::Cursors::Show();
 }

@@ -26,10 +26,8 @@ class wndAbout final : public WindowTVX {
   // "Version ^0", or its translation.
   [[nodiscard]] static std::string kLocal_Version(const std::string& language = "");
 
-  // The application's short version and copyright text; the application
-  // fills them at start-up.
-  static inline std::string ShortVersion;
-  static inline std::string Copyright;
+  // The application's copyright text; the application fills it at start-up.
+  static inline std::function<std::string()> Copyright;
   // The present moment (tests put a clock of their own in place).
   static inline std::function<fw::DateTime()> Now;
 

@@ -5,6 +5,7 @@
 #include "core/ExtensionDate.h"
 #include "framework/Cursors.h"
 #include "framework/ShowURL.h"
+#include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
 
 #include <algorithm>
@@ -98,6 +99,12 @@ int64_t wndRate::DaysOfUse(const fw::DateTime& start, const fw::DateTime& now) {
   return std::max<int64_t>(0, static_cast<int64_t>(days));
 }
 
+fw::DateTime wndRate::CurrentTime() {
+  if (CoreBasicUI::CurrentDate)
+    if (const fw::Ref<fw::DateTime> now = CoreBasicUI::CurrentDate()) return *now;
+  return fw::DateTime::Now();
+}
+
 std::string wndRate::ReviewPage() {
   return CoreWhiteLabel::ServiceAddress("/products/review.php?family_sku=veltane");
 }
@@ -105,7 +112,7 @@ std::string wndRate::ReviewPage() {
 void wndRate::Event_Open() {
   const fw::DateTime now = CurrentTime();
   const fw::Ref<fw::DateTime> stored =
-      CorePreferences::GetPrefsDateValue(kFirstLaunchDate, fw::New<fw::DateTime>(CurrentTime()));
+      CorePreferences::GetPrefsDateValue(CoreBasicUI::kFirstLaunchDateKey, fw::New<fw::DateTime>(now));
   // An unreadable stored date counts as today, as a missing one does.
   const fw::DateTime start = stored ? *stored : now;
   lblBigInfo()->SetValue(GlobalLocalization::LocalizeTVX(lblBigInfo()->Value(), "Veltane"));

@@ -4,8 +4,8 @@
 // Rate. Rate opens the review page in the browser and records "HasRated";
 // Don't Ask Again records "AppStoreRateDontAskAgain"; Not Now and the close
 // box record nothing. Without a review page configured the Rate button is
-// hidden. A new window for each prompt; CoreBasicUI::AskToRate keeps the
-// schedule.
+// hidden. The days count from the first launch's date. A new window for each
+// prompt; CoreBasicUI::AskToRate keeps the schedule.
 
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/WindowTVX.h"
@@ -15,7 +15,6 @@
 #include "framework/PushButton.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class wndRate final : public WindowTVX {
@@ -29,10 +28,6 @@ class wndRate final : public WindowTVX {
   [[nodiscard]] fw::Ref<fw::PushButton> btnNotNow() const;
   [[nodiscard]] fw::Ref<fw::PushButton> btnDontAskAgain() const;
 
-  // The date preference of the game's first use, from which the days of use
-  // and the first prompt count.
-  static constexpr const char* kFirstLaunchDate = "FirstLaunchDate";
-
   // Whole days from start to now by the two wall-clock readings, so that a
   // change of summer time between them moves nothing; never negative (a
   // clock set back shows 0).
@@ -40,9 +35,8 @@ class wndRate final : public WindowTVX {
   // The review page on the maker's service (https), or "" when none is
   // configured.
   [[nodiscard]] static std::string ReviewPage();
-  // The present moment (tests put a clock of their own in place).
-  static inline std::function<fw::DateTime()> Now;
-  [[nodiscard]] static fw::DateTime CurrentTime() { return Now ? Now() : fw::DateTime::Now(); }
+  // The present moment, by the clock the rating prompt keeps its schedule by.
+  [[nodiscard]] static fw::DateTime CurrentTime();
 
   void btnRate_Action();
   void btnNotNow_Action();

@@ -4,17 +4,21 @@
 #include "core/UniversalExtension.h"
 #include "framework/Cursors.h"
 #include "framework/Graphics.h"
+#include "framework/System.h"
 #include "ui/CanvasTVX.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 namespace {
 
-std::set<int64_t>& Reminded() {
-  static std::set<int64_t> ids;
-  return ids;
+// When each notice was put aside, on the system's microsecond clock.
+std::map<int64_t, double>& Reminders() {
+  static std::map<int64_t, double> reminders;
+  return reminders;
 }
+
+constexpr double kReminderMicroseconds = 12.0 * 3600 * 1e6;
 
 fw::Ref<fw::PushButton> AddButton(wndWebNotice& window, const char* name, const char* caption, int left,
                                   int width, bool anchoredRight) {
@@ -117,8 +121,15 @@ void wndWebNotice::AddToList(std::string_view key, int64_t id) {
   CorePreferences::SetPrefsValue(key, UniversalExtension::JoinIntegerArrayTVX(ids, ","));
 }
 
-bool wndWebNotice::RemindedThisRun(int64_t id) { return Reminded().count(id) != 0; }
-void wndWebNotice::ForgetReminders() { Reminded().clear(); }
+bool wndWebNotice::Reminded(int64_t id) {
+  const auto it = Reminders().find(id);
+  if (it == Reminders().end()) return false;
+  if (fw::System::Microseconds() - it->second < kReminderMicroseconds) return true;
+  Reminders().erase(it);
+  return false;
+}
+
+void wndWebNotice::ForgetReminders() { Reminders().clear(); }
 
 fw::Ref<wndWebNotice> wndWebNotice::OpenWindowFor(int64_t id) {
   for (int i = 0, n = fw::Window::WindowCount(); i < n; ++i) {
@@ -134,11 +145,11 @@ void wndWebNotice::btnDone_Action() { Close(); }
 // comes back at the next check rather than never.
 void wndWebNotice::btnRemindMeLater_Action() {
   remindLater_ = true;
-  Reminded().insert(ThisUUID);
   Close();
-  if (!IsClosed()) {
+  if (IsClosed()) {
+    Reminders()[ThisUUID] = fw::System::Microseconds();
+  } else {
     remindLater_ = false;
-    Reminded().erase(ThisUUID);
   }
 }
 

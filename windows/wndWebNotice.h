@@ -9,6 +9,7 @@
 // Made hidden by the notice check, which sets ThisUUID, loads the page and
 // shows it. Several can be open at once, one per notice.
 
+#include "ui/CanvasTVX.h"
 #include "ui/HTMLViewerTVX.h"
 #include "ui/WindowTVX.h"
 
@@ -18,8 +19,6 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-class CanvasTVX;
 
 class wndWebNotice final : public WindowTVX {
  public:
@@ -42,10 +41,10 @@ class wndWebNotice final : public WindowTVX {
   [[nodiscard]] static std::vector<int64_t> ReadList(std::string_view key);
   static void AddToList(std::string_view key, int64_t id);
 
-  // Notices put aside with Remind Later in this run: the checks that follow
-  // a return to the menu pass them over; the next timed check (or the next
-  // run) shows them again.
-  [[nodiscard]] static bool RemindedThisRun(int64_t id);
+  // Notices put aside with Remind Later: the checks that follow a return to
+  // the menu pass them over; the next timed check (which forgets the
+  // reminders), any check 12 hours on, or the next run shows them again.
+  [[nodiscard]] static bool Reminded(int64_t id);
   static void ForgetReminders();
 
   // The open notice window of that id, or nil.
