@@ -5,6 +5,7 @@
 #include "app/Engine.h"
 #include "app/LocalPreferences.h"
 #include "app/MenuItems.h"
+#include "app/Startup.h"
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
@@ -13,6 +14,8 @@
 #include "core/GlobalMethods.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/screens/GameHost.h"
+#include "game/screens/GameSurface.h"
+#include "game/screens/VeltaneScreen.h"
 #include "game/screens/Scores.h"
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/CoreBasicUI.h"
@@ -25,6 +28,7 @@
 #include "framework/Random.h"
 #include "framework/Sound.h"
 #include "framework/System.h"
+#include "framework/Text.h"
 #include "framework/Window.h"
 
 #include <cstdio>
@@ -63,6 +67,18 @@ void BindQuitCommand() {
     if (auto* application = fw::Application::Current()) application->Quit(0);
     return true;
   });
+}
+
+// Nothing the background checks open may appear over a game being played:
+// the play screen on the game window's surface holds it back.
+void RegisterGameInPlay() {
+  ServiceHooks::GameInPlay = [] {
+    auto app = App::Current();
+    auto window = app ? app->GetMainWindow() : nullptr;
+    if (!window) return false;
+    auto page = window->cvsGame()->Page().As<Veltane::VeltaneScreen>();
+    return page && fw::Equals(page->Name(), "game");
+  };
 }
 
 // The application's own pictures stand for it in the message boxes and the
@@ -150,6 +166,8 @@ void App::private_Reset() {
   ApplicationIconCanvas::IconProvider = nullptr;
   ApplicationIconCanvas::Icon2xProvider = nullptr;
   gApp = nullptr;
+  Startup::Reset();
+  ServiceHooks::Reset();
 }
 
 void App::_x_SetVersionData(int64_t major, int64_t minor, int64_t bug, int64_t nonRelease, int64_t stage,
@@ -174,10 +192,20 @@ bool App::LoadPreferencesAndMakeRandom() {
 }
 
 void App::Event_Open() {
-  if (!LoadPreferencesAndMakeRandom()) {
+  Startup::RegisterServices();
+  RegisterGameInPlay();
+  auto options = fw::New<StartupOptionsTVX>();
+  options->HasOnlineHelp = true;
+  options->UpdateCheckingAllowed = true;
+  options->WebNoticeCheckingAllowed = true;
+  options->CheckInventory = true;
+  // A refused start has shown its message already and ends before the
+  // display is switched.
+  if (!Startup::LoadEssentials(options) || !Startup::StandardInitialize()) {
     AppInitFailed("");
     return;
   }
+  CoreBasicUI::RecordFirstLaunchDate();
   AllowAutoQuit = true;
   Veltane::QV_SoundManager::SetMusicEnabled(CorePreferences::GetPrefsBoolValue("MusicEnabled", "", false));
   Veltane::QV_SoundManager::SetSoundEffectsEnabled(CorePreferences::GetPrefsBoolValue("SoundsEnabled", "", false));
@@ -191,15 +219,20 @@ void App::Event_Open() {
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };
-  Veltane::GameHost::Finalize = [] {
-    if (auto app = Current()) app->EventLoadedPrefs();
-  };
+  Veltane::GameHost::Finalize = [] { Startup::Finalize(); };
   Veltane::GameHost::MainWindowHeight = []() -> int64_t {
     auto app = Current();
     auto window = app ? app->GetMainWindow() : nullptr;
     return window ? window->PlayfieldHeight() : 0;
   };
   Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
+  // The game's buttons take no clicks while the menu bar's pop-up is open
+  // over them.
+  Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>& window) {
+    if (wndMain::MenuPopupOpen()) return false;
+    auto tvx = window.As<WindowTVX>();
+    return !tvx || tvx->IsActive;
+  };
 
   auto window = fw::New<wndMain>();
   window->CreateControls();

@@ -99,9 +99,9 @@ class App final {
   // Every game window covers the screen again in the mode now in force.
   void FixMainWindowFullScreen();
 
-  // In place of the start-up module, only what the game needs of it: the
-  // preferences loaded with their registered defaults and the master random
-  // generator made. False when start-up must stop.
+  // The preferences loaded with their registered defaults and the master
+  // random generator made ahead of the start-up, for tests and benchmarks
+  // that store preferences before the application opens. True.
   static bool LoadPreferencesAndMakeRandom();
 
   // How the crash road ends the process; tests put a recorder here.

@@ -1,16 +1,33 @@
 #include "app/CoreWhiteLabelMenus.h"
 
+#include "app/BusinessAppMenuItemTVX.h"
+#include "app/MenuBarMain.h"
 #include "app/MenuItems.h"
 
 #include "core/CoreWhiteLabel.h"
 #include "core/FolderItemExtension.h"
 #include "core/ServiceHooks.h"
+#include "core/GlobalMethods.h"
 #include "ui/CoreBasicUI.h"
+#include "ui/ExtensionMenu.h"
+#include "ui/PictureTVX.h"
 
+#include "framework/Application.h"
+#include "framework/DesktopEntries.h"
 #include "framework/FolderItem.h"
+#include "framework/Graphics.h"
 #include "framework/HTMLViewer.h"
 #include "framework/MenuItem.h"
+#include "framework/Picture.h"
+#include "framework/Text.h"
 #include "framework/Window.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace CoreWhiteLabel {
 
@@ -21,6 +38,7 @@ namespace {
 class VersionHistoryFallbackWindow final : public fw::Window {
  public:
   void Build(const std::string& fileURL) {
+    SetKeptWhileShown(true);
     SetTitle("Version History");
     SetSize(640, 480);
     viewer_ = fw::New<fw::HTMLViewer>();
@@ -34,6 +52,37 @@ class VersionHistoryFallbackWindow final : public fw::Window {
  private:
   fw::Ref<fw::HTMLViewer> viewer_;
 };
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const auto canonical = std::filesystem::canonical(path, ec);
+  return ec ? path : canonical.string();
+}
+
+fw::Ref<fw::Picture> ReadPicture(const std::string& path, int size) {
+  if (path.empty()) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fw::Ref<fw::Picture> picture;
+  try {
+    picture = fw::Picture::FromData(bytes);
+  } catch (const fw::RuntimeException&) {
+    return nullptr;
+  }
+  if (!picture) return nullptr;
+  if (picture->Width() == size && picture->Height() == size) return picture;
+  auto scaled = fw::New<fw::Picture>(size, size, 32);
+  scaled->Graphics()->DrawPicture(picture, 0, 0, size, size, 0, 0, picture->Width(), picture->Height());
+  return scaled;
+}
+
+// The entry's icon at 16 points: its 16 and 32 pixel pictures.
+fw::Ref<PictureTVX> EntryIcon(const fw::DesktopEntry& entry) {
+  auto pic = ReadPicture(entry.IconFile(16), 16);
+  auto pic2x = ReadPicture(entry.IconFile(32), 32);
+  if (!pic || !pic2x) return nullptr;
+  return fw::New<PictureTVX>(pic, pic2x);
+}
 
 }  // namespace
 
@@ -74,6 +123,36 @@ void ShowReleaseNotes() {
 
 void StartupExtras() { CreateBusinessMenu(); }
 
-void CreateBusinessMenu() {}
+void CreateBusinessMenu() {
+  std::string own;
+  if (auto exe = fw::Application::ExecutableFile()) own = Canonical(exe->NativePath());
+  std::vector<fw::Ref<BusinessAppMenuItemTVX>> items;
+  std::vector<std::string> taken;
+  for (fw::DesktopEntry& entry : fw::DesktopApplications()) {
+    if (!GlobalMethods::LeftMatchTVX(entry.Id, kMakerIdPrefix)) continue;
+    if (std::any_of(taken.begin(), taken.end(), [&](const std::string& id) { return fw::Equals(id, entry.Id); }))
+      continue;
+    if (entry.Hidden) continue;
+    // An entry whose program is gone, and this very program (another copy
+    // elsewhere is listed: only the location decides).
+    const std::string program = entry.ProgramPath();
+    if (program.empty() || (!own.empty() && Canonical(program) == own)) continue;
+    taken.push_back(entry.Id);
+    auto item = fw::New<BusinessAppMenuItemTVX>(std::move(entry));
+    if (auto icon = EntryIcon(item->Entry())) ExtensionMenu::IconTVX(item, icon);
+    items.push_back(item);
+  }
+  if (items.empty()) return;
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    return fw::Compare(a->Entry().Name, b->Entry().Name) < 0;
+  });
+  auto menu = fw::New<fw::MenuItem>();
+  menu->SetName("BusinessMenu");
+  menu->SetValue(kMakerName);
+  menu->SetEnabled(true);
+  for (const auto& item : items) menu->AddMenu(item);
+  auto bar = MenuBarMain::Instance();
+  bar->Insert(bar->Count(), menu);
+}
 
 }  // namespace CoreWhiteLabel

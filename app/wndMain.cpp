@@ -10,11 +10,15 @@
 #include "game/play/HUD.h"
 #include "game/screens/GameSurface.h"
 #include "game/screens/Screens.h"
+#include "game/screens/VeltaneScreen.h"
 
 #include "framework/Color.h"
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
 #include "framework/MenuItem.h"
+#include "framework/PopupMenu.h"
+#include "framework/ScopeGuard.h"
+#include "framework/Text.h"
 #include "framework/Screen.h"
 
 #include <algorithm>
@@ -80,6 +84,7 @@ void wndMain::_CreateControls0() {
   surface->MouseEnter = with(&wndMain::cvsGame_MouseEnter);
   surface->MouseExit = with(&wndMain::cvsGame_MouseExit);
   static_cast<fw::Canvas&>(*surface).MouseMove = with(&wndMain::cvsGame_MouseMove);
+  surface->MouseDown = with(&wndMain::cvsGame_MouseDown);
   Event_Resized();
 }
 
@@ -163,6 +168,10 @@ void wndMain::cvsGame_Deactivate() {
 
 namespace {
 
+constexpr int kKeyF10 = 0x6D;
+// The menu bar's pop-up is open (one at a time for the process).
+bool gMenuPopupOpen = false;
+
 // The virtual key code of a shortcut's key character (the original
 // platform's codes, as the keyboard state reads them); -1 for none.
 int KeyCodeOf(char c) {
@@ -193,6 +202,14 @@ int KeyCodeOf(char c) {
 }  // namespace
 
 void wndMain::CheckShortcuts() {
+  // F10, once per press.
+  const bool menuKey = !IsClosed() && Visible() && IsActiveWindow() && fw::Keyboard::AsyncKeyDown(kKeyF10);
+  const bool menuKeyPressed = menuKey && !menuKeyHeld_;
+  menuKeyHeld_ = menuKey;
+  if (menuKeyPressed) {
+    ShowMenuBarPopup();
+    return;
+  }
   if (IsClosed() || !Visible() || !IsActiveWindow() || !fw::Keyboard::AsyncCommandKey()) {
     shortcutsHeld_.clear();
     return;
@@ -230,6 +247,32 @@ void wndMain::CheckShortcuts() {
     fw::MenuCommands::EnableMenuItems(this);
     if (item->Enabled()) fw::MenuCommands::Dispatch(item, this);
   }
+}
+
+bool wndMain::MenuPopupOpen() { return gMenuPopupOpen; }
+
+void wndMain::ShowMenuBarPopup() {
+  if (gMenuPopupOpen) return;
+  const fw::Ref<fw::MenuBar> bar = fw::MenuBar::Current();
+  auto page = cvsGame()->Page().As<Veltane::VeltaneScreen>();
+  if (!bar || !page || !fw::Equals(page->Name(), "menu")) return;
+  const fw::Ref<fw::Window> keep = Self();
+  fw::MenuCommands::EnableMenuItems(this);
+  fw::Cursors::Show();
+  fw::Ref<fw::MenuItem> chosen;
+  {
+    const fw::FlagScope open(gMenuPopupOpen);
+    chosen = fw::PopUpMenu(bar);
+  }
+  // The press that opened the menu, and the clicks made in it, are not the
+  // game's: no button may take them once the menu has gone.
+  fw::Keyboard::ResetState();
+  menuKeyHeld_ = true;
+  if (chosen && chosen->Enabled()) fw::MenuCommands::Dispatch(chosen, this);
+}
+
+void wndMain::cvsGame_MouseDown(int64_t, int64_t) {
+  if (fw::Mouse::IsContextualClick()) ShowMenuBarPopup();
 }
 
 void wndMain::cvsGame_MouseEnter() { fw::Cursors::Hide(); }

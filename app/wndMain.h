@@ -70,6 +70,14 @@ class wndMain final : public WindowTVX {
   // enabling pass and then the item's command, once per press.
   void CheckShortcuts();
 
+  // The menu bar's model as a pop-up menu, the window having no menu bar of
+  // its own: F10 or a secondary click on the menu screen. The enabling pass
+  // runs first and the chosen item's command after.
+  void ShowMenuBarPopup();
+  // While the pop-up is open the game's buttons take no clicks.
+  [[nodiscard]] static bool MenuPopupOpen();
+  void cvsGame_MouseDown(int64_t x, int64_t y);
+
   // The scale and offset at which a window of that size shows the
   // playfield: the largest scale that fits, centred (offsets truncated
   // toward zero).
@@ -88,4 +96,5 @@ class wndMain final : public WindowTVX {
   std::unique_ptr<fw::Timer> tmrShortcuts_;
   // The shortcuts whose keys are held down now and whose command ran.
   std::set<std::string> shortcutsHeld_;
+  bool menuKeyHeld_ = false;
 };

@@ -21,6 +21,7 @@
 #include "game/screens/GameSurface.h"
 
 #include "core/CorePreferences.h"
+#include "core/FolderItemExtension.h"
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -65,6 +66,8 @@ int Child(int argc, char** argv, int64_t startedNs) {
   fw::Application application(argc, argv);
   App::_EarlyStartup(application);
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BENCH_RESOURCES)));
+  // The program's start-up checks the resources beside it.
+  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BENCH_RESOURCES))->Parent());
   App::LoadPreferencesAndMakeRandom();
   CorePreferences::SetPrefsValue("MusicEnabled", false, false);
   CorePreferences::SetPrefsValue("SoundsEnabled", false, false);

@@ -7,6 +7,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Ref.h"
 
+#include <functional>
 #include <string>
 
 namespace CoreBasicUI {
@@ -65,3 +66,9 @@ namespace Startup {
 // command uses that updater only then. Written only by start-up.
 inline bool SparkleLoaded = false;
 }  // namespace Startup
+
+namespace CoreBasicUI {
+// Makes the version check; the software-update service fills it. Start-up
+// calls it once, while update checks are allowed.
+inline std::function<fw::Ref<UpdateCheckerTVX>()> MakeUpdateChecker;
+}  // namespace CoreBasicUI

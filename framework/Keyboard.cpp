@@ -92,6 +92,8 @@ struct InputState {
   std::unordered_map<quint32, int> pressed;
   int buttons = 0;  // held buttons, as a bit set of the toolkit's buttons
   bool simulatedButton = false;
+  // The press being delivered now is the secondary button's alone.
+  bool contextual = false;
   Latch button;
   int x = 0;
   int y = 0;
@@ -225,6 +227,9 @@ class InputFilter final : public QObject {
       case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         s.buttons = static_cast<int>(mouse->buttons());
+        if (event->type() != QEvent::MouseMove)
+          s.contextual = event->type() != QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton &&
+                         mouse->buttons() == Qt::RightButton;
         const QPointF p = mouse->globalPosition();
         s.x = static_cast<int>(p.x());
         s.y = static_cast<int>(p.y());
@@ -320,6 +325,7 @@ void ResetState() {
   s.pressed.clear();
   s.buttons = 0;
   s.simulatedButton = false;
+  s.contextual = false;
   s.button.Reset();
 }
 
@@ -345,7 +351,18 @@ int Y() {
 void SimulateButton(bool down) {
   Keyboard::Install();
   State().simulatedButton = down;
+  State().contextual = false;
   UpdateButton(true);
+}
+
+bool IsContextualClick() {
+  Keyboard::Install();
+  return State().contextual;
+}
+
+void SimulateContextualClick() {
+  Keyboard::Install();
+  State().contextual = true;
 }
 
 }  // namespace fw::Mouse

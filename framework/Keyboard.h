@@ -79,4 +79,11 @@ namespace fw::Mouse {
 // real one.
 void SimulateButton(bool down);
 
+// Whether the press being handled now is a contextual click (the secondary
+// button alone): a control's MouseDown asks it to offer its menu.
+[[nodiscard]] bool IsContextualClick();
+// Marks the next press handled as a contextual one (tests); a simulated
+// button or a real press clears it.
+void SimulateContextualClick();
+
 }  // namespace fw::Mouse

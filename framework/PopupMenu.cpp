@@ -1,9 +1,15 @@
 #include "framework/PopupMenu.h"
 
+#include "framework/PictureResolution.h"
+#include "framework/Picture_p.h"
+
 #include <QAction>
 #include <QCursor>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 
+#include <algorithm>
 #include <map>
 
 namespace fw {
@@ -34,6 +40,12 @@ void Fill(QMenu* into, const Ref<MenuItem>& menu, std::map<QAction*, Ref<MenuIte
     action->setEnabled(item->Enabled());
     action->setCheckable(item->HasCheckMark());
     action->setChecked(item->HasCheckMark());
+    if (Ref<Picture> icon = item->Icon()) {
+      // A picture marked above 72 dpi is shown at its point size, sharper.
+      QPixmap pixmap = QPixmap::fromImage(icon->Internals().Drawable());
+      pixmap.setDevicePixelRatio(std::max(1.0, PictureResolution::Horizontal(*icon) / 72.0));
+      action->setIcon(QIcon(pixmap));
+    }
     entries[action] = item;
   }
 }

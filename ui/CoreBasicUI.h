@@ -93,9 +93,12 @@ void ShowAboutWindow();
 // The text is not used.
 void ShowCheckForUpdates(const std::string& unused, bool silent);
 
-// The preference of the first launch's date, written by start-up; the rating
-// prompt counts from it until it was first shown.
+// The preference of the first launch's date; the rating prompt counts from it
+// until it was first shown.
 inline constexpr char kFirstLaunchDateKey[] = "FirstLaunchDate";
+// Stores the first launch's date unless one is stored (start-up, once the
+// preferences are loaded).
+void RecordFirstLaunchDate();
 // What the commands ask of the machine, replaceable by tests: whether the
 // network is up, and the current date and time.
 inline std::function<bool()> NetworkConnected;

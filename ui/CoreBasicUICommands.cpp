@@ -50,6 +50,11 @@ void AskToRate() {
   CorePreferences::SetPrefsValue("AppStoreRateLastAsk", Now());
 }
 
+void RecordFirstLaunchDate() {
+  if (!CorePreferences::GetPrefsDateValue(kFirstLaunchDateKey, nullptr))
+    CorePreferences::SetPrefsValue(kFirstLaunchDateKey, Now());
+}
+
 void ShowAboutWindow() {
   if (!ServiceHooks::ShowAboutWindow) {
     Tell(std::string("The about window is not part of this copy of ") + CoreWhiteLabel::kProductName + ".");

@@ -10,6 +10,7 @@
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/FolderItemExtension.h"
 #include "core/ServiceHooks.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
@@ -40,6 +41,8 @@ class AppTest : public ::testing::Test {
     App::_EarlyStartup(*fw::Application::Current());
     App::LoadPreferencesAndMakeRandom();
     App::ExitProcess = [this](int status) { exitStatus = status; };
+    FolderItemExtension::SetApplicationFolder(
+        fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   }
   void TearDown() override {
     for (int i = fw::Window::WindowCount() - 1; i >= 0; --i)
@@ -49,6 +52,7 @@ class AppTest : public ::testing::Test {
     fw::DisplayModes::SetBackend(nullptr);
     fw::Screens::SetTestScreens({});
     Veltane::SetResourcesFolder(nullptr);
+    FolderItemExtension::SetApplicationFolder(nullptr);
     AppTestPeer::private_Reset();
   }
 

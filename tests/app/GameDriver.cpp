@@ -6,6 +6,7 @@
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "core/FolderItemExtension.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/play/GameScreen.h"
@@ -49,6 +50,8 @@ fw::Ref<wndMain> MainWindow() {
 
 GameDriver::GameDriver() {
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
+  // The start-up checks the inventory of the resources beside the program.
+  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   auto random = std::make_shared<fw::Random>(20201);
   Veltane::SetRandomSource([random] { return random->Number(); });
   fw::System::SetClock([this] { return now_; });
@@ -96,6 +99,7 @@ GameDriver::~GameDriver() {
   fw::System::SetClock({});
   Veltane::SetRandomSource({});
   Veltane::SetResourcesFolder(nullptr);
+  FolderItemExtension::SetApplicationFolder(nullptr);
 }
 
 void GameDriver::Start() {

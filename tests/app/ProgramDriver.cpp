@@ -170,7 +170,9 @@ void KillIfRunning::operator()(QProcess* program) const {
   delete program;
 }
 
-Program StartProgram(const QString& home) {
+Program StartProgram(const QString& home) { return StartProgramAt(VELTANE_APP_EXECUTABLE, home); }
+
+Program StartProgramAt(const QString& executable, const QString& home) {
   Program program(new QProcess);
   QProcessEnvironment env = Environment();
   env.insert("SDL_AUDIODRIVER", "dummy");
@@ -180,7 +182,7 @@ Program StartProgram(const QString& home) {
   }
   program->setProcessEnvironment(env);
   program->setProcessChannelMode(QProcess::ForwardedChannels);
-  program->start(VELTANE_APP_EXECUTABLE, {});
+  program->start(executable, {});
   if (!program->waitForStarted(30000)) return nullptr;
   return program;
 }

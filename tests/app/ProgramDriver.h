@@ -101,5 +101,7 @@ using Program = std::unique_ptr<QProcess, KillIfRunning>;
 // The real program on the test's display, without a sound device and, given
 // a home folder, with its preferences there; null when it did not start.
 Program StartProgram(const QString& home = {});
+// The same for another copy of the program (an installed one).
+Program StartProgramAt(const QString& executable, const QString& home);
 
 }  // namespace programdriver

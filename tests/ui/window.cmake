@@ -1,5 +1,6 @@
 # Tests of ui/ (window), relative to tests/ui/.
 list(APPEND UI_TEST_SOURCES
+  CoreBasicUICommandsTest.cpp
   MsgBoxTest.cpp
   UiHelpersTest.cpp
   UiTestSupport.h
