@@ -9,7 +9,6 @@
 #include "framework/SocketErrors.h"
 #include "framework/System.h"
 #include "framework/Text.h"
-#include "ui/CoreBasicUI.h"
 #include "windows/UtilityWindows.h"
 #include "windows/wndWebNotice.h"
 
@@ -93,9 +92,6 @@ void WebNotices::HandlePage(const std::string& content) {
   const std::vector<int64_t> ignored = wndWebNotice::ReadList(wndWebNotice::kIgnored);
   const int64_t id = NoticeId(notice->GetRawString("UUID", ""));
   if (Holds(acknowledged, id) || Holds(ignored, id)) return;
-  // Put aside with Remind Later: back at the next timed check, which forgets
-  // the reminders, or the next run; not at every return to the menu.
-  if (wndWebNotice::Reminded(id)) return;
   Debug("WebNotices.PageReceived(); Showing Notice...");
   if (wndWebNotice::OpenWindowFor(id)) return;
 
@@ -103,20 +99,6 @@ void WebNotices::HandlePage(const std::string& content) {
   window->ThisUUID = id;
   window->htmlMessage()->LoadTemporaryPageTVX(notice->GetRawString("message", ""));
   UtilityWindows::ShowWhenFree(window);
-}
-
-TimerCheckWebGlobal::TimerCheckWebGlobal() {
-  SetPeriod(kPeriod);
-  Action = [this] { Event_Action(); };
-}
-
-void TimerCheckWebGlobal::Event_Action() {
-  if (StartupHandled && !StartupHandled()) return;
-  if (CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup")) CoreBasicUI::ShowCheckForUpdates("", true);
-  if (CorePreferences::GetPrefsBoolValue("WebNoticesCheckDisabled")) return;
-  // This is the next check that Remind Later promised.
-  wndWebNotice::ForgetReminders();
-  CoreWhiteLabel::CheckForWebNotices();
 }
 
 namespace CoreWhiteLabel {
@@ -148,14 +130,6 @@ void MakeWebNoticeChecker() {
 void RegisterWebNotices() {
   ServiceHooks::MakeWebNoticeChecker = MakeWebNoticeChecker;
   ServiceHooks::CheckForWebNotices = CheckForWebNotices;
-}
-
-void StartWebNoticeChecks(bool checkingAllowed) {
-  MakeWebNoticeChecker();
-  xTimerCheckGlobalWeb = fw::New<TimerCheckWebGlobal>();
-  if (!checkingAllowed || CorePreferences::GetPrefsBoolValue("WebNoticesCheckDisabled")) return;
-  CheckForWebNotices();
-  xTimerCheckGlobalWeb->SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
 }  // namespace CoreWhiteLabel

@@ -4,21 +4,11 @@
 #include "core/UniversalExtension.h"
 #include "framework/Cursors.h"
 #include "framework/Graphics.h"
-#include "framework/System.h"
 #include "ui/CanvasTVX.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
-
-// When each notice was put aside, on the system's microsecond clock.
-std::map<int64_t, double>& Reminders() {
-  static std::map<int64_t, double> reminders;
-  return reminders;
-}
-
-constexpr double kReminderMicroseconds = 12.0 * 3600 * 1e6;
 
 fw::Ref<fw::PushButton> AddButton(wndWebNotice& window, const char* name, const char* caption, int left,
                                   int width, bool anchoredRight) {
@@ -121,16 +111,6 @@ void wndWebNotice::AddToList(std::string_view key, int64_t id) {
   CorePreferences::SetPrefsValue(key, UniversalExtension::JoinIntegerArrayTVX(ids, ","));
 }
 
-bool wndWebNotice::Reminded(int64_t id) {
-  const auto it = Reminders().find(id);
-  if (it == Reminders().end()) return false;
-  if (fw::System::Microseconds() - it->second < kReminderMicroseconds) return true;
-  Reminders().erase(it);
-  return false;
-}
-
-void wndWebNotice::ForgetReminders() { Reminders().clear(); }
-
 fw::Ref<wndWebNotice> wndWebNotice::OpenWindowFor(int64_t id) {
   for (int i = 0, n = fw::Window::WindowCount(); i < n; ++i) {
     auto notice = fw::Window::WindowAt(i).As<wndWebNotice>();
@@ -141,16 +121,12 @@ fw::Ref<wndWebNotice> wndWebNotice::OpenWindowFor(int64_t id) {
 
 void wndWebNotice::btnDone_Action() { Close(); }
 
-// Remind Later puts the notice aside instead of marking it seen, so that it
-// comes back at the next check rather than never.
+// Remind Later leaves the notice unrecorded, so that it comes back at the
+// next check rather than never.
 void wndWebNotice::btnRemindMeLater_Action() {
   remindLater_ = true;
   Close();
-  if (IsClosed()) {
-    Reminders()[ThisUUID] = fw::System::Microseconds();
-  } else {
-    remindLater_ = false;
-  }
+  if (!IsClosed()) remindLater_ = false;
 }
 
 void wndWebNotice::btnIgnore_Action() {

@@ -2,8 +2,8 @@
 // The window of one announcement from the maker's service: the notice's page
 // under a red heading, with Ignore, Remind Later and Done. Closing it records
 // the notice as seen ("WebNoticesAcknowledged"), except through Remind Later,
-// which only puts it aside until the next check; Ignore also records it in
-// "WebNoticesIgnored". The page is shown by a viewer that runs no scripts,
+// which records nothing, so that the next check (the 12-hour one or the next
+// start) shows it again; Ignore also records it in "WebNoticesIgnored". The page is shown by a viewer that runs no scripts,
 // loads nothing from elsewhere and opens no window.
 //
 // Made hidden by the notice check, which sets ThisUUID, loads the page and
@@ -40,12 +40,6 @@ class wndWebNotice final : public WindowTVX {
   static constexpr std::string_view kIgnored = "WebNoticesIgnored";
   [[nodiscard]] static std::vector<int64_t> ReadList(std::string_view key);
   static void AddToList(std::string_view key, int64_t id);
-
-  // Notices put aside with Remind Later: the checks that follow a return to
-  // the menu pass them over; the next timed check (which forgets the
-  // reminders), any check 12 hours on, or the next run shows them again.
-  [[nodiscard]] static bool Reminded(int64_t id);
-  static void ForgetReminders();
 
   // The open notice window of that id, or nil.
   [[nodiscard]] static fw::Ref<wndWebNotice> OpenWindowFor(int64_t id);

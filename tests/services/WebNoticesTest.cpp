@@ -44,9 +44,6 @@ class WebNoticesTest : public ::testing::Test {
     CorePreferences::HasInitialized = false;
     CorePreferences::dPreferenceDefaults = nullptr;
     CorePreferences::Load();
-    // The timed check's update check is the software update's, not tested here.
-    CorePreferences::SetPrefsValue("CheckUpdatesAtStartup", false, false);
-    wndWebNotice::ForgetReminders();
     fw::System::SetDebugLogSink([this](std::string_view line) { log.emplace_back(line); });
   }
   void TearDown() override {
@@ -55,7 +52,6 @@ class WebNoticesTest : public ::testing::Test {
     for (auto& w : NoticeWindows()) w->Close();
     if (CoreWhiteLabel::xWebNoticeChecker) CoreWhiteLabel::xWebNoticeChecker->CloseTVX();
     CoreWhiteLabel::xWebNoticeChecker = nullptr;
-    CoreWhiteLabel::xTimerCheckGlobalWeb = nullptr;
     ServiceHooks::Reset();
   }
   static bool WaitFor(const std::function<bool()>& done) { return fw::Application::RunUntil(done, 20000); }
@@ -144,7 +140,8 @@ TEST_F(WebNoticesTest, OnlyAnUnreadableReplyIsLoggedWithoutDebugging) {
 TEST_F(WebNoticesTest, TheRequestGoesToTheConfiguredServiceOnly) {
   ::unsetenv("VELTANE_SERVICE_URL");
   EXPECT_EQ(CoreWhiteLabel::WebNoticesAddress(), "");
-  CoreWhiteLabel::StartWebNoticeChecks(true);
+  CoreWhiteLabel::MakeWebNoticeChecker();
+  CoreWhiteLabel::CheckForWebNotices();
   EXPECT_FALSE(CoreWhiteLabel::xWebNoticeChecker->IsConnected()) << "no request without a service";
 
   ::setenv("VELTANE_SERVICE_URL", "https://service.example:8443/base", 1);
@@ -156,52 +153,35 @@ TEST_F(WebNoticesTest, TheRequestGoesToTheConfiguredServiceOnly) {
   ::unsetenv("VELTANE_SERVICE_URL");
 }
 
-TEST_F(WebNoticesTest, ChecksStartOnlyWhenAllowedAndNotSwitchedOff) {
-  ServiceTool service;
-  service.Put("notices.xml", Feed(Notice("30", "hello")));
-  ASSERT_TRUE(service.Start()) << service.Error();
-  struct Case {
-    const char* name;
-    bool allowed, disabled;
-    bool timerRuns;
-  } cases[] = {{"allowed", true, false, true}, {"not allowed", false, false, false}, {"switched off", true, true, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CorePreferences::SetPrefsValue("WebNoticesCheckDisabled", c.disabled, false);
-    CoreWhiteLabel::StartWebNoticeChecks(c.allowed);
-    EXPECT_EQ(CoreWhiteLabel::xTimerCheckGlobalWeb->RunMode() == fw::Timer::RunModes::Multiple, c.timerRuns);
-    EXPECT_EQ(CoreWhiteLabel::xTimerCheckGlobalWeb->Period(), 43'200'000);
-    EXPECT_EQ(CoreWhiteLabel::xWebNoticeChecker->IsConnected(), c.timerRuns) << "a request is under way";
-    if (c.timerRuns) ASSERT_TRUE(WaitFor([] { return !NoticeWindows().empty(); }));
-    for (auto& w : NoticeWindows()) w->btnRemindMeLater()->Push();
-    ASSERT_TRUE(WaitFor([] { return !CoreWhiteLabel::xWebNoticeChecker->IsConnected(); }));
-  }
-}
-
-// Against the service: a notice shows; put aside with Remind Later it stays
-// away at the checks of a return to the menu and comes back at the timed
-// check; ignored, it never shows again.
+// Against the service, through the hooks the start-up runs: a notice
+// shows; put aside with Remind Later it shows again at the next check (the
+// 12-hour one, or the next start); ignored, it never shows again; a check
+// while one is under way starts no second request.
 TEST_F(WebNoticesTest, RemindLaterAndIgnoreAgainstTheService) {
   ServiceTool service;
   service.Put("notices.xml", Feed(Notice("42", "<p>Double points weekend</p>")));
   ASSERT_TRUE(service.Start()) << service.Error();
+  CoreWhiteLabel::RegisterWebNotices();
+  ServiceHooks::MakeWebNoticeChecker();
   const auto checkDone = [] { return !CoreWhiteLabel::xWebNoticeChecker->IsConnected(); };
 
-  CoreWhiteLabel::StartWebNoticeChecks(true);
+  ServiceHooks::CheckForWebNotices();
+  EXPECT_TRUE(CoreWhiteLabel::xWebNoticeChecker->IsConnected()) << "under way until the reply";
+  ServiceHooks::CheckForWebNotices();
   ASSERT_TRUE(WaitFor([] { return NoticeWindows().size() == 1; }));
-  NoticeWindows().front()->btnRemindMeLater()->Push();
-
-  CoreWhiteLabel::StartWebNoticeChecks(true);  // back at the menu
   ASSERT_TRUE(WaitFor(checkDone));
   fw::Application::RunUntil([] { return false; }, 200);
-  EXPECT_TRUE(NoticeWindows().empty()) << "reminded: not at the next menu";
+  ASSERT_EQ(NoticeWindows().size(), 1u) << "one request, one window";
+  NoticeWindows().front()->btnRemindMeLater()->Push();
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue(wndWebNotice::kAcknowledged), "");
 
-  CoreWhiteLabel::xTimerCheckGlobalWeb->Event_Action();  // twelve hours on
-  ASSERT_TRUE(WaitFor([] { return NoticeWindows().size() == 1; }));
+  ServiceHooks::CheckForWebNotices();
+  ASSERT_TRUE(WaitFor([] { return NoticeWindows().size() == 1; })) << "reminded: back at the next check";
   NoticeWindows().front()->btnIgnore()->Push();
   EXPECT_EQ(CorePreferences::GetPrefsStrValue(wndWebNotice::kIgnored), "42");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue(wndWebNotice::kAcknowledged), "42");
 
-  CoreWhiteLabel::xTimerCheckGlobalWeb->Event_Action();
+  ServiceHooks::CheckForWebNotices();
   ASSERT_TRUE(WaitFor(checkDone));
   fw::Application::RunUntil([] { return false; }, 200);
   EXPECT_TRUE(NoticeWindows().empty()) << "ignored: never again";

@@ -7,7 +7,6 @@
 #include "NoticeWindowsTestSupport.h"
 
 #include "core/CorePreferences.h"
-#include "framework/System.h"
 #include "framework/Text.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +17,7 @@ using noticetest::WaitFor;
 
 class wndWebNoticeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    noticetest::FreshPreferences();
-    wndWebNotice::ForgetReminders();
-  }
-  void TearDown() override { wndWebNotice::ForgetReminders(); }
+  void SetUp() override { noticetest::FreshPreferences(); }
 
   static fw::Ref<wndWebNotice> Open(int64_t id, const std::string& page = "<p>Hello</p>") {
     auto window = fw::New<wndWebNotice>();
@@ -41,16 +36,15 @@ TEST_F(wndWebNoticeTest, EachWayOfClosingRecordsWhatItShould) {
     int64_t id;
     std::string acknowledgedBefore, ignoredBefore;
     std::string acknowledgedAfter, ignoredAfter;
-    bool reminded;
   } cases[] = {
-      {"done, empty lists", Way::Done, 20, "", "", "20", "", false},
-      {"done appends at the end", Way::Done, 20, "3,17", "", "3,17,20", "", false},
-      {"done, already acknowledged", Way::Done, 17, "3,17", "", "3,17", "", false},
-      {"close box is done", Way::CloseBox, 20, "3", "", "3,20", "", false},
-      {"ignore records both", Way::Ignore, 20, "3", "5", "3,20", "5,20", false},
-      {"ignore, already ignored", Way::Ignore, 5, "", "5", "5", "5", false},
-      {"negative id written back", Way::Ignore, -4, "", "", "-4", "-4", false},
-      {"remind later records nothing", Way::RemindLater, 20, "3", "5", "3", "5", true},
+      {"done, empty lists", Way::Done, 20, "", "", "20", ""},
+      {"done appends at the end", Way::Done, 20, "3,17", "", "3,17,20", ""},
+      {"done, already acknowledged", Way::Done, 17, "3,17", "", "3,17", ""},
+      {"close box is done", Way::CloseBox, 20, "3", "", "3,20", ""},
+      {"ignore records both", Way::Ignore, 20, "3", "5", "3,20", "5,20"},
+      {"ignore, already ignored", Way::Ignore, 5, "", "5", "5", "5"},
+      {"negative id written back", Way::Ignore, -4, "", "", "-4", "-4"},
+      {"remind later records nothing", Way::RemindLater, 20, "3", "5", "3", "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,21 +60,7 @@ TEST_F(wndWebNoticeTest, EachWayOfClosingRecordsWhatItShould) {
     EXPECT_TRUE(window->IsClosed());
     EXPECT_EQ(CorePreferences::GetPrefsStrValue(wndWebNotice::kAcknowledged), c.acknowledgedAfter);
     EXPECT_EQ(CorePreferences::GetPrefsStrValue(wndWebNotice::kIgnored), c.ignoredAfter);
-    EXPECT_EQ(wndWebNotice::Reminded(c.id), c.reminded);
-    wndWebNotice::ForgetReminders();
   }
-}
-
-// The reminder lasts until the next timed check forgets it, or 12 hours.
-TEST_F(wndWebNoticeTest, ARemindedNoticeComesBackAfterTwelveHours) {
-  double now = 1e9;
-  fw::System::SetClock([&] { return now; });
-  Open(8)->btnRemindMeLater()->Push();
-  now += 11.9 * 3600 * 1e6;
-  EXPECT_TRUE(wndWebNotice::Reminded(8));
-  now += 0.2 * 3600 * 1e6;
-  EXPECT_FALSE(wndWebNotice::Reminded(8));
-  fw::System::SetClock(nullptr);
 }
 
 TEST_F(wndWebNoticeTest, OnlyAnOpenWindowCountsAsOpen) {
