@@ -7,6 +7,7 @@
 #include "windows/UtilityWindows.h"
 
 #include "NoticeWindowsTestSupport.h"
+#include "framework/Cursors.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,9 @@ TEST_F(wndAboutTest, TheCopyrightLineGetsTheYear) {
 TEST_F(wndAboutTest, OpensWithItsTextsFilledAndStaysSingle) {
   wndAbout::Copyright = [] { return std::string("(c) 2020-[THIS_YEAR] Tarvik"); };
   wndAbout::Now = [] { return fw::DateTime(2029, 12, 31, 23, 59); };
+  fw::Cursors::Hide();  // as the game hides it
   UtilityWindows::ShowAboutWindow();
+  EXPECT_FALSE(fw::Cursors::Hidden()) << "the about box shows the pointer";
   ASSERT_EQ(OpenAboutWindows(), 1);
   fw::Ref<wndAbout> about;
   for (int i = 0; i < fw::Window::WindowCount() && !about; ++i) about = fw::Window::WindowAt(i).As<wndAbout>();

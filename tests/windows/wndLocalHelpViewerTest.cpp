@@ -5,6 +5,7 @@
 #include "windows/wndLocalHelpViewer.h"
 
 #include "NoticeWindowsTestSupport.h"
+#include "framework/Cursors.h"
 #include "tests/common/ServiceTool.h"
 
 #include "game/content/Veltane.h"
@@ -35,7 +36,9 @@ class wndLocalHelpViewerTest : public ::testing::Test {
 };
 
 TEST_F(wndLocalHelpViewerTest, WithoutAServiceTheShippedManualShows) {
+  fw::Cursors::Hide();  // as the game hides it
   auto help = OpenHelp();
+  EXPECT_FALSE(fw::Cursors::Hidden()) << "the help window shows the pointer";
   EXPECT_EQ(help->Showing(), Source::Local);
   EXPECT_EQ(help->Title(), "Veltane Help");
   EXPECT_EQ(help->Width(), 600);

@@ -5,6 +5,7 @@
 #include "windows/wndRate.h"
 
 #include "NoticeWindowsTestSupport.h"
+#include "framework/Cursors.h"
 
 #include "core/CorePreferences.h"
 #include "core/CoreWhiteLabel.h"
@@ -127,8 +128,10 @@ TEST_F(wndRateTest, EachButtonRecordsItsAnswer) {
 TEST_F(wndRateTest, WithoutAReviewPageThereIsNoRateButton) {
   ::unsetenv("VELTANE_SERVICE_URL");
   noticetest::BrowserCatcher browser;
+  fw::Cursors::Hide();  // as the game hides it
   auto window = fw::New<wndRate>();
   window->Show("", false);
+  EXPECT_FALSE(fw::Cursors::Hidden()) << "the rating prompt shows the pointer";
   EXPECT_EQ(wndRate::ReviewPage(), "");
   EXPECT_FALSE(window->btnRate()->Visible());
   window->btnRate()->Push();

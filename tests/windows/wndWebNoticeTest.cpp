@@ -5,6 +5,7 @@
 #include "windows/wndWebNotice.h"
 
 #include "NoticeWindowsTestSupport.h"
+#include "framework/Cursors.h"
 
 #include "core/CorePreferences.h"
 #include "framework/Text.h"
@@ -109,7 +110,9 @@ TEST_F(wndWebNoticeTest, ThePageRunsNothingAndOnlyWebLinksLeave) {
 }
 
 TEST_F(wndWebNoticeTest, AtTheSmallestSizeTheButtonsKeepToTheEdges) {
+  fw::Cursors::Hide();  // as the game hides it
   auto window = Open(4);
+  EXPECT_FALSE(fw::Cursors::Hidden()) << "the notice shows the pointer";
   EXPECT_EQ(window->Title(), "");
   EXPECT_EQ(window->lblBigInfo()->Value(), "Important notice from Tarvik Software!");
   const auto viewer = window->htmlMessage();
