@@ -43,9 +43,11 @@ wndAbout::wndAbout() {
   icon->SetBounds(110, 8, 64, 64);
 
   AddLabel(*this, "lblAppName", 84, 18, "System", 14, "AppName")->SetBold(true);
-  AddLabel(*this, "lblAppVersion", 110, 13, "SmallSystem", 10, "Version ^0");
+  // The small system font at its own size: at a fixed 10 points the
+  // copyright line no longer fits its two lines with this system's fonts.
+  AddLabel(*this, "lblAppVersion", 110, 13, "SmallSystem", 0, "Version ^0");
   AddLabel(*this, "lblAppInfo", 131, 42, "SmallSystem", 0, "SMALL\rAPP\rDESCRIPTION")->SetMultiline(true);
-  AddLabel(*this, "lblCopyright", 180, 26, "SmallSystem", 10, "AppCopyright")->SetMultiline(true);
+  AddLabel(*this, "lblCopyright", 180, 26, "SmallSystem", 0, "AppCopyright")->SetMultiline(true);
 
   AddStandardMenuHandlers();
   Events.Open = [this] { Event_Open(); };

@@ -1,6 +1,7 @@
 // The maker's notice on the real program, against the service tool: it
 // shows over the menu; put aside with Remind Later it shows again at the next
-// start; ignored, it never shows again.
+// start; ignored, it never shows again. And the about box, chosen from the
+// menu's pop-up, comes up in front of the full-screen game.
 
 #include "ProgramDriver.h"
 #include "tests/common/ServiceTool.h"
@@ -20,7 +21,7 @@ namespace {
 using namespace programdriver;
 
 // The program's notice window (700 points wide), or an empty rectangle.
-QRect NoticeWindow(qint64 pid) {
+QRect WindowOfWidth(qint64 pid, int width) {
   const QStringList ids =
       QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}))
           .split('\n', Qt::SkipEmptyParts);
@@ -34,10 +35,12 @@ QRect NoticeWindow(qint64 pid) {
       if (line.startsWith("WIDTH=")) w = value.toInt();
       if (line.startsWith("HEIGHT=")) h = value.toInt();
     }
-    if (w == 700) return QRect(x, y, w, h);
+    if (w == width) return QRect(x, y, w, h);
   }
   return {};
 }
+
+QRect NoticeWindow(qint64 pid) { return WindowOfWidth(pid, 700); }
 
 void ClickAt(int x, int y) {
   RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
@@ -135,6 +138,48 @@ TEST_F(NoticesProgramTest, ANoticeShowsAtTheMenuUntilIgnored) {
   // Ignored: never again.
   notice = StartAndLook(program, false, "ignored");
   EXPECT_TRUE(notice.isEmpty()) << "an ignored notice came back";
+
+  // Help > About Veltane from the menu's pop-up (a secondary click), chosen
+  // with the mouse: the about box in front of the game.
+  const qint64 pid = program->processId();
+  ClickAt(40, 200);
+  RunTool("xdotool", {"click", "3"});
+  QRect menu;
+  ASSERT_TRUE(WaitFor([&] { return !(menu = WindowOfWidth(pid, 120)).isEmpty(); }, 20000)) << "no pop-up";
+  // Help is the last of its five menus; its items open beside it.
+  RunTool("xdotool", {"mousemove", QString::number(menu.left() + 30), QString::number(menu.bottom() - 10)});
+  QRect items;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QStringList ids = QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid",
+                                                                    QString::number(pid)}))
+                                    .split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+          const QString g = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", id}));
+          const int x = g.section("X=", 1).section('\n', 0, 0).toInt();
+          const int y = g.section("Y=", 1).section('\n', 0, 0).toInt();
+          const int w = g.section("WIDTH=", 1).section('\n', 0, 0).toInt();
+          const int h = g.section("HEIGHT=", 1).section('\n', 0, 0).toInt();
+          if (x > menu.left() && w < 400 && w != 120) items = QRect(x, y, w, h);
+        }
+        return !items.isEmpty();
+      },
+      20000))
+      << "the Help menu did not open";
+  // "About Veltane" is the fourth of its five items, below two separators.
+  ClickAt(items.left() + 40, items.top() + items.height() * 69 / 100);
+  QRect about;
+  ASSERT_TRUE(WaitFor([&] { return !(about = WindowOfWidth(program->processId(), 284)).isEmpty(); }, 20000))
+      << "no about box";
+  QThread::msleep(1000);
+  const QImage aboutShot = Screenshot();
+  aboutShot.save(QString(VELTANE_TEST_OUTPUT) + "/notices-about.png");
+  // Its background, beside the icon, is the window's light grey, not the game.
+  const QRgb face = aboutShot.pixel(about.left() + 20, about.top() + 60);
+  EXPECT_TRUE(qRed(face) > 200 && qGreen(face) > 200 && qBlue(face) > 200) << "the about box is behind the game";
+  RunTool("xdotool", {"key", "Escape"});
+  ASSERT_TRUE(WaitFor([&] { return WindowOfWidth(program->processId(), 284).isEmpty(); }, 20000))
+      << "Escape did not close the about box";
   Quit(program);
 }
 
