@@ -1,4 +1,5 @@
 list(APPEND WINDOWS_SOURCES
+  DocumentWindowLayout_p.h
   UtilityWindows.cpp UtilityWindows.h
   wndAbout.cpp wndAbout.h
   wndLocalHelpViewer.cpp wndLocalHelpViewer.h

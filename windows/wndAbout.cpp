@@ -4,6 +4,7 @@
 #include "framework/Cursors.h"
 #include "framework/Text.h"
 #include "ui/GlobalLocalization.h"
+#include "windows/DocumentWindowLayout_p.h"
 
 namespace {
 
@@ -24,18 +25,9 @@ fw::Ref<fw::Label> AddLabel(wndAbout& window, const char* name, int top, int hei
 }  // namespace
 
 wndAbout::wndAbout() {
-  SetType(kDocument);
-  SetTitle("");
-  SetSize(284, 226);
-  SetMinimumSize(284, 226);
-  SetMaximumSize(284, 226);
-  SetHasCloseButton(true);
-  SetHasMinimizeButton(false);
-  SetHasMaximizeButton(false);
-  SetHasFullScreenButton(false);
-  SetResizeable(false);
-  SetPlacement(kPlacementParentScreen);
-  SetMenuBarVisible(true);
+  DocumentWindowLayout{.title = "", .width = 284, .height = 226, .minWidth = 284, .minHeight = 226, .maxWidth = 284,
+                       .maxHeight = 226, .placement = kPlacementParentScreen}
+      .ApplyTo(*this);
 
   auto icon = fw::New<ApplicationIconCanvas>();
   AddControl(icon);

@@ -3,6 +3,7 @@
 #include "core/CoreWhiteLabel.h"
 #include "core/FolderItemExtension.h"
 #include "core/HTTPSocketTVX.h"
+#include "windows/DocumentWindowLayout_p.h"
 #include "framework/Cursors.h"
 #include "game/content/Veltane.h"
 
@@ -17,18 +18,9 @@ const char* const kMissing =
 }  // namespace
 
 wndLocalHelpViewer::wndLocalHelpViewer() {
-  SetType(kDocument);
-  SetTitle("Veltane Help");
-  SetSize(600, 450);
-  SetMinimumSize(64, 64);
-  SetMaximumSize(32000, 32000);
-  SetHasCloseButton(true);
-  SetHasMinimizeButton(true);
-  SetHasMaximizeButton(true);
-  SetHasFullScreenButton(false);
-  SetResizeable(true);
-  SetPlacement(kPlacementParentScreen);
-  SetMenuBarVisible(true);
+  DocumentWindowLayout{.title = "Veltane Help", .width = 600, .height = 450, .minimizeAndZoom = true,
+                       .resizeable = true, .placement = kPlacementParentScreen}
+      .ApplyTo(*this);
 
   auto view = fw::New<HTMLViewerTVX>();
   AddControl(view);

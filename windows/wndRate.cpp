@@ -7,6 +7,7 @@
 #include "framework/ShowURL.h"
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
+#include "windows/DocumentWindowLayout_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,18 +40,7 @@ fw::Ref<fw::PushButton> AddButton(wndRate& window, const char* name, const char*
 }  // namespace
 
 wndRate::wndRate() {
-  SetType(kDocument);
-  SetTitle("");
-  SetSize(500, 205);
-  SetMinimumSize(64, 64);
-  SetMaximumSize(32000, 32000);
-  SetHasCloseButton(true);
-  SetHasMinimizeButton(false);
-  SetHasMaximizeButton(false);
-  SetHasFullScreenButton(false);
-  SetResizeable(false);
-  SetPlacement(kPlacementMainScreen);
-  SetMenuBarVisible(true);
+  DocumentWindowLayout{.title = "", .width = 500, .height = 205}.ApplyTo(*this);
 
   auto icon = fw::New<ApplicationIconCanvas>();
   AddControl(icon);

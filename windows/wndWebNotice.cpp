@@ -5,6 +5,7 @@
 #include "framework/Cursors.h"
 #include "framework/Graphics.h"
 #include "ui/CanvasTVX.h"
+#include "windows/DocumentWindowLayout_p.h"
 
 #include <algorithm>
 
@@ -27,18 +28,9 @@ fw::Ref<fw::PushButton> AddButton(wndWebNotice& window, const char* name, const 
 }  // namespace
 
 wndWebNotice::wndWebNotice() {
-  SetType(kDocument);
-  SetTitle("");
-  SetSize(700, 550);
-  SetMinimumSize(640, 550);
-  SetMaximumSize(32000, 32000);
-  SetHasCloseButton(true);
-  SetHasMinimizeButton(true);
-  SetHasMaximizeButton(true);
-  SetHasFullScreenButton(false);
-  SetResizeable(true);
-  SetPlacement(kPlacementMainScreen);
-  SetMenuBarVisible(true);
+  DocumentWindowLayout{.title = "", .width = 700, .height = 550, .minWidth = 640, .minHeight = 550, .minimizeAndZoom = true,
+                       .resizeable = true}
+      .ApplyTo(*this);
 
   AddButton(*this, "btnDone", "Done", 600, 80, true)->Action = [this] { btnDone_Action(); };
   AddButton(*this, "btnRemindMeLater", "Remind Later", 473, 115, true)->Action = [this] {

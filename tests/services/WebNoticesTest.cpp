@@ -111,7 +111,9 @@ TEST_F(WebNoticesTest, WhichFeedsOpenANoticeWindow) {
       ASSERT_NE(shown, nullptr);
       const std::string text = shown->htmlMessage()->PlainText();
       EXPECT_NE(text.find(c.pageHas), std::string::npos) << text;
-      if (!c.pageLacks.empty()) EXPECT_EQ(text.find(c.pageLacks), std::string::npos) << text;
+      if (!c.pageLacks.empty()) {
+        EXPECT_EQ(text.find(c.pageLacks), std::string::npos) << text;
+      }
     }
     EXPECT_EQ(CorePreferences::GetPrefsStrValue(wndWebNotice::kAcknowledged), c.acknowledged) << "nothing written";
     for (auto& w : windows) w->Close();

@@ -76,8 +76,9 @@ TEST_F(wndAboutTest, OpensWithItsTextsFilledAndStaysSingle) {
   UtilityWindows::ShowAboutWindow();
   EXPECT_EQ(OpenAboutWindows(), 1);
   for (int i = 0; i < fw::Window::WindowCount(); ++i)
-    if (auto again = fw::Window::WindowAt(i).As<wndAbout>(); again && !again->IsClosed())
+    if (auto again = fw::Window::WindowAt(i).As<wndAbout>(); again && !again->IsClosed()) {
       EXPECT_EQ(again->lblCopyright()->Value(), "(c) 2020-2030 Tarvik") << "a new window reads the year again";
+    }
 }
 
 }  // namespace
