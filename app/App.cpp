@@ -12,13 +12,16 @@
 #include "core/CoreWhiteLabel.h"
 #include "core/ServiceHooks.h"
 #include "core/GlobalMethods.h"
+#include "game/content/Error.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/screens/GameHost.h"
 #include "game/screens/GameSurface.h"
 #include "game/screens/VeltaneScreen.h"
 #include "game/screens/Scores.h"
+#include "ui/AlertCanvas.h"
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/CoreBasicUI.h"
+#include "ui/UtilityButtonBar.h"
 #include "ui/WindowTVX.h"
 #include "ui/ccMsgBox.h"
 
@@ -87,6 +90,11 @@ void InstallApplicationIcon() {
   ccMsgBox::AppIconProvider = [] { return picAppIcon(); };
   ApplicationIconCanvas::IconProvider = [] { return picAppIcon(); };
   ApplicationIconCanvas::Icon2xProvider = [] { return picAppIcon2x(); };
+  // The library's controls that show the application's pictures.
+  AlertCanvas::AlertPictureProvider = [] { return picModernAlert16px(); };
+  AlertCanvas::AlertPicture2xProvider = [] { return picModernAlert16px2x(); };
+  UtilityButtonBar::ResizerPictureProvider = [] { return picBorderlessResizer(); };
+  UtilityButtonBar::ResizerPicture2xProvider = [] { return picBorderlessResizer2x(); };
 }
 
 // A window that this copy does not hold says so, rather than nothing.
@@ -165,6 +173,10 @@ void App::private_Reset() {
   ccMsgBox::AppIconProvider = nullptr;
   ApplicationIconCanvas::IconProvider = nullptr;
   ApplicationIconCanvas::Icon2xProvider = nullptr;
+  AlertCanvas::AlertPictureProvider = nullptr;
+  AlertCanvas::AlertPicture2xProvider = nullptr;
+  UtilityButtonBar::ResizerPictureProvider = nullptr;
+  UtilityButtonBar::ResizerPicture2xProvider = nullptr;
   gApp = nullptr;
   Startup::Reset();
   ServiceHooks::Reset();
@@ -240,7 +252,39 @@ void App::Event_Open() {
   window->SetFullScreen(true);
   window->Show("", false);
   window->CoverScreen();
-  window->LoadGame();
+  try {
+    window->LoadGame();
+  } catch (const Veltane::Error& error) {
+    ContentFailed(error, window);
+  }
+}
+
+std::string App::ContentErrorText(const Veltane::Error& error) {
+  std::string text = "The game can't start: its content is damaged.\n\n" + error.Message;
+  // Each loader names its file; the error it caught says what was wrong.
+  const fw::RuntimeException* cause = error.RootCause();
+  for (int depth = 0; cause && depth < 8; ++depth) {
+    if (!cause->Message.empty()) text += "\n" + cause->Message;
+    const auto* content = dynamic_cast<const Veltane::Error*>(cause);
+    cause = content ? content->RootCause() : nullptr;
+  }
+  return text;
+}
+
+void App::ContentFailed(const Veltane::Error& error, const fw::Ref<wndMain>& window) {
+  // The player's own display mode first, and the full-screen window out of
+  // the way: the box must be seen, not left behind an 800 x 600 screen.
+  try {
+    Engine::RestoreResolution();
+  } catch (...) {
+  }
+  if (window) window->Hide();
+  fw::Cursors::Show();
+  const std::string text = ContentErrorText(error);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  fw::System::DebugLog(text);
+  fw::MsgBox(text);
+  EndProcess(1);
 }
 
 void App::Event_Close() {

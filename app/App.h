@@ -27,6 +27,9 @@
 #include <vector>
 
 class wndMain;
+namespace Veltane {
+class Error;
+}
 
 class App final {
  public:
@@ -106,6 +109,13 @@ class App final {
 
   // How the crash road ends the process; tests put a recorder here.
   static inline std::function<void(int status)> ExitProcess;
+
+  // Damaged content at start-up: the user's display mode back, the game
+  // window hidden, a message box naming the file and the cause, then the
+  // process ends with status 1 (nothing is saved, as on the crash road).
+  static void ContentFailed(const Veltane::Error& error, const fw::Ref<wndMain>& window);
+  // The box's text: the loader's message, then each cause in turn.
+  [[nodiscard]] static std::string ContentErrorText(const Veltane::Error& error);
 
  private:
   // The tests start every case without an application object.

@@ -7,7 +7,6 @@
 #include "core/CoreWhiteLabel.h"
 #include "core/FolderItemExtension.h"
 #include "core/ServiceHooks.h"
-#include "core/GlobalMethods.h"
 #include "ui/CoreBasicUI.h"
 #include "ui/ExtensionMenu.h"
 #include "ui/PictureTVX.h"
@@ -128,8 +127,7 @@ void CreateBusinessMenu() {
   if (auto exe = fw::Application::ExecutableFile()) own = Canonical(exe->NativePath());
   std::vector<fw::Ref<BusinessAppMenuItemTVX>> items;
   std::vector<std::string> taken;
-  for (fw::DesktopEntry& entry : fw::DesktopApplications()) {
-    if (!GlobalMethods::LeftMatchTVX(entry.Id, kMakerIdPrefix)) continue;
+  for (fw::DesktopEntry& entry : fw::DesktopApplications(kMakerIdPrefix)) {
     if (std::any_of(taken.begin(), taken.end(), [&](const std::string& id) { return fw::Equals(id, entry.Id); }))
       continue;
     if (entry.Hidden) continue;

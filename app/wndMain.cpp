@@ -16,10 +16,10 @@
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
 #include "framework/MenuItem.h"
+#include "framework/Screen.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScopeGuard.h"
 #include "framework/Text.h"
-#include "framework/Screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,6 +85,11 @@ void wndMain::_CreateControls0() {
   surface->MouseExit = with(&wndMain::cvsGame_MouseExit);
   static_cast<fw::Canvas&>(*surface).MouseMove = with(&wndMain::cvsGame_MouseMove);
   surface->MouseDown = with(&wndMain::cvsGame_MouseDown);
+  // The game polls its keys a frame apart; F10 is taken the same way.
+  tmrMenuKey_ = std::make_unique<fw::Timer>();
+  tmrMenuKey_->SetPeriod(30);
+  tmrMenuKey_->Action = with(&wndMain::CheckMenuKey);
+  tmrMenuKey_->SetRunMode(fw::Timer::RunModes::Multiple);
   Event_Resized();
 }
 
@@ -202,14 +207,6 @@ int KeyCodeOf(char c) {
 }  // namespace
 
 void wndMain::CheckShortcuts() {
-  // F10, once per press.
-  const bool menuKey = !IsClosed() && Visible() && IsActiveWindow() && fw::Keyboard::AsyncKeyDown(kKeyF10);
-  const bool menuKeyPressed = menuKey && !menuKeyHeld_;
-  menuKeyHeld_ = menuKey;
-  if (menuKeyPressed) {
-    ShowMenuBarPopup();
-    return;
-  }
   if (IsClosed() || !Visible() || !IsActiveWindow() || !fw::Keyboard::AsyncCommandKey()) {
     shortcutsHeld_.clear();
     return;
@@ -249,6 +246,16 @@ void wndMain::CheckShortcuts() {
   }
 }
 
+void wndMain::cvsGame_MouseEnter() { fw::Cursors::Hide(); }
+
+void wndMain::cvsGame_MouseExit() { fw::Cursors::Show(); }
+
+void wndMain::cvsGame_MouseMove(int, int) {
+  // Over the surface only while this window is the active one: a dialog in
+  // front keeps its pointer.
+  if (IsActiveWindow()) fw::Cursors::Hide();
+}
+
 bool wndMain::MenuPopupOpen() { return gMenuPopupOpen; }
 
 void wndMain::ShowMenuBarPopup() {
@@ -271,16 +278,14 @@ void wndMain::ShowMenuBarPopup() {
   if (chosen && chosen->Enabled()) fw::MenuCommands::Dispatch(chosen, this);
 }
 
-void wndMain::cvsGame_MouseDown(int64_t, int64_t) {
-  if (fw::Mouse::IsContextualClick()) ShowMenuBarPopup();
+void wndMain::CheckMenuKey() {
+  // F10, once per press.
+  const bool down = !IsClosed() && Visible() && IsActiveWindow() && fw::Keyboard::AsyncKeyDown(kKeyF10);
+  const bool pressed = down && !menuKeyHeld_;
+  menuKeyHeld_ = down;
+  if (pressed) ShowMenuBarPopup();
 }
 
-void wndMain::cvsGame_MouseEnter() { fw::Cursors::Hide(); }
-
-void wndMain::cvsGame_MouseExit() { fw::Cursors::Show(); }
-
-void wndMain::cvsGame_MouseMove(int, int) {
-  // Over the surface only while this window is the active one: a dialog in
-  // front keeps its pointer.
-  if (IsActiveWindow()) fw::Cursors::Hide();
+void wndMain::cvsGame_MouseDown(int64_t, int64_t) {
+  if (fw::Mouse::IsContextualClick()) ShowMenuBarPopup();
 }

@@ -55,6 +55,15 @@ class wndMain final : public WindowTVX {
   // against), whatever the window's size.
   [[nodiscard]] int64_t PlayfieldHeight();
 
+  // The menu bar's model as a pop-up menu, the window having no menu bar of
+  // its own: F10 or a secondary click on the menu screen. The enabling pass
+  // runs first and the chosen item's command after.
+  void ShowMenuBarPopup();
+  void CheckMenuKey();
+  void cvsGame_MouseDown(int64_t x, int64_t y);
+  // While the pop-up is open the game's buttons take no clicks.
+  [[nodiscard]] static bool MenuPopupOpen();
+
   // Handlers.
   void Event_Resized();
   void Event_Close();
@@ -70,14 +79,6 @@ class wndMain final : public WindowTVX {
   // enabling pass and then the item's command, once per press.
   void CheckShortcuts();
 
-  // The menu bar's model as a pop-up menu, the window having no menu bar of
-  // its own: F10 or a secondary click on the menu screen. The enabling pass
-  // runs first and the chosen item's command after.
-  void ShowMenuBarPopup();
-  // While the pop-up is open the game's buttons take no clicks.
-  [[nodiscard]] static bool MenuPopupOpen();
-  void cvsGame_MouseDown(int64_t x, int64_t y);
-
   // The scale and offset at which a window of that size shows the
   // playfield: the largest scale that fits, centred (offsets truncated
   // toward zero).
@@ -91,10 +92,11 @@ class wndMain final : public WindowTVX {
  private:
   void _CreateControls0();
 
+  std::unique_ptr<fw::Timer> tmrMenuKey_;
+  bool menuKeyHeld_ = false;
   fw::Ref<Veltane::GameSurface> cvsGame_;
   bool menuHandlersAdded_ = false;
   std::unique_ptr<fw::Timer> tmrShortcuts_;
   // The shortcuts whose keys are held down now and whose command ran.
   std::set<std::string> shortcutsHeld_;
-  bool menuKeyHeld_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/Picture.h"
 #include "framework/Picture_p.h"
+#include "framework/TextEditView_p.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -29,6 +30,21 @@ class CanvasView final : public QWidget {
     const QPoint pt = e->position().toPoint();
     following = owner->MouseDown(pt.x(), pt.y());
     e->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    // The toolkit sends the second press of a double click as this event.
+    mousePressEvent(e);
+    if (!owner) return;
+    const QPoint pt = e->position().toPoint();
+    owner->DoubleClick(pt.x(), pt.y());
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const std::string key = owner ? detail::TypedKey(e) : std::string();
+    if (!key.empty() && owner->KeyDown(key)) {
+      e->accept();
+      return;
+    }
+    QWidget::keyPressEvent(e);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!owner) return;
@@ -90,6 +106,23 @@ Ref<Picture> CanvasControl::PaintToPicture() {
   pic->Internals().image->fill(impl_->view->palette().color(QPalette::Window));
   Paint(*pic->Graphics());
   return pic;
+}
+
+void CanvasControl::Refresh(bool /*eraseBackground*/) { impl_->view->repaint(); }
+
+bool CanvasControl::Active() const { return impl_->view->isActiveWindow(); }
+
+bool CanvasControl::AllowFocus() const { return impl_->view->focusPolicy() != Qt::NoFocus; }
+
+void CanvasControl::SetAllowFocus(bool value) { impl_->view->setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
+
+void CanvasControl::SetMouseCursor(Cursor cursor) {
+  cursor_ = cursor;
+  switch (cursor) {
+    case Cursor::Standard: impl_->view->unsetCursor(); break;
+    case Cursor::SplitterNorthSouth: impl_->view->setCursor(Qt::SplitVCursor); break;
+    case Cursor::SplitterEastWest: impl_->view->setCursor(Qt::SplitHCursor); break;
+  }
 }
 
 }  // namespace fw

@@ -22,4 +22,9 @@ bool TextAvailable() {
   return data && data->hasText();
 }
 
+void Clear() {
+  if (!QGuiApplication::instance()) return;
+  QGuiApplication::clipboard()->clear();
+}
+
 }  // namespace fw::Clipboard

@@ -8,5 +8,7 @@ namespace fw::Clipboard {
 [[nodiscard]] std::string Text();
 void SetText(const std::string& text);
 [[nodiscard]] bool TextAvailable();
+// Empties the clipboard: no text is available after it.
+void Clear();
 
 }  // namespace fw::Clipboard

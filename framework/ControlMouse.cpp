@@ -1,6 +1,7 @@
 #include "framework/ControlMouse.h"
 
 #include "framework/Canvas.h"
+#include "framework/CanvasControl.h"
 
 #include <QCursor>
 #include <QPoint>
@@ -31,7 +32,19 @@ QPoint Position(const Canvas& control) {
   return QPoint(static_cast<int>(inside.x()) + control.Left(), static_cast<int>(inside.y()) + control.Top());
 }
 
+QPoint Position(const CanvasControl& control) {
+  if (Simulated()) return *Simulated();
+  QWidget* widget = control.NativeWidget();
+  if (!widget) return {};
+  const QPointF inside = widget->mapFromGlobal(QCursor::pos());
+  return QPoint(static_cast<int>(inside.x()) + control.Left(), static_cast<int>(inside.y()) + control.Top());
+}
+
 }  // namespace
+
+int MouseX(const CanvasControl& control) { return Position(control).x(); }
+
+int MouseY(const CanvasControl& control) { return Position(control).y(); }
 
 int MouseX(const Canvas& control) { return Position(control).x(); }
 

@@ -12,12 +12,15 @@
 
 namespace fw {
 class Canvas;
+class CanvasControl;
 }
 
 namespace fw::ControlMouse {
 
 [[nodiscard]] int MouseX(const Canvas& control);
 [[nodiscard]] int MouseY(const Canvas& control);
+[[nodiscard]] int MouseX(const CanvasControl& control);
+[[nodiscard]] int MouseY(const CanvasControl& control);
 
 void SimulatePosition(int x, int y);
 void ClearSimulation();

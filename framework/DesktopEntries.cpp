@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,7 +132,15 @@ bool SplitExec(const std::string& exec, std::vector<std::string>& words) {
   return true;
 }
 
-void Collect(const fs::path& root, const fs::path& folder, std::set<std::string>& seen,
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+void Collect(const fs::path& root, const fs::path& folder, const std::string& idPrefix, std::set<std::string>& seen,
              std::vector<DesktopEntry>& out) {
   std::error_code ec;
   std::vector<fs::path> children;
@@ -139,7 +148,7 @@ void Collect(const fs::path& root, const fs::path& folder, std::set<std::string>
   std::sort(children.begin(), children.end());
   for (const fs::path& child : children) {
     if (fs::is_directory(child, ec)) {
-      Collect(root, child, seen, out);
+      Collect(root, child, idPrefix, seen, out);
       continue;
     }
     if (child.extension() != ".desktop") continue;
@@ -148,6 +157,7 @@ void Collect(const fs::path& root, const fs::path& folder, std::set<std::string>
     // The first data folder that holds an id decides, even when its entry
     // is hidden or no application: that is how the desktop masks one.
     if (!seen.insert(id).second) continue;
+    if (!StartsWithIgnoringCase(id, idPrefix)) continue;
     DesktopEntry entry;
     if (!ReadDesktopEntry(child.string(), entry)) continue;
     entry.Id = id;
@@ -251,13 +261,13 @@ std::string DesktopEntry::IconFile(int size) const {
   return "";
 }
 
-std::vector<DesktopEntry> DesktopApplications() {
+std::vector<DesktopEntry> DesktopApplications(const std::string& idPrefix) {
   std::vector<DesktopEntry> out;
   std::set<std::string> seen;
   for (const std::string& data : DataFolders()) {
     const fs::path root = fs::path(data) / "applications";
     std::error_code ec;
-    if (fs::is_directory(root, ec)) Collect(root, root, seen, out);
+    if (fs::is_directory(root, ec)) Collect(root, root, idPrefix, seen, out);
   }
   return out;
 }

@@ -33,8 +33,10 @@ struct DesktopEntry {
   [[nodiscard]] std::string IconFile(int size) const;
 };
 
-// Every application entry of the standard data folders, each id once.
-[[nodiscard]] std::vector<DesktopEntry> DesktopApplications();
+// Every application entry of the standard data folders, each id once; with a
+// prefix only those whose id begins with it (letter case ignored), the
+// others not even read.
+[[nodiscard]] std::vector<DesktopEntry> DesktopApplications(const std::string& idPrefix = {});
 // Reads one entry file; Id is left empty. False when it is no application
 // entry.
 bool ReadDesktopEntry(const std::string& path, DesktopEntry& entry);

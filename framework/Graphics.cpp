@@ -55,6 +55,39 @@ void Graphics::DrawLine(double x1, double y1, double x2, double y2) {
   p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
+void Graphics::FillRoundRectangle(double x, double y, double width, double height, double arcWidth,
+                                  double arcHeight) {
+  if (width <= 0 || height <= 0) return;
+  QPainter p(impl_->target.get());
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(impl_->fore));
+  p.drawRoundedRect(QRectF(x, y, width, height), std::max(0.0, arcWidth / 2), std::max(0.0, arcHeight / 2));
+}
+
+void Graphics::DrawRoundRectangle(double x, double y, double width, double height, double arcWidth,
+                                  double arcHeight) {
+  if (width <= 0 || height <= 0) return;
+  QPainter p(impl_->target.get());
+  QPen pen(ToQColor(impl_->fore));
+  pen.setWidth(impl_->penWidth);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  // The pen's centre line lies half a pen inside, so the frame stays within.
+  const double half = impl_->penWidth / 2.0;
+  p.drawRoundedRect(QRectF(x + half, y + half, width - impl_->penWidth, height - impl_->penWidth),
+                    std::max(0.0, arcWidth / 2 - half), std::max(0.0, arcHeight / 2 - half));
+}
+
+void Graphics::FillPolygon(const std::vector<double>& points) {
+  if (points.size() < 6) return;
+  QPolygonF polygon;
+  for (size_t i = 0; i + 1 < points.size(); i += 2) polygon << QPointF(points[i], points[i + 1]);
+  QPainter p(impl_->target.get());
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(impl_->fore));
+  p.drawPolygon(polygon);
+}
+
 void Graphics::ClearRectangle(double x, double y, double width, double height) {
   if (width <= 0 || height <= 0) return;
   QPainter p(impl_->target.get());

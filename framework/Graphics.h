@@ -7,10 +7,12 @@
 #include "framework/Ref.h"
 
 #include <memory>
+#include <vector>
 
 namespace fw {
 
 class Picture;
+class TextRenderer;
 
 class Graphics final {
  public:
@@ -33,6 +35,14 @@ class Graphics final {
   void DrawRectangle(double x, double y, double width, double height);
   void DrawLine(double x1, double y1, double x2, double y2);
   // Sets the rectangle to white, replacing whatever was there.
+  // Rounded rectangles: the corners are quarter ellipses arcWidth wide and
+  // arcHeight high; the frame is one pen width inside the rectangle.
+  void FillRoundRectangle(double x, double y, double width, double height, double arcWidth,
+                          double arcHeight);
+  void DrawRoundRectangle(double x, double y, double width, double height, double arcWidth,
+                          double arcHeight);
+  // Fills the polygon of the points x0, y0, x1, y1, ...
+  void FillPolygon(const std::vector<double>& points);
   void ClearRectangle(double x, double y, double width, double height);
 
   // Draws the whole picture at its own size with its top left at (x, y),
@@ -46,6 +56,7 @@ class Graphics final {
                    double sourceHeight);
 
  private:
+  friend class TextRenderer;
   std::unique_ptr<Impl> impl_;
 };
 

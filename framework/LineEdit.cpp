@@ -21,9 +21,48 @@ class FieldView final : public detail::TextEditView<QLineEdit, LineEdit> {
   bool focusRing = true;
 
  protected:
+  bool event(QEvent* e) override {
+    // Tab and Backtab normally move the focus before any key handling.
+    if (owner && owner->AllowTabs() && e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+        std::string key = "\t";
+        if (owner->KeyDown(key)) return true;
+        focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+        return true;
+      }
+    }
+    return QLineEdit::event(e);
+  }
   void keyPressEvent(QKeyEvent* e) override {
+    if (owner && owner->CodeOnlyText()) {
+      if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) return;
+      if (OwnerTookKey(e)) return;
+      // Keys that belong to the window (default and cancel buttons) go on;
+      // copying is no edit; everything else would change the text.
+      const int k = e->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {
+        e->ignore();
+        return;
+      }
+      if (e->matches(QKeySequence::Copy)) QLineEdit::keyPressEvent(e);
+      return;
+    }
     if (owner && OwnerTookKey(e)) return;
     QLineEdit::keyPressEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (!owner || !owner->CodeOnlyText()) {
+      detail::TextEditView<QLineEdit, LineEdit>::contextMenuEvent(e);
+      return;
+    }
+    QMenu* menu = MakeMenu();
+    for (QAction* a : menu->actions()) {
+      const QString name = detail::MenuEntryName(a);
+      if (name != QLatin1String("edit-copy") && !a->isSeparator()) a->setEnabled(false);
+    }
+    menu->exec(e->globalPos());
+    delete menu;
   }
 };
 
@@ -41,6 +80,8 @@ LineEdit::LineEdit() : Control(new FieldView), impl_(std::make_unique<Impl>()) {
     impl_->value = text;
     TextChange();
   });
+  QObject::connect(impl_->view, &QLineEdit::selectionChanged, impl_->view, [this] { SelChange(); });
+  QObject::connect(impl_->view, &QLineEdit::cursorPositionChanged, impl_->view, [this](int, int) { SelChange(); });
 }
 
 LineEdit::~LineEdit() {
@@ -61,26 +102,10 @@ void LineEdit::SetValue(const std::string& text) {
 
 int LineEdit::Length() const { return static_cast<int>(impl_->value.size()); }
 
-int LineEdit::SelectionStart() const {
-  const int s = impl_->view->selectionStart();
-  return s >= 0 ? s : impl_->view->cursorPosition();
-}
-
-void LineEdit::SetSelectionStart(int pos) {
-  impl_->view->setCursorPosition(std::clamp(pos, 0, static_cast<int>(impl_->view->text().size())));
-}
-
-int LineEdit::SelectionLength() const { return impl_->view->hasSelectedText() ? impl_->view->selectionLength() : 0; }
-
-void LineEdit::SetSelectionLength(int length) {
-  const int start = SelectionStart();
-  const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(impl_->view->text().size()));
-  if (end == start) {
-    impl_->view->setCursorPosition(start);
-  } else {
-    impl_->view->setSelection(start, end - start);
-  }
-}
+int LineEdit::SelectionStart() const { return detail::LineSelectionStart(impl_->view); }
+void LineEdit::SetSelectionStart(int pos) { detail::SetLineSelectionStart(impl_->view, pos); }
+int LineEdit::SelectionLength() const { return detail::LineSelectionLength(impl_->view); }
+void LineEdit::SetSelectionLength(int length) { detail::SetLineSelectionLength(impl_->view, length); }
 
 std::string LineEdit::SelectedText() const { return S(impl_->view->selectedText()); }
 
@@ -124,6 +149,29 @@ void LineEdit::SetUnderline(bool value) {
   QFont f = impl_->view->font();
   f.setUnderline(value);
   impl_->view->setFont(f);
+}
+
+int LineEdit::CharacterPosition(double x, double y) const {
+  return impl_->view->cursorPositionAt(QPoint(static_cast<int>(x), static_cast<int>(y)));
+}
+
+LineEdit::Alignment LineEdit::TextAlignment() const {
+  const Qt::Alignment a = impl_->view->alignment();
+  if (a & Qt::AlignRight) return Alignment::Right;
+  if (a & Qt::AlignHCenter) return Alignment::Center;
+  return Alignment::Left;
+}
+
+void LineEdit::SetTextAlignment(Alignment alignment) {
+  const Qt::Alignment h = alignment == Alignment::Right    ? Qt::AlignRight
+                          : alignment == Alignment::Center ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+  impl_->view->setAlignment(h | Qt::AlignVCenter);
+}
+
+void LineEdit::SetCodeOnlyText(bool value) {
+  codeOnly_ = value;
+  impl_->view->setAcceptDrops(!value);
 }
 
 bool LineEdit::ContextMenuEntry(const std::string& name, bool trigger) {

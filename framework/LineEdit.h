@@ -7,6 +7,11 @@
 // text exactly as set (a line ending written by code stays in Value).
 //
 // OwnUndo hands the undo command to the owner, as fw::TextArea does.
+// SelChange follows every change of the selection or caret, by code or user.
+// AllowTabs brings Tab to KeyDown (unconsumed, it still moves the focus).
+// CodeOnlyText leaves the text to the owner's code: the toolkit's own edits
+// (cut, paste, delete, undo and redo by shortcut or context menu, drops, keys
+// the owner does not consume) change nothing, while copying still works.
 
 #include "framework/Color.h"
 #include "framework/Control.h"
@@ -45,6 +50,15 @@ class LineEdit : public Control {
   void SetTextColor(Color color);
   [[nodiscard]] bool Underline() const noexcept { return underline_; }
   void SetUnderline(bool value);
+  // The character offset nearest to a point of the control.
+  [[nodiscard]] int CharacterPosition(double x, double y) const;
+  [[nodiscard]] bool AllowTabs() const noexcept { return allowTabs_; }
+  void SetAllowTabs(bool value) { allowTabs_ = value; }
+  enum class Alignment { Left, Center, Right };
+  [[nodiscard]] Alignment TextAlignment() const;
+  void SetTextAlignment(Alignment alignment);
+  [[nodiscard]] bool CodeOnlyText() const noexcept { return codeOnly_; }
+  void SetCodeOnlyText(bool value);
 
   void SetOwnUndo(bool value) { ownUndo_ = value; }
   [[nodiscard]] bool OwnUndo() const noexcept { return ownUndo_; }
@@ -64,6 +78,7 @@ class LineEdit : public Control {
   Event<void(int x, int y)> MouseUp;
   Event<void()> UndoCommand;
   Event<bool()> CanUndoCommand;
+  Event<void()> SelChange;
 
   struct Impl;
 
@@ -73,6 +88,8 @@ class LineEdit : public Control {
   int scrollX_ = 0;
   Color textColor_ = Color::RGB(0, 0, 0);
   bool underline_ = false;
+  bool allowTabs_ = false;
+  bool codeOnly_ = false;
 };
 
 }  // namespace fw

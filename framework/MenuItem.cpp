@@ -173,9 +173,10 @@ void MenuBar::Touch(bool structural) {
     const bool structuralNow = pendingStructural_;
     pendingStructural_ = false;
     auto listeners = listeners_;
-    for (auto& [id, fn] : listeners) {
+    for (auto& entry : listeners) {
       if (alive.expired()) return;
-      if (fn) Dispatch([&] { fn(structuralNow); });
+      auto& fn = entry.second;
+      if (fn) Dispatch([&fn, structuralNow] { fn(structuralNow); });
     }
   });
 }

@@ -305,7 +305,30 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+bool HasEmptyText(pugi::xml_node n) {
+  for (auto c = n.first_child(); c; c = c.next_sibling()) {
+    if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value() == '\0') return true;
+    if (c.type() == pugi::node_element && HasEmptyText(c)) return true;
+  }
+  return false;
+}
+
+void DropEmptyText(pugi::xml_node n) {
+  for (auto c = n.first_child(); c;) {
+    auto next = c.next_sibling();
+    if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value() == '\0') {
+      n.remove_child(c);
+    } else if (c.type() == pugi::node_element) {
+      DropEmptyText(c);
+    }
+    c = next;
+  }
+}
+
 // The element as text, for an unknown value to be written back unchanged.
+// A text that the parser left empty (it held only "&#0;", which a C string
+// cannot keep) goes, so the element is written as the empty one it now is,
+// and that reads back and writes out the same.
 std::string SourceOf(pugi::xml_node n) {
   struct Writer final : pugi::xml_writer {
     std::string out;
@@ -313,7 +336,14 @@ std::string SourceOf(pugi::xml_node n) {
       out.append(static_cast<const char*>(data), size);
     }
   } w;
-  n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+  if (HasEmptyText(n)) {
+    pugi::xml_document copy;
+    pugi::xml_node element = copy.append_copy(n);
+    DropEmptyText(element);
+    element.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+  } else {
+    n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+  }
   return w.out;
 }
 
@@ -674,7 +704,9 @@ std::string PropertyList::ToXml() const {
   if (raws.empty()) return w.out;
   // Placeholders stand in document order; text and names never print as one
   // (a "<" in them is escaped).
-  const std::string mark = std::string("<?") + kRawMark + "?>";
+  std::string mark = "<?";
+  mark += kRawMark;
+  mark += "?>";
   std::string out;
   out.reserve(w.out.size());
   std::size_t from = 0;

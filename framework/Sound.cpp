@@ -1,11 +1,15 @@
 #include "framework/Sound.h"
 
+#include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
+#include "framework/RegularFile.h"
 #include "framework/System.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -110,15 +114,25 @@ Sound::~Sound() { Stop(); }
 
 Ref<Sound> Sound::Open(const Ref<FolderItem>& file) {
   if (!file || !file->Exists() || file->IsFolder()) return nullptr;
+  std::string bytes;
+  try {
+    bytes = ReadRegularFile(file->NativePath(), kMaxFileBytes);
+  } catch (const IOException& e) {
+    System::DebugLog("Sound: " + file->NativePath() + " not read: " + e.Message);
+    return nullptr;
+  }
+  return FromData(bytes);
+}
+
+Ref<Sound> Sound::FromData(std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
   auto data = std::make_shared<Data>();
   if (EnsureAudio()) {
-    SDL_RWops* rw = SDL_RWFromFile(file->NativePath().c_str(), "rb");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
     if (!rw) return nullptr;
     data->chunk = Mix_LoadWAV_RW(rw, 1);
     if (!data->chunk) return nullptr;
     ShrinkToFit(data->chunk);
-  } else if (file->Length() <= 0) {
-    return nullptr;
   }
   return New<Sound>(std::move(data));
 }

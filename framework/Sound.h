@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <string>
 
 namespace fw {
@@ -28,10 +29,14 @@ class Sound final {
   Sound& operator=(const Sound&) = delete;
 
   // The sound in the file (WAV, and whatever else the mixer decodes); nil
-  // for nil, a missing file, a folder, or data that is no sound. Without a
-  // device nothing is decoded: any file that is not empty gives a sound
-  // that never plays.
+  // for nil, a missing file, a folder, anything but a regular file of at
+  // most kMaxFileBytes (a FIFO or a device would never end the read), or
+  // data that is no sound. Without a device nothing is decoded: any file
+  // that is not empty gives a sound that never plays.
+  static constexpr uint64_t kMaxFileBytes = 32u * 1024u * 1024u;
   [[nodiscard]] static Ref<Sound> Open(const Ref<FolderItem>& file);
+  // The sound in the bytes, as Open decodes a file's.
+  [[nodiscard]] static Ref<Sound> FromData(std::string_view bytes);
   // A new copy sharing the decoded data, stopped, at volume 100 and pan 0.
   [[nodiscard]] Ref<Sound> Clone() const;
 

@@ -1,8 +1,9 @@
 #include "framework/Speech.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QString>
+#include <QTextToSpeech>
 
 namespace fw::Speech {
 
@@ -13,27 +14,26 @@ Speaker& TestSpeaker() {
   return speaker;
 }
 
-// The service's program; empty when the system has none.
-QString Program(bool* dispatcher) {
-  static const QString spd = QStandardPaths::findExecutable(QStringLiteral("spd-say"));
-  static const QString espeakNg = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
-  static const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak"));
-  *dispatcher = !spd.isEmpty();
-  if (!spd.isEmpty()) return spd;
-  return !espeakNg.isEmpty() ? espeakNg : espeak;
-}
-
-qint64& EspeakPid() {
-  static qint64 pid = 0;
-  return pid;
+// The toolkit's speech engine, made at the first use and gone with the
+// application; nil when the system offers none.
+QTextToSpeech* Engine() {
+  static QPointer<QTextToSpeech> engine;
+  static bool tried = false;
+  if (engine) return engine;
+  if (tried || !QCoreApplication::instance()) return nullptr;
+  tried = true;
+  if (QTextToSpeech::availableEngines().isEmpty()) return nullptr;
+  engine = new QTextToSpeech(QCoreApplication::instance());
+  return engine;
 }
 
 }  // namespace
 
 bool Available() {
   if (TestSpeaker()) return true;
-  bool dispatcher = false;
-  return !Program(&dispatcher).isEmpty();
+  QTextToSpeech* engine = Engine();
+  // A speech engine without a voice (no speech service running) says nothing.
+  return engine && engine->state() != QTextToSpeech::Error && !engine->availableVoices().isEmpty();
 }
 
 void Speak(const std::string& text, bool interrupt) {
@@ -41,25 +41,12 @@ void Speak(const std::string& text, bool interrupt) {
     TestSpeaker()(text, interrupt);
     return;
   }
-  bool dispatcher = false;
-  const QString program = Program(&dispatcher);
-  if (program.isEmpty()) return;
+  if (!Available()) return;
+  QTextToSpeech* engine = Engine();
+  if (interrupt) engine->stop();
+  // The words go to the engine as text; no program or shell sees them.
   const QString words = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // The text goes as one argument after "--" and no shell sees it, so no
-  // text can become an option or a command.
-  if (dispatcher) {
-    if (interrupt) QProcess::startDetached(program, {QStringLiteral("-C")});
-    if (!words.trimmed().isEmpty()) QProcess::startDetached(program, {QStringLiteral("--"), words});
-    return;
-  }
-  if (interrupt && EspeakPid() > 0) {
-    QProcess::startDetached(QStringLiteral("kill"), {QString::number(EspeakPid())});
-    EspeakPid() = 0;
-  }
-  if (!words.trimmed().isEmpty()) {
-    qint64 pid = 0;
-    if (QProcess::startDetached(program, {QStringLiteral("--"), words}, QString(), &pid)) EspeakPid() = pid;
-  }
+  if (!words.trimmed().isEmpty()) engine->say(words);
 }
 
 void SetSpeaker(Speaker speaker) { TestSpeaker() = std::move(speaker); }

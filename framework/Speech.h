@@ -1,6 +1,6 @@
 #pragma once
-// Speaking text aloud through the system's text-to-speech service, when it
-// has one (a speech-dispatcher or espeak program on the path). Without one,
+// Speaking text aloud through the toolkit's text-to-speech engine, when the
+// system offers one with a voice (a speech service running). Without one,
 // Available is false and Speak does nothing.
 
 #include <functional>

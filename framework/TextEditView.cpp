@@ -1,5 +1,9 @@
 #include "framework/TextEditView_p.h"
 
+#include <QLineEdit>
+
+#include <algorithm>
+
 namespace fw::detail {
 
 std::string TypedKey(const QKeyEvent* e) {
@@ -10,10 +14,36 @@ std::string TypedKey(const QKeyEvent* e) {
     case Qt::Key_Tab: return "\t";
     case Qt::Key_Delete: return "\x7f";
     case Qt::Key_Escape: return "\x1b";
+    // The arrows as the framework's key codes 28 to 31.
+    case Qt::Key_Left: return "\x1c";
+    case Qt::Key_Right: return "\x1d";
+    case Qt::Key_Up: return "\x1e";
+    case Qt::Key_Down: return "\x1f";
     default:
       // Shortcuts are not typing.
       if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};
       return e->text().toUtf8().toStdString();
+  }
+}
+
+int LineSelectionStart(const QLineEdit* edit) {
+  const int s = edit->selectionStart();
+  return s >= 0 ? s : edit->cursorPosition();
+}
+
+void SetLineSelectionStart(QLineEdit* edit, int pos) {
+  edit->setCursorPosition(std::clamp(pos, 0, static_cast<int>(edit->text().size())));
+}
+
+int LineSelectionLength(const QLineEdit* edit) { return edit->hasSelectedText() ? edit->selectionLength() : 0; }
+
+void SetLineSelectionLength(QLineEdit* edit, int length) {
+  const int start = LineSelectionStart(edit);
+  const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(edit->text().size()));
+  if (end == start) {
+    edit->setCursorPosition(start);
+  } else {
+    edit->setSelection(start, end - start);
   }
 }
 

@@ -19,6 +19,8 @@
 #include <QShowEvent>
 #include <QString>
 
+class QLineEdit;
+
 #include <string>
 
 namespace fw::detail {
@@ -27,6 +29,13 @@ namespace fw::detail {
 // Backspace, "\t" Tab, "\x7f" Delete, "\x1b" Escape, else what it types); empty for a
 // press that types nothing.
 [[nodiscard]] std::string TypedKey(const QKeyEvent* e);
+
+// A single line's selection in the framework's terms: the start is the caret
+// when nothing is selected; writes are kept within the text.
+[[nodiscard]] int LineSelectionStart(const QLineEdit* edit);
+void SetLineSelectionStart(QLineEdit* edit, int pos);
+[[nodiscard]] int LineSelectionLength(const QLineEdit* edit);
+void SetLineSelectionLength(QLineEdit* edit, int length);
 
 // The toolkit's name of a standard context menu entry ("edit-undo", ...).
 [[nodiscard]] QString MenuEntryName(const QAction* a);

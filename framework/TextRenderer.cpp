@@ -122,7 +122,16 @@ TextDirection TextRenderer::StringDirection(const std::string& text) const {
 void TextRenderer::DrawString(const Ref<Picture>& picture, const std::string& text, double x, double y,
                               double wrapWidth, bool condense, Color colour) const {
   if (picture.IsNil() || picture->Graphics().IsNil()) throw NilObjectException();
-  QImage& image = *picture->Internals().image;
+  DrawInto(*picture->Internals().image, text, x, y, wrapWidth, condense, colour);
+}
+
+void TextRenderer::DrawString(Graphics& g, const std::string& text, double x, double y, double wrapWidth,
+                              bool condense) const {
+  DrawInto(*g.impl_->target, text, x, y, wrapWidth, condense, g.ForeColor());
+}
+
+void TextRenderer::DrawInto(QImage& image, const std::string& text, double x, double y, double wrapWidth,
+                            bool condense, Color colour) const {
   QPainter p(&image);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(QColor(colour.Red(), colour.Green(), colour.Blue(), 255 - colour.Alpha()));

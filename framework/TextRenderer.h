@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 namespace fw {
 
+class Graphics;
 class Picture;
 
 // The framework's text directions.
@@ -59,6 +62,10 @@ class TextRenderer final {
   void DrawString(const Ref<Picture>& picture, const std::string& text, double x, double y,
                   double wrapWidth, bool condense, Color colour) const;
 
+  // The same into a drawing surface, in its drawing colour.
+  void DrawString(Graphics& g, const std::string& text, double x, double y, double wrapWidth,
+                  bool condense) const;
+
   // The family names of the installed fonts.
   [[nodiscard]] static std::vector<std::string> FontNames();
   [[nodiscard]] static std::string DefaultFontName();
@@ -67,6 +74,8 @@ class TextRenderer final {
   struct Impl;
 
  private:
+  void DrawInto(QImage& image, const std::string& text, double x, double y, double wrapWidth, bool condense,
+                Color colour) const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/DurableFile_p.h"
 #include "framework/Exceptions.h"
+#include "framework/RegularFile.h"
 #include "framework/System.h"
 
 #include <cerrno>
@@ -60,51 +61,7 @@ bool MakeFolders(const std::string& path) {
 }
 
 // Far beyond any real preference file; anything larger is not one.
-constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
-
-// Reads only a regular file of at most kMaxFileSize bytes. A FIFO (which
-// would block start-up), a device (which may never end) or anything else
-// fails, and the caller treats it as damaged.
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-  // Not blocking: opening a FIFO that no one writes must not hang.
-  detail::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.Valid()) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  const std::string tooLarge = "larger than " + std::to_string(kMaxFileSize) + " bytes";
-  if (st.st_size > kMaxFileSize) {
-    error = tooLarge;
-    return false;
-  }
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
-    }
-    out.append(buf, static_cast<size_t>(n));
-    // A file that grows while it is read is held to the same cap.
-    if (out.size() > static_cast<size_t>(kMaxFileSize)) {
-      error = tooLarge;
-      return false;
-    }
-  }
-  return true;
-}
+constexpr uint64_t kMaxFileSize = 16 * 1024 * 1024;
 
 // The file a path names once its symbolic links are followed (the path
 // itself when it is no link). A link's target need not exist yet.
@@ -200,7 +157,13 @@ void UserDefaults::Load(Domain& d) {
   d.stamp = StampOf(d.path);
   if (d.stamp.exists) {
     std::string text, error;
-    if (!ReadWholeFile(d.path, text, error)) {
+    try {
+      // A FIFO, a device or a huge file is treated as damaged.
+      text = ReadRegularFile(d.path, kMaxFileSize);
+    } catch (const IOException& e) {
+      error = e.Message;
+    }
+    if (!error.empty()) {
       MoveAside(d.path, error);
     } else {
       try {

@@ -1,5 +1,7 @@
 #include "framework/Xml.h"
 
+#include "framework/RegularFile.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -425,11 +427,13 @@ void XmlDocument::LoadXml(std::string_view text) {
   lastError_ = 0;
 }
 
-void XmlDocument::LoadXmlFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IOException("Cannot open \"" + path + "\" for reading.");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw IOException("Cannot read \"" + path + "\".");
+void XmlDocument::LoadXmlFile(const std::string& path, uint64_t maxBytes) {
+  std::string text;
+  try {
+    text = ReadRegularFile(path, maxBytes);
+  } catch (const IOException& e) {
+    throw IOException("Cannot read \"" + path + "\": " + e.Message + ".");
+  }
   LoadXml(text);
 }
 

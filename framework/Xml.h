@@ -126,9 +126,11 @@ class XmlDocument final : public XmlNode {
   // Replaces the content with the parsed text. XmlException on bad XML; the
   // document is then empty and LastError holds the parser's code.
   void LoadXml(std::string_view text);
-  // Reads and parses a file. IOException when it cannot be read; XmlException
-  // when it is no well-formed XML.
-  void LoadXmlFile(const std::string& path);
+  // Reads and parses a file. IOException when it cannot be read, is no
+  // regular file or holds more than maxBytes (the message names the cause);
+  // XmlException when it is no well-formed XML.
+  static constexpr uint64_t kMaxFileBytes = 64u * 1024u * 1024u;
+  void LoadXmlFile(const std::string& path, uint64_t maxBytes = kMaxFileBytes);
   // The parser's code for the last failed load, 0 after a successful one.
   [[nodiscard]] int32_t LastError() const noexcept;
 

@@ -5,7 +5,7 @@
 #include "rbgl/RBGLOptions.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/BinaryStream.h"
+#include "framework/RegularFile.h"
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
 
@@ -21,35 +21,18 @@ namespace {
 // A metrics text larger than this is no font's: refused before reading.
 constexpr uint64_t kMaxMetricsBytes = 16u * 1024u * 1024u;
 
-// Reads at most limit bytes of the file; the stream is closed whatever
-// happens.
+// Reads at most limit bytes of the file. Only a regular file is read: a
+// FIFO or a device in a font folder would never end the read.
 std::string ReadFile(const fw::Ref<fw::FolderItem>& file, uint64_t limit) {
-  if (file.IsNil()) throw fw::IOException("File not found");
-  fw::Ref<fw::BinaryStream> stream = fw::BinaryStream::Open(*file);
-  try {
-    std::string bytes = stream->Read(std::min(limit, stream->Length()));
-    stream->Close();
-    return bytes;
-  } catch (...) {
-    stream->Close();
-    throw;
-  }
+  if (file.IsNil() || !file->Exists()) throw fw::IOException("File not found");
+  return fw::ReadRegularFile(file->NativePath(), limit, true);
 }
 
-// Reads at most limit bytes of the file straight into the buffer the
-// picture keeps: a large map is never held twice.
+// Straight into the buffer the picture keeps: a large map is never held
+// twice.
 std::vector<uint8_t> ReadBytes(const fw::Ref<fw::FolderItem>& file, uint64_t limit) {
   if (file.IsNil() || !file->Exists()) throw fw::IOException("File not found");
-  std::ifstream in(file->NativePath(), std::ios::binary);
-  if (!in) throw fw::IOException("The file could not be opened");
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (length < 0) throw fw::IOException("The file could not be read");
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(length))));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-  return bytes;
+  return fw::ReadRegularFileBytes(file->NativePath(), limit, true);
 }
 
 std::string WithLineFeeds(const std::string& text) {

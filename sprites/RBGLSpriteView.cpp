@@ -324,9 +324,13 @@ bool RBGLSpriteView::private_stop_asked() const {
   return fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyQ);
 }
 
-// The step's time (measured when dt is exactly -1), added to RunTime.
+// The step's time (measured when dt is exactly -1, within MaxTimeStep),
+// added to RunTime.
 double RBGLSpriteView::private_advance_clock(double dt) {
-  if (dt == -1.0) dt = (fw::System::Microseconds() - private_last_update_) / 1000000.0;
+  if (dt == -1.0) {
+    dt = (fw::System::Microseconds() - private_last_update_) / 1000000.0;
+    if (MaxTimeStep > 0.0) dt = std::min(dt, MaxTimeStep);
+  }
   private_last_update_ = fw::System::Microseconds();
   RunTime = RunTime + dt;
   return dt;

@@ -56,6 +56,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // The frame period in ticks of 1/60 s; 0 steps at every frame. The clock
   // takes it at Run, so a change reaches a running view at its next Run.
   double FrameSpeed = 2.0;
+  // The longest measured time step in seconds; 0 for no bound. A longer
+  // step (the machine stalled) plays as this long: the view slows down for a
+  // moment instead of jumping ahead.
+  double MaxTimeStep = 0.0;
   // Seconds of frame time: each step adds its time step.
   double RunTime = 0.0;
   double ScrollX = 0.0;
@@ -107,7 +111,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // A view timer: Action(tag) after period seconds of frame time.
   virtual void SetTimer(double period, const fw::Variant& tag);
   // One frame step; dt in seconds, or exactly -1 to measure the time since
-  // the last step (or Run) on the microsecond clock. An exception from a
+  // the last step (or Run) on the microsecond clock, bounded by MaxTimeStep
+  // when that is set. An exception from a
   // handler ends the step and reaches the caller.
   virtual void Update(double dt);
 

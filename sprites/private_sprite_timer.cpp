@@ -33,6 +33,16 @@ private_sprite_timer::Wait& WaitHook() {
   return *wait;
 }
 
+struct ByHand {
+  bool on = false;
+  bool stepping = false;
+};
+
+ByHand& SteppedByHand() {
+  static auto* byHand = new ByHand();
+  return *byHand;
+}
+
 void WaitFor(double microseconds) {
   if (const auto& hook = WaitHook()) {
     hook(microseconds);
@@ -88,7 +98,7 @@ void private_sprite_timer::Run() {
     RunningRole() = fw::WeakRef<private_sprite_timer>(holder);
     holder->private_holds_role_ = true;
   }
-  if (holder->RunMode() == RunModes::Off) {
+  if (holder->RunMode() == RunModes::Off && !SteppedByHand().on) {
     holder->private_next_frame_ = 0.0;
     holder->SetPeriod(0);
     holder->SetRunMode(RunModes::Multiple);
@@ -96,6 +106,10 @@ void private_sprite_timer::Run() {
 }
 
 void private_sprite_timer::Event_Action() {
+  if (SteppedByHand().on && !SteppedByHand().stepping) {
+    SetRunMode(RunModes::Off);
+    return;
+  }
   auto& timers = Registry();
   // Strong references for the whole firing: a view that dies in its step
   // takes its clock along only once the firing is over.
@@ -158,6 +172,8 @@ void private_sprite_timer::private_update() {
   for (;;) {
     const double rest = private_period_ - (fw::System::Microseconds() - private_last_update_);
     if (rest <= 0.0) break;
+    // A hand-driven clock moves only between steps: waiting would never end.
+    if (SteppedByHand().on) return;
     WaitFor(rest);
   }
   private_last_update_ = fw::System::Microseconds();
@@ -165,7 +181,7 @@ void private_sprite_timer::private_update() {
 }
 
 void private_sprite_timer::private_rearm() {
-  if (RunMode() == RunModes::Off) return;
+  if (RunMode() == RunModes::Off || SteppedByHand().on) return;
   const double now = fw::System::Microseconds();
   double due = HUGE_VAL;
   bool everyFrame = false;
@@ -206,5 +222,36 @@ std::vector<fw::Ref<private_sprite_timer>> private_sprite_timer::private_timers(
 }
 
 void private_sprite_timer::private_set_wait(Wait wait) { WaitHook() = std::move(wait); }
+
+void private_sprite_timer::private_set_stepped_by_hand(bool on) {
+  SteppedByHand().on = on;
+  fw::Ref<private_sprite_timer> holder = RunningRole().Value();
+  if (!holder) return;
+  if (on) {
+    holder->SetRunMode(RunModes::Off);
+    return;
+  }
+  // Back to the platform timer: it fires again while any clock runs.
+  for (const fw::Ref<private_sprite_timer>& t : private_timers()) {
+    if (!t->private_running_) continue;
+    holder->private_next_frame_ = 0.0;
+    holder->SetPeriod(0);
+    holder->SetRunMode(RunModes::Multiple);
+    return;
+  }
+}
+
+void private_sprite_timer::private_step_by_hand() {
+  fw::Ref<private_sprite_timer> holder = RunningRole().Value();
+  if (!holder) return;
+  ByHand& byHand = SteppedByHand();
+  struct Stepping {
+    bool& flag;
+    bool was;
+    ~Stepping() { flag = was; }
+  } stepping{byHand.stepping, byHand.stepping};
+  byHand.stepping = true;
+  holder->Event_Action();
+}
 
 }  // namespace RBGLSprites

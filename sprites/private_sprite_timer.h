@@ -51,6 +51,15 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
   // private_set_wait); an empty function puts the sleep back.
   using Wait = std::function<void(double microseconds)>;
 
+  // Stepping by hand, for tests that drive the microsecond clock: while on,
+  // the platform timer never fires and the running views are stepped only by
+  // private_step_by_hand, so that each step of such a test is exactly one
+  // frame whatever the machine's load. A view whose frame period has not
+  // passed is left for a later step instead of being waited for.
+  static void private_set_stepped_by_hand(bool on);
+  // One firing of the shared clock, when a clock holds the running role.
+  static void private_step_by_hand();
+
   explicit private_sprite_timer(const fw::Ref<RBGLSpriteView>& view);
 
  private:

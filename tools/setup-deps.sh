@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-svg-dev
+  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-speech-dev qt6-speech-speechd-plugin
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libboost-context-dev libpugixml-dev libsdl2-mixer-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

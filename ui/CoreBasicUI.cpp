@@ -5,6 +5,7 @@
 #include "framework/MenuItem.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
+#include "framework/UserSettings.h"
 #include "framework/Window.h"
 
 #include "core/CorePreferences.h"
@@ -295,6 +296,8 @@ bool ApplicationIsFrontmost() {
 }
 
 void SetFrontmostOverride(std::function<bool()> answer) { FrontmostOverride() = std::move(answer); }
+
+bool ButtonsAcceptFocus() { return fw::UserSettings::FullKeyboardAccess(); }
 
 bool ParentsEnabledTVX(const fw::Ref<fw::Control>& control) {
   fw::Ref<fw::Control> current = control;

@@ -62,6 +62,9 @@ inline int ActivationPolicy = 0;
 // The application runs as an agent (no menu bar of its own).
 inline bool IsAgentApplication = false;
 
+// The user's desktop lets the keyboard reach every control (Tab focuses
+// buttons too); read anew on every call.
+[[nodiscard]] bool ButtonsAcceptFocus();
 // The control and every container that encloses it are enabled.
 [[nodiscard]] bool ParentsEnabledTVX(const fw::Ref<fw::Control>& control);
 // The containers held directly by the window.
@@ -80,8 +83,6 @@ inline bool IsAgentApplication = false;
 // (core/ServiceHooks.h, core/UpdateCheckerTVX.h); a command whose window is
 // not part of this build says so in a message box.
 
-// Whether the system gives keyboard focus to every control, buttons too.
-[[nodiscard]] bool ButtonsAcceptFocus();
 // Offers the rating prompt when it is due: never after the user rated or
 // asked not to be asked again, else 14 days after the last prompt, or after
 // the first launch when there was none.

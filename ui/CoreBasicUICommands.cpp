@@ -32,10 +32,6 @@ bool DueAfter(const fw::Ref<fw::DateTime>& since, const fw::Ref<fw::DateTime>& n
 
 }  // namespace
 
-bool ButtonsAcceptFocus() {
-  return CorePreferences::GetPrefsNumberValue("AppleKeyboardUIMode", "NSGlobalDomain") == 3;
-}
-
 void AskToRate() {
   if (CorePreferences::GetPrefsBoolValue("AppStoreRateDontAskAgain")) return;
   if (CorePreferences::GetPrefsBoolValue("HasRated")) return;

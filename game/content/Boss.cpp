@@ -1,5 +1,6 @@
 #include "game/content/Boss.h"
 
+#include "game/content/Numbers.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugFactory.h"
@@ -45,8 +46,8 @@ Boss::Boss(const fw::Ref<fw::XmlNode>& node) {
     fw::Ref<fw::XmlNodeList> list = node->Xql("spawnbugs");
     for (int64_t i = 0; i < list->Length(); ++i) {
       auto factory = fw::New<BugFactory>(list->Item(i));
-      factory->x += static_cast<int64_t>(X);
-      factory->y += static_cast<int64_t>(Y);
+      factory->x = SaturatingAdd(factory->x, SaturatingInt64(X));
+      factory->y = SaturatingAdd(factory->y, SaturatingInt64(Y));
       factories.push_back(factory);
     }
   }

@@ -19,8 +19,9 @@ ContentScript LoadContentScript(Error::ErrorType type, const std::string& script
   if (modified) *modified = result.modified;
   try {
     result.document = fw::New<fw::XmlDocument>();
-    result.document->LoadXmlFile(file->NativePath());
+    result.document->LoadXmlFile(file->NativePath(), kMaxScriptBytes);
     fw::Ref<fw::XmlNodeList> list = result.document->Xql(query);
+    if (list->Length() > kMaxRecords) throw Error(type, nullptr, TooManyRecords(plural, script));
     for (int64_t i = 0; i < list->Length(); ++i) result.records.push_back(list->Item(i));
     if (requireRecords && result.records.empty()) throw Error(type, nullptr, Error::NoRecords(plural, script));
     if (fill) fill(result);
@@ -28,6 +29,10 @@ ContentScript LoadContentScript(Error::ErrorType type, const std::string& script
     throw Error(type, std::current_exception(), Error::CouldNotParse(script));
   }
   return result;
+}
+
+std::string TooManyRecords(const std::string& plural, const std::string& script) {
+  return "More than " + std::to_string(kMaxRecords) + " " + plural + " in " + script + " file";
 }
 
 fw::Ref<fw::DateTime> ScriptModified(const std::string& script) {

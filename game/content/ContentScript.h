@@ -31,6 +31,13 @@ struct ContentScript {
   fw::Ref<fw::DateTime> modified;
 };
 
+// More records than a catalogue can sensibly hold (levels, bug kinds,
+// weapons, power-ups, screens): each is read, checked and kept in memory
+// while the loading bar stands still.
+inline constexpr int64_t kMaxRecords = 1000;
+// "More than 1000 levels in scripts/levels.xml file"
+[[nodiscard]] std::string TooManyRecords(const std::string& plural, const std::string& script);
+
 // query: the records' path from the document ("levels/level"). plural: the
 // word of the empty-catalogue message ("levels"). requireRecords false skips
 // the empty test (the heads-up display layout). fill runs inside the guard:

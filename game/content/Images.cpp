@@ -4,7 +4,6 @@
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"
 
-#include "framework/BinaryStream.h"
 #include "framework/FolderItem.h"
 
 #include <string>
@@ -32,13 +31,10 @@ fw::Ref<fw::Picture> Get(Which which, const char* file) {
   if (slot.done) return slot.picture;
   const std::string path = std::string("miscellaneous/") + file;
   fw::Ref<fw::FolderItem> item = Resource(path);
-  std::string bytes;
-  if (item && item->Exists() && !item->IsFolder()) {
-    fw::Ref<fw::BinaryStream> stream = fw::BinaryStream::Open(*item);
-    if (stream) bytes = stream->Read(static_cast<uint64_t>(item->Length()));
+  if (!item || !item->Exists() || item->IsFolder()) {
+    throw Error(Error::ErrorType::Resources, nullptr, "Couldn't read picture " + path);
   }
-  fw::Ref<fw::Picture> picture = fw::Picture::FromData(bytes, fw::Picture::FormatPNG);
-  if (!picture) throw Error(Error::ErrorType::Resources, nullptr, "Couldn't read picture " + path);
+  fw::Ref<fw::Picture> picture = ReadPicture(item, path, true);
   slot.picture = picture;
   slot.done = true;
   return picture;

@@ -1,6 +1,7 @@
 #include "game/content/Level.h"
 
 #include "game/content/Boss.h"
+#include "game/content/Numbers.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugFactory.h"
@@ -41,14 +42,14 @@ fw::Ref<Bug> Level::SpawnBug(double t) {
 
 int64_t Level::BugsRemaining() const {
   int64_t sum = 0;
-  for (const auto& factory : factories) sum += factory->Count();
+  for (const auto& factory : factories) sum = SaturatingAdd(sum, factory->Count());
   return sum;
 }
 
 int64_t Level::HarmfulBugsRemaining() const {
   int64_t sum = 0;
   for (const auto& factory : factories) {
-    if (factory->Harmful() && factory->Count() > 0) sum += factory->Count();
+    if (factory->Harmful() && factory->Count() > 0) sum = SaturatingAdd(sum, factory->Count());
   }
   return sum;
 }

@@ -53,6 +53,12 @@ void CheckLevels(const std::vector<fw::Ref<fw::XmlNode>>& levels) {
   for (std::size_t i = 0; i < levels.size(); ++i) {
     XMLData level(levels[i]);
     const std::string which = "Level " + std::to_string(i + 1);
+    // A boss's name is stored in the high scores beside the bug names and
+    // under the same separators.
+    const std::string boss = level.GetRawString("boss[1]/name", "");
+    if (boss.find_first_of("|,:") != std::string::npos) {
+      throw Error::LoadLevel(nullptr, "Invalid boss name \"" + boss + "\" in " + which + " of " + kScript + " file");
+    }
     if (!bugList.empty()) {
       for (const auto& name : BugNames(level)) {
         if (!bugs.count(FoldCase(name))) {

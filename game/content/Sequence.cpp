@@ -1,5 +1,7 @@
 #include "game/content/Sequence.h"
 
+#include "game/content/Error.h"
+#include "game/content/Numbers.h"
 #include "game/content/Veltane.h"
 
 #include "core/XMLData.h"
@@ -19,7 +21,14 @@ Sequence::Sequence(const fw::Ref<fw::XmlNode>& node) {
     fw::Ref<fw::Picture> picture = LoadPicture(files[n]);
     if (!picture) continue;
     const int64_t repeat = data.GetInteger("frame[position()=" + std::to_string(n + 1) + "]/@repeat", 1);
-    count += repeat;
+    // Checked before any frame is added: a repeat of two thousand million
+    // would fill the memory one frame at a time.
+    if (repeat > 0 && repeat > kMaxFrames - FrameCount()) {
+      throw Error(Error::ErrorType::Resources, nullptr,
+                  "Sequence \"" + data.GetRawString("@name", "") + "\" has more than " + std::to_string(kMaxFrames) +
+                      " frames (" + files[n] + " repeats " + std::to_string(repeat) + " times)");
+    }
+    count = SaturatingAdd(count, repeat);
     for (int64_t i = 0; i < repeat; ++i) AddFrame(picture);
     if (!first && repeat > 0) first = picture;
   }

@@ -16,8 +16,13 @@ namespace Veltane {
 
 class Sequence : public RBGLSprites::RBGLImageSequence {
  public:
+  // Far more frames than any animation shows on screen (at 60 frames a
+  // second, close to three minutes).
+  static constexpr int64_t kMaxFrames = 10000;
+
   // A nil node gives a still sequence without frames. Errors of the picture
-  // loader pass through.
+  // loader pass through. Frames that repeat to more than kMaxFrames in all
+  // raise Veltane::Error (Resources) naming the sequence and the frame.
   explicit Sequence(const fw::Ref<fw::XmlNode>& node);
 };
 

@@ -11,13 +11,14 @@
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/BinaryStream.h"
 #include "framework/Exceptions.h"
 #include "framework/Random.h"
+#include "framework/RegularFile.h"
 #include "framework/Sound.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 
+#include <exception>
 #include <unordered_map>
 #include <utility>
 
@@ -29,11 +30,10 @@ int64_t WindowHeight = 600;
 namespace {
 
 // One entry per path as the caller spelled it: a picture, a sound, or a
-// remembered nothing.
+// remembered nothing (of either kind).
 struct CacheEntry {
   fw::Ref<fw::Picture> picture;
   fw::Ref<fw::Sound> sound;
-  bool isSound = false;
 };
 
 struct Module {
@@ -57,22 +57,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 
 bool SafePart(std::string_view part) {
   return part != "." && part != ".." && part.find('\0') == std::string_view::npos;
-}
-
-fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png) {
-  std::string bytes;
-  try {
-    fw::Ref<fw::BinaryStream> stream = fw::BinaryStream::Open(*file);
-    if (stream) bytes = stream->Read(static_cast<uint64_t>(file->Length()));
-  } catch (const fw::RuntimeException&) {
-    bytes.clear();
-  }
-  fw::Ref<fw::Picture> picture = fw::Picture::FromData(bytes, png ? fw::Picture::FormatPNG : std::string_view{});
-  if (!picture && png) {
-    // A broken picture in the scripts is the content's fault: say which.
-    throw Error(Error::ErrorType::Resources, nullptr, "Couldn't read picture " + path);
-  }
-  return picture;
 }
 
 }  // namespace
@@ -104,18 +88,38 @@ fw::Ref<fw::FolderItem> Resource(std::string_view path) {
   return item;
 }
 
+fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png) {
+  std::string bytes;
+  std::exception_ptr cause;
+  try {
+    bytes = fw::ReadRegularFile(file->NativePath(), kMaxPictureBytes);
+  } catch (const fw::RuntimeException& e) {
+    fw::System::DebugLog("Veltane.ReadPicture: " + path + " not read: " + e.Message);
+    cause = std::current_exception();
+  }
+  fw::Ref<fw::Picture> picture = fw::Picture::FromData(bytes, png ? fw::Picture::FormatPNG : std::string_view{});
+  if (!picture && png) {
+    // A broken picture in the scripts is the content's fault: say which.
+    throw Error(Error::ErrorType::Resources, cause, "Couldn't read picture " + path);
+  }
+  return picture;
+}
+
 fw::Ref<fw::Picture> LoadPicture(const std::string& path) {
   Module& m = State();
   if (!m.collider) m.collider = fw::New<RBGLSprites::RBGLSpriteCollider>();
   auto it = m.resources.find(path);
   if (it != m.resources.end()) {
-    if (it->second.isSound) throw fw::TypeMismatchException("Type mismatch: " + path + " is a sound");
+    // Scripts may name one path as a sound and as a picture (an empty music
+    // path and an empty backdrop are both the resources folder): a wrong
+    // kind costs the picture, never the game.
+    if (it->second.sound) fw::System::DebugLog("Veltane.LoadPicture: " + path + " is a sound, no picture");
     return it->second.picture;
   }
   fw::Ref<fw::FolderItem> file = Resource(path);
   if (!file || !file->Exists() || file->IsFolder()) return nullptr;
   fw::Ref<fw::Picture> picture = ReadPicture(file, path, EndsWithNoCase(file->Name(), ".png"));
-  m.resources[path] = CacheEntry{picture, nullptr, false};
+  m.resources[path] = CacheEntry{picture, nullptr};
   if (!picture) return nullptr;
   fw::Ref<RBGL::RBGLPicture> converted = RBGL::RBGLPicture::From(picture);
   fw::Ref<RBGL::RBGLPicture> mask = converted ? converted->Mask(true) : nullptr;
@@ -127,15 +131,13 @@ fw::Ref<fw::Sound> LoadSound(const std::string& path) {
   Module& m = State();
   auto it = m.resources.find(path);
   if (it != m.resources.end()) {
-    if (!it->second.isSound && it->second.picture) {
-      throw fw::TypeMismatchException("Type mismatch: " + path + " is a picture");
-    }
+    if (it->second.picture) fw::System::DebugLog("Veltane.LoadSound: " + path + " is a picture, no sound");
     return it->second.sound;
   }
   fw::Ref<fw::FolderItem> file = Resource(path);
   fw::Ref<fw::Sound> sound;
   if (file && file->Exists() && !file->IsFolder()) sound = fw::Sound::Open(file);
-  m.resources[path] = CacheEntry{nullptr, sound, true};
+  m.resources[path] = CacheEntry{nullptr, sound};
   return sound;
 }
 

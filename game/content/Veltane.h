@@ -41,13 +41,26 @@ void SetResourcesFolder(const fw::Ref<fw::FolderItem>& folder);
 // outside the resources.
 [[nodiscard]] fw::Ref<fw::FolderItem> Resource(std::string_view path);
 
+// Content files beyond these sizes are refused with the cause, as is
+// anything that is no regular file (a FIFO or a device never ends a read).
+inline constexpr uint64_t kMaxPictureBytes = 32u * 1024u * 1024u;
+inline constexpr uint64_t kMaxScriptBytes = 4u * 1024u * 1024u;
+
+// The picture in the file, read now without the cache. Nil for data that
+// is no picture; when png, Veltane::Error "Couldn't read picture <path>"
+// instead, with the reading's error as root cause where there was one.
+[[nodiscard]] fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std::string& path, bool png);
+
 // The picture at the path, read once and then served from the cache, with
 // its collision boxes computed on the first load. Nil for a missing file
 // (looked for again next time) or a file that is no picture (remembered).
 // A ".png" file that cannot be decoded raises Veltane::Error naming it.
+// A path cached as a sound is no picture (written to the debug log); one
+// remembered as nothing is nothing for both kinds.
 [[nodiscard]] fw::Ref<fw::Picture> LoadPicture(const std::string& path);
 // The sound at the path, a template that the sound manager copies for
-// each playing; nil for a missing or undecodable file, remembered.
+// each playing; nil for a missing or undecodable file, remembered. A path
+// cached as a picture is no sound (written to the debug log).
 [[nodiscard]] fw::Ref<fw::Sound> LoadSound(const std::string& path);
 // Loads one resource into the caches by its ending: ".wav"/".mp3" sounds,
 // ".jpg"/".png" pictures, "Font" a bitmap font folder (registered under its

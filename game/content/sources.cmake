@@ -8,6 +8,7 @@ list(APPEND GAME_SOURCES
   content/Level.cpp content/Level.h
   content/Levels.cpp content/Levels.h content/Levels_p.h
   content/NameTable.cpp content/NameTable.h
+  content/Numbers.h
   content/Powerup.cpp content/Powerup.h
   content/Powerups.cpp content/Powerups.h content/Powerups_p.h
   content/Projectile.cpp content/Projectile.h

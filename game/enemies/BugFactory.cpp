@@ -1,5 +1,6 @@
 #include "game/enemies/BugFactory.h"
 
+#include "game/content/Numbers.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
@@ -17,7 +18,7 @@ BugFactory::BugFactory(const fw::Ref<fw::XmlNode>& node) {
   // Periods and start times are whole seconds, as the levels script has them.
   const int64_t from = element.GetInteger("@periodFrom", 3);
   periodFrom = static_cast<double>(from);
-  periodTo = static_cast<double>(element.GetInteger("@periodTo", from + 1));
+  periodTo = static_cast<double>(element.GetInteger("@periodTo", SaturatingAdd(from, 1)));
   const double r = Rnd();
   startTime = static_cast<double>(element.GetInteger("@startTime", static_cast<int64_t>(std::trunc(r * 3.0))));
   chanceOfArrival = element.GetDouble("@chanceOfArrival", 1.0);
@@ -39,7 +40,7 @@ fw::Ref<Bug> BugFactory::GetBug(double time) {
     return {};
   }
 
-  mCount = std::max<int64_t>(-1, mCount - 1);
+  mCount = mCount > 0 ? mCount - 1 : -1;
   const fw::Ref<BugFactory> self(weak_from_this().lock());
   fw::Ref<Bug> bug = mTemplate->NewInstance(self);
   if (hasXandY) {
@@ -52,7 +53,7 @@ fw::Ref<Bug> BugFactory::GetBug(double time) {
 }
 
 void BugFactory::Increment() noexcept {
-  if (mCount >= 0) ++mCount;
+  if (mCount >= 0) mCount = SaturatingAdd(mCount, 1);
 }
 
 bool BugFactory::Harmful() const { return mTemplate->CanAttack(); }

@@ -2,6 +2,7 @@
 #include "game/play/HUD_p.h"
 
 #include "game/content/Error.h"
+#include "game/content/Numbers.h"
 #include "game/content/StartText.h"
 #include "game/content/Veltane.h"
 #include "game/screens/Score.h"
@@ -140,7 +141,7 @@ void Load() {
   if (!file || !file->Exists()) throw Error::LoadHUD(nullptr, Error::CouldNotLocate(kScript));
   auto doc = fw::New<fw::XmlDocument>();
   try {
-    doc->LoadXmlFile(file->NativePath());
+    doc->LoadXmlFile(file->NativePath(), kMaxScriptBytes);
   } catch (...) {
     throw Error::LoadHUD(std::current_exception(), Error::CouldNotParse(kScript));
   }
@@ -204,8 +205,8 @@ void LoadFrom(const fw::Ref<fw::XmlNode>& document) {
     bossBarY = PictureCoordinate(num("boss-health", "y"), kFieldHeight, bossBar, false);
     bossBarRTL = flag("boss-health", "rtl");
 
-    const double nameX = std::trunc(num("boss-name-position", "x"));
-    bossNameX = static_cast<int64_t>(nameX) < 0 ? static_cast<int64_t>(nameX) + 800 : static_cast<int64_t>(nameX);
+    const int64_t nameX = SaturatingInt64(num("boss-name-position", "x"));
+    bossNameX = nameX < 0 ? SaturatingAdd(nameX, 800) : nameX;
     bossNameY = Point(num("boss-name-position", "y"), kFieldHeight);
     bossNameCentered = flag("boss-name-position", "centered");
 

@@ -1,6 +1,7 @@
 #include "game/screens/Score.h"
 
 #include "game/content/Boss.h"
+#include "game/content/Numbers.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
 #include "game/screens/Base64_p.h"
@@ -33,9 +34,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 int64_t Number(const std::string& field) {
   const double v = fw::Val(field);
   if (!std::isfinite(v)) return 0;
-  if (v >= 9.2e18) return INT64_MAX;
-  if (v <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(std::trunc(v));
+  return SaturatingInt64(v);
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ int64_t Score::Lookup(const Tally& tally, const std::string& name) {
 void Score::Raise(Tally& tally, const std::string& name, int64_t by) {
   for (auto& [key, value] : tally) {
     if (key == name) {
-      value += by;
+      value = SaturatingAdd(value, by);
       return;
     }
   }
@@ -70,13 +69,13 @@ void Score::Put(Tally& tally, const std::string& name, int64_t value) {
 void Score::AddKill(const std::string& bugName) {
   Raise(kills, bugName, 1);
   const auto bug = Bugs::LoadBug(bugName);
-  Points += bug->killPoints;
+  Points = SaturatingAdd(Points, bug->killPoints);
 }
 
 void Score::AddCapture(const std::string& bugName) {
   Raise(captures, bugName, 1);
   const auto bug = Bugs::LoadBug(bugName);
-  Points += bug->capturePoints;
+  Points = SaturatingAdd(Points, bug->capturePoints);
 }
 
 void Score::AddBoss(const fw::Ref<Boss>& boss) { AddBoss(boss->Name, boss->points); }
@@ -89,13 +88,13 @@ int64_t Score::Captures(const std::string& bugName) const { return Lookup(captur
 
 int64_t Score::TotalKills() const {
   int64_t total = 0;
-  for (const auto& entry : kills) total += entry.second;
+  for (const auto& entry : kills) total = SaturatingAdd(total, entry.second);
   return total;
 }
 
 int64_t Score::TotalCaptures() const {
   int64_t total = 0;
-  for (const auto& entry : captures) total += entry.second;
+  for (const auto& entry : captures) total = SaturatingAdd(total, entry.second);
   return total;
 }
 
@@ -130,11 +129,25 @@ std::string Score::Write(const Tally& tally) {
 Score::Tally Score::Read(const std::string& field) {
   Tally tally;
   if (field.empty()) return tally;
-  for (const std::string& item : Split(field, ',')) {
-    const auto parts = Split(item, ':');
-    if (item.empty() || parts.size() < 2) throw fw::OutOfBoundsException();
-    Put(tally, parts[0], Number(parts[1]));
+  // Boss names come from the level script and may hold "," or ":" (records
+  // written before such names were refused do): an item without ":" belongs
+  // to the next one, and the count is what follows the last ":".
+  std::string pending;
+  bool joining = false;
+  for (const std::string& piece : Split(field, ',')) {
+    if (piece.empty() && !joining) throw fw::OutOfBoundsException();
+    std::string item = joining ? pending + ',' + piece : piece;
+    const auto colon = item.rfind(':');
+    if (colon == std::string::npos) {
+      pending = std::move(item);
+      joining = true;
+      continue;
+    }
+    Put(tally, item.substr(0, colon), Number(item.substr(colon + 1)));
+    pending.clear();
+    joining = false;
   }
+  if (joining) throw fw::OutOfBoundsException();
   return tally;
 }
 
@@ -164,7 +177,17 @@ void Score::FromText(const std::string& text) {
   Level = Number(field(2));
   kills = Read(field(3));
   captures = Read(field(4));
-  bosses = Read(field(5));
+  // The boss tally is the last field, so a "|" inside a boss name only
+  // splits it further: what follows belongs to it, unless it reads as no
+  // tally (fields of a later format, ignored).
+  std::string bossField = field(5);
+  for (std::size_t k = 6; k < fields.size(); ++k) bossField += '|' + fields[k];
+  try {
+    bosses = Read(bossField);
+  } catch (const fw::OutOfBoundsException&) {
+    if (fields.size() == 6) throw;
+    bosses = Read(field(5));
+  }
 }
 
 fw::Ref<Score> Score::Copy() const { return fw::New<Score>(*this); }

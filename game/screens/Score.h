@@ -58,8 +58,9 @@ class Score final {
   // tallies, joined by "|".
   [[nodiscard]] std::string ToText() const;
   // Fills this record from a stored text. fw::OutOfBoundsException for a
-  // text of fewer than six fields or a tally item that is empty or has no
-  // ":"; what was read before the damage stays in the record.
+  // text of fewer than six fields or a tally that ends in an item without
+  // ":"; what was read before the damage stays in the record. A "|", ","
+  // or ":" inside a boss name does not break the record.
   void FromText(const std::string& text);
 
   [[nodiscard]] fw::Ref<Score> Copy() const;

@@ -12,6 +12,7 @@
 #include "framework/Exceptions.h"
 #include "framework/System.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Veltane::Scores {
@@ -32,6 +33,36 @@ std::vector<Row>& Table() {
   return table;
 }
 
+constexpr double kNameLeft = 171.0;
+// The name column ends before the widest level number the middle column
+// shows.
+constexpr double kNameWidth = 165.0;
+// No glyph of the table's font is narrower than a pixel, so a longer name
+// never fits; measuring stops there, whatever the stored name's length.
+constexpr std::size_t kNameMeasured = 256;
+
+// The longest start of name, cut between characters, that fits the column.
+std::string FitName(const std::string& name, const std::function<double(const std::string&)>& width) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i <= name.size() && ends.size() < kNameMeasured; ++i) {
+    if (i == name.size() || (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) ends.push_back(i);
+  }
+  if (ends.size() < kNameMeasured && width(name) <= kNameWidth) return name;
+  // ends[k] is the byte length of the first k + 1 characters.
+  std::size_t fits = 0;
+  std::size_t lo = 0, hi = ends.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (width(name.substr(0, ends[mid - 1])) <= kNameWidth) {
+      fits = mid;
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return fits == 0 ? std::string() : name.substr(0, ends[fits - 1]);
+}
+
 }  // namespace
 
 bool Add(const fw::Ref<Score>& score) {
@@ -40,9 +71,7 @@ bool Add(const fw::Ref<Score>& score) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (score->Operator_Compare(*table[i].score) > 0) {
       table.insert(table.begin() + static_cast<std::ptrdiff_t>(i), std::move(entry));
-      // Only an eleventh entry goes: a longer table loaded from the store keeps
-      // its length.
-      if (table.size() == kTableSize + 1) table.pop_back();
+      if (table.size() > kTableSize) table.pop_back();
       Save();
       return true;
     }
@@ -87,31 +116,31 @@ void Save() {
 void Load() {
   std::vector<Row>& table = Table();
   table.clear();
-  const std::string stored = CorePreferences::GetPrefsStrValue(kKey);
-  const std::string list = private_base64::Decode(stored);
+  const std::string list = private_base64::Decode(CorePreferences::GetPrefsStrValue(kKey));
   if (list.empty()) return;
   std::string::size_type start = 0;
-  int64_t index = 0;
-  for (;;) {
+  for (int64_t index = 1;; ++index) {
     const auto at = list.find('|', start);
     const std::string piece = list.substr(start, at == std::string::npos ? std::string::npos : at - start);
     auto score = fw::New<Score>();
     try {
       score->FromText(piece);
+      table.push_back(Row{score, nullptr});
     } catch (const std::exception& e) {
-      // Losing the damaged tail is better than refusing to start; the clean
-      // table goes back to the store so the damage is reported only once.
-      fw::System::DebugLog("SavedScores: record " + std::to_string(index + 1) +
-                           " is damaged; keeping the " + std::to_string(table.size()) +
-                           " records before it (" + e.what() + ")");
-      Save();
-      return;
+      // One damaged record costs only itself. The store keeps its text until
+      // the table is next saved for a reason of its own, so nothing is lost
+      // by merely starting the game.
+      fw::System::DebugLog("SavedScores: record " + std::to_string(index) + " is damaged and was skipped (" +
+                           e.what() + ")");
     }
-    table.push_back(Row{score, nullptr});
-    ++index;
-    if (at == std::string::npos) return;
+    if (at == std::string::npos) break;
     start = at + 1;
   }
+  // A table written elsewhere may be out of order or longer than the panel
+  // holds; equal points keep their stored order.
+  std::stable_sort(table.begin(), table.end(),
+                   [](const Row& a, const Row& b) { return a.score->Operator_Compare(*b.score) > 0; });
+  if (table.size() > kTableSize) table.resize(kTableSize);
 }
 
 int64_t Count() { return static_cast<int64_t>(Table().size()); }
@@ -131,7 +160,7 @@ std::vector<TextPlacement> private_Layout(const std::function<double(const std::
     const std::string level = UniversalExtension::Int2StrTVX(s.Level, false);
     const std::string kills = UniversalExtension::Int2StrTVX(s.TotalKills(), true);
     const std::string points = UniversalExtension::Int2StrTVX(s.Points, true);
-    texts.push_back({s.Name, 171.0, y});
+    texts.push_back({FitName(s.Name, width), kNameLeft, y});
     texts.push_back({level, 373.0 - 0.5 * width(level), y});
     texts.push_back({kills, 525.0 - width(kills), y});
     texts.push_back({points, 634.0 - width(points), y});

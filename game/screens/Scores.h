@@ -31,17 +31,18 @@ namespace Veltane::Scores {
 bool Add(const fw::Ref<Score>& score);
 // Empties the table and saves it (the preference key goes away).
 void Clear();
-// Paints the table into g: white "Veltane Sans" at size 16, one row per entry.
+// Paints the table into g: white "Veltane Sans" at size 16, one row per
+// entry, each name cut to its column.
 void Draw(const fw::Ref<RBGL::RBGLGraphics>& g);
 // At least 1 point, and the table has fewer than ten entries or the score
 // has more points than its last entry.
 [[nodiscard]] bool IsHighScore(const Score& score);
 // Whether an entry of the table was copied from this very score object.
 [[nodiscard]] bool Holds(const Score& score);
-// Replaces the table by the stored one. A damaged record stops the reading:
-// the records before it stay, the damage goes to the debug log, and the
-// table is written back clean, so the next start finds no damage. Never
-// raises for damaged content.
+// Replaces the table by the ten best stored records, best first (equal
+// points in their stored order). A damaged record is skipped and logged;
+// the store is not written, so its text stays as it was until the table is
+// next saved. Never raises for damaged content.
 void Load();
 // Writes the table to "SavedScores".
 void Save();

@@ -1,6 +1,7 @@
 #include "game/screens/Screens.h"
 #include "game/screens/Screens_p.h"
 
+#include "game/content/ContentScript.h"
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"
 #include "game/play/GameScreen.h"
@@ -47,12 +48,18 @@ void LoadList() {
   if (!file || !file->Exists()) throw Error::LoadScreens(nullptr, Error::CouldNotLocate(kScript));
   try {
     auto document = fw::New<fw::XmlDocument>();
-    document->LoadXmlFile(file->NativePath());
+    document->LoadXmlFile(file->NativePath(), kMaxScriptBytes);
     const fw::Ref<fw::XmlNodeList> records = document->Xql("screens/screen");
     if (records->Length() == 0) throw Error::LoadScreens(nullptr, Error::NoRecords("screens", kScript));
+    if (records->Length() > kMaxRecords) throw Error::LoadScreens(nullptr, TooManyRecords("screens", kScript));
     for (int64_t i = 0; i < records->Length(); ++i) {
       const fw::Ref<fw::XmlNode> record = records->Item(i);
       const std::string name = XMLData(record).GetRawString("name", "");
+      // Every image is a sprite drawn on each frame of its screen.
+      if (record->Xql("image")->Length() > kMaxImages) {
+        throw Error::LoadScreens(nullptr, "Screen \"" + name + "\" has more than " + std::to_string(kMaxImages) +
+                                              " images in " + kScript + " file");
+      }
       (*Catalogue())[name] = record;
     }
   } catch (...) {

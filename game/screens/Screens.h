@@ -8,6 +8,7 @@
 #include "framework/Ref.h"
 #include "framework/Xml.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Veltane {
@@ -15,6 +16,9 @@ class VeltaneScreen;
 }
 
 namespace Veltane::Screens {
+
+// Images one screen may have; more is refused when the script loads.
+inline constexpr int64_t kMaxImages = 1000;
 
 // Reads the script into the catalogue (replacing the old one).
 // "Couldn't locate scripts/screens.xml file" when the script is missing;

@@ -33,6 +33,9 @@ void VeltaneScreen::Constructor(const fw::Ref<fw::XmlNode>& node) {
   SetWidth(WindowWidth);
   SetHeight(WindowHeight);
   FrameSpeed = 0;
+  // A stall of the machine must not become one long step in which bugs
+  // spawn and bite unseen: the game slows down for a moment instead.
+  MaxTimeStep = kLongestStep;
   const XMLData data(node);
   private_name = data.GetRawString("name", "");
   SetBackdrop(private_ScriptPicture(data.GetRawString("backdrop/@path", "")));

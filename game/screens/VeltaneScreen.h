@@ -40,6 +40,9 @@ class ScreenImage;
 
 class VeltaneScreen : public RBGLSprites::SpritePage {
  public:
+  // The longest time step a screen takes, in seconds.
+  static constexpr double kLongestStep = 1.0 / 15.0;
+
   // The playfield's size; Constructor brings it up to date.
   VeltaneScreen();
   ~VeltaneScreen() override;

@@ -1,6 +1,6 @@
 // The application object's own work: the quit pass over the open windows,
 // the game window's look-ups, start-up with the player's sound switches, and
-// start-up on broken content, which must end on the crash road.
+// start-up on broken content, which is shown in a box before the end.
 
 #include "FakeDisplay.h"
 #include "tests/app/AppTestPeers.h"
@@ -20,6 +20,7 @@
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
 #include "framework/Keyboard.h"
+#include "framework/MessageBox.h"
 #include "framework/Screen.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@
 #include <exception>
 #include <initializer_list>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +67,16 @@ class AppTest : public ::testing::Test {
     w->Events.Close = [this, name] { closed.push_back(name); };
     w->Show();
     return w;
+  }
+
+  // A display at 1280 x 1024 that offers 800 x 600, with the switch on.
+  static std::shared_ptr<FakeDisplay> SwitchingDisplay() {
+    auto display = std::make_shared<FakeDisplay>();
+    display->modes = {FakeDisplay::Mode(1280, 1024, 1), FakeDisplay::Mode(800, 600, 2)};
+    display->current = display->modes[0];
+    fw::DisplayModes::SetBackend(display);
+    CorePreferences::SetPrefsValue("SwitchResolution", true, false);
+    return display;
   }
 
   std::vector<std::string> closed;
@@ -131,12 +145,8 @@ TEST_F(AppTest, TheGameWindowIsFoundAmongTheOpenWindowsOnly) {
 }
 
 TEST_F(AppTest, LosingTheActivationGivesTheUsersModeBackAndRegainingItSwitchesAgain) {
-  auto display = std::make_shared<FakeDisplay>();
-  const auto user = FakeDisplay::Mode(1280, 1024, 1);
-  display->modes = {user, FakeDisplay::Mode(800, 600, 2)};
-  display->current = user;
-  fw::DisplayModes::SetBackend(display);
-  CorePreferences::SetPrefsValue("SwitchResolution", true, false);
+  const auto display = SwitchingDisplay();
+  const auto user = *display->current;
 
   auto game = fw::New<wndMain>();
   game->CreateControls();
@@ -201,37 +211,55 @@ TEST_F(AppTest, TheMenuBarsShortcutsReachTheApplicationWhileTheGameWindowIsInFro
   fw::Window::SetActivationByFramework(false);
 }
 
-TEST_F(AppTest, StartUpAppliesThePlayersSoundSwitchesAndBrokenContentEndsOnTheCrashRoad) {
-  // Content without its bugs script: the screens and levels load, then the
-  // game's error leaves the start-up.
-  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "veltane-no-bugs";
+TEST_F(AppTest, StartUpAppliesThePlayersSoundSwitchesAndBrokenContentIsShownInABoxThenEnds) {
+  // Content whose first level names a bug the bugs script lacks: the
+  // screens and levels load, then the bugs script is refused.
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "veltane-unknown-bug";
   std::filesystem::remove_all(folder);
   std::filesystem::copy(VELTANE_TEST_RESOURCES, folder, std::filesystem::copy_options::recursive);
-  std::filesystem::remove(folder / "scripts" / "bugs.xml");
+  {
+    const auto levels = folder / "scripts" / "levels.xml";
+    std::ifstream in(levels);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("<level>"), 7, "<level><bug name=\"gryphon\"/>");
+    std::filesystem::remove(levels);
+    std::ofstream(levels) << text;
+  }
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(folder.string()));
-  fw::Screens::SetTestScreens({{0, 0, 800, 600, 0, 0, 800, 600}});
+  fw::Screens::SetTestScreens({{0, 0, 1280, 1024, 0, 0, 1280, 1024}});
+  const auto display = SwitchingDisplay();
+  const auto user = *display->current;
   CorePreferences::SetPrefsValue("MusicEnabled", false, false);
   CorePreferences::SetPrefsValue("LastVersion", "0.9");
 
-  std::exception_ptr error;
-  try {
-    App::Current()->Event_Open();
-  } catch (...) {
-    error = std::current_exception();
-  }
+  std::vector<std::string> boxes;
+  std::optional<fw::DisplayMode> modeAtTheBox;
+  bool windowShownAtTheBox = true;
+  fw::SetMessageBoxSink([&](std::string_view text) {
+    boxes.emplace_back(text);
+    modeAtTheBox = display->current;
+    auto window = App::Current()->GetMainWindow();
+    windowShownAtTheBox = window && window->Visible();
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(App::Current()->Event_Open());
+  const std::string log = testing::internal::GetCapturedStderr();
+  fw::SetMessageBoxSink({});
   EXPECT_FALSE(Veltane::QV_SoundManager::MusicEnabled());
   EXPECT_TRUE(Veltane::QV_SoundManager::SoundEffectsEnabled());
-  ASSERT_TRUE(error) << "a missing bugs script must stop the start-up";
+
+  ASSERT_EQ(boxes.size(), 1u) << log;
+  EXPECT_EQ(boxes[0],
+            "The game can't start: its content is damaged.\n\nCouldn't parse scripts/bugs.xml file\n"
+            "Level 1 names the bug \"gryphon\", not found in scripts/bugs.xml file");
+  EXPECT_EQ(modeAtTheBox, user) << "the player's own mode comes back before the box";
+  EXPECT_FALSE(windowShownAtTheBox);
+  EXPECT_NE(log.find("gryphon"), std::string::npos) << log;
+  EXPECT_EQ(exitStatus, 1);
   auto window = App::Current()->GetMainWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->cvsGame()->Page().IsNil());
-
-  testing::internal::CaptureStderr();
-  fw::ReportUnhandledException(error);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(exitStatus, 1);
-  EXPECT_NE(log.find("bugs"), std::string::npos) << log;
-  // The crash road saves nothing.
+  // Nothing is saved on the way out.
   EXPECT_EQ(CorePreferences::GetPrefsStrValue("LastVersion"), "0.9");
   std::filesystem::remove_all(folder);
 }

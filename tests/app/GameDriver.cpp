@@ -33,9 +33,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+using FrameClockPeer = RBGLSprites::private_sprite_timerTestPeer;
 
 constexpr double kFrame = 1.0e6 / 60.0;
 // However slow the machine, a step of the game never takes this long.
@@ -50,11 +53,13 @@ fw::Ref<wndMain> MainWindow() {
 
 GameDriver::GameDriver() {
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
-  // The start-up checks the inventory of the resources beside the program.
-  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
-  auto random = std::make_shared<fw::Random>(20201);
+  // Another seed plays another game (VELTANE_TEST_SEED, to try the bot on
+  // several); the test's own is fixed.
+  const char* seed = std::getenv("VELTANE_TEST_SEED");
+  auto random = std::make_shared<fw::Random>(seed ? std::atoi(seed) : 20201);
   Veltane::SetRandomSource([random] { return random->Number(); });
   fw::System::SetClock([this] { return now_; });
+  FrameClockPeer::private_set_stepped_by_hand(true);
   // The playfield at its own size: the letterboxed window is the real
   // program's test; here every frame costs less.
   fw::Screens::SetTestScreens({{0, 0, 800, 600, 0, 0, 800, 600}});
@@ -80,6 +85,7 @@ GameDriver::GameDriver() {
 }
 
 GameDriver::~GameDriver() {
+  FolderItemExtension::SetApplicationFolder(nullptr);
   answerTimer_.reset();
   fw::Mouse::SimulateButton(false);
   fw::Keyboard::ResetState();
@@ -96,13 +102,15 @@ GameDriver::~GameDriver() {
   fw::SetMessageDialogResponder({});
   fw::SetMessageBoxSink({});
   fw::Window::SetActivationByFramework(false);
+  FrameClockPeer::private_set_stepped_by_hand(false);
   fw::System::SetClock({});
   Veltane::SetRandomSource({});
   Veltane::SetResourcesFolder(nullptr);
-  FolderItemExtension::SetApplicationFolder(nullptr);
 }
 
 void GameDriver::Start() {
+  // The start-up checks the inventory of the resources beside the program.
+  FolderItemExtension::SetApplicationFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES))->Parent());
   App::Current()->Event_Open();
   // The game's own quit asks the application to end its loop; here the
   // test records the request instead and runs the quit work itself.
@@ -124,20 +132,15 @@ fw::Ref<Veltane::GameScreen> GameDriver::Play() const {
 }
 
 void GameDriver::Step() {
-  fw::Application::DoEvents(20);
+  // What came meanwhile (input, paints, the windows' own timers) is handled
+  // first, without waiting for more.
+  fw::Application::DoEvents(0);
   GiveTheFocusBack();
-  // A frame was drawn at the present instant: game time moves on by one
-  // frame for the next. A page that stands still (paused, covered by an
-  // overlay) draws none; time still moves on for the overlays.
-  auto window = MainWindow();
-  auto page = window ? window->cvsGame()->Page() : nullptr;
-  const bool drawn = page && RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page) >= now_ && lastSeen_ < now_;
-  if (drawn || ++idleSteps_ >= 3) {
-    lastSeen_ = now_;
-    now_ += kFrame;
-    ++frames_;
-    idleSteps_ = 0;
-  }
+  // Then exactly one frame of game time, one step of every running view:
+  // the real timers and the machine's load decide nothing of the game.
+  now_ += kFrame;
+  ++frames_;
+  FrameClockPeer::private_step_by_hand();
 }
 
 void GameDriver::GiveTheFocusBack() {
@@ -154,6 +157,31 @@ void GameDriver::GiveTheFocusBack() {
   if (front) front->Activate();
 }
 
+uint64_t GameDriver::PlayFingerprint() const {
+  auto play = Play();
+  if (!play) return 0;
+  // FNV-1a over the exact bits of the play state: two runs that differ
+  // anywhere soon differ here.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+      h ^= (bits >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(play->RunTime);
+  mix(play->health);
+  mix(static_cast<double>(play->Score->Points));
+  for (const auto& bug : play->bugs) {
+    if (!bug) continue;
+    mix(bug->X);
+    mix(bug->Y);
+  }
+  return h;
+}
+
 bool GameDriver::RunUntil(const std::function<bool()>& done, int maxFrames) {
   const int end = frames_ + maxFrames;
   QDeadlineTimer deadline(kRealTimeLimitMs);
@@ -165,8 +193,9 @@ bool GameDriver::RunUntil(const std::function<bool()>& done, int maxFrames) {
       auto play = Play();
       std::fprintf(stderr, "frame %d screen %s", frames_, ScreenName().c_str());
       if (play)
-        std::fprintf(stderr, " points %lld health %.0f bugs %zu paused %d", static_cast<long long>(play->Score->Points),
-                     play->health, play->bugs.size(), play->Paused() ? 1 : 0);
+        std::fprintf(stderr, " points %lld health %.0f bugs %zu paused %d state %016llx",
+                     static_cast<long long>(play->Score->Points), play->health, play->bugs.size(),
+                     play->Paused() ? 1 : 0, static_cast<unsigned long long>(PlayFingerprint()));
       for (int i = 0; i < fw::Window::WindowCount(); ++i)
         if (auto w = fw::Window::WindowAt(i)) std::fprintf(stderr, " [%s%s]", w->Title().c_str(), w->Visible() ? " shown" : "");
       std::fprintf(stderr, "\n");
@@ -210,24 +239,41 @@ void GameDriver::AimAndFire() {
   // Tests running beside this one may take the focus, which pauses the
   // game as it should; the bot simply goes on.
   if (play->Paused()) play->SetPaused(false);
+  // A player's pace, not a machine's: the pointer crosses the playfield in
+  // about two thirds of a second, and a swat (pressed for a few frames)
+  // comes at most every 0.3 s.
+  constexpr double kPointerStep = 20.0;
+  constexpr int kPressFrames = 3;
+  constexpr int kSwatFrames = 18;
+  constexpr double kCloseEnough = 24.0;
+  ++sinceSwat_;
+  if (fireDown_ && sinceSwat_ >= kPressFrames) {
+    fw::Mouse::SimulateButton(false);
+    fireDown_ = false;
+  }
   fw::Ref<Veltane::Bug> target;
   double best = std::numeric_limits<double>::max();
   for (const auto& bug : play->bugs) {
-    if (!bug || !bug->CanAttack()) continue;
-    const double d = std::hypot(bug->X - 400.0, bug->Y - 300.0);
+    // A player swats what is on the playfield, not what is still outside.
+    if (!bug || !bug->CanAttack() || bug->X < 0 || bug->X >= 800 || bug->Y < 0 || bug->Y >= 600) continue;
+    const double d = std::hypot(bug->X - aimX_, bug->Y - aimY_);
     if (d < best) {
       best = d;
       target = bug;
     }
   }
-  if (!target) {
-    fw::Mouse::SimulateButton(false);
-    fireDown_ = false;
-    return;
+  if (!target) return;
+  const double dx = target->X - aimX_, dy = target->Y - aimY_;
+  const double far = std::hypot(dx, dy);
+  const double step = std::min(1.0, kPointerStep / std::max(far, 1e-9));
+  aimX_ += dx * step;
+  aimY_ += dy * step;
+  MoveMouse(aimX_, aimY_);
+  if (!fireDown_ && far <= kCloseEnough && sinceSwat_ >= kSwatFrames) {
+    fw::Mouse::SimulateButton(true);
+    fireDown_ = true;
+    sinceSwat_ = 0;
   }
-  MoveMouse(target->X, target->Y);
-  fireDown_ = !fireDown_;
-  fw::Mouse::SimulateButton(fireDown_);
 }
 
 void GameDriver::AnswerNewHighScoreWith(std::string name) {

@@ -107,6 +107,14 @@ TEST(PropertyListTest, DamagedValuesAreKeptAsUnknownNotThrown) {
   auto inArray = PropertyList::FromXml(
       "<plist><array><integer>1</integer><set><member>a &amp; b</member></set></array></plist>");
   EXPECT_TRUE(RoundTrip(inArray)->Equals(*inArray)) << inArray->ToXml();
+  // A text the parser reads as empty ("&#0;") is written as the empty
+  // element it became, and from then on the same.
+  for (const char* damaged : {"<integer>&#0;</integer>", "<set><member>&#0;</member>&#0;</set>"}) {
+    auto read = PropertyList::FromXml(std::string("<plist><array>") + damaged + "</array></plist>");
+    EXPECT_EQ(read->Item(0)->GetKind(), Kind::Unknown) << damaged;
+    const std::string written = read->ToXml();
+    EXPECT_EQ(RoundTrip(read)->ToXml(), written) << damaged;
+  }
   // Unknown values made in the program have nothing to write.
   auto made = PropertyList::NewArray();
   made->Append(PropertyList::NewUnknown("set"));

@@ -398,6 +398,31 @@ TEST_F(SpriteViewTest, MeasuredStepCountsFromRunOrTheLastStep) {
   EXPECT_EQ(RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*view), now);
 }
 
+TEST_F(SpriteViewTest, AMeasuredStepLongerThanTheBoundPlaysAsTheBound) {
+  std::vector<double> steps;
+  view->NextFrame = [&](double dt) { steps.push_back(dt); };
+  view->MaxTimeStep = 1.0 / 15.0;
+  view->Run();
+  const double start = view->RunTime;
+  // A stall of two seconds, then an ordinary frame.
+  now += 2'000'000;
+  view->Update(-1);
+  now += 20'000;
+  view->Update(-1);
+  // A step the caller gives is taken as it is.
+  view->Update(0.5);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_DOUBLE_EQ(steps[0], 1.0 / 15.0);
+  EXPECT_DOUBLE_EQ(steps[1], 0.02);
+  EXPECT_DOUBLE_EQ(steps[2], 0.5);
+  EXPECT_DOUBLE_EQ(view->RunTime - start, 1.0 / 15.0 + 0.02 + 0.5);
+  // Without a bound the stall is one long step.
+  view->MaxTimeStep = 0;
+  now += 2'000'000;
+  view->Update(-1);
+  EXPECT_DOUBLE_EQ(steps.back(), 2.0);
+}
+
 TEST_F(SpriteViewTest, NewSpritePlacesAndAttaches) {
   auto picture = fw::New<fw::Picture>(8, 8);
   fw::Ref<RBGLSprite> s = view->NewSprite(picture, 10, 20);

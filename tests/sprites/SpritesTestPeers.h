@@ -91,6 +91,8 @@ struct private_sprite_timerTestPeer {
     return private_sprite_timer::private_timers();
   }
   static void private_set_wait(private_sprite_timer::Wait wait) { private_sprite_timer::private_set_wait(std::move(wait)); }
+  static void private_set_stepped_by_hand(bool on) { private_sprite_timer::private_set_stepped_by_hand(on); }
+  static void private_step_by_hand() { private_sprite_timer::private_step_by_hand(); }
 };
 
 }  // namespace RBGLSprites

@@ -46,6 +46,7 @@ class FrameClockTest : public ::testing::Test {
   }
   void TearDown() override {
     fw::Application::Current()->UnhandledException.Clear();
+    ClockPeer::private_set_stepped_by_hand(false);
     ClockPeer::private_set_wait(nullptr);
     fw::System::SetClock(nullptr);
   }
@@ -101,6 +102,42 @@ TEST_F(FrameClockTest, DefaultPeriodWaitsOutTheRestOfItsFrame) {
   for (double w : waits) waited += w;
   EXPECT_NEAR(waited, 2 * kTick - 17'000, 1.0);
   EXPECT_NEAR(steps[0], 2 * kTick / 1e6, 1e-5);
+}
+
+TEST_F(FrameClockTest, SteppedByHandOnlyTheHandStepsAndNothingWaits) {
+  ClockPeer::private_set_stepped_by_hand(true);
+  auto every = MakeView("every", 0);
+  auto slow = MakeView("slow", 2.0);
+  every->Run();
+  slow->Run();
+  fw::Ref<private_sprite_timer> holder = ClockPeer::private_running_timer();
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->RunMode(), Mode::Off);
+  // A firing of the platform timer (one already queued) steps nothing.
+  now += kTick;
+  Fire();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(holder->RunMode(), Mode::Off);
+  // Each hand step is one firing; the slow view steps once its period has
+  // passed, and is never waited for.
+  ClockPeer::private_step_by_hand();
+  now += 2 * kTick;
+  ClockPeer::private_step_by_hand();
+  EXPECT_EQ(log, (std::vector<std::string>{"every", "slow", "every"}));
+  EXPECT_TRUE(waits.empty());
+  EXPECT_NEAR(steps[2], 2 * kTick / 1e6, 1e-9);
+  // A view run during the hand steps does not start the platform timer.
+  every->Stop();
+  every->Run();
+  EXPECT_EQ(holder->RunMode(), Mode::Off);
+  // Back to the platform timer while views run.
+  slow->Stop();
+  ClockPeer::private_set_stepped_by_hand(false);
+  EXPECT_EQ(holder->RunMode(), Mode::Multiple);
+  log.clear();
+  now += kTick;
+  Fire();
+  EXPECT_EQ(log, (std::vector<std::string>{"every"}));
 }
 
 TEST_F(FrameClockTest, RunOnARunningClockChangesNothing) {

@@ -2,8 +2,12 @@
 list(APPEND UI_TEST_SOURCES
   TextAreaUndoTest.cpp
   TextFieldUndoTest.cpp
+  ComboBoxUndoTest.cpp
+  DateFieldTVXTest.cpp
   CheckboxTVXTest.cpp
   CanvasTVXTest.cpp
+  TexturedButtonTVXTest.cpp
+  UtilityButtonBarTest.cpp
   HTMLViewerTVXTest.cpp
   CrossToolbarTVXTest.cpp
   PictureTVXTest.cpp

@@ -225,6 +225,14 @@ TEST_F(BossTest, SpawningInTurnFromOffsetFactories) {
   EXPECT_EQ(boss->factories[2]->Count(), 8);
   auto lonely = Make("<health>5</health>");
   EXPECT_FALSE(lonely->SpawnBug(1.0));
+
+  // A boss at the edge of the integers offsets its factories up to the
+  // limits, never past them.
+  auto far = fw::New<Veltane::Boss>(Element(R"(<boss><position x="9223372036854775807" y="-9223372036854775808"/>
+      <spawnbugs name="ant" x="10" y="-20"/></boss>)"));
+  ASSERT_EQ(far->factories.size(), 1u);
+  EXPECT_EQ(far->factories[0]->x, INT64_MAX);
+  EXPECT_EQ(far->factories[0]->y, INT64_MIN);
 }
 
 }  // namespace

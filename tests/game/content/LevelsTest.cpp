@@ -109,6 +109,17 @@ TEST_F(LevelsTest, EndlessFactoriesNeverEnterTheHarmfulSum) {
   EXPECT_FALSE(second->HasEndlessHarmfulFactory());
 }
 
+TEST_F(LevelsTest, CountsNearTheIntegerLimitAddUpToTheLimit) {
+  WriteLevels(R"(<level><bug name="ant" count="9223372036854775807"/><bug name="ant" count="5e18"/>
+                        <bug name="moth" count="9223372036854775807"/></level>
+                 <level><bug name="ant" count="-9223372036854775808"/><bug name="ant" count="-1"/></level>)");
+  Veltane::Levels::LoadList();
+  fw::Ref<Veltane::Level> level = Veltane::Levels::LoadLevel(1);
+  EXPECT_EQ(level->BugsRemaining(), INT64_MAX);
+  EXPECT_EQ(level->HarmfulBugsRemaining(), INT64_MAX);
+  EXPECT_EQ(Veltane::Levels::LoadLevel(2)->BugsRemaining(), INT64_MIN);
+}
+
 TEST_F(LevelsTest, ShuffledSpawningGivesOneBugPerCall) {
   WriteLevels(R"(<level><bug name="ant" count="1" startTime="0" periodFrom="1" periodTo="1"/>
                          <bug name="moth" count="1" startTime="0" periodFrom="1" periodTo="1"/></level>)");
@@ -140,6 +151,22 @@ TEST_F(LevelsTest, ChangesAreReportedOnce) {
   EXPECT_FALSE(Veltane::Levels::HasChanged());
 }
 
+TEST_F(LevelsTest, LevelsAndTheScriptAreBounded) {
+  std::string levels;
+  for (int i = 0; i < 1000; ++i) levels += "<level/>";
+  WriteLevels(levels);
+  Veltane::Levels::LoadList();
+  EXPECT_EQ(Veltane::Levels::Count(), 1000);
+  WriteLevels(levels + "<level/>");
+  ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file",
+                    "More than 1000 levels in scripts/levels.xml file");
+  // A script of 5 MB is none of ours, whatever it holds.
+  WriteLevels("<level/>" + std::string(5u * 1024u * 1024u, ' '));
+  ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file",
+                    "larger than 4194304 bytes");
+  EXPECT_EQ(Veltane::Levels::Count(), 1000);
+}
+
 TEST_F(LevelsTest, ABrokenScriptReadAgainLeavesTheCatalogueWhole) {
   WriteLevels(R"(<level><music path="a"/></level><level/><level><music path="c"/></level>)");
   Veltane::Levels::LoadList();
@@ -153,12 +180,18 @@ TEST_F(LevelsTest, ABrokenScriptReadAgainLeavesTheCatalogueWhole) {
   EXPECT_FALSE(Veltane::Levels::HasChanged());
 }
 
-TEST_F(LevelsTest, UnknownBugsAndPowerupsAreRefusedWhenTheScriptsLoad) {
+TEST_F(LevelsTest, UnknownBugsAndPowerupsAndBadBossNamesAreRefusedWhenTheScriptsLoad) {
   WriteLevels(R"(<level/><level><bug name="Ant"/><bug name="beetle"/></level>)");
   ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file", "beetle");
   ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file", "Level 2");
   WriteLevels(R"(<level><boss><spawnbugs name="wasp"/></boss></level>)");
   ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file", "wasp");
+
+  for (const char* name : {"Queen|Mother", "Queen, Mother", "Queen: Mother"}) {
+    WriteLevels(std::string("<level/><level><boss><name>") + name + "</name></boss></level>");
+    ExpectLevelsError([] { Veltane::Levels::LoadList(); }, "Couldn't parse scripts/levels.xml file",
+                      std::string("Invalid boss name \"") + name + "\" in Level 2 of scripts/levels.xml file");
+  }
 
   // Read before the power-ups, as the game does: the power-up catalogue
   // checks the levels once it is in.

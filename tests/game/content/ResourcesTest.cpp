@@ -10,8 +10,12 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Sound.h"
+#include "framework/System.h"
 
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 
 namespace ContentTest {
 namespace {
@@ -122,13 +126,84 @@ TEST_F(ResourcesTest, MissingSoundIsRememberedAndFoundSoundShared) {
   EXPECT_EQ(Veltane::LoadSound("interface/other.wav"), sound);
 }
 
-TEST_F(ResourcesTest, PathStoredAsOneKindIsATypeMismatchAsTheOther) {
+TEST_F(ResourcesTest, PathStoredAsOneKindIsNothingAsTheOther) {
   WriteSound("interface/beep.wav");
   WritePicture("interface/pic.png");
   ASSERT_TRUE(Veltane::LoadSound("interface/beep.wav"));
   ASSERT_TRUE(Veltane::LoadPicture("interface/pic.png"));
-  EXPECT_THROW((void)Veltane::LoadPicture("interface/beep.wav"), fw::TypeMismatchException);
-  EXPECT_THROW((void)Veltane::LoadSound("interface/pic.png"), fw::TypeMismatchException);
+  std::vector<std::string> log;
+  fw::System::SetDebugLogSink([&log](std::string_view line) { log.emplace_back(line); });
+  EXPECT_FALSE(Veltane::LoadPicture("interface/beep.wav"));
+  EXPECT_FALSE(Veltane::LoadSound("interface/pic.png"));
+  // An empty path is the resources folder: no sound, then no picture (the
+  // game's screen without music, then a level without a backdrop).
+  EXPECT_FALSE(Veltane::LoadSound(""));
+  EXPECT_FALSE(Veltane::LoadPicture(""));
+  EXPECT_FALSE(Veltane::LoadSound("missing.png"));
+  EXPECT_FALSE(Veltane::LoadPicture("missing.png"));
+  fw::System::SetDebugLogSink({});
+  EXPECT_EQ(log, (std::vector<std::string>{"Veltane.LoadPicture: interface/beep.wav is a sound, no picture",
+                                           "Veltane.LoadSound: interface/pic.png is a picture, no sound"}));
+  // Each kind is still served to its own callers.
+  EXPECT_TRUE(Veltane::LoadSound("interface/beep.wav"));
+  EXPECT_TRUE(Veltane::LoadPicture("interface/pic.png"));
+}
+
+// A FIFO would block the loader for ever and /dev/zero never ends: content
+// is read only from regular files of sane size, and each refusal names its
+// cause.
+TEST_F(ResourcesTest, OnlyRegularContentFilesOfSaneSizeAreRead) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* cause;
+  } cases[] = {
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "not a regular file"},
+      {"huge",
+       [](const std::string& path) {
+         { std::ofstream(path) << "<levels><level/></levels>"; }
+         std::filesystem::resize_file(path, 64u * 1024u * 1024u);  // sparse: costs no disk
+       },
+       "larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Veltane::private_ResetCaches();
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(Full("scripts"));
+    std::filesystem::create_directories(Full("sounds"));
+    std::filesystem::create_directories(Full("pictures"));
+    std::filesystem::create_directories(Full("fonts/Odd Font"));
+    WriteFile("fonts/Odd Font/fontMetrics.txt", "fontName\tOdd Font\nfontMapWidth\t16\nfontMapHeight\t16\n");
+    for (const char* path : {"scripts/levels.xml", "sounds/a.wav", "pictures/a.png", "pictures/b.jpg",
+                             "fonts/Odd Font/fontMap.dat"}) {
+      c.make(Full(path));
+    }
+    try {
+      Veltane::Levels::LoadList();
+      ADD_FAILURE() << "no error";
+    } catch (const Veltane::Error& e) {
+      EXPECT_EQ(e.Message, "Couldn't parse scripts/levels.xml file");
+      ASSERT_NE(e.RootCause(), nullptr);
+      EXPECT_NE(e.RootCause()->Message.find(c.cause), std::string::npos) << e.RootCause()->Message;
+    }
+    EXPECT_FALSE(Veltane::LoadSound("sounds/a.wav"));
+    // A link is followed and its target's name decides the kind: "zero" is
+    // no ".png", so that one is merely no picture.
+    try {
+      EXPECT_FALSE(Veltane::LoadPicture("pictures/a.png"));
+    } catch (const Veltane::Error& e) {
+      EXPECT_EQ(e.Message, "Couldn't read picture pictures/a.png");
+      ASSERT_NE(e.RootCause(), nullptr);
+      EXPECT_NE(e.RootCause()->Message.find(c.cause), std::string::npos) << e.RootCause()->Message;
+    }
+    EXPECT_FALSE(Veltane::LoadPicture("pictures/b.jpg"));
+    if (std::string(c.name) != "huge") {
+      EXPECT_THROW(Veltane::Preload("fonts/Odd Font"), fw::RuntimeException);
+    }
+  }
 }
 
 TEST_F(ResourcesTest, PreloadChoosesByEnding) {

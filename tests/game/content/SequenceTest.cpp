@@ -2,6 +2,7 @@
 
 #include "ContentFixture.h"
 
+#include "game/content/Error.h"
 #include "game/content/Sequence.h"
 
 #include "framework/Xml.h"
@@ -104,6 +105,34 @@ TEST_F(SequenceTest, UnplayableSequencesAreStillWithAFiniteRate) {
       EXPECT_EQ(clone->CurrentFrame()->Width(), 2) << xml;
     } else {
       EXPECT_FALSE(clone->CurrentFrame()) << xml;
+    }
+  }
+}
+
+TEST_F(SequenceTest, FramesAreBoundedBeforeTheyFillTheMemory) {
+  struct Case {
+    const char* xml;
+    const char* message;  // nullptr: loads
+  } cases[] = {
+      {R"(<sequence name="walk"><frame file="p/a.png" repeat="2147483648"/></sequence>)",
+       "Sequence \"walk\" has more than 10000 frames (p/a.png repeats 2147483648 times)"},
+      {R"(<sequence name="fly"><frame file="p/a.png" repeat="9999"/><frame file="p/b.png" repeat="2"/></sequence>)",
+       "Sequence \"fly\" has more than 10000 frames (p/b.png repeats 2 times)"},
+      {R"(<sequence><frame file="p/a.png" repeat="9999"/><frame file="p/b.png"/></sequence>)", nullptr},
+      // Negative repeats add no frames and sum without wrapping.
+      {R"(<sequence><frame file="p/a.png" repeat="-9223372036854775808"/><frame file="p/b.png" repeat="-5"/></sequence>)",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    try {
+      const auto s = Make(c.xml);
+      EXPECT_EQ(c.message, nullptr);
+      EXPECT_LE(s->FrameCount(), Veltane::Sequence::kMaxFrames);
+    } catch (const Veltane::Error& e) {
+      ASSERT_NE(c.message, nullptr) << e.Message;
+      EXPECT_EQ(e.Message, c.message);
+      EXPECT_EQ(e.Type(), Veltane::Error::ErrorType::Resources);
     }
   }
 }

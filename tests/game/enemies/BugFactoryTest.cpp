@@ -53,6 +53,9 @@ TEST_F(BugFactoryTest, AttributesAreReadAsWholeSecondsWithTheirDefaults) {
       {R"(name="ant" periodFrom="2.7" periodTo="9.9" count="-5")", -5, 2, 9, false, 0, 0, 1.0},
       {R"(name="ant" x="120" chanceOfArrival="0.25")", -1, 3, 4, true, 120, 0, 0.25},
       {R"(name="ant" y="")", -1, 3, 4, true, 0, 0, 1.0},
+      // The default end of the period stops at the largest whole number.
+      {R"(name="ant" periodFrom="9223372036854775807")", -1, 9223372036854775807.0, 9223372036854775807.0, false, 0,
+       0, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes);
@@ -121,6 +124,14 @@ TEST_F(BugFactoryTest, StartTimeAndEndlessCounts) {
   EXPECT_EQ(odd->Count(), -5);
   EXPECT_TRUE(odd->GetBug(0.0)) << "with no period the first call releases";
   EXPECT_EQ(odd->Count(), -1);
+  // The extremes neither wrap on release nor on a bug given back.
+  const fw::Ref<BugFactory> lowest =
+      Make(R"(name="ant" count="-9223372036854775808" periodFrom="0" periodTo="0" startTime="0")");
+  EXPECT_TRUE(lowest->GetBug(0.0));
+  EXPECT_EQ(lowest->Count(), -1);
+  const fw::Ref<BugFactory> highest = Make(R"(name="ant" count="9223372036854775807")");
+  highest->Increment();
+  EXPECT_EQ(highest->Count(), INT64_MAX);
 
   const fw::Ref<BugFactory> none = Make(R"(name="ant" count="0" startTime="0")");
   EXPECT_TRUE(Releases(*none, 20.0).empty());

@@ -64,6 +64,11 @@ TEST_F(HudLayout, CoordinatesFromTheEdgesTable) {
   EXPECT_EQ(HUD::bossNameX, 12);
   HUD::LoadFrom(Doc(R"(<boss-name-position x="-0.5"/>)"));
   EXPECT_EQ(HUD::bossNameX, 0);
+  // Beyond the integers: held at their limits, not cast out of range.
+  HUD::LoadFrom(Doc(R"(<boss-name-position x="1e308"/>)"));
+  EXPECT_EQ(HUD::bossNameX, INT64_MAX);
+  HUD::LoadFrom(Doc(R"(<boss-name-position x="-1e308"/>)"));
+  EXPECT_EQ(HUD::bossNameX, INT64_MIN + 800);
 }
 
 TEST_F(HudLayout, FlagsTable) {

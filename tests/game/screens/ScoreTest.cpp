@@ -139,6 +139,29 @@ TEST_F(ScoreAwards, KillsAndCapturesCountAndScoreTheCataloguePoints) {
   EXPECT_EQ(s.Points, 2 * 5 + 7 + 1000);
 }
 
+// A bug worth 1e308 points and tallies stored near the integer limit: the
+// sums stop at the limit instead of wrapping to a negative score.
+TEST_F(ScoreAwards, AbsurdPointsAndTalliesStopAtTheLimit) {
+  WriteFile("scripts/bugs.xml", R"(<bugs><bug><name>gold</name><points kill="1e308" capture="-1e308"/></bug></bugs>)");
+  Veltane::Bugs::LoadList();
+  Score s;
+  s.AddKill("gold");
+  s.AddKill("gold");
+  EXPECT_EQ(s.Points, INT64_MAX);
+  s.Points = 0;
+  s.AddCapture("gold");
+  s.AddCapture("gold");
+  EXPECT_EQ(s.Points, INT64_MIN);
+
+  const auto stored = FromRecordText("|1|1|gold:9223372036854774784,wasp:9e18|ant:-9e18,wasp:-9e18|");
+  EXPECT_EQ(stored->TotalKills(), INT64_MAX);
+  EXPECT_EQ(stored->TotalCaptures(), INT64_MIN);
+  stored->AddKill("gold");
+  EXPECT_EQ(stored->Kills("gold"), 9223372036854774785);
+  for (int i = 0; i < 1100; ++i) stored->AddKill("gold");
+  EXPECT_EQ(stored->Kills("gold"), INT64_MAX);
+}
+
 TEST_F(ScoreAwards, AnUnknownKindIsCountedButScoresNothing) {
   Score s;
   EXPECT_ANY_THROW(s.AddKill("dragon"));

@@ -95,20 +95,23 @@ TEST_F(HighScores, SaveAndLoadKeepOrderAndCount) {
   Scores::Load();
   EXPECT_EQ(Names(), names);
 
-  // A stored table of twelve (written elsewhere) loads whole, in its order.
+  // A stored table of twelve, out of order (written elsewhere), loads as
+  // its ten best; the store keeps its text until the table is saved.
   std::string list;
   for (int i = 0; i < 12; ++i) {
     if (i > 0) list += '|';
-    list += Make("r" + std::to_string(i), 2000 - i)->ToText();
+    list += Make("r" + std::to_string(i), i == 11 ? 3000 : 2000 - i)->ToText();
   }
-  CorePreferences::SetPrefsValue("SavedScores", Veltane::private_base64::Encode(list));
+  const std::string stored = Veltane::private_base64::Encode(list);
+  CorePreferences::SetPrefsValue("SavedScores", stored);
   Scores::Load();
-  EXPECT_EQ(Scores::Count(), 12);
-  EXPECT_EQ(Scores::Entry(11).Name, "r11");
-  EXPECT_FALSE(Scores::IsHighScore(*Make("x", 1989)));
-  EXPECT_TRUE(Scores::IsHighScore(*Make("x", 1990)));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"r11", "r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}));
+  EXPECT_EQ(Stored(), stored);
+  EXPECT_FALSE(Scores::IsHighScore(*Make("x", 1992)));
+  EXPECT_TRUE(Scores::IsHighScore(*Make("x", 1993)));
   EXPECT_TRUE(Scores::Add(Make("x", 1995)));
-  EXPECT_EQ(Scores::Count(), 13);
+  EXPECT_EQ(Scores::Count(), 10);
+  EXPECT_EQ(Scores::Entry(9).Name, "r7");
 }
 
 TEST_F(HighScores, CarriageReturnLineFeedsAreRead) {
@@ -124,20 +127,69 @@ TEST_F(HighScores, CarriageReturnLineFeedsAreRead) {
   EXPECT_EQ(Scores::Count(), 10);
 }
 
-TEST_F(HighScores, ADamagedRecordKeepsTheOnesBeforeItLogsAndWritesBackClean) {
-  const std::string list = Make("one", 30)->ToText() + "|" + Make("two", 20)->ToText() + "|" +
-                           Veltane::private_base64::Encode("broken|1") + "|" + Make("four", 10)->ToText();
-  CorePreferences::SetPrefsValue("SavedScores", Veltane::private_base64::Encode(list));
+TEST_F(HighScores, ADamagedRecordCostsOnlyItselfAndTheStoreIsNotRewritten) {
+  std::string list;
+  for (int i = 0; i < 10; ++i) {
+    if (i > 0) list += '|';
+    list += i == 1 ? Veltane::private_base64::Encode("broken|1") : Make("r" + std::to_string(i), 100 - i)->ToText();
+  }
+  list += "|" + std::string("!!not base64 at all");
+  const std::string stored = Veltane::private_base64::Encode(list);
+  CorePreferences::SetPrefsValue("SavedScores", stored);
   std::vector<std::string> log;
   fw::System::SetDebugLogSink([&log](std::string_view line) { log.emplace_back(line); });
   EXPECT_NO_THROW(Scores::Load());
   fw::System::SetDebugLogSink({});
-  EXPECT_EQ(Names(), (std::vector<std::string>{"one", "two"}));
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("SavedScores"), std::string::npos);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"r0", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("SavedScores: record 2 "), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("SavedScores: record 11 "), std::string::npos) << log[1];
+  EXPECT_EQ(Stored(), stored);
 
+  // Only a save for a reason of its own writes the table, without the damage.
+  EXPECT_TRUE(Scores::Add(Make("new", 1)));
   Scores::Load();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Scores::Count(), 10);
+  EXPECT_EQ(Names().back(), "new");
+}
+
+TEST_F(HighScores, BossNamesWithTheStoresSeparatorsReadBack) {
+  auto odd = Make("odd", 50);
+  odd->AddBoss("Queen, the|Great: Mother", 5000);
+  odd->AddBoss("plain", 7);
+  auto after = Make("after", 40);
+  after->AddBoss("x", 1);
+  Scores::Add(Make("before", 60));
+  Scores::Add(odd);
+  Scores::Add(after);
+  Scores::Load();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"before", "odd", "after"}));
+  EXPECT_EQ(Scores::Entry(1).Bosses(), (std::vector<std::string>{"Queen, the|Great: Mother", "plain"}));
+  EXPECT_EQ(Scores::Entry(1).BossPoints("Queen, the|Great: Mother"), 5000);
+  EXPECT_EQ(Scores::Entry(1).BossPoints("plain"), 7);
+  EXPECT_EQ(Scores::Entry(2).BossPoints("x"), 1);
+}
+
+TEST_F(HighScores, LongNamesAreCutToTheirColumn) {
+  // Ten pixels a byte: the column holds 16 characters.
+  const auto width = [](const std::string& t) { return 10.0 * static_cast<double>(t.size()); };
+  struct Case {
+    std::string name, drawn;
+  } cases[] = {
+      {"short", "short"},
+      {std::string(16, 'a'), std::string(16, 'a')},
+      {std::string(17, 'b'), std::string(16, 'b')},
+      {std::string(1 << 20, 'c'), std::string(16, 'c')},
+      // Cut between characters, never inside one: "é" is two bytes.
+      {"abcdefghijklmno\xC3\xA9", "abcdefghijklmno"},
+  };
+  for (const Case& c : cases) {
+    Scores::Clear();
+    Scores::Add(Make(c.name, 10));
+    const auto texts = Scores::private_Layout(width);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].text, c.drawn) << c.name.size();
+  }
 }
 
 TEST_F(HighScores, LayoutPlacesTheFourColumns) {

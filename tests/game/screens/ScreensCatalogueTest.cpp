@@ -18,6 +18,12 @@ namespace {
 
 namespace Screens = Veltane::Screens;
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class Catalogue : public ScreensTest::ScreensFixture {
  protected:
   // The message and whether a root cause is attached, of LoadList's error.
@@ -46,6 +52,33 @@ TEST_F(Catalogue, ScriptErrors) {
   for (const Case& c : cases) {
     WriteFile("scripts/screens.xml", c.text);
     EXPECT_EQ(LoadListError(), std::make_pair(std::string("Couldn't parse scripts/screens.xml file"), true)) << c.text;
+  }
+}
+
+TEST_F(Catalogue, ScreensAndTheirImagesAreBounded) {
+  struct Case {
+    std::string script;
+    const char* cause;  // nullptr: loads
+  } cases[] = {
+      {"<screens>" + Repeat("<screen><name>s</name></screen>", 1001) + "</screens>",
+       "More than 1000 screens in scripts/screens.xml file"},
+      {"<screens><screen><name>menu</name>" + Repeat("<image/>", 1001) + "</screen></screens>",
+       "Screen \"menu\" has more than 1000 images in scripts/screens.xml file"},
+      {"<screens>" + Repeat("<screen><name>s</name></screen>", 999) + "<screen><name>menu</name>" +
+           Repeat("<image/>", 1000) + "</screen></screens>",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    WriteFile("scripts/screens.xml", c.script);
+    try {
+      Screens::LoadList();
+      EXPECT_EQ(c.cause, nullptr);
+    } catch (const Veltane::Error& e) {
+      ASSERT_NE(c.cause, nullptr) << e.Message;
+      EXPECT_EQ(e.Message, "Couldn't parse scripts/screens.xml file");
+      ASSERT_NE(e.RootCause(), nullptr);
+      EXPECT_EQ(e.RootCause()->Message, c.cause);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "ScreensFixture.h"
 
 #include "framework/Keyboard.h"
+#include "framework/System.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,26 @@ TEST_F(ScreenBase, AScreenInNoWindowPollsNothing) {
   screen->Update(1.0 / 60);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(frames, 0);
+}
+
+TEST_F(ScreenBase, AStallOfTheMachinePlaysAsOneShortStep) {
+  double now = 5'000'000;
+  fw::System::SetClock([&now] { return now; });
+  auto screen = ShowExtras();
+  std::vector<double> steps;
+  screen->NextFrame = [&steps](double dt) { steps.push_back(dt); };
+  screen->Stop();
+  screen->Run();
+  const double start = screen->RunTime;
+  now += 3'000'000;
+  screen->Update(-1);
+  now += 1'000'000 / 60.0;
+  screen->Update(-1);
+  fw::System::SetClock(nullptr);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_DOUBLE_EQ(steps[0], VeltaneScreen::kLongestStep);
+  EXPECT_NEAR(steps[1], 1.0 / 60, 1e-9);
+  EXPECT_NEAR(screen->RunTime - start, VeltaneScreen::kLongestStep + 1.0 / 60, 1e-9);
 }
 
 TEST_F(ScreenBase, TitleShowsFrameRateAndSprites) {
