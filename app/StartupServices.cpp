@@ -10,6 +10,10 @@
 #include "services/SoftwareUpdate.h"
 #include "services/SparkleTVX.h"
 // Web notices, help, about and rating windows:
+#include "app/App.h"
+#include "services/WebNotices.h"
+#include "windows/UtilityWindows.h"
+#include "windows/wndAbout.h"
 // Crash handling and the bug-report form:
 // Preferences window:
 
@@ -23,6 +27,12 @@ void RegisterServices() {
   };
 
   // Web notices, help, about and rating windows:
+  UtilityWindows::RegisterHooks();
+  CoreWhiteLabel::RegisterWebNotices();
+  wndAbout::Copyright = [] {
+    const fw::Ref<App> app = App::Current();
+    return app ? app->LongVersion : std::string();
+  };
 
   // Crash handling and the bug-report form:
 

@@ -29,8 +29,16 @@ HTMLViewer::HTMLViewer() : Control(new PageView) {
   auto* view = V(NativeWidget());
   view->setOpenLinks(false);
   view->setOpenExternalLinks(false);
-  QObject::connect(view, &QTextBrowser::anchorClicked, view,
-                   [](const QUrl& url) { fw::ShowURL(url.toString().toStdString()); });
+  // Pages come from elsewhere: a link leaves for the user's browser only as
+  // a web address, and a link within the page just scrolls to its anchor.
+  QObject::connect(view, &QTextBrowser::anchorClicked, view, [view](const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+      fw::ShowURL(url.toString().toStdString());
+    } else if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) {
+      view->scrollToAnchor(url.fragment());
+    }
+  });
 }
 
 HTMLViewer::~HTMLViewer() { QObject::disconnect(V(NativeWidget()), nullptr, nullptr, nullptr); }
@@ -54,6 +62,10 @@ void HTMLViewer::LoadURL(const std::string& address) {
     return;
   }
   fw::ShowURL(address);
+}
+
+void HTMLViewer::FollowLink(const std::string& href) {
+  emit V(NativeWidget())->anchorClicked(QUrl(QString::fromStdString(href)));
 }
 
 std::string HTMLViewer::PlainText() const { return V(NativeWidget())->toPlainText().toStdString(); }

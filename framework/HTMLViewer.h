@@ -1,8 +1,10 @@
 #pragma once
 // An HTML viewer: shows a page from a local file or a local address. It
 // runs no scripts and fetches nothing beyond the page itself (no images,
-// style sheets or frames from elsewhere). A link the user follows goes to
-// the system's handler through ShowURL (web and mail addresses only).
+// style sheets or frames from elsewhere) and opens no window. A link the
+// user follows goes to the user's browser through ShowURL when it is a web
+// address (http, https); a link to an anchor of the page scrolls there;
+// any other link does nothing.
 
 #include "framework/Control.h"
 #include "framework/Event.h"
@@ -37,6 +39,9 @@ class HTMLViewer : public Control {
   // The page's text as shown, and its title.
   [[nodiscard]] std::string PlainText() const;
   [[nodiscard]] std::string Title() const;
+
+  // Follows a link of the page as a click on it does (for tests).
+  void FollowLink(const std::string& href);
 
   Event<void()> DocumentComplete;
 };

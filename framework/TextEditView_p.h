@@ -26,7 +26,7 @@ class QLineEdit;
 namespace fw::detail {
 
 // The text a key press hands to KeyDown ("\r" Return, "\x03" Enter, "\b"
-// Backspace, "\t" Tab, "\x7f" Delete, else what it types); empty for a
+// Backspace, "\t" Tab, "\x7f" Delete, "\x1b" Escape, else what it types); empty for a
 // press that types nothing.
 [[nodiscard]] std::string TypedKey(const QKeyEvent* e);
 

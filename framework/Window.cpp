@@ -7,6 +7,7 @@
 #include "framework/PictureResolution.h"
 #include "framework/Picture_p.h"
 #include "framework/PushButton.h"
+#include "framework/TextEditView_p.h"
 #include "framework/Window_p.h"
 
 #include <QAbstractNativeEventFilter>
@@ -251,6 +252,15 @@ Ref<PushButton> FindButton(const List& owner, bool wantDefault) {
 
 // Keys reach the window only when the focused control did not take them.
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
+  if (owner_->KeyDown.IsImplemented()) {
+    const std::string typed = detail::TypedKey(e);
+    bool handled = false;
+    if (!typed.empty()) Dispatch([&] { handled = owner_->KeyDown(typed); });
+    if (handled) {
+      e->accept();
+      return;
+    }
+  }
   const int key = e->key();
   const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
   if ((confirm || key == Qt::Key_Escape) && e->modifiers() == Qt::NoModifier) {

@@ -232,6 +232,10 @@ class Window : public std::enable_shared_from_this<Window> {
   Event<void()> FullScreenExited;
   // The window's share of the menu enabling pass.
   Event<void()> EnableMenuItems;
+  // A key that no control took, as the text it types (Escape "\x1b",
+  // Return "\r", Enter "\x03"); True when handled. It comes before Return,
+  // Enter and Escape press the default or cancel button.
+  Event<bool(const std::string& key)> KeyDown;
 
   // The toolkit widget of the content area, for framework classes that place
   // controls in it.

@@ -213,7 +213,13 @@ bool WindowTVX::ActivationWanted() {
 
 void WindowTVX::Show(const std::string& /*unused*/, bool skipActivation) {
   fw::Window::Show();
-  if (!skipActivation && ActivationWanted()) CoreBasicUI::ActivateApplication();
+  if (!skipActivation && ActivationWanted()) {
+    CoreBasicUI::ActivateApplication();
+    // Bringing the others forward goes by the order in which they were last
+    // active, which the window system has not yet updated for this one: the
+    // window just shown would end up behind them (behind the full-screen game).
+    Activate();
+  }
 }
 
 void WindowTVX::ShowModal() {

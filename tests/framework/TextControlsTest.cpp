@@ -129,6 +129,31 @@ TEST(TextControls, ReturnAndEscapeInASingleLineAreaPressTheWindowsButtons) {
   EntryKeysReachTheWindowsButtons<fw::TextArea>();
 }
 
+// Keys that no control takes reach the window's KeyDown before Return and
+// Escape press its buttons; a key it handles presses nothing.
+TEST(TextControls, KeysNoControlTakesReachTheWindowFirst) {
+  auto window = fw::New<fw::Window>();
+  auto cancel = fw::New<fw::PushButton>();
+  window->AddControl(cancel);
+  cancel->SetCancel(true);
+  int cancels = 0;
+  cancel->Action = [&] { ++cancels; };
+  std::vector<std::string> keys;
+  window->KeyDown = [&](const std::string& k) {
+    keys.push_back(k);
+    return k == "\x1b";
+  };
+  window->Show();
+  Type(window->NativeWidget(), Qt::Key_Escape, "\x1b");
+  Type(window->NativeWidget(), Qt::Key_Space, " ");
+  EXPECT_EQ(keys, (std::vector<std::string>{"\x1b", " "}));
+  EXPECT_EQ(cancels, 0) << "Escape was handled by the window";
+  window->KeyDown = [](const std::string&) { return false; };
+  Type(window->NativeWidget(), Qt::Key_Escape, "\x1b");
+  EXPECT_EQ(cancels, 1) << "an unhandled Escape presses the cancel button";
+  window->Close();
+}
+
 // A dialog placed on a screen appears centred there the first time it is
 // shown, and where it was moved after that.
 TEST(WindowPlacement, ADialogFirstShowsCentredOnTheScreen) {

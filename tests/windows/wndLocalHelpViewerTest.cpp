@@ -1,0 +1,88 @@
+// The help window: the service's manual when one is configured and it
+// arrives; the manual that ships when there is no service, the service has
+// no manual, or it cannot be reached.
+
+#include "windows/wndLocalHelpViewer.h"
+
+#include "NoticeWindowsTestSupport.h"
+#include "framework/Cursors.h"
+#include "tests/common/ServiceTool.h"
+
+#include "game/content/Veltane.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using noticetest::WaitFor;
+using Source = wndLocalHelpViewer::Source;
+
+class wndLocalHelpViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(VELTANE_SOURCE_RESOURCES));
+  }
+  void TearDown() override { Veltane::SetResourcesFolder(nullptr); }
+
+  static fw::Ref<wndLocalHelpViewer> OpenHelp() {
+    auto help = fw::New<wndLocalHelpViewer>();
+    help->ConfigureControls();
+    help->Show("", false);
+    return help;
+  }
+  static bool Has(const fw::Ref<wndLocalHelpViewer>& help, const std::string& text) {
+    return help->htmlViewHelp()->PlainText().find(text) != std::string::npos;
+  }
+};
+
+TEST_F(wndLocalHelpViewerTest, WithoutAServiceTheShippedManualShows) {
+  fw::Cursors::Hide();  // as the game hides it
+  auto help = OpenHelp();
+  EXPECT_FALSE(fw::Cursors::Hidden()) << "the help window shows the pointer";
+  EXPECT_EQ(help->Showing(), Source::Local);
+  EXPECT_EQ(help->Title(), "Veltane Help");
+  EXPECT_EQ(help->Width(), 600);
+  EXPECT_EQ(help->Height(), 450);
+  // Every weapon and power-up of the scripts is in the manual.
+  for (const char* name : {"Hand slap", "Net", "Fly swatter", "Bug spray", "Zapper", "Kitchen torch", "First aid",
+                           "Honey pot", "Spray can", "Battery", "Gas canister", "Escape", "Tab"})
+    EXPECT_TRUE(Has(help, name)) << name;
+  const auto view = help->htmlViewHelp();
+  EXPECT_EQ(view->Width(), 600);
+  help->SetSize(300, 200);
+  ASSERT_TRUE(WaitFor([&] { return view->Width() == 300 && view->Height() == 200; }));
+  help->Close();
+}
+
+TEST_F(wndLocalHelpViewerTest, TheServicesManualOrOursWhenItHasNone) {
+  struct Case {
+    const char* name;
+    bool manualServed;
+    bool serviceStopped;
+    Source shown;
+    const char* text;
+  } cases[] = {
+      {"the service's manual", true, false, Source::Service, "The service's own manual"},
+      {"the service has none", false, false, Source::Local, "Kitchen torch"},
+      {"the service is down", true, true, Source::Local, "Kitchen torch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceTool service;
+    if (c.manualServed) service.Put("manual.html", "<html><body><h1>The service's own manual</h1></body></html>");
+    ASSERT_TRUE(service.Start()) << service.Error();
+    const std::string url = service.Url();
+    if (c.serviceStopped) {
+      service.Stop();
+      ::setenv("VELTANE_SERVICE_URL", url.c_str(), 1);
+    }
+    auto help = OpenHelp();
+    ASSERT_TRUE(WaitFor([&] { return help->Showing() != Source::Loading; }));
+    EXPECT_EQ(help->Showing(), c.shown);
+    EXPECT_TRUE(Has(help, c.text)) << help->htmlViewHelp()->PlainText();
+    help->Close();
+    if (c.serviceStopped) ::unsetenv("VELTANE_SERVICE_URL");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "windows/wndLocalHelpViewer.h"
+
+#include "core/CoreWhiteLabel.h"
+#include "core/FolderItemExtension.h"
+#include "core/HTTPSocketTVX.h"
+#include "windows/DocumentWindowLayout_p.h"
+#include "framework/Cursors.h"
+#include "game/content/Veltane.h"
+
+namespace {
+
+const char* const kLoading =
+    "<html><body><p style=\"color:#808080\">Loading the manual&hellip;</p></body></html>";
+const char* const kMissing =
+    "<html><body><h2>Veltane Help</h2><p>The manual that comes with the game could not be read. "
+    "Installing the game again puts it back.</p></body></html>";
+
+}  // namespace
+
+wndLocalHelpViewer::wndLocalHelpViewer() {
+  DocumentWindowLayout{.title = "Veltane Help", .width = 600, .height = 450, .minimizeAndZoom = true,
+                       .resizeable = true, .placement = kPlacementParentScreen}
+      .ApplyTo(*this);
+
+  auto view = fw::New<HTMLViewerTVX>();
+  AddControl(view);
+  view->SetName("htmlViewHelp");
+  view->SetBounds(0, 0, 600, 450);
+  view->LockLeft = view->LockTop = view->LockRight = view->LockBottom = true;
+
+  AddStandardMenuHandlers();
+
+  // The game hides the pointer; the manual must be usable with the mouse.
+  Events.Open = [] { fw::Cursors::Show(); };
+  Events.Activate = [] { fw::Cursors::Show(); };
+  Events.Close = [this] { EndRequest(); };
+}
+
+wndLocalHelpViewer::~wndLocalHelpViewer() { EndRequest(); }
+
+fw::Ref<HTMLViewerTVX> wndLocalHelpViewer::htmlViewHelp() const {
+  return ControlByName("htmlViewHelp").As<HTMLViewerTVX>();
+}
+
+std::string wndLocalHelpViewer::LocalManual() {
+  const fw::Ref<fw::FolderItem> file = Veltane::Resource("help/manual.html");
+  if (!file || !file->Exists()) return {};
+  fw::EncodedString text;
+  if (!FolderItemExtension::ReadContentsSmartTVX(file, text, std::nullopt, false, false, true)) return {};
+  return text.Bytes;
+}
+
+void wndLocalHelpViewer::ShowLocalManual() {
+  const std::string manual = LocalManual();
+  htmlViewHelp()->LoadTemporaryPageTVX(manual.empty() ? kMissing : manual);
+  showing_ = Source::Local;
+}
+
+void wndLocalHelpViewer::ConfigureControls() {
+  const std::string address = CoreWhiteLabel::ServiceAddress(kManualPath);
+  if (address.empty()) {
+    ShowLocalManual();
+    return;
+  }
+  EndRequest();
+  htmlViewHelp()->LoadTemporaryPageTVX(kLoading);
+  showing_ = Source::Loading;
+  socket_ = fw::New<HTTPSocketTVX>();
+  CoreWhiteLabel::PrepareServiceSocket(*socket_);
+  // Only a whole page that the service answered as found replaces the
+  // shipped manual; an error page would tell the player nothing.
+  socket_->PageReceived = [this](const std::string&, int32_t status, const fw::InternetHeaders&,
+                                 const std::string& content) {
+    if (status == 200 && !content.empty()) {
+      htmlViewHelp()->LoadTemporaryPageTVX(content);
+      showing_ = Source::Service;
+    } else {
+      ShowLocalManual();
+    }
+  };
+  socket_->Error = [this](int32_t) { ShowLocalManual(); };
+  socket_->Get(address);
+}
+
+void wndLocalHelpViewer::EndRequest() {
+  if (!socket_) return;
+  socket_->CloseTVX();
+  socket_ = nullptr;
+}
