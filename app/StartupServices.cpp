@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 
 // Software update:
+#include "services/SoftwareUpdate.h"
 // Web notices, help, about and rating windows:
 // Crash handling and the bug-report form:
 // Preferences window:
@@ -14,6 +15,7 @@ namespace Startup {
 
 void RegisterServices() {
   // Software update:
+  SoftwareUpdate::Register();
 
   // Web notices, help, about and rating windows:
 

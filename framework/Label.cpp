@@ -52,6 +52,19 @@ void Label::SetBold(bool bold) {
   bold_ = bold;
   ApplyFont();
 }
+void Label::SetAlignment(Alignments alignment) {
+  alignment_ = alignment;
+  const Qt::Alignment h = alignment == Alignments::Right    ? Qt::AlignRight
+                          : alignment == Alignments::Center ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+  L(NativeWidget())->setAlignment(h | Qt::AlignTop);
+}
+void Label::SetTextColor(Color color) {
+  textColor_ = color;
+  QPalette palette = L(NativeWidget())->palette();
+  palette.setColor(QPalette::WindowText, QColor(color.Red(), color.Green(), color.Blue()));
+  L(NativeWidget())->setPalette(palette);
+}
 void Label::SetMultiline(bool value) {
   multiline_ = value;
   L(NativeWidget())->setWordWrap(value);

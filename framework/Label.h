@@ -4,6 +4,7 @@
 // "System" and "SmallSystem" are the standard and small system fonts; a size
 // of 0 means the font's standard size.
 
+#include "framework/Color.h"
 #include "framework/Control.h"
 
 #include <string>
@@ -28,6 +29,13 @@ class Label final : public Control {
   void SetMultiline(bool value);
   [[nodiscard]] bool Selectable() const noexcept { return selectable_; }
   void SetSelectable(bool value);
+  // Left, centred or right within the label's width.
+  enum class Alignments { Left, Center, Right };
+  [[nodiscard]] Alignments Alignment() const noexcept { return alignment_; }
+  void SetAlignment(Alignments alignment);
+  // The text's colour; the system's text colour until set.
+  [[nodiscard]] Color TextColor() const noexcept { return textColor_; }
+  void SetTextColor(Color color);
 
   // The size the text takes without wrapping (each line break still starts
   // a line), and the height it takes wrapped to a width, in points.
@@ -42,6 +50,8 @@ class Label final : public Control {
   bool bold_ = false;
   bool multiline_ = false;
   bool selectable_ = false;
+  Alignments alignment_ = Alignments::Left;
+  Color textColor_;
 };
 
 }  // namespace fw

@@ -1,5 +1,73 @@
+// The software-update side of the service:
+//
+//   GET /postback/versioncheck.php  the version feed, ROOT/versioncheck.xml;
+//                                   each request's query is added as a line
+//                                   to ROOT/versioncheck.requests
+//   GET /packages/NAME              a package (or its signature) as a file,
+//                                   ROOT/packages/NAME
+//   GET /redirect/NAME              302 to the address written in
+//                                   ROOT/redirect/NAME (relative or absolute)
+//   GET /short/NAME                 ROOT/packages/NAME announced at its full
+//                                   length, cut off after half of it
+//
+// Nothing here decides what the program trusts: a package is accepted only
+// with the signature of the maker's key.
+
 #include "ServiceOptions.h"
 
 #include <httplib.h>
 
-void AddUpdateRoutes(httplib::Server&, const ServiceOptions&) {}
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void NotFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content("Not Found", "text/plain");
+}
+
+}  // namespace
+
+void AddUpdateRoutes(httplib::Server& server, const ServiceOptions& options) {
+  server.Get("/postback/versioncheck.php", [options](const httplib::Request& req, httplib::Response& res) {
+    static std::mutex log;
+    {
+      std::lock_guard<std::mutex> lock(log);
+      std::string query;
+      for (const auto& [key, value] : req.params) query += (query.empty() ? "" : "&") + key + "=" + value;
+      std::ofstream(options.root / "versioncheck.requests", std::ios::app) << query << "\n";
+    }
+    std::string feed;
+    if (!ReadServedFile(options, "versioncheck.xml", feed)) return NotFound(res);
+    res.set_content(feed, "text/xml; charset=utf-8");
+  });
+
+  server.Get(R"(/packages/(.+))", [options](const httplib::Request& req, httplib::Response& res) {
+    std::string bytes;
+    if (!ReadServedFile(options, "packages/" + req.matches[1].str(), bytes)) return NotFound(res);
+    res.set_content(bytes, "application/octet-stream");
+  });
+
+  server.Get(R"(/redirect/(.+))", [options](const httplib::Request& req, httplib::Response& res) {
+    std::string target;
+    if (!ReadServedFile(options, "redirect/" + req.matches[1].str(), target)) return NotFound(res);
+    while (!target.empty() && (target.back() == '\n' || target.back() == '\r')) target.pop_back();
+    res.status = 302;
+    res.set_header("Location", target);
+    res.set_content("Moved", "text/plain");
+  });
+
+  server.Get(R"(/short/(.+))", [options](const httplib::Request& req, httplib::Response& res) {
+    auto bytes = std::make_shared<std::string>();
+    if (!ReadServedFile(options, "packages/" + req.matches[1].str(), *bytes)) return NotFound(res);
+    const size_t half = bytes->size() / 2;
+    res.set_content_provider(bytes->size(), "application/octet-stream",
+                             [bytes, half](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= half) return false;  // drops the connection
+                               sink.write(bytes->data() + offset, half - offset);
+                               return true;
+                             });
+  });
+}

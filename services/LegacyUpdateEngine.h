@@ -1,0 +1,48 @@
+#pragma once
+// The maker's own version check: fetches the version feed from the service
+// (https, certificate checks on), compares the posted version with the
+// running one, records the outcome ("SoftwareUpdateLastMsg",
+// "SoftwareUpdateLastCheck"), reports progress and the end of the check to
+// every Updates pane, and opens the update window for a newer version.
+//
+// Every end of a check (a reply, any error, the time-out) reports the idle
+// state, so no pane stays busy. A window found by a background check waits
+// while a game is being played (ServiceHooks::ShowWhenFree).
+
+#include "core/HTTPSocketTVX.h"
+#include "core/UpdateCheckerTVX.h"
+#include "framework/Timer.h"
+
+#include <cstdint>
+#include <string>
+
+class LegacyUpdateEngine : public HTTPSocketTVX, public CoreBasicUI::UpdateCheckerTVX {
+ public:
+  LegacyUpdateEngine();
+  ~LegacyUpdateEngine() override;
+
+  [[nodiscard]] bool CheckConnected() const override { return IsConnected(); }
+  void CheckGet(const std::string& url) override;
+
+  // Reads the feed and acts on it; returns the outcome message.
+  std::string ParsePage(const std::string& content);
+
+  // How long a check may take before it is given up, in milliseconds.
+  int64_t TimeoutMilliseconds = 30000;
+  // The running version, three numbers.
+  std::string RunningVersion;
+
+  static constexpr char kTimedOut[] = "Error: The update check did not finish in time.";
+  static constexpr char kNotSecure[] = "Error: The update service address is not secure (https).";
+
+ private:
+  void Event_Connected();
+  void Event_ReceiveProgress(int64_t bytesReceived, int64_t totalBytes);
+  void Event_Error(int32_t code);
+  void Event_PageReceived(const std::string& content);
+  void Event_TimedOut();
+  void EndCheck(const std::string& message, bool recordTime);
+
+  int64_t iTotalBytesReceived = 0;
+  fw::Timer timeout_;
+};

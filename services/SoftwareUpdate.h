@@ -1,0 +1,20 @@
+#pragma once
+// The software update as start-up sets it up: the registration of its
+// windows and status handlers, and the two update mechanisms.
+
+#include "core/UpdateCheckerTVX.h"
+#include "framework/FolderItem.h"
+#include "framework/Ref.h"
+
+namespace SoftwareUpdate {
+
+// The Updates panes' status handlers and the version-history window.
+void Register();
+
+// The program's own version check, for CoreBasicUI::xUpdateChecker.
+[[nodiscard]] fw::Ref<CoreBasicUI::UpdateCheckerTVX> MakeUpdateChecker();
+// The appcast updater when its framework loads from the folder (never on
+// this system): nil otherwise, and Startup::SparkleLoaded says which.
+[[nodiscard]] fw::Ref<CoreBasicUI::AppcastUpdaterTVX> MakeAppcastUpdater(const fw::Ref<fw::FolderItem>& folder);
+
+}  // namespace SoftwareUpdate

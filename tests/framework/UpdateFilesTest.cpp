@@ -1,0 +1,221 @@
+// The framework's pieces for fetching and placing updates: signatures and
+// digests, strict Base64, address resolution, and files that are made,
+// moved and copied without ever replacing or following what is there.
+
+#include "framework/Crypto.h"
+#include "framework/FolderItem.h"
+#include "framework/SafeFiles.h"
+#include "framework/StandardFolders.h"
+#include "framework/URL.h"
+#include "tests/common/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+VELTANE_TESTS_NEED_NO_DISPLAY();
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::FolderItem;
+using fw::SafeFiles::MoveResult;
+
+std::string Unhex(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return out;
+}
+
+// RFC 8032, section 7.1, tests 1 and 2.
+const std::string kKey1 = Unhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+const std::string kSig1 = Unhex(
+    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe2"
+    "4655141438e7a100b");
+const std::string kKey2 = Unhex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
+const std::string kMsg2 = Unhex("72");
+const std::string kSig2 = Unhex(
+    "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302ae"
+    "eb00d291612bb0c00");
+
+TEST(CryptoTest, Ed25519AcceptsOnlyTheSignerTheMessageAndTheSignature) {
+  EXPECT_TRUE(fw::Crypto::VerifyEd25519(kKey1, "", kSig1));
+  EXPECT_TRUE(fw::Crypto::VerifyEd25519(kKey2, kMsg2, kSig2));
+  EXPECT_FALSE(fw::Crypto::VerifyEd25519(kKey2, kMsg2 + "x", kSig2));  // one byte more
+  EXPECT_FALSE(fw::Crypto::VerifyEd25519(kKey1, kMsg2, kSig2));        // another signer
+  std::string flipped = kSig2;
+  flipped[10] ^= 1;
+  EXPECT_FALSE(fw::Crypto::VerifyEd25519(kKey2, kMsg2, flipped));
+  EXPECT_FALSE(fw::Crypto::VerifyEd25519(kKey2.substr(1), kMsg2, kSig2));
+  EXPECT_FALSE(fw::Crypto::VerifyEd25519(kKey2, kMsg2, kSig2.substr(0, 63)));
+  EXPECT_FALSE(fw::Crypto::VerifyEd25519("", kMsg2, ""));
+}
+
+TEST(CryptoTest, Sha256OfTextAndOfFileAgree) {
+  EXPECT_EQ(fw::Crypto::ToHex(fw::Crypto::SHA256("abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const std::string path = std::string(std::getenv("HOME")) + "/digest.bin";
+  std::string big(200000, 'q');
+  std::ofstream(path, std::ios::binary) << big;
+  const auto fromFile = fw::Crypto::SHA256OfFile(FolderItem(path));
+  ASSERT_TRUE(fromFile);
+  EXPECT_EQ(*fromFile, fw::Crypto::SHA256(big));
+  EXPECT_FALSE(fw::Crypto::SHA256OfFile(FolderItem(path + ".missing")));
+}
+
+TEST(CryptoTest, Base64DecodesOnlyWellFormedText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* bytes;
+  } cases[] = {
+      {"", true, ""},          {"Zg==", true, "f"},       {"Zm8=", true, "fo"},   {"Zm9v", true, "foo"},
+      {"Zm9v\nYmFy", true, "foobar"}, {"Zg=", false, ""}, {"Z===", false, ""},    {"Zg==Zm9v", false, ""},
+      {"Zm9v!", false, ""},    {"Zm 9v", true, "foo"},    {"=Zg=", false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = fw::Crypto::DecodeBase64(c.text);
+    EXPECT_EQ(decoded.has_value(), c.ok) << c.text;
+    if (decoded && c.ok) {
+      EXPECT_EQ(*decoded, c.bytes) << c.text;
+    }
+  }
+  EXPECT_EQ(fw::Crypto::DecodeBase64(fw::Crypto::EncodeBase64(kSig2)), kSig2);
+}
+
+TEST(URLTest, ResolvesAsABrowserDoesAndNamesTheLastSegment) {
+  struct Case {
+    const char* reference;
+    const char* resolved;
+  } cases[] = {
+      {"b.pkg", "https://h.test/dl/b.pkg"},
+      {"../b.pkg", "https://h.test/b.pkg"},
+      {"/c/d.pkg", "https://h.test/c/d.pkg"},
+      {"//other.test/e.pkg", "https://other.test/e.pkg"},
+      {"http://plain.test/f.pkg", "http://plain.test/f.pkg"},
+      {"?v=2", "https://h.test/dl/a.pkg?v=2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::URL::Resolve("https://h.test/dl/a.pkg", c.reference), c.resolved) << c.reference;
+  EXPECT_EQ(fw::URL::Scheme("HTTPS://h.test/"), "https");
+  EXPECT_EQ(fw::URL::Scheme("not an address"), "");
+
+  EXPECT_EQ(fw::URL::LastPathSegment("https://h.test/dl/Veltane-1.4.tar.gz?token=1#x"), "Veltane-1.4.tar.gz");
+  EXPECT_EQ(fw::URL::LastPathSegment("https://h.test/dl/"), "");
+  EXPECT_EQ(fw::URL::LastPathSegment("https://h.test/dl/a%20b"), "a b");
+}
+
+class SafeFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::string(std::getenv("HOME")) + "/sf-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    if (!other_.empty()) fs::remove_all(other_, ec);
+  }
+  void Write(const fs::path& p, const std::string& text) const { std::ofstream(p, std::ios::binary) << text; }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A folder on another file system than the test's home, when the machine
+  // has one (the shared-memory tmpfs).
+  bool MakeOtherFileSystemFolder() {
+    std::string pattern = "/dev/shm/sf-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) return false;
+    other_ = pattern;
+    return !fw::SafeFiles::SameFileSystem(FolderItem(root_.string()), FolderItem(other_.string()));
+  }
+  fs::path root_, other_;
+};
+
+TEST_F(SafeFilesTest, ExclusiveFilesNeverOpenWhatIsThere) {
+  FolderItem folder(root_.string());
+  Write(root_ / "taken", "keep");
+  EXPECT_FALSE(fw::SafeFiles::CreateExclusive(folder, "taken"));
+  EXPECT_EQ(Read(root_ / "taken"), "keep");
+  fs::create_symlink(root_ / "target", root_ / "link");
+  EXPECT_FALSE(fw::SafeFiles::CreateExclusive(folder, "link"));
+  EXPECT_FALSE(fs::exists(root_ / "target"));
+  for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_FALSE(fw::SafeFiles::CreateExclusive(folder, bad)) << bad;
+
+  auto made = fw::SafeFiles::CreateUniqueFile(folder, "pkg-");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Name().rfind("pkg-", 0), 0u);
+  EXPECT_EQ(made->Name().size(), 4u + 16u);
+  struct stat st {};
+  ASSERT_EQ(::stat(made->NativePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SafeFilesTest, MovesNeverReplaceAndCopyingLeavesNoHalfFile) {
+  Write(root_ / "a", "new");
+  Write(root_ / "b", "old");
+  std::string error;
+  EXPECT_EQ(fw::SafeFiles::MoveNoReplace(FolderItem((root_ / "a").string()), FolderItem((root_ / "b").string()), error),
+            MoveResult::Exists);
+  EXPECT_EQ(Read(root_ / "b"), "old");
+  EXPECT_EQ(Read(root_ / "a"), "new");
+  EXPECT_EQ(fw::SafeFiles::MoveNoReplace(FolderItem((root_ / "a").string()), FolderItem((root_ / "c").string()), error),
+            MoveResult::Moved);
+  EXPECT_EQ(Read(root_ / "c"), "new");
+  EXPECT_FALSE(fs::exists(root_ / "a"));
+
+  // The copying road on its own: whole copy, original gone; refused into a
+  // taken name; a read that fails half-way leaves no destination behind.
+  const std::string bytes(300000, 'z');
+  Write(root_ / "d", bytes);
+  EXPECT_EQ(fw::SafeFiles::CopyAcross(FolderItem((root_ / "d").string()), FolderItem((root_ / "b").string()), error),
+            MoveResult::Exists);
+  fs::create_directory(root_ / "unreadable");
+  EXPECT_EQ(fw::SafeFiles::CopyAcross(FolderItem((root_ / "unreadable").string()),
+                                      FolderItem((root_ / "half").string()), error),
+            MoveResult::Failed);
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(root_ / "half"));
+  EXPECT_TRUE(fs::exists(root_ / "unreadable"));
+  EXPECT_EQ(fw::SafeFiles::CopyAcross(FolderItem((root_ / "d").string()), FolderItem((root_ / "e").string()), error),
+            MoveResult::Moved);
+  EXPECT_TRUE(Read(root_ / "e") == bytes);
+  EXPECT_FALSE(fs::exists(root_ / "d"));
+}
+
+TEST_F(SafeFilesTest, AcrossFileSystemsTheMoveCopiesAndThePrivateFolderFollows) {
+  if (!MakeOtherFileSystemFolder()) GTEST_SKIP() << "no second file system here";
+  Write(root_ / "pkg", "package bytes");
+  std::string error;
+  EXPECT_EQ(fw::SafeFiles::MoveNoReplace(FolderItem((root_ / "pkg").string()),
+                                         FolderItem((other_ / "pkg").string()), error),
+            MoveResult::Moved)
+      << error;
+  EXPECT_EQ(Read(other_ / "pkg"), "package bytes");
+  EXPECT_FALSE(fs::exists(root_ / "pkg"));
+
+  // The user's temporary folder is on the home's file system; a destination
+  // elsewhere gets a private folder of its own beside it.
+  auto near = fw::SafeFiles::PrivateFolderOn(FolderItem(root_.string()), ".partial");
+  ASSERT_TRUE(near);
+  EXPECT_EQ(near->NativePath(), fw::SpecialFolder::Temporary()->NativePath());
+  auto far = fw::SafeFiles::PrivateFolderOn(FolderItem(other_.string()), ".partial");
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->NativePath(), (other_ / ".partial").string());
+  struct stat st {};
+  ASSERT_EQ(::stat(far->NativePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Someone else's folder of that name, or one open to others, is refused.
+  fs::permissions(other_ / ".partial", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  EXPECT_FALSE(fw::SafeFiles::PrivateFolderOn(FolderItem(other_.string()), ".partial"));
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The update window against the maker's service tool: a package is offered
+// for installation only with the announced length and the product key's
+// signature, every address it fetches is https, redirects are bounded, a
+// stopped request never completes, and the hand-over places the file under
+// a safe, free name, shows it in the file manager and quits without ever
+// opening it.
+
+#include "windows/UpdatePackageFiles.h"
+#include "windows/wndUpdateAvailable.h"
+
+#include "core/CorePreferences.h"
+#include "framework/SafeFiles.h"
+#include "framework/StandardFolders.h"
+#include "tests/common/PackageSigner.h"
+#include "tests/common/ServiceTool.h"
+#include "UpdateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using updatetest::WaitFor;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class wndUpdateAvailableTest : public updatetest::UpdateFixture {
+ protected:
+  static void SetUpTestSuite() {
+    service_ = new ServiceTool;
+    signer_ = new PackageSigner;
+    package_.clear();
+    for (int i = 0; i < 70000; ++i) package_.push_back(static_cast<char>((i * 7919) % 251));
+    service_->Put("packages/Veltane-1.4.pkg", package_);
+    service_->Put("packages/.bashrc", package_);
+    service_->Put("packages/other.pkg", package_ + "tampered");
+    if (!service_->Start() || !signer_->Ready()) return;
+    signature_ = signer_->Sign(service_->Root() / "packages/Veltane-1.4.pkg");
+    otherSignature_ = signer_->Sign(service_->Root() / "packages/other.pkg");
+    const std::string base = service_->Url();
+    // Five relative steps that end at the package; a sixth in front of them.
+    service_->Put("redirect/r1", "r2");
+    service_->Put("redirect/r2", "../redirect/r3");
+    service_->Put("redirect/r3", "/redirect/r4");
+    service_->Put("redirect/r4", base + "/redirect/r5");
+    service_->Put("redirect/r5", "/packages/Veltane-1.4.pkg?from=r5");
+    service_->Put("redirect/r0", "r1");
+    service_->Put("redirect/plain", "http://127.0.0.1:1/packages/Veltane-1.4.pkg");
+  }
+  static void TearDownTestSuite() {
+    delete signer_;
+    delete service_;
+  }
+
+  void SetUp() override {
+    UpdateFixture::SetUp();
+    ASSERT_TRUE(service_->Url().size() > 0) << service_->Error();
+    ASSERT_TRUE(signer_->Ready()) << signer_->Error();
+    ASSERT_FALSE(signature_.empty());
+    char pattern[] = "/tmp/veltane-dest-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    destination_ = pattern;
+    UpdatePackageFiles::DestinationProvider = [this] {
+      return fw::New<fw::FolderItem>(destination_.string());
+    };
+    wndUpdateAvailable::QuitApplication = [this] { ++quits; };
+  }
+  void TearDown() override {
+    UpdateFixture::TearDown();
+    UpdatePackageFiles::DestinationProvider = nullptr;
+    wndUpdateAvailable::QuitApplication = nullptr;
+    std::error_code ec;
+    fs::remove_all(destination_, ec);
+  }
+
+  fw::Ref<wndUpdateAvailable> Offer(const std::string& url, int64_t length, const std::string& signature) {
+    auto window = fw::New<wndUpdateAvailable>();
+    window->DownloadURL = url;
+    window->foundVersion = "1.4";
+    window->ExpectedLength = length;
+    window->ExpectedSignature = signature;
+    window->Show("", true);
+    return window;
+  }
+  std::string Package(const std::string& path) const { return service_->Url() + path; }
+  // Presses the button and waits for the download to end.
+  static void Download(wndUpdateAvailable& window) {
+    window.btnDownload()->Push();
+    EXPECT_TRUE(WaitFor([&] { return window.btnDownload()->Caption() != wndUpdateAvailable::kStop; }));
+  }
+  // Partial or finished downloads still lying in the private folder.
+  static int LeftOverDownloads() {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(fw::SpecialFolder::Temporary()->NativePath()))
+      if (entry.path().filename().string().rfind("VeltaneUpdate-", 0) == 0) ++n;
+    return n;
+  }
+
+  static inline ServiceTool* service_ = nullptr;
+  static inline PackageSigner* signer_ = nullptr;
+  static inline std::string package_, signature_, otherSignature_;
+  fs::path destination_;
+  int quits = 0;
+};
+
+TEST_F(wndUpdateAvailableTest, GoodPackageIsPlacedShownAndTheProgramQuits) {
+  fs::create_directories(destination_);
+  std::ofstream(destination_ / "Veltane-1.4.pkg") << "an earlier file of that name";
+  auto window = Offer(Package("/packages/Veltane-1.4.pkg?token=x"), static_cast<int64_t>(package_.size()), signature_);
+  Download(*window);
+  ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall)
+      << window->lblDownloadProgress()->Value();
+  EXPECT_EQ(window->lblDownloadProgress()->Value(), "Download Complete");
+  EXPECT_EQ(window->progDownload()->Value(), 100);
+  EXPECT_EQ(window->FinalFileName(), "Veltane-1.4.pkg");
+  EXPECT_EQ(quits, 0);
+
+  window->btnDownload()->Push();
+  // The earlier file stays; the new one takes the next free name.
+  const fs::path placed = destination_ / "Veltane-1.42.pkg";
+  ASSERT_TRUE(fs::exists(placed));
+  EXPECT_TRUE(Read(placed) == package_);
+  EXPECT_EQ(Read(destination_ / "Veltane-1.4.pkg"), "an earlier file of that name");
+  EXPECT_EQ(revealed, std::vector<std::string>{placed.string()});
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(window->IsClosed());
+  EXPECT_EQ(LeftOverDownloads(), 0);
+}
+
+TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
+  const int64_t length = static_cast<int64_t>(package_.size());
+  const std::string notVerified = wndUpdateAvailable::kNotVerified;
+  struct Case {
+    const char* name;
+    std::string url;
+    int64_t length;
+    std::string signature;
+    std::string caption;
+    std::string status;  // the start of what the window says
+  } cases[] = {
+      {"signature of other bytes", Package("/packages/Veltane-1.4.pkg"), length, otherSignature_,
+       wndUpdateAvailable::kVisitSite, notVerified},
+      {"tampered package", Package("/packages/other.pkg"), length + 8, signature_, wndUpdateAvailable::kVisitSite,
+       notVerified},
+      {"longer than announced", Package("/packages/Veltane-1.4.pkg"), length + 1, signature_,
+       wndUpdateAvailable::kVisitSite, notVerified},
+      {"no signature announced", Package("/packages/Veltane-1.4.pkg"), length, "", wndUpdateAvailable::kVisitSite,
+       notVerified},
+      {"cut short", Package("/short/Veltane-1.4.pkg"), length, signature_, wndUpdateAvailable::kDownload,
+       "The download ended before it was complete."},
+      {"plain http address", "http://127.0.0.1:1/packages/Veltane-1.4.pkg", length, signature_,
+       wndUpdateAvailable::kVisitSite, "The download address is not secure (https) and was refused."},
+      {"redirect to http", Package("/redirect/plain"), length, signature_, wndUpdateAvailable::kVisitSite,
+       "The download was redirected to an address that is not secure (https) and was refused."},
+      {"six redirects", Package("/redirect/r0"), length, signature_, wndUpdateAvailable::kDownload,
+       "The download was redirected too many times."},
+      {"not found", Package("/packages/missing.pkg"), length, signature_, wndUpdateAvailable::kDownload,
+       "The download failed: the server answered with status 404."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = Offer(c.url, c.length, c.signature);
+    Download(*window);
+    EXPECT_EQ(window->btnDownload()->Caption(), c.caption);
+    EXPECT_TRUE(window->lblDownloadProgress()->Visible());
+    EXPECT_EQ(window->lblDownloadProgress()->Value().rfind(c.status, 0), 0u) << window->lblDownloadProgress()->Value();
+    EXPECT_FALSE(window->progDownload()->Visible());
+    EXPECT_FALSE(window->DownloadedFile());
+    EXPECT_EQ(LeftOverDownloads(), 0);
+    if (c.caption == wndUpdateAvailable::kVisitSite) {
+      window->btnDownload()->Push();
+      EXPECT_EQ(opened.back().rfind("https://", 0), 0u);
+      EXPECT_TRUE(window->IsClosed());
+    } else {
+      window->Close();
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(destination_));
+  EXPECT_TRUE(revealed.empty());
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(wndUpdateAvailableTest, FiveRelativeRedirectsAreFollowedAndNameTheFile) {
+  auto window = Offer(Package("/redirect/r1"), static_cast<int64_t>(package_.size()), signature_);
+  Download(*window);
+  ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall)
+      << window->lblDownloadProgress()->Value();
+  EXPECT_EQ(window->FinalFileName(), "Veltane-1.4.pkg");
+}
+
+TEST_F(wndUpdateAvailableTest, HostileNamesArePlacedHarmlessly) {
+  struct Case {
+    const char* url;
+    const char* name;
+  } cases[] = {
+      {"https://h.test/dl/.bashrc", "bashrc"},
+      {"https://h.test/dl/a/../b", "b"},
+      {"https://h.test/dl/x.pkg?token=../../etc/passwd", "x.pkg"},
+      {"https://h.test/dl/%2E%2E%2Fevil", "evil"},
+      {"https://h.test/dl/Veltane%201.4%20(final).pkg", "Veltane_1.4__final_.pkg"},
+      {"https://h.test/dl/", "VeltaneUpdate"},
+      {"https://h.test/dl/...", "VeltaneUpdate"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpdatePackageFiles::SafeFileName(c.url), c.name) << c.url;
+  EXPECT_EQ(UpdatePackageFiles::SafeFileName("https://h.test/" + std::string(300, 'a')).size(), 100u);
+
+  struct Numbered {
+    const char* name;
+    const char* second;
+  } numbered[] = {{"Update.dmg", "Update2.dmg"}, {"archive.tar.gz", "archive.tar2.gz"}, {"Readme", "Readme2"},
+                  {"name.", "name2."}};
+  for (const Numbered& n : numbered) EXPECT_EQ(UpdatePackageFiles::NumberedName(n.name, 2), n.second) << n.name;
+
+  // A dot file offered by the server arrives under a visible name.
+  auto window = Offer(Package("/packages/.bashrc"), static_cast<int64_t>(package_.size()), signature_);
+  Download(*window);
+  ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall);
+  window->btnDownload()->Push();
+  EXPECT_TRUE(fs::exists(destination_ / "bashrc"));
+  EXPECT_FALSE(fs::exists(destination_ / ".bashrc"));
+}
+
+TEST_F(wndUpdateAvailableTest, AFailedMoveKeepsTheWindowOpenWithTheReason) {
+  auto window = Offer(Package("/packages/Veltane-1.4.pkg"), static_cast<int64_t>(package_.size()), signature_);
+  Download(*window);
+  ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall);
+  fs::remove_all(destination_);  // the folder went away meanwhile
+  window->btnDownload()->Push();
+  EXPECT_FALSE(window->IsClosed());
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(revealed.empty());
+  EXPECT_TRUE(window->lblDownloadProgress()->Visible());
+  EXPECT_EQ(window->lblDownloadProgress()->Value().rfind("The update could not be moved into place", 0), 0u);
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall);
+  // Once the folder is back the same press succeeds.
+  fs::create_directories(destination_);
+  window->btnDownload()->Push();
+  EXPECT_TRUE(fs::exists(destination_ / "Veltane-1.4.pkg"));
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(wndUpdateAvailableTest, StopWhileConnectingNeverCompletesLater) {
+  // A server that takes the connection but never answers: the request is
+  // still setting up when Stop is pressed.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Veltane-1.4.pkg";
+
+  auto window = Offer(url, static_cast<int64_t>(package_.size()), signature_);
+  window->btnDownload()->Push();
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kStop);
+  EXPECT_EQ(window->lblDownloadProgress()->Value(), "Connecting...");
+  window->btnDownload()->Push();
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kDownload);
+  EXPECT_FALSE(window->sktDownload().IsConnected());
+  ::close(listener);  // the server goes: a live request would now fail
+  fw::Application::RunUntil([] { return false; }, 1500);
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kDownload);
+  EXPECT_FALSE(window->lblDownloadProgress()->Visible());
+  EXPECT_EQ(window->lblDownloadProgress()->Value(), "Cancelled");
+  EXPECT_EQ(LeftOverDownloads(), 0);
+}
+
+TEST_F(wndUpdateAvailableTest, DestinationIsDownloadsThenDesktopThenDocumentsNeverHome) {
+  UpdatePackageFiles::DestinationProvider = nullptr;
+  const fs::path home = std::getenv("HOME");
+  std::error_code ec;
+  for (const char* f : {"Downloads", "Desktop", "Documents"}) fs::remove_all(home / f, ec);
+  EXPECT_FALSE(UpdatePackageFiles::DestinationFolder());
+  struct Step {
+    const char* make;
+    const char* expected;
+  } steps[] = {{"Documents", "Documents"}, {"Desktop", "Desktop"}, {"Downloads", "Downloads"}};
+  for (const Step& s : steps) {
+    fs::create_directories(home / s.make);
+    auto folder = UpdatePackageFiles::DestinationFolder();
+    ASSERT_TRUE(folder) << s.make;
+    EXPECT_EQ(folder->NativePath(), (home / s.expected).string());
+  }
+  for (const char* f : {"Downloads", "Desktop", "Documents"}) fs::remove_all(home / f, ec);
+
+  // With nowhere to put it, nothing is fetched.
+  auto window = Offer(Package("/packages/Veltane-1.4.pkg"), static_cast<int64_t>(package_.size()), signature_);
+  window->btnDownload()->Push();
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kDownload);
+  EXPECT_EQ(window->lblDownloadProgress()->Value(),
+            "There is no Downloads, Desktop or Documents folder to put the update in.");
+}
+
+TEST_F(wndUpdateAvailableTest, FormAndCheckBoxes) {
+  CorePreferences::SetPrefsValue("CheckUpdatesAtStartup", false, false);
+  auto window = Offer("", -1, "");
+  EXPECT_EQ(window->lblVuraVersionName()->Value(), "Installed Version: 1.3.1");
+  EXPECT_EQ(window->lblMessage()->Value(), "A new version of Veltane is available!");
+  EXPECT_FALSE(window->chkUpdates()->Value());
+  EXPECT_EQ(window->btnDownload()->Caption(), "Download");
+  EXPECT_FALSE(window->progDownload()->Visible());
+  EXPECT_FALSE(window->lblDownloadProgress()->Visible());
+
+  window->chkDoNotRemind()->Click();
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateIgnoreVersion"), "1.4");
+  window->chkDoNotRemind()->Click();
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateIgnoreVersion"), "");
+  window->chkUpdates()->Click();
+  EXPECT_TRUE(CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup"));
+
+  window->SetSize(800, 700);
+  EXPECT_TRUE(WaitFor([&] { return window->htmlReleaseNotes()->Width() == 676; }, 5000));
+  EXPECT_EQ(window->htmlReleaseNotes()->Height(), 468);
+  EXPECT_EQ(window->btnDownload()->Left(), 665);
+  EXPECT_EQ(window->btnDownload()->Top(), 660);
+  EXPECT_EQ(window->chkUpdates()->Top(), 597);
+  EXPECT_EQ(window->lblVuraVersionName()->Left(), 532);
+  EXPECT_EQ(window->progDownload()->Top(), 510);
+
+  // No address: the maker's site instead, and the window goes.
+  window->btnDownload()->Push();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(window->IsClosed());
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Signs the program's update packages.
+//
+//   veltane-updatesign keygen FOLDER        makes FOLDER/private.pem (mode 0600,
+//                                           never overwritten) and prints the
+//                                           public key in Base64
+//   veltane-updatesign pubkey PRIVATE.pem   prints the public key in Base64
+//   veltane-updatesign sign PRIVATE.pem FILE prints the Base64 Ed25519
+//                                           signature of FILE's bytes
+//
+// The program is built with the public key (the CMake setting
+// VELTANE_UPDATE_PUBLIC_KEY); the version feed carries each package's
+// signature and length beside its address.
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+int Usage() {
+  std::cerr << "usage: veltane-updatesign keygen FOLDER | pubkey PRIVATE.pem | sign PRIVATE.pem FILE\n";
+  return 2;
+}
+
+std::string Base64(const unsigned char* bytes, size_t size) {
+  std::string out(4 * ((size + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+PKey ReadKey(const std::string& path) {
+  std::unique_ptr<FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "r"), std::fclose);
+  if (!f) return PKey(nullptr, EVP_PKEY_free);
+  PKey key(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+  if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) key.reset();
+  return key;
+}
+
+bool PrintPublic(EVP_PKEY* key) {
+  unsigned char raw[32];
+  size_t size = sizeof raw;
+  if (EVP_PKEY_get_raw_public_key(key, raw, &size) != 1 || size != sizeof raw) return false;
+  std::cout << Base64(raw, size) << "\n";
+  return true;
+}
+
+int KeyGen(const std::string& folder) {
+  PKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
+  if (!key) {
+    std::cerr << "veltane-updatesign: cannot make a key\n";
+    return 1;
+  }
+  const std::string path = folder + "/private.pem";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::cerr << "veltane-updatesign: cannot create " << path << " (it must not exist yet)\n";
+    return 1;
+  }
+  std::unique_ptr<FILE, decltype(&std::fclose)> f(::fdopen(fd, "w"), std::fclose);
+  if (!f || PEM_write_PrivateKey(f.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    std::cerr << "veltane-updatesign: cannot write " << path << "\n";
+    return 1;
+  }
+  return PrintPublic(key.get()) ? 0 : 1;
+}
+
+int Sign(const std::string& keyPath, const std::string& file) {
+  PKey key = ReadKey(keyPath);
+  if (!key) {
+    std::cerr << "veltane-updatesign: " << keyPath << " holds no Ed25519 private key\n";
+    return 1;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << "veltane-updatesign: cannot read " << file << "\n";
+    return 1;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  unsigned char signature[64];
+  size_t size = sizeof signature;
+  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+      EVP_DigestSign(ctx.get(), signature, &size, reinterpret_cast<const unsigned char*>(bytes.data()),
+                     bytes.size()) != 1) {
+    std::cerr << "veltane-updatesign: signing failed\n";
+    return 1;
+  }
+  std::cout << Base64(signature, size) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "keygen" && argc == 3) return KeyGen(argv[2]);
+  if (command == "pubkey" && argc == 3) {
+    PKey key = ReadKey(argv[2]);
+    return key && PrintPublic(key.get()) ? 0 : 1;
+  }
+  if (command == "sign" && argc == 4) return Sign(argv[2], argv[3]);
+  return Usage();
+}
