@@ -52,6 +52,10 @@ void Install();
 [[nodiscard]] bool AsyncControlKey();
 [[nodiscard]] bool AsyncShiftKey();
 [[nodiscard]] bool AsyncOptionKey();
+// Whether an Alt key is held at this moment, as the window system itself
+// tells (not the event-fed state above): also a key pressed before this
+// program saw any event of it. False without a window system.
+[[nodiscard]] bool AltKeyHeldNow();
 
 // Sets a key's state as if it had been pressed or released: for tests and
 // demonstrations that drive the program without a keyboard. A simulated tap

@@ -317,7 +317,8 @@ void wndPreferences::ToolbarInitialize() {
   items.push_back(button("btnSoftwareUpdate", "Updates", "Updates"));
   // The keyboard is read only when debugging is off, and only now.
   const bool debugging = DebuggingEnabled ? DebuggingEnabled() : GlobalMethods::DebuggingEnabledTVX();
-  if (debugging || (AltKeyDown ? AltKeyDown() : fw::Keyboard::AsyncOptionKey()))
+  if (debugging ||
+      (AltKeyDown ? AltKeyDown() : fw::Keyboard::AltKeyHeldNow() || fw::Keyboard::AsyncOptionKey()))
     items.push_back(button("btnDebug", "Debug", "Debug"));
   items.push_back(space());
   // The stored visibility is not applied: a new window always shows its
