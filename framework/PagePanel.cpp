@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace fw {
 
@@ -70,7 +72,7 @@ struct TabPanel::Parts {
   std::vector<std::string> texts;
 };
 
-TabPanel::TabPanel() : PagedContainer(1), parts_(new Parts) {
+TabPanel::TabPanel() : PagedContainer(1), parts_(std::make_unique<Parts>()) {
   QWidget* holder = NativeWidget();
   // Made before any control: the frame lies under the pages' controls.
   parts_->frame = new QFrame(holder);
@@ -90,7 +92,6 @@ TabPanel::TabPanel() : PagedContainer(1), parts_(new Parts) {
 TabPanel::~TabPanel() {
   NativeWidget()->removeEventFilter(parts_->watch);
   delete parts_->watch;
-  delete parts_;
 }
 
 void TabPanel::SetTabDefinition(const std::string& definition) {

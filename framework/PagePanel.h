@@ -7,6 +7,7 @@
 
 #include "framework/ContainerControl.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ class TabPanel final : public PagedContainer {
  private:
   void LayOut();
   struct Parts;
-  Parts* parts_;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace fw

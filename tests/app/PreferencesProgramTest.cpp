@@ -7,6 +7,7 @@
 #include "PointerState.h"
 #include "ProgramDriver.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -40,7 +41,8 @@ Geometry GeometryOf(const QString& window) {
 }
 
 QString WindowNamed(const QString& title) {
-  return QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})).section('\n', 0, 0);
+  const QByteArray found = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+  return QString::fromUtf8(found).section('\n', 0, 0);
 }
 
 void MoveTo(int x, int y) {

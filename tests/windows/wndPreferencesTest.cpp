@@ -85,6 +85,9 @@ TEST_F(wndPreferencesTest, EachPaneHasItsTitleHeightButtonAndPage) {
     EXPECT_EQ(window->Title(), row.title);
     EXPECT_EQ(window->Height(), row.height);
     EXPECT_EQ(window->Width(), 481);
+    // The pages get all of it: the menu bar and the toolbar lie outside.
+    EXPECT_TRUE(WaitFor([&] { return window->panMain()->Height() == row.height; }, 5000))
+        << window->panMain()->Height();
     EXPECT_EQ(window->panMain()->SelectedPanelIndex(), row.pane);
     for (const auto& item : window->xToolbar()->Items())
       EXPECT_EQ(item->Highlighted, item->Identifier == row.button) << item->Identifier;
@@ -199,7 +202,8 @@ TEST_F(wndPreferencesTest, ReopensOnTheLastPaneAndKeepsOneWindow) {
     auto w = Show();
     EXPECT_EQ(w->Title(), row.title) << row.stored;
     // The Debug pane restored without its button: shown, nothing highlighted.
-    for (const auto& item : w->xToolbar()->Items()) EXPECT_EQ(item->Highlighted, row.stored < 0 && item->Identifier == "btnGeneral");
+    for (const auto& item : w->xToolbar()->Items())
+      EXPECT_EQ(item->Highlighted, row.stored < 0 && item->Identifier == "btnGeneral");
     if (row.stored > 0) {
       EXPECT_EQ(w->Height(), 441);
     }
