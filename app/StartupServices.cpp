@@ -16,6 +16,10 @@
 #include "windows/wndAbout.h"
 // Crash handling and the bug-report form:
 // Preferences window:
+#include "app/AppPictures.h"
+#include "windows/wndPreferences.h"
+
+#include <map>
 
 namespace Startup {
 
@@ -37,6 +41,24 @@ void RegisterServices() {
   // Crash handling and the bug-report form:
 
   // Preferences window:
+  wndPreferences::Register();
+  wndPreferences::PictureProvider = [](const std::string& name) -> fw::Ref<fw::Picture> {
+    static const std::map<std::string, fw::Ref<fw::Picture> (*)()> pictures = {
+        {"picToolbarGeneralNormal", picToolbarGeneralNormal},
+        {"picToolbarGeneralNormal2x", picToolbarGeneralNormal2x},
+        {"picToolbarGeneralSelected", picToolbarGeneralSelected},
+        {"picToolbarGeneralSelected2x", picToolbarGeneralSelected2x},
+        {"picToolbarUpdatesNormal", picToolbarUpdatesNormal},
+        {"picToolbarUpdatesNormal2x", picToolbarUpdatesNormal2x},
+        {"picToolbarUpdatesSelected", picToolbarUpdatesSelected},
+        {"picToolbarUpdatesSelected2x", picToolbarUpdatesSelected2x},
+        {"picToolbarDebugNormal", picToolbarDebugNormal},
+        {"picToolbarDebugNormal2x", picToolbarDebugNormal2x},
+        {"picToolbarDebugSelected", picToolbarDebugSelected},
+        {"picToolbarDebugSelected2x", picToolbarDebugSelected2x}};
+    auto it = pictures.find(name);
+    return it == pictures.end() ? nullptr : it->second();
+  };
 }
 
 }  // namespace Startup

@@ -216,6 +216,8 @@ void SetPrefsValue(std::string_view key, bool value, bool remove) {
   Write(key, remove, fw::Variant(value));
 }
 
+void SetPrefsNumberValue(std::string_view key, int64_t value) { Write(key, false, fw::Variant(value)); }
+
 void SetPrefsValue(std::string_view key, const fw::Ref<fw::DateTime>& date) {
   if (!date) {
     Write(key, true, fw::Variant());

@@ -77,6 +77,8 @@ void SetPrefsValue(std::string_view key, std::string_view text);
 void SetPrefsValue(std::string_view key, const char* text);
 // remove true removes the key instead of storing the value.
 void SetPrefsValue(std::string_view key, bool value, bool remove);
+// Stored as a whole number.
+void SetPrefsNumberValue(std::string_view key, int64_t value);
 // Stored as its ISO 8601 time stamp; nil removes the key.
 void SetPrefsValue(std::string_view key, const fw::Ref<fw::DateTime>& date);
 // nil removes the key.

@@ -5,20 +5,10 @@
 #include "core/UniversalExtension.h"
 #include "framework/FolderItem.h"
 
+#include <cctype>
 #include <cmath>
-#include <limits>
 
-namespace {
 
-// "ProxyPort" truncated toward zero; 0 for what no port can be.
-int32_t ProxyPortFrom(double value) {
-  if (!std::isfinite(value)) return 0;
-  double whole = std::trunc(value);
-  if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return 0;
-  return static_cast<int32_t>(whole);
-}
-
-}  // namespace
 
 HTTPSocketTVX::HTTPSocketTVX() {
   SSLEnabled = false;
@@ -121,22 +111,70 @@ void HTTPSocketTVX::Connect() {
   fw::HTTPSecureSocket::Connect();
 }
 
-void HTTPSocketTVX::SetProxyTVX() {
+void HTTPSocketTVX::SetProxyTVX() { ApplyProxyPreferences(*this); }
+
+void HTTPSocketTVX::ApplyProxyPreferences(fw::HTTPSecureSocket& socket) {
   std::string address;
-  int32_t port = 0;
+  double port = 0;
   if (CorePreferences::GetPrefsBoolValue("ProxyEnabled", "", false)) {
     address = CorePreferences::GetPrefsStrValue("ProxyAddress", false);
-    port = ProxyPortFrom(CorePreferences::GetPrefsNumberValue("ProxyPort", ""));
+    // A stored fraction counts by its whole part, as it always has.
+    port = std::trunc(CorePreferences::GetPrefsNumberValue("ProxyPort", ""));
   }
-  if (port != 0 && !address.empty()) {
-    HTTPProxyAddress = address;
-    HTTPProxyPort = port;
+  if (IsProxyPort(port) && IsProxyAddress(address)) {
+    socket.HTTPProxyAddress = address;
+    socket.HTTPProxyPort = static_cast<int32_t>(port);
   } else {
-    // A proxy switched off (or left without address or port) stops being
-    // used at once, also by the sockets that live for the whole run.
-    HTTPProxyAddress.clear();
-    HTTPProxyPort = 0;
+    // A proxy switched off (or left without a usable address or port) stops
+    // being used at once, also by the sockets that live for the whole run.
+    socket.HTTPProxyAddress.clear();
+    socket.HTTPProxyPort = 0;
   }
+}
+
+bool HTTPSocketTVX::IsProxyPort(double port) {
+  return std::isfinite(port) && port >= 1 && port <= 65535 && std::trunc(port) == port;
+}
+
+bool HTTPSocketTVX::IsProxyAddress(std::string_view address) {
+  if (address.empty() || address.size() > 253) return false;
+  auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (address.find(':') != std::string_view::npos) {
+    // An IPv6 literal, bare or in brackets: hex groups, colons and at most
+    // one "::", an IPv4 tail allowed.
+    std::string_view v6 = address;
+    if (v6.front() == '[') {
+      if (v6.back() != ']') return false;
+      v6 = v6.substr(1, v6.size() - 2);
+    }
+    if (v6.size() < 2) return false;
+    int colons = 0;
+    for (char c : v6) {
+      if (c == ':') {
+        ++colons;
+      } else if (!isHex(c) && c != '.') {
+        return false;
+      }
+    }
+    const size_t doubleColon = v6.find("::");
+    if (doubleColon != std::string_view::npos && v6.find("::", doubleColon + 1) != std::string_view::npos)
+      return false;
+    return colons >= 2 && colons <= 7 && v6.find(":::") == std::string_view::npos;
+  }
+  // A host name (an IPv4 literal is one too): labels of letters, digits and
+  // hyphens, 1 to 63 long, no hyphen at either end.
+  size_t start = 0;
+  while (start <= address.size()) {
+    size_t dot = address.find('.', start);
+    if (dot == std::string_view::npos) dot = address.size();
+    const std::string_view label = address.substr(start, dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (char c : label)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+    start = dot + 1;
+    if (dot == address.size()) break;
+  }
+  return true;
 }
 
 void HTTPSocketTVX::CloseTVX() {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fw {
 class FolderItem;
@@ -40,6 +41,16 @@ class HTTPSocketTVX : public fw::HTTPSecureSocket {
   // When they do not name a usable proxy (switched off, no address, port 0),
   // the socket goes direct.
   virtual void SetProxyTVX();
+
+  // The proxy preferences applied to any socket: a proxy that is switched
+  // on with a usable address and port, else none. Start-up makes every
+  // request of the run do this first (fw::HTTPSecureSocket::BeforeEachRequest).
+  static void ApplyProxyPreferences(fw::HTTPSecureSocket& socket);
+  // A port a proxy can listen on: a whole number from 1 to 65535.
+  [[nodiscard]] static bool IsProxyPort(double port);
+  // A host name or an IPv4 or IPv6 literal; nothing else (no scheme, path,
+  // port or user).
+  [[nodiscard]] static bool IsProxyAddress(std::string_view address);
   // Shuts the socket down for good (see above).
   virtual void CloseTVX();
 

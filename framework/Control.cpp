@@ -45,7 +45,12 @@ void Control::SetBounds(int left, int top, int width, int height) {
 
 void Control::SetVisible(bool v) {
   visible_ = v;
-  widget_->setVisible(v);
+  widget_->setVisible(visible_ && onShownPage_);
+}
+
+void Control::SetOnShownPage(bool v) {
+  onShownPage_ = v;
+  widget_->setVisible(visible_ && onShownPage_);
 }
 
 void Control::SetEnabled(bool v) {
@@ -86,7 +91,7 @@ void Control::AttachTo(QWidget* holderWidget, fw::Window* window, const WeakRef<
   widget_->setGeometry(g);
   window_ = window;
   parent_ = parent;
-  widget_->setVisible(visible_);
+  widget_->setVisible(visible_ && onShownPage_);
 }
 
 void Control::Detach() {

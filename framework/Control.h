@@ -57,6 +57,10 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   void SetVisible(bool v);
   [[nodiscard]] bool Enabled() const noexcept { return enabled_; }
   void SetEnabled(bool v);
+  // False while the control's page is not the one its holder shows (page
+  // and tab panels): the control is then hidden whatever Visible says.
+  [[nodiscard]] bool OnShownPage() const noexcept { return onShownPage_; }
+  void SetOnShownPage(bool v);
 
   // Asks for a repaint on a later turn of the event loop.
   virtual void Invalidate(bool eraseBackground = true);
@@ -87,6 +91,7 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   WeakRef<Control> parent_;
   bool visible_ = true;
   bool enabled_ = true;
+  bool onShownPage_ = true;
 };
 
 }  // namespace fw

@@ -291,6 +291,7 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
   syncOk = false;
   syncBody.clear();
 
+  if (BeforeEachRequest) BeforeEachRequest(owner);
   auto r = std::make_unique<Request>();
   r->url = url;
   r->verb = std::move(verb);

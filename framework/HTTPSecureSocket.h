@@ -26,6 +26,7 @@
 #include "framework/TextEncoding.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,6 +48,11 @@ class HTTPSecureSocket {
   virtual ~HTTPSecureSocket();
   HTTPSecureSocket(const HTTPSecureSocket&) = delete;
   HTTPSecureSocket& operator=(const HTTPSecureSocket&) = delete;
+
+  // Runs on every socket as each request starts, before the settings below
+  // are read: where the program keeps settings that every request must
+  // follow at once (the user's proxy), whatever socket makes it.
+  static inline std::function<void(HTTPSecureSocket& socket)> BeforeEachRequest;
 
   // Read when a request starts.
   bool SSLEnabled = false;

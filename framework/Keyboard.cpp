@@ -334,6 +334,11 @@ bool AsyncOptionKey() {
   return left || right;
 }
 
+bool AltKeyHeldNow() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
+}
+
 void SimulateKey(int64_t code, bool down) {
   Install();
   if (code == kKeyCommand) code = kKeyControl;

@@ -53,6 +53,10 @@ void Install();
 [[nodiscard]] bool AsyncControlKey();
 [[nodiscard]] bool AsyncShiftKey();
 [[nodiscard]] bool AsyncOptionKey();
+// Whether an Alt key is held at this moment, as the window system itself
+// tells (not the event-fed state above): also a key pressed before this
+// program saw any event of it. False without a window system.
+[[nodiscard]] bool AltKeyHeldNow();
 
 // Listeners of key presses, called once for each new press of a key as the
 // press arrives (not for the window system's repeats of a held key), with

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -131,6 +133,15 @@ bool LineEdit::ReadOnly() const { return impl_->view->isReadOnly(); }
 void LineEdit::SetReadOnly(bool value) { impl_->view->setReadOnly(value); }
 bool LineEdit::Password() const { return impl_->view->echoMode() == QLineEdit::Password; }
 void LineEdit::SetPassword(bool value) { impl_->view->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal); }
+void LineEdit::SetMaximumLength(int length) { impl_->view->setMaxLength(length > 0 ? length : 32767); }
+void LineEdit::SetDigitsOnly(bool digitsOnly) {
+  if (!digitsOnly) {
+    impl_->view->setValidator(nullptr);
+    return;
+  }
+  impl_->view->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), impl_->view));
+}
 bool LineEdit::AllowFocusRing() const { return impl_->view->focusRing; }
 void LineEdit::SetAllowFocusRing(bool value) {
   impl_->view->focusRing = value;

@@ -44,6 +44,11 @@ class LineEdit : public Control {
   void SetReadOnly(bool value);
   [[nodiscard]] bool Password() const;
   void SetPassword(bool value);
+  // What typing and pasting may put in: at most this many characters (0 for
+  // no limit), and only the digits 0 to 9 when digitsOnly. Text set from
+  // code is taken as it is.
+  void SetMaximumLength(int length);
+  void SetDigitsOnly(bool digitsOnly);
   [[nodiscard]] bool AllowFocusRing() const;
   void SetAllowFocusRing(bool value);
   [[nodiscard]] Color TextColor() const noexcept { return textColor_; }

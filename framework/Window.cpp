@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QToolBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QIcon>
@@ -350,8 +351,12 @@ void Window::Impl::ApplyFlags() {
 int Window::Impl::MenuBarHeight() const {
   // The layout gives the bar its preferred height; the widget's own height
   // is not laid out yet while the window is hidden.
-  if (!menuBar || menuBar->isHidden()) return 0;
-  return menuBar->sizeHint().height();
+  int height = (!menuBar || menuBar->isHidden()) ? 0 : menuBar->sizeHint().height();
+  // A toolbar across the top lies outside the content area too.
+  for (QToolBar* bar : widget.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!bar->isHidden() && widget.toolBarArea(bar) == Qt::TopToolBarArea) height += bar->sizeHint().height();
+  }
+  return height;
 }
 
 void Window::Impl::ApplyConstraints() {

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,5 +105,22 @@ using Program = std::unique_ptr<QProcess, KillIfRunning>;
 Program StartProgram(const QString& home = {});
 // The same for another copy of the program (an installed one).
 Program StartProgramAt(const QString& executable, const QString& home);
+
+// Each test on an X server of its own, with the playfield's place on it;
+// skipped where the tools are missing.
+class ProgramOnOwnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
+      GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
+    ASSERT_TRUE(display.Start()) << "no X server of the test's own";
+    const QImage screen = Screenshot();
+    ASSERT_FALSE(screen.isNull());
+    place = wndMain::PlaceFor(screen.width(), screen.height());
+  }
+
+  OwnDisplay display;
+  wndMain::Placement place;
+};
 
 }  // namespace programdriver

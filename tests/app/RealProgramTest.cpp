@@ -22,21 +22,7 @@ namespace {
 
 using namespace programdriver;
 
-// Each test on an X server of its own, with the playfield's place on it.
-class RealProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
-      GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
-    ASSERT_TRUE(display.Start()) << "no X server of the test's own";
-    const QImage screen = Screenshot();
-    ASSERT_FALSE(screen.isNull());
-    place = wndMain::PlaceFor(screen.width(), screen.height());
-  }
-
-  OwnDisplay display;
-  wndMain::Placement place;
-};
+class RealProgramTest : public ProgramOnOwnDisplay {};
 
 TEST_F(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
   const QString save = QString(VELTANE_TEST_OUTPUT) + "/real-program-%1.png";

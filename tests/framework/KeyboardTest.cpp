@@ -6,12 +6,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "tests/common/XServer.h"
 
 namespace {
 
@@ -307,6 +311,22 @@ TEST_F(KeyboardTest, LosingTheFocusReleasesEverything) {
   QCoreApplication::sendEvent(QCoreApplication::instance(), &inactive);
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyA));
   EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
+// An Alt key held before the program saw any event of it (the press went to
+// another window, or came before the program started) is held all the same
+// when the window system is asked; the event-fed state cannot know it.
+TEST(KeyboardNow, AltHeldIsToldByTheWindowSystem) {
+  const QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is needed";
+  // The key is pressed on a display of the test's own: tests beside it
+  // must not see it.
+  if (testing_x::RanOnDisplayOfItsOwn()) return;
+  ASSERT_FALSE(fw::Keyboard::AltKeyHeldNow());
+  ASSERT_EQ(QProcess::execute(xdotool, {"keydown", "alt"}), 0);
+  EXPECT_TRUE(fw::Keyboard::AltKeyHeldNow());
+  ASSERT_EQ(QProcess::execute(xdotool, {"keyup", "alt"}), 0);
+  EXPECT_FALSE(fw::Keyboard::AltKeyHeldNow());
 }
 
 }  // namespace
