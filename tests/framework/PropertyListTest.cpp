@@ -107,9 +107,11 @@ TEST(PropertyListTest, DamagedValuesAreKeptAsUnknownNotThrown) {
   auto inArray = PropertyList::FromXml(
       "<plist><array><integer>1</integer><set><member>a &amp; b</member></set></array></plist>");
   EXPECT_TRUE(RoundTrip(inArray)->Equals(*inArray)) << inArray->ToXml();
-  // A text the parser reads as empty ("&#0;") is written as the empty
-  // element it became, and from then on the same.
-  for (const char* damaged : {"<integer>&#0;</integer>", "<set><member>&#0;</member>&#0;</set>"}) {
+  // A text the parser reads as empty ("&#0;"), or as whitespace beside
+  // other nodes, is written as it would read back, and from then on the
+  // same.
+  for (const char* damaged : {"<integer>&#0;</integer>", "<set><member>&#0;</member>&#0;</set>",
+                              "<set><member/>\t&#0;<member> &#0;</member></set>"}) {
     auto read = PropertyList::FromXml(std::string("<plist><array>") + damaged + "</array></plist>");
     EXPECT_EQ(read->Item(0)->GetKind(), Kind::Unknown) << damaged;
     const std::string written = read->ToXml();
