@@ -121,9 +121,16 @@ void WriteLE32(std::string& b, std::size_t at, uint32_t v) {
 // is cut to the bytes the file holds.
 std::string WithChunksCutToTheFile(std::string_view bytes) {
   std::string b(bytes);
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return b;
-  if (ReadLE32(b, 4) > b.size() - 8) WriteLE32(b, 4, static_cast<uint32_t>(b.size() - 8));
-  std::size_t at = 12;
+  std::size_t at = 0;
+  if (b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WAVE") == 0) {
+    if (ReadLE32(b, 4) > b.size() - 8) WriteLE32(b, 4, static_cast<uint32_t>(b.size() - 8));
+    at = 12;
+  } else if (b.size() >= 4 && b.compare(0, 4, "WAVE") == 0) {
+    // The decoder also takes a bare form without the RIFF header.
+    at = 4;
+  } else {
+    return b;
+  }
   while (at + 8 <= b.size()) {
     const std::size_t room = b.size() - at - 8;
     uint32_t size = ReadLE32(b, at + 4);

@@ -203,8 +203,8 @@ TEST(DateTimeEpochs, FractionsOfSecondsAreKept) {
 }
 
 TEST(DateTimeEpochs, RejectsInstantsOutsideTheCalendar) {
-  EXPECT_THROW(DateTime(std::numeric_limits<double>::quiet_NaN()), fw::InvalidArgumentException);
-  EXPECT_THROW(DateTime(std::numeric_limits<double>::infinity()), fw::InvalidArgumentException);
+  EXPECT_THROW((void)DateTime(std::numeric_limits<double>::quiet_NaN()), fw::InvalidArgumentException);
+  EXPECT_THROW((void)DateTime(std::numeric_limits<double>::infinity()), fw::InvalidArgumentException);
   EXPECT_THROW(DateTime(1e300), fw::InvalidArgumentException);
   EXPECT_THROW(DateTime(0.0, TimeZone::GMT()).AddSeconds(1e300), fw::InvalidArgumentException);
   EXPECT_THROW(DateTime(0.0, TimeZone::GMT()).AddInterval(2'000'000),
