@@ -708,7 +708,9 @@ std::string PropertyList::ToXml() const {
   auto plist = doc.append_child("plist");
   plist.append_attribute("version") = "1.0";
   std::vector<const std::string*> raws;
-  if (kind_ != Kind::Unknown) WriteValue(plist, *this, raws);
+  // An unknown value read from a file goes back as it stood, as it does
+  // inside a container; one made in the program has nothing to write.
+  if (kind_ != Kind::Unknown || !SourceXml().empty()) WriteValue(plist, *this, raws);
   StringWriter w;
   doc.save(w, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
   if (raws.empty()) return w.out;

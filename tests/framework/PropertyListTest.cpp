@@ -117,6 +117,13 @@ TEST(PropertyListTest, DamagedValuesAreKeptAsUnknownNotThrown) {
     const std::string written = read->ToXml();
     EXPECT_EQ(RoundTrip(read)->ToXml(), written) << damaged;
   }
+  // A property list whose one value is unknown writes it back too, so it
+  // reads back.
+  auto unknownRoot = PropertyList::FromXml("<plist>text<set><dict>x</dict></set></plist>");
+  ASSERT_EQ(unknownRoot->GetKind(), Kind::Unknown);
+  auto unknownAgain = RoundTrip(unknownRoot);
+  EXPECT_EQ(unknownAgain->ToXml(), unknownRoot->ToXml());
+  EXPECT_EQ(unknownAgain->SourceXml(), "<set><dict>x</dict></set>");
   // Unknown values made in the program have nothing to write.
   auto made = PropertyList::NewArray();
   made->Append(PropertyList::NewUnknown("set"));
