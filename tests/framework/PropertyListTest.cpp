@@ -144,11 +144,11 @@ TEST(PropertyListTest, ManyKeysReadInOrderWithTheFirstOfEqualKeysKept) {
 }
 
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
-  EXPECT_THROW(PropertyList::FromXml("<plist><dict>"), fw::XmlException);
-  EXPECT_THROW(PropertyList::FromXml(""), fw::XmlException);
-  EXPECT_THROW(PropertyList::FromXml("<root/>"), fw::UnsupportedFormatException);
-  EXPECT_THROW(PropertyList::FromXml("<plist/>"), fw::UnsupportedFormatException);
-  EXPECT_THROW(PropertyList::FromXml("<plist><true/><false/></plist>"),
+  EXPECT_THROW((void)PropertyList::FromXml("<plist><dict>"), fw::XmlException);
+  EXPECT_THROW((void)PropertyList::FromXml(""), fw::XmlException);
+  EXPECT_THROW((void)PropertyList::FromXml("<root/>"), fw::UnsupportedFormatException);
+  EXPECT_THROW((void)PropertyList::FromXml("<plist/>"), fw::UnsupportedFormatException);
+  EXPECT_THROW((void)PropertyList::FromXml("<plist><true/><false/></plist>"),
                fw::UnsupportedFormatException);
 }
 
