@@ -305,30 +305,40 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool HasEmptyText(pugi::xml_node n) {
+// A text the parser would not give back on reading the element again: an
+// empty one (it held only "&#0;", which a C string cannot keep), or one of
+// whitespace alone beside other nodes, which the parser keeps only as an
+// element's whole text (it held whitespace and "&#0;").
+bool Unstable(pugi::xml_node c) {
+  if (c.type() != pugi::node_pcdata) return false;
+  const char* v = c.value();
+  if (*v == '\0') return true;
+  if (std::string_view(v).find_first_not_of(" \t\r\n") != std::string_view::npos) return false;
+  return c.previous_sibling() || c.next_sibling();
+}
+
+bool HasUnstableText(pugi::xml_node n) {
   for (auto c = n.first_child(); c; c = c.next_sibling()) {
-    if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value() == '\0') return true;
-    if (c.type() == pugi::node_element && HasEmptyText(c)) return true;
+    if (Unstable(c) || (c.type() == pugi::node_element && HasUnstableText(c))) return true;
   }
   return false;
 }
 
-void DropEmptyText(pugi::xml_node n) {
+void DropUnstableText(pugi::xml_node n) {
   for (auto c = n.first_child(); c;) {
     auto next = c.next_sibling();
-    if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value() == '\0') {
+    if (Unstable(c)) {
       n.remove_child(c);
     } else if (c.type() == pugi::node_element) {
-      DropEmptyText(c);
+      DropUnstableText(c);
     }
     c = next;
   }
 }
 
 // The element as text, for an unknown value to be written back unchanged.
-// A text that the parser left empty (it held only "&#0;", which a C string
-// cannot keep) goes, so the element is written as the empty one it now is,
-// and that reads back and writes out the same.
+// Texts that would not read back go first, so what is written once reads
+// back and writes out the same.
 std::string SourceOf(pugi::xml_node n) {
   struct Writer final : pugi::xml_writer {
     std::string out;
@@ -336,10 +346,10 @@ std::string SourceOf(pugi::xml_node n) {
       out.append(static_cast<const char*>(data), size);
     }
   } w;
-  if (HasEmptyText(n)) {
+  if (HasUnstableText(n)) {
     pugi::xml_document copy;
     pugi::xml_node element = copy.append_copy(n);
-    DropEmptyText(element);
+    DropUnstableText(element);
     element.print(w, "", pugi::format_raw, pugi::encoding_utf8);
   } else {
     n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
@@ -698,7 +708,9 @@ std::string PropertyList::ToXml() const {
   auto plist = doc.append_child("plist");
   plist.append_attribute("version") = "1.0";
   std::vector<const std::string*> raws;
-  if (kind_ != Kind::Unknown) WriteValue(plist, *this, raws);
+  // An unknown value read from a file goes back as it stood, as it does
+  // inside a container; one made in the program has nothing to write.
+  if (kind_ != Kind::Unknown || !SourceXml().empty()) WriteValue(plist, *this, raws);
   StringWriter w;
   doc.save(w, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
   if (raws.empty()) return w.out;

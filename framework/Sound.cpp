@@ -151,6 +151,43 @@ void ShrinkToFit(Mix_Chunk* chunk) {
   if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
 }
 
+uint32_t ReadLE32(const std::string& b, std::size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+void WriteLE32(std::string& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The decoder takes a WAV chunk's size as it stands and asks for that much
+// memory before it reads (up to 4 GB for a file of a few bytes): every size
+// is cut to the bytes the file holds.
+std::string WithChunksCutToTheFile(std::string_view bytes) {
+  std::string b(bytes);
+  std::size_t at = 0;
+  if (b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WAVE") == 0) {
+    if (ReadLE32(b, 4) > b.size() - 8) WriteLE32(b, 4, static_cast<uint32_t>(b.size() - 8));
+    at = 12;
+  } else if (b.size() >= 4 && b.compare(0, 4, "WAVE") == 0) {
+    // The decoder also takes a bare form without the RIFF header.
+    at = 4;
+  } else {
+    return b;
+  }
+  while (at + 8 <= b.size()) {
+    const std::size_t room = b.size() - at - 8;
+    uint32_t size = ReadLE32(b, at + 4);
+    if (size > room) {
+      size = static_cast<uint32_t>(room);
+      WriteLE32(b, at + 4, size);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return b;
+}
+
 }  // namespace
 
 Sound::Sound(std::shared_ptr<Data> data) : data_(std::move(data)) {}
@@ -173,7 +210,8 @@ Ref<Sound> Sound::FromData(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
   auto data = std::make_shared<Data>();
   if (EnsureAudio()) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+    const std::string sane = WithChunksCutToTheFile(bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(sane.data(), static_cast<int>(std::min<std::size_t>(sane.size(), INT_MAX)));
     if (!rw) return nullptr;
     data->chunk = Mix_LoadWAV_RW(rw, 1);
     if (!data->chunk) return nullptr;

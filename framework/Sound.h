@@ -35,7 +35,8 @@ class Sound final {
   // that is not empty gives a sound that never plays.
   static constexpr uint64_t kMaxFileBytes = 32u * 1024u * 1024u;
   [[nodiscard]] static Ref<Sound> Open(const Ref<FolderItem>& file);
-  // The sound in the bytes, as Open decodes a file's.
+  // The sound in the bytes, as Open decodes a file's. A WAV chunk that
+  // claims more bytes than there are is read as the bytes there are.
   [[nodiscard]] static Ref<Sound> FromData(std::string_view bytes);
   // A new copy sharing the decoded data, stopped, at volume 100 and pan 0.
   [[nodiscard]] Ref<Sound> Clone() const;

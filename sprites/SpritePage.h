@@ -56,7 +56,7 @@ class SpritePage : public RBGLSpriteView {
 
  protected:
   virtual void Event_NextFrame(double dt);
-  virtual void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g);
+  void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) override;
 
  private:
   // The tests look at the transition's picture and progress.

@@ -192,6 +192,8 @@ void SetRandomSource(std::function<double()> source) { State().random = std::mov
 
 void private_ResetCaches() {
   State().resources.clear();
+  // The shapes it keeps are the pictures' that were just forgotten.
+  State().collider = nullptr;
   Images::private_Reset();
 }
 

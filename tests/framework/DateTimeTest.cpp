@@ -203,11 +203,11 @@ TEST(DateTimeEpochs, FractionsOfSecondsAreKept) {
 }
 
 TEST(DateTimeEpochs, RejectsInstantsOutsideTheCalendar) {
-  EXPECT_THROW(DateTime(std::numeric_limits<double>::quiet_NaN()), fw::InvalidArgumentException);
-  EXPECT_THROW(DateTime(std::numeric_limits<double>::infinity()), fw::InvalidArgumentException);
+  EXPECT_THROW((void)DateTime(std::numeric_limits<double>::quiet_NaN()), fw::InvalidArgumentException);
+  EXPECT_THROW((void)DateTime(std::numeric_limits<double>::infinity()), fw::InvalidArgumentException);
   EXPECT_THROW(DateTime(1e300), fw::InvalidArgumentException);
-  EXPECT_THROW(DateTime(0.0, TimeZone::GMT()).AddSeconds(1e300), fw::InvalidArgumentException);
-  EXPECT_THROW(DateTime(0.0, TimeZone::GMT()).AddInterval(2'000'000),
+  EXPECT_THROW((void)DateTime(0.0, TimeZone::GMT()).AddSeconds(1e300), fw::InvalidArgumentException);
+  EXPECT_THROW((void)DateTime(0.0, TimeZone::GMT()).AddInterval(2'000'000),
                fw::InvalidArgumentException);
 }
 
@@ -487,7 +487,7 @@ TEST(DateTimeText, FromStringRejectsWhatIsNoDate) {
         "2020-01-05T10:30:00+24:00", "2020-01-05T10:30:00.", "20200105 103000", "yesterday",
         "2020-01-05\n10:30:00"}) {
     SCOPED_TRACE(text);
-    EXPECT_THROW(DateTime::FromString(text, Berlin()), fw::InvalidArgumentException);
+    EXPECT_THROW((void)DateTime::FromString(text, Berlin()), fw::InvalidArgumentException);
   }
 }
 

@@ -107,14 +107,23 @@ TEST(PropertyListTest, DamagedValuesAreKeptAsUnknownNotThrown) {
   auto inArray = PropertyList::FromXml(
       "<plist><array><integer>1</integer><set><member>a &amp; b</member></set></array></plist>");
   EXPECT_TRUE(RoundTrip(inArray)->Equals(*inArray)) << inArray->ToXml();
-  // A text the parser reads as empty ("&#0;") is written as the empty
-  // element it became, and from then on the same.
-  for (const char* damaged : {"<integer>&#0;</integer>", "<set><member>&#0;</member>&#0;</set>"}) {
+  // A text the parser reads as empty ("&#0;"), or as whitespace beside
+  // other nodes, is written as it would read back, and from then on the
+  // same.
+  for (const char* damaged : {"<integer>&#0;</integer>", "<set><member>&#0;</member>&#0;</set>",
+                              "<set><member/>\t&#0;<member> &#0;</member></set>"}) {
     auto read = PropertyList::FromXml(std::string("<plist><array>") + damaged + "</array></plist>");
     EXPECT_EQ(read->Item(0)->GetKind(), Kind::Unknown) << damaged;
     const std::string written = read->ToXml();
     EXPECT_EQ(RoundTrip(read)->ToXml(), written) << damaged;
   }
+  // A property list whose one value is unknown writes it back too, so it
+  // reads back.
+  auto unknownRoot = PropertyList::FromXml("<plist>text<set><dict>x</dict></set></plist>");
+  ASSERT_EQ(unknownRoot->GetKind(), Kind::Unknown);
+  auto unknownAgain = RoundTrip(unknownRoot);
+  EXPECT_EQ(unknownAgain->ToXml(), unknownRoot->ToXml());
+  EXPECT_EQ(unknownAgain->SourceXml(), "<set><dict>x</dict></set>");
   // Unknown values made in the program have nothing to write.
   auto made = PropertyList::NewArray();
   made->Append(PropertyList::NewUnknown("set"));
@@ -135,11 +144,11 @@ TEST(PropertyListTest, ManyKeysReadInOrderWithTheFirstOfEqualKeysKept) {
 }
 
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
-  EXPECT_THROW(PropertyList::FromXml("<plist><dict>"), fw::XmlException);
-  EXPECT_THROW(PropertyList::FromXml(""), fw::XmlException);
-  EXPECT_THROW(PropertyList::FromXml("<root/>"), fw::UnsupportedFormatException);
-  EXPECT_THROW(PropertyList::FromXml("<plist/>"), fw::UnsupportedFormatException);
-  EXPECT_THROW(PropertyList::FromXml("<plist><true/><false/></plist>"),
+  EXPECT_THROW((void)PropertyList::FromXml("<plist><dict>"), fw::XmlException);
+  EXPECT_THROW((void)PropertyList::FromXml(""), fw::XmlException);
+  EXPECT_THROW((void)PropertyList::FromXml("<root/>"), fw::UnsupportedFormatException);
+  EXPECT_THROW((void)PropertyList::FromXml("<plist/>"), fw::UnsupportedFormatException);
+  EXPECT_THROW((void)PropertyList::FromXml("<plist><true/><false/></plist>"),
                fw::UnsupportedFormatException);
 }
 

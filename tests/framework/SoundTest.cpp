@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -86,6 +89,37 @@ TEST_F(SoundTest, ADecodedSoundCostsItsSamplesMadeStereo) {
     const auto samples = static_cast<int64_t>(seconds * 22050);
     EXPECT_EQ(sound->DecodedBytes(), samples * 2 * 2) << seconds;
     EXPECT_EQ(sound->Clone()->DecodedBytes(), sound->DecodedBytes()) << "copies share the samples";
+  }
+}
+
+// In a process of its own: whether the WAV decodes to its samples made
+// stereo when the process may take only 1 GB more address space.
+bool DecodesUnderAnAddressBound(const std::string& wav, double seconds) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = bound;
+  ::setrlimit(RLIMIT_AS, &limit);
+  auto sound = fw::Sound::FromData(wav);
+  return sound && sound->DecodedBytes() == static_cast<int64_t>(seconds * 22050) * 2 * 2;
+}
+
+// A sound file's chunk that claims more bytes than the file holds (up to
+// 4 GB) must not make the decoder ask for that much memory: it is cut to
+// what is there.
+TEST_F(SoundTest, AChunkClaimingMoreThanTheFileHoldsIsCutToItsBytes) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  std::string wav = Wav(0.05);
+  const auto data = wav.find("data");
+  ASSERT_NE(data, std::string::npos);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (uint32_t claim : {0xEF000018u, 0xFFFFFFFFu}) {
+    for (int i = 0; i < 4; ++i) wav[data + 4 + i] = static_cast<char>((claim >> (8 * i)) & 0xFF);
+    // Under a bound of 1 GB more address space than the process has, an
+    // allocation of what the chunk claims fails and the sound is lost.
+    EXPECT_EXIT(std::_Exit(DecodesUnderAnAddressBound(wav, 0.05) ? 0 : 1), ::testing::ExitedWithCode(0), "")
+        << claim;
   }
 }
 

@@ -195,7 +195,13 @@ void PropertyListEntry(std::string_view input) {
   Refusable([&] { list = fw::PropertyList::FromXml(input); });
   if (!list) return;
   const std::string written = list->ToXml();
-  const std::string again = fw::PropertyList::FromXml(written)->ToXml();
+  std::string again;
+  try {
+    again = fw::PropertyList::FromXml(written)->ToXml();
+  } catch (const fw::RuntimeException& e) {
+    std::fprintf(stderr, "a written property list does not read back (%s):\n%s\n", e.Message.c_str(), written.c_str());
+    std::abort();
+  }
   if (again != written) {
     std::fprintf(stderr, "property list written twice differs:\n%s\n---\n%s\n", written.c_str(), again.c_str());
     std::abort();

@@ -118,7 +118,8 @@ TEST_F(Catalogue, TheNameChoosesTheClass) {
   };
   for (const Case& c : cases) {
     const auto screen = Screens::LoadScreen(c.name);
-    EXPECT_EQ(typeid(*screen), c.type) << c.name;
+    const auto& made = *screen;
+    EXPECT_EQ(typeid(made), c.type) << c.name;
   }
 }
 
