@@ -619,10 +619,7 @@ void ccBugReporter::btnSaveReport_Action() {
 
 void ccBugReporter::btnViewReport_Action() {
   if (!IsOpenableTicketLink(SupportTicketLink_, CoreWhiteLabel::ServiceURL())) return;
-  if (OpenURL)
-    OpenURL(SupportTicketLink_);
-  else
-    fw::ShowURL(SupportTicketLink_);
+  fw::ShowURL(SupportTicketLink_);
 }
 
 void ccBugReporter::btnAutoFill_Action() {

@@ -81,8 +81,6 @@ class ccBugReporter : public ContainerTVX {
   static inline std::function<bool()> NetworkConnected;
   // Where Save Report writes: nil when the user cancelled (the save dialog).
   static inline std::function<fw::Ref<fw::FolderItem>(const std::string& proposedName)> AskSaveFile;
-  // Opens an address in the browser (fw::ShowURL).
-  static inline std::function<bool(const std::string& url)> OpenURL;
 
   // ---- Controls -------------------------------------------------------------
   [[nodiscard]] fw::Ref<fw::PagePanel> panMain() const;
