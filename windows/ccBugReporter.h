@@ -12,7 +12,7 @@
 // A report goes, over https with the certificate checked, only to the
 // service address that CoreWhiteLabel configures; with none configured the
 // form sends nothing, says so and offers Save Report instead. Before
-// sending, "Show Report Text..." lets the user read exactly what will leave
+// sending, "Preview..." lets the user read exactly what will leave
 // the machine; the profile shown there is the one sent. The preferences
 // file is never attached.
 //

@@ -220,15 +220,15 @@ TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
     int64_t style;
     std::string title, bold, subject, steps, closeCaption;
     bool closeVisible, saveVisible;
-    int closeWidth, lastLeft;
+    int closeWidth, lastLeft, previewLeft;
   } cases[] = {
       {-1, "Veltane has crashed!", "This program has become unstable and must be closed.", "Summary of issue:",
-       "Steps to reproduce:", "Quit Now", true, true, 95, 252},
+       "Steps to reproduce:", "Quit Now", true, true, 95, 252, 203},
       {0, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:", "Close", false, false, 80,
-       260},
+       260, 96},
       {1, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:", "Steps to reproduce:",
-       "Close", false, true, 80, 260},
-      {2, "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true, false, 80, 260},
+       "Close", false, true, 80, 260, 96},
+      {2, "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true, false, 80, 260, 188},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -251,6 +251,9 @@ TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
     EXPECT_EQ(form->btnCloseQuitFirstPage()->Left(), 96);
     EXPECT_EQ(form->btnCloseQuitLastPage()->Left(), c.lastLeft);
     EXPECT_EQ(form->btnSaveReport()->Visible(), c.saveVisible);
+    // The preview never hides under another button of the row.
+    EXPECT_EQ(form->btnShowReportText()->Left(), c.previewLeft);
+    EXPECT_LT(form->btnShowReportText()->Left() + form->btnShowReportText()->Width(), form->btnSaveReport()->Left());
     EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
     EXPECT_EQ(form->lblBigInfo(0)->Value(), "Name:");
     EXPECT_EQ(form->lblBigInfo(1)->Value(), "E-Mail:");
@@ -285,7 +288,8 @@ TEST_F(ccBugReporterTest, TheFormFollowsItsWindowAndRecentresTheUploadAndReceive
   EXPECT_EQ(form->txtReproducing()->Width(), 584);
   EXPECT_EQ(form->txtReproducing()->Height(), 293);
   EXPECT_EQ(form->txtReproducing()->Top(), 262);
-  EXPECT_EQ(form->btnAutoFill()->Left(), 554);
+  EXPECT_EQ(form->btnAutoFill()->Left(), 654);
+  EXPECT_EQ(form->btnAutoFill()->Left(), form->txtName()->Left() + form->txtName()->Width() + 12);
   EXPECT_EQ(form->btnSubmitReport()->Left(), 566);
   EXPECT_EQ(form->btnSubmitReport()->Top(), 605);
   EXPECT_EQ(form->chkIncludeProfile()->Top(), 567);
