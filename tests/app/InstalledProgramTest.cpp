@@ -79,12 +79,7 @@ TEST_F(InstalledProgramTest, TheInstalledProgramFindsItsResourcesAndStartsToItsM
   const bool menuShown = WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000);
   shot.save(QString(VELTANE_TEST_OUTPUT) + "/installed-program-menu.png");
   ASSERT_TRUE(menuShown) << "lit: " << Lit(shot);
-  bool ended = false;
-  for (int tries = 0; tries < 4 && !ended; ++tries) {
-    Click(place, *quit);
-    ended = game.waitForFinished(20000);
-  }
-  ASSERT_TRUE(ended) << "the program did not quit";
+  ASSERT_TRUE(ClickQuitUntilEnded(game, place, *quit)) << "the program did not quit";
   EXPECT_EQ(game.exitCode(), 0);
 }
 

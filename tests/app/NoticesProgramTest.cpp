@@ -48,16 +48,8 @@ void ClickAt(int x, int y) {
   RunTool("xdotool", {"click", "1"});
 }
 
-class NoticesProgramTest : public ::testing::Test {
+class NoticesProgramTest : public ProgramOnOwnDisplay {
  protected:
-  void SetUp() override {
-    if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
-      GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
-    ASSERT_TRUE(display.Start()) << "no X server of the test's own";
-    const QImage screen = Screenshot();
-    ASSERT_FALSE(screen.isNull());
-    place = wndMain::PlaceFor(screen.width(), screen.height());
-  }
   void TearDown() override {
     Environment().remove("VELTANE_SERVICE_URL");
     Environment().remove("VELTANE_SERVICE_CA");
@@ -82,17 +74,10 @@ class NoticesProgramTest : public ::testing::Test {
   void Quit(Program& program) {
     const auto quit = ScriptButtonOf("menu", "quit");
     ASSERT_TRUE(quit);
-    bool ended = false;
-    for (int tries = 0; tries < 4 && !ended; ++tries) {
-      Click(place, *quit);
-      ended = program->waitForFinished(20000);
-    }
-    ASSERT_TRUE(ended) << "the program did not quit";
+    ASSERT_TRUE(ClickQuitUntilEnded(*program, place, *quit)) << "the program did not quit";
     EXPECT_EQ(program->exitCode(), 0);
   }
 
-  OwnDisplay display;
-  wndMain::Placement place;
   QString home;
 };
 

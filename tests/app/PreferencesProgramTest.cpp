@@ -110,12 +110,7 @@ TEST_F(PreferencesProgramTest, MusicSwitchedOffFromTheMenuIsStoredAndTheGameGoes
   EXPECT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 20000));
   shot.save(save.arg("closed"));
 
-  bool ended = false;
-  for (int tries = 0; tries < 4 && !ended; ++tries) {
-    Click(place, *quit);
-    ended = game.waitForFinished(20000);
-  }
-  ASSERT_TRUE(ended) << "the program did not quit";
+  ASSERT_TRUE(ClickQuitUntilEnded(game, place, *quit)) << "the program did not quit";
   EXPECT_EQ(game.exitCode(), 0);
 }
 

@@ -139,6 +139,14 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+bool ClickQuitUntilEnded(QProcess& program, const wndMain::Placement& place, const ScriptButton& quit) {
+  for (int tries = 0; tries < 4; ++tries) {
+    Click(place, quit);
+    if (program.waitForFinished(20000)) return true;
+  }
+  return false;
+}
+
 void Click(const wndMain::Placement& place, const ScriptButton& b) {
   const QPoint p = OnScreen(place, b.x, b.y);
   RunTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});

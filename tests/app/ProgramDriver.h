@@ -92,6 +92,9 @@ void Click(const wndMain::Placement& place, const ScriptButton& b);
 // last screenshot. False when it never did within the time.
 bool ClickUntil(const wndMain::Placement& place, const ScriptButton& b,
                 const std::function<bool(const QImage&)>& shown, QImage& seen, int timeoutMs = 90000);
+// Clicks the menu's Quit button until the program ends (a press during a
+// fade is lost); false when it never did.
+bool ClickQuitUntilEnded(QProcess& program, const wndMain::Placement& place, const ScriptButton& quit);
 
 // The program is killed when a test leaves it running (an assertion that
 // failed half-way), so that nothing outlives the test.

@@ -73,12 +73,7 @@ TEST_F(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
 
   // The pause menu's "Main Menu", then the menu's "Quit".
   ASSERT_TRUE(ClickUntil(place, *back, [&](const QImage& i) { return IsMenu(i, place); }, shot)) << "no way back";
-  bool ended = false;
-  for (int tries = 0; tries < 4 && !ended; ++tries) {
-    Click(place, *quit);
-    ended = game.waitForFinished(20000);
-  }
-  ASSERT_TRUE(ended) << "the program did not quit";
+  ASSERT_TRUE(ClickQuitUntilEnded(game, place, *quit)) << "the program did not quit";
   EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(game.exitCode(), 0);
   // Nothing of it is left: neither the game nor a display guardian of its
