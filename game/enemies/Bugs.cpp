@@ -3,7 +3,7 @@
 
 #include "game/content/ContentScript.h"
 #include "game/content/Error.h"
-#include "game/content/Levels.h"
+#include "game/combat/Levels.h"
 #include "game/content/NameTable.h"
 #include "game/enemies/Bug.h"
 

@@ -15,7 +15,7 @@
 // does not run: its frames, keys and level clock stand still beneath it.
 // Main thread only.
 
-#include "game/content/Level.h"
+#include "game/combat/Level.h"
 #include "game/content/NameTable.h"
 #include "game/enemies/BugHost.h"
 #include "game/screens/VeltaneScreen.h"

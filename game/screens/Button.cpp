@@ -2,9 +2,9 @@
 
 #include "game/content/Images.h"
 #include "game/content/Veltane.h"
-#include "game/screens/Cursor.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/combat/Cursor.h"
+#include "game/content/GameHost.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "ui/WindowTVX.h"

@@ -2,11 +2,11 @@
 
 #include "game/content/Veltane.h"
 #include "game/play/GameScreen.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLColor.h"

@@ -1,9 +1,9 @@
 #include "game/screens/LoadingScreen.h"
 
 #include "game/content/Veltane.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/ScriptPicture_p.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLGraphics.h"

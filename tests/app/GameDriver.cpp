@@ -10,8 +10,8 @@
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/play/GameScreen.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/content/GameHost.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/Score.h"
 #include "game/screens/VeltaneScreen.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/ServiceHooks.h"
 #include "game/play/GameScreen.h"
-#include "game/screens/GameHost.h"
+#include "game/content/GameHost.h"
 
 #include "framework/DisplayModes.h"
 #include "framework/Keyboard.h"

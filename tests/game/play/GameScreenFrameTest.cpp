@@ -6,7 +6,7 @@
 
 #include "game/enemies/BugFactory.h"
 #include "game/content/EndText.h"
-#include "game/content/Level.h"
+#include "game/combat/Level.h"
 #include "game/content/StartText.h"
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Scores.h"

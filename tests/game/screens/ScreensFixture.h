@@ -9,10 +9,10 @@
 #include "game/content/Veltane.h"
 #include "game/content/Veltane_p.h"
 #include "game/enemies/Bugs.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/content/GameHost.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/Scores.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "core/CorePreferences.h"

@@ -1,6 +1,6 @@
-#include "game/content/Level.h"
+#include "game/combat/Level.h"
 
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 #include "game/content/Numbers.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"

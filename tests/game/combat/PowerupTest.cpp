@@ -1,12 +1,12 @@
 // Power-ups: records, the jump and fall of a clone, arming once the cursor
 // has left it, the pick-up and the flight to the heads-up display.
 
-#include "ContentFixture.h"
+#include "../content/ContentFixture.h"
 
 #include "game/content/Error.h"
-#include "game/content/Powerup.h"
+#include "game/combat/Powerup.h"
 #include "game/play/HUD.h"
-#include "game/screens/Cursor.h"
+#include "game/combat/Cursor.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "sprites/RBGLSpriteView.h"

@@ -1,11 +1,11 @@
 // The weapon in hand: its state table (idle, firing, reloading), repeats,
 // ammunition, damage once per firing after the delay, and its lean.
 
-#include "ContentFixture.h"
-#include "ContentSprites.h"
+#include "../content/ContentFixture.h"
+#include "../content/ContentSprites.h"
 
-#include "game/content/Boss.h"
-#include "game/content/Weapon.h"
+#include "game/combat/Boss.h"
+#include "game/combat/Weapon.h"
 
 #include "sprites/RBGLSpriteView.h"
 

@@ -1,9 +1,9 @@
-#include "game/content/Weapon.h"
+#include "game/combat/Weapon.h"
 
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
-#include "game/screens/GameHost.h"
+#include "game/content/GameHost.h"
 
 #include "sprites/RBGLSpriteView.h"
 

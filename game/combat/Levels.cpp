@@ -1,8 +1,8 @@
-#include "game/content/Levels.h"
-#include "game/content/Levels_p.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Levels_p.h"
 
 #include "game/content/ContentScript.h"
-#include "game/content/Powerups.h"
+#include "game/combat/Powerups.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bugs.h"
 

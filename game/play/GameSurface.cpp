@@ -1,9 +1,9 @@
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 
 #include "game/play/GameScreen.h"
-#include "game/screens/GameHost.h"
+#include "game/content/GameHost.h"
 #include "game/screens/Scores.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "framework/MessageDialog.h"

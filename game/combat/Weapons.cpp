@@ -1,5 +1,5 @@
-#include "game/content/Weapons.h"
-#include "game/content/Weapons_p.h"
+#include "game/combat/Weapons.h"
+#include "game/combat/Weapons_p.h"
 
 #include "game/content/ContentScript.h"
 #include "game/content/NameTable.h"

@@ -1,8 +1,8 @@
 // The level catalogue and level records.
 
-#include "ContentFixture.h"
+#include "../content/ContentFixture.h"
 
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 #include "game/content/Error.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugFactory.h"

@@ -1,5 +1,5 @@
-#include "game/screens/Screens.h"
-#include "game/screens/Screens_p.h"
+#include "game/play/Screens.h"
+#include "game/play/Screens_p.h"
 
 #include "game/content/ContentScript.h"
 #include "game/content/Error.h"

@@ -1,9 +1,9 @@
-#include "game/content/Powerup.h"
+#include "game/combat/Powerup.h"
 
 #include "game/content/Veltane.h"
 #include "game/play/GameScreen.h"
 #include "game/play/HUD.h"
-#include "game/screens/Cursor.h"
+#include "game/combat/Cursor.h"
 
 #include "sprites/RBGLSpriteView.h"
 

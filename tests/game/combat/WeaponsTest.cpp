@@ -1,7 +1,7 @@
 // The weapon catalogue: file order, names without regard to case, one
 // object per name, refusals, and a broken script read again.
 
-#include "ContentFixture.h"
+#include "../content/ContentFixture.h"
 
 #include "game/content/Error.h"
 

@@ -2,11 +2,11 @@
 // lifts its pause, "continue" closes its round-up and starts the next level;
 // and the pause overlay's button, clicked with the mouse, gets there.
 
-#include "../play/PlayFixture.h"
+#include "PlayFixture.h"
 
 #include "game/content/Images.h"
 #include "game/content/Images_p.h"
-#include "game/screens/GameHost.h"
+#include "game/content/GameHost.h"
 #include "game/screens/RoundupScreen.h"
 
 #include "framework/Application.h"

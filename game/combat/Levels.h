@@ -4,7 +4,7 @@
 // time a level begins. A script read again that turns out broken raises the
 // game's error and leaves the catalogue as it was.
 
-#include "game/content/Level.h"
+#include "game/combat/Level.h"
 
 #include "framework/Ref.h"
 

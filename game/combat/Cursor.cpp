@@ -1,4 +1,4 @@
-#include "game/screens/Cursor.h"
+#include "game/combat/Cursor.h"
 
 #include "sprites/RBGLSpriteView.h"
 

@@ -5,7 +5,7 @@
 // A script read again that turns out broken raises the game's error and
 // leaves the catalogue as it was.
 
-#include "game/content/Powerup.h"
+#include "game/combat/Powerup.h"
 
 #include "framework/Ref.h"
 

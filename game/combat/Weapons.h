@@ -4,7 +4,7 @@
 // request and shared from then on. A script read again that turns out
 // broken raises the game's error and leaves the catalogue as it was.
 
-#include "game/content/Weapon.h"
+#include "game/combat/Weapon.h"
 
 #include "framework/Ref.h"
 

@@ -5,9 +5,9 @@
 #include "game/screens/HighScoresScreen.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/RoundupScreen.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 
-#include "ScreensFixture.h"
+#include "../screens/ScreensFixture.h"
 
 #include <gtest/gtest.h>
 

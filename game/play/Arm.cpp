@@ -1,4 +1,4 @@
-#include "game/screens/Arm.h"
+#include "game/play/Arm.h"
 
 #include "game/content/Images.h"
 #include "game/content/Veltane.h"

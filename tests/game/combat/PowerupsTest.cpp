@@ -1,6 +1,6 @@
 // The power-up catalogue.
 
-#include "ContentFixture.h"
+#include "../content/ContentFixture.h"
 
 #include "game/content/Error.h"
 

@@ -1,11 +1,11 @@
 // Projectiles: launch from the weapon's position, scale and rotation, the
 // flight over the lifespan, and damage to each sprite at most once.
 
-#include "ContentFixture.h"
-#include "ContentSprites.h"
+#include "../content/ContentFixture.h"
+#include "../content/ContentSprites.h"
 
-#include "game/content/Boss.h"
-#include "game/content/Projectile.h"
+#include "game/combat/Boss.h"
+#include "game/combat/Projectile.h"
 
 #include "sprites/RBGLSpriteView.h"
 

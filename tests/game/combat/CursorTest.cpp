@@ -1,8 +1,8 @@
-#include "game/screens/Arm.h"
-#include "game/screens/Cursor.h"
+#include "game/play/Arm.h"
+#include "game/combat/Cursor.h"
 #include "game/screens/Pointer.h"
 
-#include "ScreensFixture.h"
+#include "../screens/ScreensFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The boss: construction from its element, the 0.1 s shield, the red flash,
 // damage stages with dust, death, and spawning in turn from its factories.
 
-#include "ContentFixture.h"
+#include "../content/ContentFixture.h"
 
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 #include "game/enemies/BugFactory.h"
 
 #include "sprites/RBGLSpriteView.h"

@@ -10,10 +10,10 @@
 // ammunition and calls StartGame when a new game begins.
 
 #include "game/content/NameTable.h"
-#include "game/content/Projectile.h"
+#include "game/combat/Projectile.h"
 #include "game/content/Sequence.h"
 #include "game/content/SoundBank.h"
-#include "game/screens/Cursor.h"
+#include "game/combat/Cursor.h"
 
 #include "sprites/RBGLImageSequence.h"
 

@@ -1,4 +1,4 @@
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 
 #include "game/content/Numbers.h"
 #include "game/content/Veltane.h"

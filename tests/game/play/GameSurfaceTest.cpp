@@ -1,9 +1,9 @@
 #include "game/content/Error.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
 
-#include "ScreensFixture.h"
+#include "../screens/ScreensFixture.h"
 
 #include "core/CorePreferences.h"
 

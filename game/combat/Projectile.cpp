@@ -1,6 +1,6 @@
-#include "game/content/Projectile.h"
+#include "game/combat/Projectile.h"
 
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 
