@@ -7,8 +7,8 @@
 #include "game/combat/Weapons.h"
 #include "game/enemies/Bugs.h"
 #include "game/play/GameScreen.h"
-#include "game/play/HUD.h"
 #include "game/play/GameSurface.h"
+#include "game/play/HUD.h"
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 

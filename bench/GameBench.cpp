@@ -18,8 +18,8 @@
 #include "game/combat/Level.h"
 #include "game/combat/Levels.h"
 #include "game/combat/Powerups.h"
-#include "game/content/Veltane.h"
 #include "game/combat/Weapons.h"
+#include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
 #include "game/enemies/Smear.h"
@@ -27,8 +27,8 @@
 #include "game/enemies/Splat.h"
 #include "game/play/GameScreen.h"
 #include "game/play/HUD.h"
-#include "game/screens/Score.h"
 #include "game/play/Screens.h"
+#include "game/screens/Score.h"
 
 #include "sprites/RBGLSpriteView.h"
 

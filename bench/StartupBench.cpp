@@ -18,8 +18,8 @@
 #include "app/App.h"
 #include "app/wndMain.h"
 
-#include "game/content/Veltane.h"
 #include "game/content/GameHost.h"
+#include "game/content/Veltane.h"
 #include "game/play/GameSurface.h"
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"

@@ -1,10 +1,10 @@
 #include "game/combat/Boss.h"
 
+#include "game/combat/CombatHost.h"
 #include "game/content/Numbers.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugFactory.h"
-#include "game/play/GameScreen.h"
 
 #include "sprites/RBGLSpriteView.h"
 
@@ -105,7 +105,7 @@ void Boss::Hurt(double damage) {
   sounds->Play("death", true, ScreenX());
   Dead = true;
   SetGroup(0);
-  if (fw::Ref<GameScreen> screen = view.As<GameScreen>()) {
+  if (fw::Ref<CombatHost> screen = view.As<CombatHost>()) {
     screen->AwardKill(fw::Ref<Boss>(std::static_pointer_cast<Boss>(shared_from_this())));
   }
 }

@@ -1,8 +1,8 @@
 #include "game/combat/Levels.h"
 #include "game/combat/Levels_p.h"
 
-#include "game/content/ContentScript.h"
 #include "game/combat/Powerups.h"
+#include "game/content/ContentScript.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bugs.h"
 
@@ -80,6 +80,8 @@ void CheckLevels(const std::vector<fw::Ref<fw::XmlNode>>& levels) {
 }  // namespace
 
 void LoadList() {
+  // A bugs script read again is checked against the levels read here.
+  Bugs::LevelsMissing = [](const std::function<bool(const std::string&)>& has) { return MissingBug(has); };
   Catalogue& c = State();
   ContentScript script = LoadContentScript(
       Error::ErrorType::Levels, kScript, "levels/level", "levels", true,

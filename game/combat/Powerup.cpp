@@ -1,9 +1,10 @@
 #include "game/combat/Powerup.h"
 
-#include "game/content/Veltane.h"
-#include "game/play/GameScreen.h"
-#include "game/play/HUD.h"
+#include "game/combat/CombatHost.h"
 #include "game/combat/Cursor.h"
+#include "game/combat/CursorHost.h"
+#include "game/combat/FlyToPoints.h"
+#include "game/content/Veltane.h"
 
 #include "sprites/RBGLSpriteView.h"
 
@@ -53,7 +54,7 @@ void Powerup::Event_NextFrame(double dt) {
   Y += vy * dt;
   if (collected) return;
   if (!active) {
-    fw::Ref<VeltaneScreen> screen = View().As<VeltaneScreen>();
+    fw::Ref<CursorHost> screen = View().As<CursorHost>();
     fw::Ref<Cursor> cursor = screen ? screen->Cursor() : nullptr;
     if (cursor && !cursor->CollidingWith(fw::Ref<RBGLSprites::RBGLSprite>(shared_from_this()))) active = true;
   }
@@ -82,7 +83,7 @@ void Powerup::Collect() {
                 fw::Variant(true)});
   vx = 0.0;
   vy = 0.0;
-  if (fw::Ref<GameScreen> screen = View().As<GameScreen>()) {
+  if (fw::Ref<CombatHost> screen = View().As<CombatHost>()) {
     screen->GotPowerup(fw::Ref<Powerup>(std::static_pointer_cast<Powerup>(shared_from_this())));
   }
 }

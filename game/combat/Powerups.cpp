@@ -1,10 +1,10 @@
 #include "game/combat/Powerups.h"
 #include "game/combat/Powerups_p.h"
 
-#include "game/content/ContentScript.h"
 #include "game/combat/Levels.h"
-#include "game/content/NameTable.h"
 #include "game/combat/Weapons.h"
+#include "game/content/ContentScript.h"
+#include "game/content/NameTable.h"
 
 #include "core/XMLData.h"
 

@@ -1,9 +1,9 @@
 #include "game/combat/Weapon.h"
 
 #include "game/combat/Boss.h"
+#include "game/content/GameHost.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
-#include "game/content/GameHost.h"
 
 #include "sprites/RBGLSpriteView.h"
 

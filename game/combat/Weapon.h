@@ -9,11 +9,11 @@
 // The catalogue hands out one object per name; the play screen gives it
 // ammunition and calls StartGame when a new game begins.
 
-#include "game/content/NameTable.h"
+#include "game/combat/Cursor.h"
 #include "game/combat/Projectile.h"
+#include "game/content/NameTable.h"
 #include "game/content/Sequence.h"
 #include "game/content/SoundBank.h"
-#include "game/combat/Cursor.h"
 
 #include "sprites/RBGLImageSequence.h"
 

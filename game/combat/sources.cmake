@@ -1,7 +1,10 @@
 # Sources of game/combat, relative to game/.
 list(APPEND GAME_SOURCES
   combat/Boss.cpp combat/Boss.h
+  combat/CombatHost.h
   combat/Cursor.cpp combat/Cursor.h
+  combat/CursorHost.h
+  combat/FlyToPoints.h
   combat/Level.cpp combat/Level.h
   combat/Levels.cpp combat/Levels.h combat/Levels_p.h
   combat/Powerup.cpp combat/Powerup.h

@@ -3,7 +3,6 @@
 
 #include "game/content/ContentScript.h"
 #include "game/content/Error.h"
-#include "game/combat/Levels.h"
 #include "game/content/NameTable.h"
 #include "game/enemies/Bug.h"
 
@@ -55,7 +54,7 @@ void LoadList() {
         // Read again while the game runs, the script must still hold every
         // kind the levels release, or the next level could not be built.
         const std::string missing =
-            Levels::MissingBug([&table](const std::string& name) { return table.HasKey(name); });
+            LevelsMissing([&table](const std::string& name) { return table.HasKey(name); });
         if (!missing.empty())
           throw Error::LoadBugs(nullptr, missing + ", not found in " + std::string(kScript) + " file");
       },

@@ -1,9 +1,9 @@
 #include "game/play/GameSurface.h"
 
-#include "game/play/GameScreen.h"
 #include "game/content/GameHost.h"
-#include "game/screens/Scores.h"
+#include "game/play/GameScreen.h"
 #include "game/play/Screens.h"
+#include "game/screens/Scores.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "framework/MessageDialog.h"
@@ -54,5 +54,13 @@ void GameSurface::ButtonClicked(const std::string& action) {
     if (const fw::Ref<VeltaneScreen> screen = Screens::LoadScreen(action)) SetPage(screen);
   }
 }
+
+fw::Ref<VeltaneScreen> GameSurface::ShowScreen(const std::string& name) {
+  const fw::Ref<VeltaneScreen> page = Screens::LoadScreen(name);
+  SetPage(page);
+  return page;
+}
+
+bool GameSurface::ShowsPlay() const { return static_cast<bool>(Page().As<GameScreen>()); }
 
 }  // namespace Veltane

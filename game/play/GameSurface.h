@@ -8,6 +8,8 @@
 // loading screen going on to the menu) stays alive until control is back
 // in the event loop. Made with fw::New. Main thread only.
 
+#include "game/screens/ScreenHost.h"
+
 #include "sprites/PageSurface.h"
 
 #include "framework/Ref.h"
@@ -18,7 +20,7 @@
 
 namespace Veltane {
 
-class GameSurface final : public RBGLSprites::PageSurface {
+class GameSurface final : public RBGLSprites::PageSurface, public ScreenHost {
  public:
   explicit GameSurface(const fw::Ref<fw::Window>& window);
   ~GameSurface() override;
@@ -34,7 +36,10 @@ class GameSurface final : public RBGLSprites::PageSurface {
   // asks the application to quit; any other text names the screen to show.
   // "resume" and "continue" on a page that is no play screen raise
   // fw::IllegalCastException; an unknown screen raises the catalogue's error.
-  void ButtonClicked(const std::string& action);
+  void ButtonClicked(const std::string& action) override;
+  // The screens' way to the catalogue above them: LoadScreen, then SetPage.
+  fw::Ref<VeltaneScreen> ShowScreen(const std::string& name) override;
+  [[nodiscard]] bool ShowsPlay() const override;
 
  private:
   // The tests watch the replaced pages being let go.

@@ -10,6 +10,7 @@ list(APPEND GAME_SOURCES
   screens/RoundupScreen.cpp screens/RoundupScreen.h
   screens/Score.cpp screens/Score.h
   screens/Scores.cpp screens/Scores.h screens/Scores_p.h
+  screens/ScreenHost.h
   screens/ScreenImage.cpp screens/ScreenImage.h
   screens/ScriptPicture_p.h
   screens/VeltaneScreen.cpp screens/VeltaneScreen.h

@@ -1,5 +1,5 @@
-#include "game/play/Arm.h"
 #include "game/combat/Cursor.h"
+#include "game/play/Arm.h"
 #include "game/screens/Pointer.h"
 
 #include "../screens/ScreensFixture.h"

@@ -3,10 +3,10 @@
 
 #include "../content/ContentFixture.h"
 
-#include "game/content/Error.h"
-#include "game/combat/Powerup.h"
-#include "game/play/HUD.h"
 #include "game/combat/Cursor.h"
+#include "game/combat/Powerup.h"
+#include "game/content/Error.h"
+#include "game/play/HUD.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "sprites/RBGLSpriteView.h"

@@ -8,11 +8,11 @@
 #include "game/combat/Levels_p.h"
 #include "game/combat/Powerups.h"
 #include "game/combat/Powerups_p.h"
+#include "game/combat/Weapons.h"
+#include "game/combat/Weapons_p.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/content/Veltane_p.h"
-#include "game/combat/Weapons.h"
-#include "game/combat/Weapons_p.h"
 #include "game/enemies/Bugs.h"
 
 #include "framework/FolderItem.h"

@@ -4,9 +4,9 @@
 
 #include "PlayFixture.h"
 
+#include "game/content/GameHost.h"
 #include "game/content/Images.h"
 #include "game/content/Images_p.h"
-#include "game/content/GameHost.h"
 #include "game/screens/RoundupScreen.h"
 
 #include "framework/Application.h"

@@ -1,11 +1,11 @@
 #include "game/content/Error.h"
 #include "game/play/GameScreen.h"
+#include "game/play/Screens.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/HighScoresScreen.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/RoundupScreen.h"
-#include "game/play/Screens.h"
 
 #include "../screens/ScreensFixture.h"
 

@@ -1,5 +1,5 @@
-#include "game/screens/Button.h"
 #include "game/combat/Cursor.h"
+#include "game/screens/Button.h"
 
 #include "ScreensFixture.h"
 #include "tests/sprites/SpritesTestPeers.h"
