@@ -83,10 +83,10 @@ void LoadList() {
   // A bugs script read again is checked against the levels read here.
   Bugs::LevelsMissing = [](const std::function<bool(const std::string&)>& has) { return MissingBug(has); };
   Catalogue& c = State();
-  ContentScript script = LoadContentScript(
-      Error::ErrorType::Levels, kScript, "levels/level", "levels", true,
-      [](const ContentScript& loaded) { CheckLevels(loaded.records); }, &c.lastModified);
-  c.private_levels = std::move(script.records);
+  LoadCatalogue(
+      Error::ErrorType::Levels, kScript, "levels/level", "levels", c.private_levels,
+      [](std::vector<fw::Ref<fw::XmlNode>>& levels, const fw::Ref<fw::XmlNode>& node) { levels.push_back(node); },
+      CheckLevels, &c.lastModified);
   c.private_count = static_cast<int64_t>(c.private_levels.size());
 }
 

@@ -26,23 +26,19 @@ NameTable<Entry>& Table() {
 }  // namespace
 
 void LoadList() {
-  NameTable<Entry> table;
-  (void)LoadContentScript(Error::ErrorType::Powerups, kScript, "powerups/powerup", "powerups", true,
-                          [&table](const ContentScript& loaded) {
-                            const bool checkWeapons = !Weapons::WeaponList().empty();
-                            for (const auto& node : loaded.records) {
-                              XMLData data(node);
-                              const std::string name = data.GetRawString("name", "");
-                              const std::string weapon = data.GetRawString("weapon", "");
-                              // Refused now, not when a player picks it up.
-                              if (checkWeapons && !weapon.empty() && !Weapons::HasWeapon(weapon)) {
-                                throw Error::LoadPowerups(nullptr, "Powerup \"" + name + "\" names the weapon \"" +
-                                                                       weapon + "\", not found in scripts/weapons.xml file");
-                              }
-                              table.Set(name, Entry{node, nullptr});
-                            }
-                          });
-  Table() = std::move(table);
+  const bool checkWeapons = !Weapons::WeaponList().empty();
+  LoadCatalogue(Error::ErrorType::Powerups, kScript, "powerups/powerup", "powerups", Table(),
+                [checkWeapons](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& node) {
+                  XMLData data(node);
+                  const std::string name = data.GetRawString("name", "");
+                  const std::string weapon = data.GetRawString("weapon", "");
+                  // Refused now, not when a player picks it up.
+                  if (checkWeapons && !weapon.empty() && !Weapons::HasWeapon(weapon)) {
+                    throw Error::LoadPowerups(nullptr, "Powerup \"" + name + "\" names the weapon \"" + weapon +
+                                                           "\", not found in scripts/weapons.xml file");
+                  }
+                  table.Set(name, Entry{node, nullptr});
+                });
   // The levels were read before the bugs and power-ups existed: their
   // names are checked now that all three catalogues are in.
   Levels::CheckReferences();

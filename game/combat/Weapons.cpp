@@ -31,18 +31,12 @@ Catalogue& State() {
 
 void LoadList() {
   Catalogue& c = State();
-  NameTable<Entry> table;
-  (void)LoadContentScript(
-      Error::ErrorType::Weapons, kScript, "weapons/weapon", "weapons", true,
-      [&table](const ContentScript& loaded) {
-        for (const auto& node : loaded.records) {
-          XMLData data(node);
-          table.Set(data.GetRawString("name", ""), Entry{node, nullptr});
-        }
+  LoadCatalogue(
+      Error::ErrorType::Weapons, kScript, "weapons/weapon", "weapons", c.private_weapons,
+      [](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& node) {
+        table.Set(XMLData(node).GetRawString("name", ""), Entry{node, nullptr});
       },
-      &c.lastModified);
-  // Only a script that read whole replaces the catalogue.
-  c.private_weapons = std::move(table);
+      nullptr, &c.lastModified);
 }
 
 fw::Ref<Weapon> LoadWeapon(const std::string& name) {
