@@ -4,9 +4,9 @@
 #include "../content/ContentFixture.h"
 
 #include "game/combat/Cursor.h"
+#include "game/combat/FlyToPoints.h"
 #include "game/combat/Powerup.h"
 #include "game/content/Error.h"
-#include "game/play/HUD.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "sprites/RBGLSpriteView.h"
