@@ -60,11 +60,14 @@ ContentScript LoadContentScript(Error::ErrorType type, const std::string& script
 // errors become the cause of the "Couldn't parse" error. The fresh index
 // replaces index only once all of that passed.
 template <class Index>
+using CatalogueAdd = std::function<void(std::type_identity_t<Index>& fresh, const fw::Ref<fw::XmlNode>& record)>;
+template <class Index>
+using CatalogueCheck = std::function<void(const std::type_identity_t<Index>& fresh)>;
+
+template <class Index>
 void LoadCatalogue(Error::ErrorType type, const std::string& script, const std::string& query,
-                   const std::string& plural, Index& index,
-                   const std::function<void(std::type_identity_t<Index>& fresh, const fw::Ref<fw::XmlNode>& record)>& add,
-                   const std::function<void(const std::type_identity_t<Index>& fresh)>& check = nullptr,
-                   fw::Ref<fw::DateTime>* modified = nullptr) {
+                   const std::string& plural, Index& index, const CatalogueAdd<Index>& add,
+                   const CatalogueCheck<Index>& check = nullptr, fw::Ref<fw::DateTime>* modified = nullptr) {
   Index fresh;
   (void)LoadContentScript(
       type, script, query, plural, true,
