@@ -2,4 +2,4 @@
 // below, from the root or relatively.
 #include "GameSurface.h"
 #include "game/content/Error.h"
-#include "../screens/ReachesUpRelatively.cpp"
+#include "../content/Error.h"
