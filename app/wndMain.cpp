@@ -2,14 +2,14 @@
 
 #include "app/Engine.h"
 
-#include "game/content/Levels.h"
-#include "game/content/Powerups.h"
-#include "game/content/Weapons.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Weapons.h"
 #include "game/enemies/Bugs.h"
 #include "game/play/GameScreen.h"
+#include "game/play/GameSurface.h"
 #include "game/play/HUD.h"
-#include "game/screens/GameSurface.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "framework/Color.h"

@@ -14,12 +14,12 @@
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
 // VELTANE_BENCH_CPU=1 reports CPU time in place of wall-clock time.
 
-#include "game/content/Boss.h"
-#include "game/content/Level.h"
-#include "game/content/Levels.h"
-#include "game/content/Powerups.h"
+#include "game/combat/Boss.h"
+#include "game/combat/Level.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Weapons.h"
 #include "game/content/Veltane.h"
-#include "game/content/Weapons.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
 #include "game/enemies/Smear.h"
@@ -27,8 +27,8 @@
 #include "game/enemies/Splat.h"
 #include "game/play/GameScreen.h"
 #include "game/play/HUD.h"
+#include "game/play/Screens.h"
 #include "game/screens/Score.h"
-#include "game/screens/Screens.h"
 
 #include "sprites/RBGLSpriteView.h"
 

@@ -18,10 +18,10 @@
 #include "app/App.h"
 #include "app/wndMain.h"
 
+#include "game/content/GameHost.h"
 #include "game/content/Veltane.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
-#include "game/screens/Screens.h"
+#include "game/play/GameSurface.h"
+#include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "core/CorePreferences.h"

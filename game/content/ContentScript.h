@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Veltane {
@@ -50,6 +52,32 @@ ContentScript LoadContentScript(Error::ErrorType type, const std::string& script
                                 const std::string& plural, bool requireRecords,
                                 const std::function<void(const ContentScript&)>& fill,
                                 fw::Ref<fw::DateTime>* modified = nullptr);
+
+// The load-and-index loop of the catalogues (weapons, power-ups, levels,
+// bugs): the script read through LoadContentScript, each record handed in
+// file order to add, which files it in a fresh index (or refuses it), then
+// check run on the whole fresh index; both run inside the guard, so their
+// errors become the cause of the "Couldn't parse" error. The fresh index
+// replaces index only once all of that passed.
+template <class Index>
+using CatalogueAdd = std::function<void(std::type_identity_t<Index>& fresh, const fw::Ref<fw::XmlNode>& record)>;
+template <class Index>
+using CatalogueCheck = std::function<void(const std::type_identity_t<Index>& fresh)>;
+
+template <class Index>
+void LoadCatalogue(Error::ErrorType type, const std::string& script, const std::string& query,
+                   const std::string& plural, Index& index, const CatalogueAdd<Index>& add,
+                   const CatalogueCheck<Index>& check = nullptr, fw::Ref<fw::DateTime>* modified = nullptr) {
+  Index fresh;
+  (void)LoadContentScript(
+      type, script, query, plural, true,
+      [&](const ContentScript& loaded) {
+        for (const auto& record : loaded.records) add(fresh, record);
+        if (check) check(fresh);
+      },
+      modified);
+  index = std::move(fresh);
+}
 
 // The modification time of the script now; nil when it is missing.
 [[nodiscard]] fw::Ref<fw::DateTime> ScriptModified(const std::string& script);

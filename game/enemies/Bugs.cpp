@@ -3,7 +3,6 @@
 
 #include "game/content/ContentScript.h"
 #include "game/content/Error.h"
-#include "game/content/Levels.h"
 #include "game/content/NameTable.h"
 #include "game/enemies/Bug.h"
 
@@ -40,29 +39,27 @@ Catalogue& State() {
 
 void LoadList() {
   Catalogue& state = State();
-  NameTable<Entry> table;
-  (void)LoadContentScript(
-      Error::ErrorType::Bugs, kScript, "bugs/bug", "bugs", true,
-      [&table](const ContentScript& loaded) {
-        for (const auto& record : loaded.records) {
-          const std::string name = XMLData(record).GetRawString("name", "");
-          // The scores store kills as "name:count" lists joined by "," and
-          // "|"; a name holding one of them would corrupt every stored score.
-          if (name.find_first_of("|,:") != std::string::npos)
-            throw Error::LoadBugs(nullptr, "Invalid bug name \"" + name + "\" in " + kScript + " file");
-          table.Set(name, Entry{record, nullptr});
-        }
+  // The script is re-read while a level runs: only one that read whole
+  // replaces the kinds, so a half-edited save leaves the old ones playable.
+  LoadCatalogue(
+      Error::ErrorType::Bugs, kScript, "bugs/bug", "bugs", state.bugs,
+      [](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& record) {
+        const std::string name = XMLData(record).GetRawString("name", "");
+        // The scores store kills as "name:count" lists joined by "," and
+        // "|"; a name holding one of them would corrupt every stored score.
+        if (name.find_first_of("|,:") != std::string::npos)
+          throw Error::LoadBugs(nullptr, "Invalid bug name \"" + name + "\" in " + kScript + " file");
+        table.Set(name, Entry{record, nullptr});
+      },
+      [](const NameTable<Entry>& table) {
         // Read again while the game runs, the script must still hold every
         // kind the levels release, or the next level could not be built.
         const std::string missing =
-            Levels::MissingBug([&table](const std::string& name) { return table.HasKey(name); });
+            LevelsMissing([&table](const std::string& name) { return table.HasKey(name); });
         if (!missing.empty())
           throw Error::LoadBugs(nullptr, missing + ", not found in " + std::string(kScript) + " file");
       },
       &state.lastModified);
-  // The script is re-read while a level runs: only one that read whole
-  // replaces the kinds, so a half-edited save leaves the old ones playable.
-  state.bugs = std::move(table);
 }
 
 fw::Ref<Bug> LoadBug(std::string_view name) {

@@ -6,8 +6,10 @@
 // bugs kind through the loading frame that every catalogue shares. Main
 // thread only.
 
+#include "framework/Event.h"
 #include "framework/Ref.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,13 @@ void LoadList();
 [[nodiscard]] std::vector<std::string> GetList();
 // True once for each change of the script's modification date.
 [[nodiscard]] bool HasChanged();
+
+// What the levels need of a script read again: the first bug name they
+// release for which has answers false, as "Level N names the bug \"x\"";
+// empty when they need nothing the new script lacks. The level catalogue
+// sits above the bugs and fills it when it loads; unfilled, no level needs
+// anything, which is the case before the levels are read.
+inline fw::Event<std::string(const std::function<bool(const std::string&)>& has)> LevelsMissing;
 
 }  // namespace Bugs
 }  // namespace Veltane

@@ -5,7 +5,8 @@
 // frame it runs the level (texts, spawning within the limits, the weapon
 // switch, the boss bar, the end of the level); the sprites call back into it
 // to award kills, captures and points, to bite and to drop and collect
-// power-ups. Bugs and bosses reach it through their View.
+// power-ups. Bugs reach it through their View as BugHost, bosses and
+// power-ups as CombatHost.
 //
 // Made only by Screens::LoadScreen("game"): fw::New, then Constructor with
 // the "game" screen element, whose CustomLoad builds the arsenal, the arm,
@@ -15,7 +16,8 @@
 // does not run: its frames, keys and level clock stand still beneath it.
 // Main thread only.
 
-#include "game/content/Level.h"
+#include "game/combat/CombatHost.h"
+#include "game/combat/Level.h"
 #include "game/content/NameTable.h"
 #include "game/enemies/BugHost.h"
 #include "game/screens/VeltaneScreen.h"
@@ -39,7 +41,7 @@ class RoundupScreen;
 class Score;
 class Weapon;
 
-class GameScreen : public VeltaneScreen, public BugHost {
+class GameScreen : public VeltaneScreen, public BugHost, public CombatHost {
  public:
   GameScreen();
   ~GameScreen() override;
@@ -53,14 +55,14 @@ class GameScreen : public VeltaneScreen, public BugHost {
   // Awards go to Score and to the stretch's score alike; once the game is
   // over (game-over overlay or credits) they change nothing.
   void AwardCapture(const fw::Ref<Bug>& bug) override;
-  void AwardKill(const fw::Ref<Boss>& boss);
+  void AwardKill(const fw::Ref<Boss>& boss) override;
   void AwardKill(const fw::Ref<Bug>& bug) override;
   void AwardPoints(int64_t points);
   // A bite of that bug (nil: a lethal bite). Nothing while Invincible or
   // while the screen is on no canvas.
   void Bite(const fw::Ref<Bug>& bug) override;
   // Applies a collected power-up: ammunition, a new weapon, health, points.
-  void GotPowerup(const fw::Ref<Powerup>& powerup);
+  void GotPowerup(const fw::Ref<Powerup>& powerup) override;
   [[nodiscard]] bool IsLevelComplete();
   // Clears the finished level and starts the next one, or ends the game
   // after the last level (new-high-score window, then the credits).

@@ -27,10 +27,6 @@
 
 namespace Veltane::HUD {
 
-double WeaponX = 0, WeaponY = 0;
-double HealthX = 0, HealthY = 0;
-double BugX = 0, BugY = 0;
-double PointsX = 0, PointsY = 0;
 double weaponKeyX = 0, weaponKeyY = 0;
 fw::Ref<fw::Picture> ammoBar;
 fw::Ref<fw::Picture> unlimitedAmmoBar;

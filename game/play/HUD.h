@@ -10,6 +10,8 @@
 // Positions are pixels of the fixed 800 x 600 playfield; a negative value in
 // the script counts from the right or bottom edge. Main thread only.
 
+#include "game/combat/FlyToPoints.h"
+
 #include "framework/Picture.h"
 #include "framework/Xml.h"
 #include "framework/Ref.h"
@@ -28,11 +30,7 @@ class Score;
 
 namespace Veltane::HUD {
 
-// Fly-to points and the centres of their icons.
-extern double WeaponX, WeaponY;
-extern double HealthX, HealthY;
-extern double BugX, BugY;
-extern double PointsX, PointsY;
+// The fly-to points (WeaponX ... PointsY) are in FlyToPoints.h.
 // Centre and baseline of the key hint "TAB".
 extern double weaponKeyX, weaponKeyY;
 

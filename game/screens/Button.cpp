@@ -1,10 +1,10 @@
 #include "game/screens/Button.h"
 
+#include "game/combat/Cursor.h"
+#include "game/content/GameHost.h"
 #include "game/content/Images.h"
 #include "game/content/Veltane.h"
-#include "game/screens/Cursor.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/screens/ScreenHost.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "ui/WindowTVX.h"
@@ -71,7 +71,7 @@ void Button::Event_NextFrame(double) {
   const fw::Ref<RBGLSprites::RBGLSpriteView> keepView = view;
   if (private_up) {
     private_up = false;
-    view->Canvas().Cast<GameSurface>()->ButtonClicked(Name);
+    view->Canvas().Cast<ScreenHost>()->ButtonClicked(Name);
   }
 
   // Buttons step before the cursor (priority 9 below 10), so this is where

@@ -1,12 +1,10 @@
 #include "game/screens/CreditsScreen.h"
 
 #include "game/content/Veltane.h"
-#include "game/play/GameScreen.h"
-#include "game/screens/GameSurface.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
-#include "game/screens/Screens.h"
+#include "game/screens/ScreenHost.h"
 
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLColor.h"
@@ -66,11 +64,9 @@ void CreditsScreen::OnNextFrame(double dt) {
   // The switch is made on the first frame after f even when that frame
   // comes late (past f + 2): ending on the play screen would strand the
   // player there.
-  if (const fw::Ref<GameSurface> surface = Canvas().As<GameSurface>();
-      surface && surface->Page().As<GameScreen>()) {
+  if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>(); surface && surface->ShowsPlay()) {
     const bool high = score && (score->IsHighScore() || Scores::Holds(*score));
-    const fw::Ref<VeltaneScreen> page = Screens::LoadScreen(high ? "scores" : "menu");
-    surface->SetPage(page);
+    const fw::Ref<VeltaneScreen> page = surface->ShowScreen(high ? "scores" : "menu");
     page->credits = self;
     page->SetCursor(nullptr);
     page->AddView(self);

@@ -1,12 +1,10 @@
 #include "game/screens/GameOverScreen.h"
 
 #include "game/content/Veltane.h"
-#include "game/play/GameScreen.h"
-#include "game/screens/GameSurface.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
-#include "game/screens/Screens.h"
+#include "game/screens/ScreenHost.h"
 #include "game/screens/wndNewHighScore.h"
 
 #include "rbgl/RBGLCanvas.h"
@@ -39,13 +37,12 @@ void GameOverScreen::OnNextFrame(double) {
     NewHighScore::AskModal(Score);
   }
   if (RunTime <= 4.0) return;
-  const fw::Ref<GameSurface> surface = Canvas().As<GameSurface>();
-  if (!surface || !surface->Page().As<GameScreen>()) return;
+  const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>();
+  if (!surface || !surface->ShowsPlay()) return;
   // A result that has just entered the table goes to the table, also when
   // it only ties the last entry and so no longer counts as a high score.
   const bool high = Score->IsHighScore() || Scores::Holds(*Score);
-  const fw::Ref<VeltaneScreen> page = Screens::LoadScreen(high ? "scores" : "menu");
-  surface->SetPage(page);
+  const fw::Ref<VeltaneScreen> page = surface->ShowScreen(high ? "scores" : "menu");
   page->gameover = self;
   page->SetCursor(fw::New<Pointer>());
   page->AddView(self);

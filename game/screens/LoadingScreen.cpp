@@ -1,9 +1,8 @@
 #include "game/screens/LoadingScreen.h"
 
 #include "game/content/Veltane.h"
-#include "game/screens/GameSurface.h"
+#include "game/screens/ScreenHost.h"
 #include "game/screens/ScriptPicture_p.h"
-#include "game/screens/Screens.h"
 
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLGraphics.h"
@@ -57,7 +56,7 @@ void LoadingScreen::OnNextFrame(double) {
     return;
   }
   // The page switch hides and stops this screen, so this runs once.
-  Canvas().Cast<GameSurface>()->SetPage(Screens::LoadScreen("menu"));
+  (void)Canvas().Cast<ScreenHost>()->ShowScreen("menu");
 }
 
 double LoadingScreen::private_BarWidth() const {

@@ -3,7 +3,7 @@
 // tip (the picture's point 46, 30) on the mouse position, turned by -1
 // radian about it, and out of the collision pass. Made with fw::New.
 
-#include "game/screens/Cursor.h"
+#include "game/combat/Cursor.h"
 
 namespace Veltane {
 

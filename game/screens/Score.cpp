@@ -1,6 +1,6 @@
 #include "game/screens/Score.h"
 
-#include "game/content/Boss.h"
+#include "game/combat/Boss.h"
 #include "game/content/Numbers.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"

@@ -1,9 +1,9 @@
 #include "game/screens/VeltaneScreen.h"
 
+#include "game/combat/Cursor.h"
+#include "game/content/GameHost.h"
 #include "game/content/Veltane.h"
 #include "game/screens/Button.h"
-#include "game/screens/Cursor.h"
-#include "game/screens/GameHost.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/ScreenImage.h"
 #include "game/screens/ScriptPicture_p.h"

@@ -16,6 +16,8 @@
 // Ownership: the screen owns its pictures, buttons and cursor; `credits` and
 // `gameover` hold overlays added over it. Main thread only.
 
+#include "game/combat/CursorHost.h"
+
 #include "sprites/SpritePage.h"
 
 #include "framework/Event.h"
@@ -38,7 +40,7 @@ class Cursor;
 class GameOverScreen;
 class ScreenImage;
 
-class VeltaneScreen : public RBGLSprites::SpritePage {
+class VeltaneScreen : public RBGLSprites::SpritePage, public CursorHost {
  public:
   // The longest time step a screen takes, in seconds.
   static constexpr double kLongestStep = 1.0 / 15.0;
@@ -56,7 +58,7 @@ class VeltaneScreen : public RBGLSprites::SpritePage {
 
   // The cursor sprite, nil for none. Setting another cursor removes the old
   // one from the screen's sprites and attaches the new one.
-  [[nodiscard]] fw::Ref<Veltane::Cursor> Cursor() const noexcept { return mCursor; }
+  [[nodiscard]] fw::Ref<Veltane::Cursor> Cursor() const noexcept override { return mCursor; }
   void SetCursor(const fw::Ref<Veltane::Cursor>& c);
 
   // Resource path of the screen's music ("music/@path"); empty for none.

@@ -1,6 +1,6 @@
 #include "game/screens/wndNewHighScore.h"
 
-#include "game/screens/GameHost.h"
+#include "game/content/GameHost.h"
 #include "game/screens/Score.h"
 #include "game/screens/Scores.h"
 

@@ -14,7 +14,7 @@
 #include "core/ServiceHooks.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 #include "ui/WindowTVX.h"
 
 #include "framework/Application.h"

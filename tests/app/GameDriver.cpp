@@ -7,11 +7,11 @@
 
 #include "core/CorePreferences.h"
 #include "core/FolderItemExtension.h"
+#include "game/content/GameHost.h"
 #include "game/content/Veltane.h"
 #include "game/enemies/Bug.h"
 #include "game/play/GameScreen.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/Score.h"
 #include "game/screens/VeltaneScreen.h"
 

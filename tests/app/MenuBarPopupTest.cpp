@@ -10,8 +10,8 @@
 #include "app/wndMain.h"
 
 #include "core/ServiceHooks.h"
+#include "game/content/GameHost.h"
 #include "game/play/GameScreen.h"
-#include "game/screens/GameHost.h"
 
 #include "framework/DisplayModes.h"
 #include "framework/Keyboard.h"

@@ -13,14 +13,14 @@
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
+#include "game/content/GameHost.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/play/GameScreen.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
 #include "game/screens/RoundupScreen.h"
-#include "game/screens/Scores.h"
 #include "game/screens/Score.h"
+#include "game/screens/Scores.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "framework/Application.h"

@@ -4,6 +4,12 @@
 # framework includes Qt, SDL, pugixml or Boost. A layer's tests include only
 # that layer, the layers below and their tests (and the shared test code).
 #
+# Inside the game the folders have an order of their own, lowest first:
+# content < enemies < combat < screens < play. A file of the game lives in
+# one of them and includes only its own folder and the folders below; what a
+# lower folder must call in a higher one goes through a small interface
+# declared low. (The game's tests may use any folder of the game.)
+#
 #   cmake -DROOT=<source folder> -P LayeringCheck.cmake
 #
 # Prints every offending line and fails when there is one.
@@ -13,6 +19,7 @@ if(NOT ROOT)
 endif()
 
 set(layers framework rbgl sprites core ui game windows services app)
+set(game_folders content enemies combat screens play)
 
 function(rank_of name out)
   list(FIND layers "${name}" r)
@@ -40,6 +47,20 @@ foreach(kind source test)
       file(RELATIVE_PATH rel "${ROOT}" "${file}")
       if(rel MATCHES "layering-fixture/")
         continue()
+      endif()
+      # The game's folder of a file of the game.
+      set(own_folder -1)
+      if(kind STREQUAL "source" AND layer STREQUAL "game")
+        set(folder_name "")
+        if(rel MATCHES "^game/([A-Za-z0-9_]+)/")
+          set(folder_name "${CMAKE_MATCH_1}")
+        endif()
+        list(FIND game_folders "${folder_name}" own_folder)
+        if(own_folder LESS 0)
+          string(REPLACE ";" " < " order "${game_folders}")
+          message("${file}: lies in no folder of the game's order (${order})")
+          math(EXPR violations "${violations} + 1")
+        endif()
       endif()
       file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       get_filename_component(dir "${file}" DIRECTORY)
@@ -76,6 +97,14 @@ foreach(kind source test)
         elseif(theirs GREATER own)
           message("${file}: includes \"${target}\": the ${layer} layer may not include the ${other} layer above it")
           math(EXPR violations "${violations} + 1")
+        elseif(own_folder GREATER_EQUAL 0 AND area STREQUAL "source" AND path MATCHES "^game/([A-Za-z0-9_]+)/")
+          set(their_folder_name "${CMAKE_MATCH_1}")
+          list(FIND game_folders "${their_folder_name}" their_folder)
+          if(their_folder GREATER own_folder)
+            list(GET game_folders ${own_folder} own_folder_name)
+            message("${file}: includes \"${target}\": the game's ${own_folder_name} folder may not include its ${their_folder_name} folder above it")
+            math(EXPR violations "${violations} + 1")
+          endif()
         endif()
       endforeach()
     endforeach()
@@ -83,6 +112,6 @@ foreach(kind source test)
 endforeach()
 
 if(violations GREATER 0)
-  message(FATAL_ERROR "LayeringCheck: ${violations} include(s) break the layering")
+  message(FATAL_ERROR "LayeringCheck: ${violations} breach(es) of the layering")
 endif()
 message(STATUS "LayeringCheck: every include keeps to the layering")

@@ -4,11 +4,11 @@
 
 #include "FuzzEntries.h"
 
-#include "game/content/Levels.h"
-#include "game/content/Powerups.h"
-#include "game/content/Weapons.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Weapons.h"
 #include "game/enemies/Bugs.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include <gtest/gtest.h>

@@ -3,23 +3,23 @@
 // boss and power-up table), weapon and power-up builds, and the heads-up
 // display takes the layout the screens script gives it.
 
+#include "game/combat/Level.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Levels_p.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Powerups_p.h"
+#include "game/combat/Weapons.h"
+#include "game/combat/Weapons_p.h"
 #include "game/content/Images.h"
 #include "game/content/Images_p.h"
-#include "game/content/Level.h"
-#include "game/content/Levels.h"
-#include "game/content/Levels_p.h"
-#include "game/content/Powerups.h"
-#include "game/content/Powerups_p.h"
 #include "game/content/Veltane.h"
 #include "game/content/Veltane_p.h"
-#include "game/content/Weapons.h"
-#include "game/content/Weapons_p.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
 #include "game/enemies/Bugs_p.h"
 #include "game/play/HUD.h"
 #include "game/play/HUD_p.h"
-#include "game/screens/Screens.h"
+#include "game/play/Screens.h"
 
 #include "framework/FolderItem.h"
 

@@ -7,8 +7,8 @@ list(APPEND GAME_TEST_SOURCES
 if(TARGET veltane_game)
   get_target_property(_assets_game_sources veltane_game SOURCES)
   set(_assets_catalogues ON)
-  foreach(needed content/Levels.cpp content/Weapons.cpp content/Powerups.cpp enemies/Bugs.cpp
-                 screens/Screens.cpp play/HUD.cpp)
+  foreach(needed combat/Levels.cpp combat/Weapons.cpp combat/Powerups.cpp enemies/Bugs.cpp
+                 play/Screens.cpp play/HUD.cpp)
     if(NOT needed IN_LIST _assets_game_sources)
       set(_assets_catalogues OFF)
     endif()

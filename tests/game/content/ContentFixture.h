@@ -4,15 +4,15 @@
 // catalogues, the game's random source replaced by scripted draws (then a
 // seeded generator), and a test clock. Frames are stepped by hand.
 
-#include "game/content/Levels.h"
-#include "game/content/Levels_p.h"
-#include "game/content/Powerups.h"
-#include "game/content/Powerups_p.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Levels_p.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Powerups_p.h"
+#include "game/combat/Weapons.h"
+#include "game/combat/Weapons_p.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/content/Veltane_p.h"
-#include "game/content/Weapons.h"
-#include "game/content/Weapons_p.h"
 #include "game/enemies/Bugs.h"
 
 #include "framework/FolderItem.h"

@@ -3,9 +3,9 @@
 
 #include "../play/PlayFixture.h"
 
-#include "game/content/Boss.h"
-#include "game/content/Powerup.h"
-#include "game/content/Powerups.h"
+#include "game/combat/Boss.h"
+#include "game/combat/Powerup.h"
+#include "game/combat/Powerups.h"
 #include "game/play/GameScreen.h"
 #include "game/screens/Score.h"
 

@@ -1,7 +1,7 @@
 #include "EnemiesFixture.h"
 
+#include "game/combat/Levels.h"
 #include "game/content/Error.h"
-#include "game/content/Levels.h"
 #include "game/content/SoundBank.h"
 
 #include "framework/System.h"

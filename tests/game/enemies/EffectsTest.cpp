@@ -1,8 +1,8 @@
 #include "EnemiesFixture.h"
 #include "tests/sprites/SpritesTestPeers.h"
 
-#include "game/content/Veltane_p.h"
 #include "game/content/Images.h"
+#include "game/content/Veltane_p.h"
 #include "game/enemies/EffectLayers.h"
 #include "game/enemies/Smear.h"
 #include "game/enemies/Smoke.h"

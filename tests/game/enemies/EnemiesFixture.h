@@ -5,8 +5,8 @@
 // generator), and a plain sprite view standing in for the play screen.
 // Frames are stepped by hand with fixed time steps.
 
-#include "game/content/Levels.h"
-#include "game/content/Levels_p.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Levels_p.h"
 #include "game/content/Veltane.h"
 #include "game/content/Veltane_p.h"
 #include "game/enemies/Bug.h"

@@ -3,9 +3,9 @@
 #include "PlayFixture.h"
 #include "tests/sprites/SpritesTestPeers.h"
 
-#include "game/content/Powerup.h"
+#include "game/combat/Powerup.h"
 #include "game/enemies/Splat.h"
-#include "game/screens/Arm.h"
+#include "game/play/Arm.h"
 #include "game/screens/GameOverScreen.h"
 
 #include "rbgl/RBGLColor.h"

@@ -2,7 +2,7 @@
 
 #include "PlayFixture.h"
 
-#include "game/content/Level.h"
+#include "game/combat/Level.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Scores.h"

@@ -4,10 +4,10 @@
 
 #include "PlayFixture.h"
 
-#include "game/enemies/BugFactory.h"
+#include "game/combat/Level.h"
 #include "game/content/EndText.h"
-#include "game/content/Level.h"
 #include "game/content/StartText.h"
+#include "game/enemies/BugFactory.h"
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Scores.h"
 

@@ -3,9 +3,9 @@
 
 #include "PlayFixture.h"
 
+#include "game/content/QV_SoundManager.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/RoundupScreen.h"
-#include "game/content/QV_SoundManager.h"
 
 namespace {
 

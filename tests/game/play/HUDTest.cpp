@@ -3,9 +3,9 @@
 
 #include "PlayFixture.h"
 
-#include "game/play/HUD_p.h"
 #include "game/content/Error.h"
 #include "game/content/StartText.h"
+#include "game/play/HUD_p.h"
 
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"

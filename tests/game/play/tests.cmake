@@ -7,4 +7,7 @@ list(APPEND GAME_TEST_SOURCES
   play/GameScreenOverlayTest.cpp
   play/HUDTest.cpp
   play/PlayFixture.h
+  play/GameSurfaceTest.cpp
+  play/PlayMenuActionsTest.cpp
+  play/ScreensCatalogueTest.cpp
 )

@@ -1,5 +1,5 @@
+#include "game/combat/Cursor.h"
 #include "game/screens/Button.h"
-#include "game/screens/Cursor.h"
 
 #include "ScreensFixture.h"
 #include "tests/sprites/SpritesTestPeers.h"

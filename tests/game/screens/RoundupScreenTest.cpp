@@ -1,6 +1,6 @@
+#include "game/enemies/Bugs.h"
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Score.h"
-#include "game/enemies/Bugs.h"
 
 #include "ScreensFixture.h"
 

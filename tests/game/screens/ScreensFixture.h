@@ -4,15 +4,15 @@
 // test; the game's hooks recorded; the mouse and keys simulated; a game
 // surface in a window when the test needs one. Frames are stepped by hand.
 
+#include "game/content/GameHost.h"
 #include "game/content/Images.h"
 #include "game/content/Images_p.h"
 #include "game/content/Veltane.h"
 #include "game/content/Veltane_p.h"
 #include "game/enemies/Bugs.h"
-#include "game/screens/GameHost.h"
-#include "game/screens/GameSurface.h"
+#include "game/play/GameSurface.h"
+#include "game/play/Screens.h"
 #include "game/screens/Scores.h"
-#include "game/screens/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
 #include "core/CorePreferences.h"

@@ -1,5 +1,5 @@
-#include "game/screens/Screens_p.h"
-#include "game/screens/Cursor.h"
+#include "game/combat/Cursor.h"
+#include "game/play/Screens_p.h"
 #include "game/screens/Pointer.h"
 #include "game/screens/VeltaneScreen.h"
 

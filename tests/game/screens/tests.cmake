@@ -5,12 +5,8 @@ list(APPEND GAME_TEST_SOURCES
   screens/ScreenImageTest.cpp
   screens/RoundupScreenTest.cpp
   screens/ScreenDrawingTest.cpp
-  screens/ScreensCatalogueTest.cpp
   screens/TimelinesTest.cpp
   screens/ButtonTest.cpp
-  screens/CursorTest.cpp
-  screens/GameSurfaceTest.cpp
-  screens/PlayMenuActionsTest.cpp
   screens/ShippedScreensTest.cpp
   screens/VeltaneScreenTest.cpp
   screens/wndNewHighScoreTest.cpp

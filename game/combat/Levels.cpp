@@ -1,0 +1,128 @@
+#include "game/combat/Levels.h"
+#include "game/combat/Levels_p.h"
+
+#include "game/combat/Powerups.h"
+#include "game/content/ContentScript.h"
+#include "game/content/Veltane.h"
+#include "game/enemies/Bugs.h"
+
+#include "core/XMLData.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Veltane::Levels {
+namespace {
+
+constexpr char kScript[] = "scripts/levels.xml";
+
+struct Catalogue {
+  std::vector<fw::Ref<fw::XmlNode>> private_levels;
+  int64_t private_count = 0;
+  fw::Ref<fw::DateTime> lastModified;
+};
+
+Catalogue& State() {
+  static Catalogue catalogue;
+  return catalogue;
+}
+
+// The bug names a level asks for: its factories' and its boss's.
+std::vector<std::string> BugNames(const XMLData& level) {
+  std::vector<std::string> names = level.GetRawStrings("bug/@name");
+  for (const auto& name : level.GetRawStrings("boss[1]/spawnbugs/@name")) names.push_back(name);
+  return names;
+}
+
+std::unordered_set<std::string> Folded(const std::vector<std::string>& names) {
+  std::unordered_set<std::string> set;
+  for (const auto& name : names) set.insert(FoldCase(name));
+  return set;
+}
+
+// A level that names a bug or a power-up that its catalogue lacks is
+// refused while the scripts load, not later inside a collision. Catalogues
+// not read yet are not checked here; CheckReferences runs again once they
+// are.
+void CheckLevels(const std::vector<fw::Ref<fw::XmlNode>>& levels) {
+  const std::vector<std::string> bugList = Bugs::GetList();
+  const std::vector<std::string> powerupList = Powerups::PowerupList();
+  const auto bugs = Folded(bugList);
+  const auto powerups = Folded(powerupList);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    XMLData level(levels[i]);
+    const std::string which = "Level " + std::to_string(i + 1);
+    // A boss's name is stored in the high scores beside the bug names and
+    // under the same separators.
+    const std::string boss = level.GetRawString("boss[1]/name", "");
+    if (boss.find_first_of("|,:") != std::string::npos) {
+      throw Error::LoadLevel(nullptr, "Invalid boss name \"" + boss + "\" in " + which + " of " + kScript + " file");
+    }
+    if (!bugList.empty()) {
+      for (const auto& name : BugNames(level)) {
+        if (!bugs.count(FoldCase(name))) {
+          throw Error::LoadLevel(nullptr, which + " names the bug \"" + name + "\", not found in scripts/bugs.xml file");
+        }
+      }
+    }
+    if (!powerupList.empty()) {
+      for (const auto& name : level.GetRawStrings("powerup/@name")) {
+        if (!powerups.count(FoldCase(name))) {
+          throw Error::LoadLevel(nullptr,
+                                 which + " names the powerup \"" + name + "\", not found in scripts/powerups.xml file");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void LoadList() {
+  // A bugs script read again is checked against the levels read here.
+  Bugs::LevelsMissing = [](const std::function<bool(const std::string&)>& has) { return MissingBug(has); };
+  Catalogue& c = State();
+  LoadCatalogue(
+      Error::ErrorType::Levels, kScript, "levels/level", "levels", c.private_levels,
+      [](std::vector<fw::Ref<fw::XmlNode>>& levels, const fw::Ref<fw::XmlNode>& node) { levels.push_back(node); },
+      CheckLevels, &c.lastModified);
+  c.private_count = static_cast<int64_t>(c.private_levels.size());
+}
+
+void CheckReferences() { CheckLevels(State().private_levels); }
+
+std::string MissingBug(const std::function<bool(const std::string&)>& has) {
+  const auto& levels = State().private_levels;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& name : BugNames(XMLData(levels[i]))) {
+      if (!has(name)) return "Level " + std::to_string(i + 1) + " names the bug \"" + name + "\"";
+    }
+  }
+  return {};
+}
+
+fw::Ref<Level> LoadLevel(int64_t index) {
+  Catalogue& c = State();
+  if (index < 1 || index > static_cast<int64_t>(c.private_levels.size())) {
+    throw Error::LoadLevel(nullptr, "Level index out of range");
+  }
+  return fw::New<Level>(c.private_levels[static_cast<std::size_t>(index - 1)]);
+}
+
+int64_t Count() { return State().private_count; }
+
+bool HasChanged() {
+  Catalogue& c = State();
+  fw::Ref<fw::DateTime> now = ScriptModified(kScript);
+  // A script that went missing while the game runs is no change to offer:
+  // there is nothing to reload.
+  if (!now) return false;
+  if (!ModifiedDiffers(now, c.lastModified)) return false;
+  c.lastModified = now;
+  return true;
+}
+
+void private_Reset() { State() = Catalogue{}; }
+
+}  // namespace Veltane::Levels

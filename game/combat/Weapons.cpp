@@ -1,0 +1,74 @@
+#include "game/combat/Weapons.h"
+#include "game/combat/Weapons_p.h"
+
+#include "game/content/ContentScript.h"
+#include "game/content/NameTable.h"
+
+#include "core/XMLData.h"
+
+namespace Veltane::Weapons {
+namespace {
+
+constexpr char kScript[] = "scripts/weapons.xml";
+
+// The record until the weapon is first asked for, then the weapon.
+struct Entry {
+  fw::Ref<fw::XmlNode> node;
+  fw::Ref<Weapon> weapon;
+};
+
+struct Catalogue {
+  NameTable<Entry> private_weapons;
+  fw::Ref<fw::DateTime> lastModified;
+};
+
+Catalogue& State() {
+  static Catalogue catalogue;
+  return catalogue;
+}
+
+}  // namespace
+
+void LoadList() {
+  Catalogue& c = State();
+  LoadCatalogue(
+      Error::ErrorType::Weapons, kScript, "weapons/weapon", "weapons", c.private_weapons,
+      [](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& node) {
+        table.Set(XMLData(node).GetRawString("name", ""), Entry{node, nullptr});
+      },
+      nullptr, &c.lastModified);
+}
+
+fw::Ref<Weapon> LoadWeapon(const std::string& name) {
+  Entry* entry = State().private_weapons.Find(name);
+  if (!entry) throw Error::LoadWeapons(nullptr, Error::NotFound(name, kScript));
+  if (!entry->weapon) entry->weapon = fw::New<Weapon>(entry->node);
+  return entry->weapon;
+}
+
+std::vector<std::string> WeaponList() {
+  std::vector<std::string> names;
+  for (const auto& [key, entry] : State().private_weapons) names.push_back(key);
+  return names;
+}
+
+bool HasWeapon(const std::string& name) { return State().private_weapons.HasKey(name); }
+
+void NewGame() {
+  for (auto& [key, entry] : State().private_weapons) {
+    if (entry.weapon) entry.weapon->StartGame();
+  }
+}
+
+bool HasChanged() {
+  Catalogue& c = State();
+  fw::Ref<fw::DateTime> now = ScriptModified(kScript);
+  if (!now) return false;
+  if (!ModifiedDiffers(now, c.lastModified)) return false;
+  c.lastModified = now;
+  return true;
+}
+
+void private_Reset() { State() = Catalogue{}; }
+
+}  // namespace Veltane::Weapons

@@ -1,0 +1,66 @@
+#include "game/play/GameSurface.h"
+
+#include "game/content/GameHost.h"
+#include "game/play/GameScreen.h"
+#include "game/play/Screens.h"
+#include "game/screens/Scores.h"
+#include "game/screens/VeltaneScreen.h"
+
+#include "framework/MessageDialog.h"
+#include "framework/Text.h"
+
+namespace Veltane {
+
+GameSurface::GameSurface(const fw::Ref<fw::Window>& window) : RBGLSprites::PageSurface(window) {
+  private_release_.SetPeriod(0);
+  private_release_.Action = [this] { private_retired_.clear(); };
+}
+
+GameSurface::~GameSurface() = default;
+
+void GameSurface::SetPage(const fw::Ref<RBGLSprites::SpritePage>& page) {
+  if (const fw::Ref<RBGLSprites::SpritePage> old = Page(); old && old.get() != page.get()) {
+    private_retired_.push_back(old);
+    private_release_.SetRunMode(fw::Timer::RunModes::Single);
+  }
+  PageSurface::SetPage(page);
+}
+
+void GameSurface::ButtonClicked(const std::string& action) {
+  if (fw::Equals(action, "game")) {
+    SetPage(Screens::LoadScreen("game"));
+  } else if (fw::Equals(action, "settings")) {
+    GameHost::ShowPreferencesWindow();
+  } else if (fw::Equals(action, "resume")) {
+    Page().Cast<GameScreen>()->SetPaused(false);
+  } else if (fw::Equals(action, "clear scores")) {
+    fw::MessageDialog dialog;
+    dialog.IconType = fw::MessageDialog::IconQuestion;
+    dialog.ActionButton->Caption = "Clear Scores";
+    dialog.CancelButton->Caption = "Cancel";
+    dialog.CancelButton->Visible = true;
+    dialog.Message = "Are you sure you want to clear all high scores?";
+    const fw::Ref<fw::MessageDialogButton> answer = dialog.ShowModal();
+    if (answer.get() == dialog.ActionButton.get()) Scores::Clear();
+  } else if (fw::Equals(action, "continue")) {
+    const fw::Ref<GameScreen> game = Page().Cast<GameScreen>();
+    game->ShowRoundup(false);
+    game->LoadLevel();
+  } else if (fw::Equals(action, "quit")) {
+    // No frame of the page may begin once the application starts to quit.
+    if (const fw::Ref<RBGLSprites::SpritePage> page = Page()) page->Stop();
+    GameHost::Quit(0);
+  } else {
+    if (const fw::Ref<VeltaneScreen> screen = Screens::LoadScreen(action)) SetPage(screen);
+  }
+}
+
+fw::Ref<VeltaneScreen> GameSurface::ShowScreen(const std::string& name) {
+  const fw::Ref<VeltaneScreen> page = Screens::LoadScreen(name);
+  SetPage(page);
+  return page;
+}
+
+bool GameSurface::ShowsPlay() const { return static_cast<bool>(Page().As<GameScreen>()); }
+
+}  // namespace Veltane

@@ -1,0 +1,55 @@
+#pragma once
+// The drawing surface of the game: the one control of the main window, a
+// page surface that shows one screen at a time and carries out the actions
+// of the menu buttons. It keeps no focus, cursor or mouse state of its own;
+// the main window does all of that.
+//
+// A page replaced while it is in its own frame (a button's action, the
+// loading screen going on to the menu) stays alive until control is back
+// in the event loop. Made with fw::New. Main thread only.
+
+#include "game/screens/ScreenHost.h"
+
+#include "sprites/PageSurface.h"
+
+#include "framework/Ref.h"
+#include "framework/Timer.h"
+
+#include <string>
+#include <vector>
+
+namespace Veltane {
+
+class GameSurface final : public RBGLSprites::PageSurface, public ScreenHost {
+ public:
+  explicit GameSurface(const fw::Ref<fw::Window>& window);
+  ~GameSurface() override;
+
+  // The page switch of the page surface; the old page is kept until the
+  // event loop's next turn.
+  void SetPage(const fw::Ref<RBGLSprites::SpritePage>& page);
+
+  // Carries out a menu action (letter case ignored): "game" starts a new
+  // game, "settings" opens the preferences, "resume" lifts the pause,
+  // "clear scores" empties the high scores after a confirmation, "continue"
+  // closes the round-up and starts the next level, "quit" stops the page and
+  // asks the application to quit; any other text names the screen to show.
+  // "resume" and "continue" on a page that is no play screen raise
+  // fw::IllegalCastException; an unknown screen raises the catalogue's error.
+  void ButtonClicked(const std::string& action) override;
+  // The screens' way to the catalogue above them: LoadScreen, then SetPage.
+  fw::Ref<VeltaneScreen> ShowScreen(const std::string& name) override;
+  [[nodiscard]] bool ShowsPlay() const override;
+
+ private:
+  // The tests watch the replaced pages being let go.
+  friend struct GameSurfaceTestPeer;
+
+  // The pages replaced and not yet let go.
+  [[nodiscard]] std::size_t private_RetiredCount() const noexcept { return private_retired_.size(); }
+
+  std::vector<fw::Ref<RBGLSprites::SpritePage>> private_retired_;
+  fw::Timer private_release_;
+};
+
+}  // namespace Veltane

@@ -1,0 +1,106 @@
+// The menu actions that act on a play screen: "game" starts one, "resume"
+// lifts its pause, "continue" closes its round-up and starts the next level;
+// and the pause overlay's button, clicked with the mouse, gets there.
+
+#include "PlayFixture.h"
+
+#include "game/content/GameHost.h"
+#include "game/content/Images.h"
+#include "game/content/Images_p.h"
+#include "game/screens/RoundupScreen.h"
+
+#include "framework/Application.h"
+#include "framework/ControlMouse.h"
+#include "framework/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlayMenuActions : public PlayTest::PlayFixture {
+ protected:
+  void SetUp() override {
+    PlayFixture::SetUp();
+    WritePicture("miscellaneous/button.png", 100, 40, 0x3050A0);
+    WritePicture("miscellaneous/button-down.png", 100, 40, 0x203070);
+    WritePicture("miscellaneous/button-hover.png", 100, 40, 0x4070D0);
+    Veltane::Images::private_Reset();
+    WriteScript("screens", std::string("<screen><name>game</name>") + PlayTest::kHud +
+                               R"(</screen>
+      <screen><name>menu</name><button x="400" y="270" text="Play" action="game"/></screen>
+      <screen><name>pause</name><button x="400" y="250" text="Resume" action="resume"/></screen>
+      <screen><name>roundup</name><button x="400" y="516" text="Continue" action="continue"/></screen>
+      <screen><name>game over</name></screen><screen><name>credits</name></screen>)");
+    Veltane::Screens::LoadList();
+    Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>&) { return true; };
+    fw::Keyboard::ResetState();
+  }
+
+  void TearDown() override {
+    Veltane::GameHost::IsWindowActive.Clear();
+    fw::Keyboard::ResetState();
+    fw::ControlMouse::ClearSimulation();
+    PlayFixture::TearDown();
+    Veltane::Images::private_Reset();
+  }
+};
+
+TEST_F(PlayMenuActions, GameStartsANewPlayScreenAtLevelOne) {
+  NewGame();
+  surface->SetPage(Veltane::Screens::LoadScreen("menu"));
+  screen = nullptr;
+  surface->ButtonClicked("Game");
+  screen = surface->Page().As<Veltane::GameScreen>();
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->Running());
+  EXPECT_EQ(screen->Score->Level, 1);
+}
+
+TEST_F(PlayMenuActions, ResumeLiftsThePauseAndOtherwiseChangesNothing) {
+  NewGame();
+  Steps(3);
+  screen->SetPaused(true);
+  ASSERT_FALSE(screen->Running());
+  surface->ButtonClicked("RESUME");
+  EXPECT_FALSE(screen->Paused());
+  EXPECT_FALSE(screen->Pause->Visible());
+  EXPECT_TRUE(screen->Running());
+  EXPECT_EQ(screen->Cursor().get(), screen->CurrentWeapon().get());
+
+  surface->ButtonClicked("resume");
+  EXPECT_TRUE(screen->Running());
+  EXPECT_EQ(screen->Score->Level, 1);
+}
+
+TEST_F(PlayMenuActions, ContinueClosesTheRoundupAndStartsTheNextLevel) {
+  NewGame();
+  screen->ShowRoundup(true);
+  ASSERT_TRUE(screen->roundup->Visible());
+  surface->ButtonClicked("continue");
+  EXPECT_FALSE(screen->roundup->Visible());
+  EXPECT_FALSE(screen->roundup->Running());
+  EXPECT_TRUE(screen->Running());
+  EXPECT_EQ(screen->Score->Level, 2);
+}
+
+TEST_F(PlayMenuActions, TheResumeButtonOfThePauseOverlayTakesAQuickClick) {
+  NewGame();
+  screen->SetPaused(true);
+  const auto pause = screen->Pause;
+  ASSERT_TRUE(pause->Running());
+  auto frame = [&] {
+    pause->Update(1.0 / 60);
+    fw::Application::DoEvents();
+  };
+  fw::ControlMouse::SimulatePosition(400, 250);
+  frame();  // the pointer reaches the button
+  // A click shorter than a frame: pressed and released between two frames.
+  fw::Mouse::SimulateButton(true);
+  fw::Mouse::SimulateButton(false);
+  for (int i = 0; i < 3 && screen->Paused(); ++i) frame();
+  EXPECT_FALSE(screen->Paused());
+  EXPECT_FALSE(pause->Visible());
+  EXPECT_TRUE(screen->Running());
+}
+
+}  // namespace
