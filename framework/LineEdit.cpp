@@ -144,6 +144,9 @@ void LineEdit::SetDigitsOnly(bool digitsOnly) {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), impl_->view));
 }
 bool LineEdit::AllowFocusRing() const { return impl_->view->focusRing; }
+std::string LineEdit::Hint() const { return impl_->view->placeholderText().toStdString(); }
+void LineEdit::SetHint(const std::string& hint) { impl_->view->setPlaceholderText(QString::fromStdString(hint)); }
+
 void LineEdit::SetAllowFocusRing(bool value) {
   impl_->view->focusRing = value;
   impl_->view->setAttribute(Qt::WA_MacShowFocusRect, value);

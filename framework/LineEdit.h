@@ -51,6 +51,9 @@ class LineEdit : public Control {
   void SetDigitsOnly(bool digitsOnly);
   [[nodiscard]] bool AllowFocusRing() const;
   void SetAllowFocusRing(bool value);
+  // The grey text shown while the field is empty (a hint of what goes in).
+  [[nodiscard]] std::string Hint() const;
+  void SetHint(const std::string& hint);
   [[nodiscard]] Color TextColor() const noexcept { return textColor_; }
   void SetTextColor(Color color);
   [[nodiscard]] bool Underline() const noexcept { return underline_; }
