@@ -72,7 +72,15 @@ std::string DescribeCallStack(void* const* frames, int count) {
   std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(frames, count), std::free);
   if (!symbols) return out;
   for (int i = 0; i < count; ++i) {
-    out += DescribeFrame(symbols.get()[i]);
+    std::string frame = DescribeFrame(symbols.get()[i]);
+    // A call that never returns may be a function's last instruction: its
+    // return address then lies past the function. The call itself names it.
+    if (frame.find("(+0x") != std::string::npos && frames[i]) {
+      void* inside = static_cast<char*>(frames[i]) - 1;
+      std::unique_ptr<char*, void (*)(void*)> retry(::backtrace_symbols(&inside, 1), std::free);
+      if (retry && std::string(retry.get()[0]).find("(+0x") == std::string::npos) frame = DescribeFrame(retry.get()[0]);
+    }
+    out += frame;
     out += '\n';
   }
   return out;

@@ -225,7 +225,10 @@ void ShowInteractiveBugReporter() {
 // ---- System profile -----------------------------------------------------------
 
 ApplicationInfo CurrentApplicationInfo() {
-  if (ApplicationInfoProvider) return ApplicationInfoProvider();
+  return ApplicationInfoProvider ? ApplicationInfoProvider() : CurrentApplicationInfoDefaults();
+}
+
+ApplicationInfo CurrentApplicationInfoDefaults() {
   ApplicationInfo info;
   info.MajorVersion = 1;
   info.MinorVersion = 3;
@@ -419,7 +422,8 @@ void CrashLogCheck() {
     const std::string name = entry->Name();
     if (name.size() < appName.size() || !fw::Equals(name.substr(0, appName.size()), appName)) continue;
     if (!ownReport.empty() && entry->NativePath() == ownReport) continue;
-    Report report{entry};
+    Report report;
+    report.file = entry;
     // A report's time is when its crash wrote it: the file is made, unnamed,
     // when the run starts, so its birth tells the start and not the crash.
     if (auto date = entry->ModificationDateTime()) {

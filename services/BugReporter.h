@@ -88,7 +88,10 @@ struct ApplicationInfo {
   std::optional<fw::DateTime> BuildDate;
 };
 inline std::function<ApplicationInfo()> ApplicationInfoProvider;
+// The provider's answer, else the defaults.
 [[nodiscard]] ApplicationInfo CurrentApplicationInfo();
+// The product's own constants (version 1.3.1.0).
+[[nodiscard]] ApplicationInfo CurrentApplicationInfoDefaults();
 
 // Every value the profile shows, read at one time. Empty optionals and
 // texts are facts that could not be read.
