@@ -20,6 +20,7 @@
 #include "framework/System.h"
 #include "framework/SystemInformation.h"
 #include "framework/Text.h"
+#include "framework/Timer.h"
 #include "framework/TextEncoding.h"
 #include "framework/Volume.h"
 #include "framework/Window.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace BugReporter {
@@ -36,6 +38,9 @@ namespace {
 
 constexpr char kEndOfLine[] = "\n";
 constexpr int kReportAgeDays = 14;
+
+// Shows the offered report once start-up is over.
+std::unique_ptr<fw::Timer> gOfferTimer;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -503,7 +508,15 @@ void CrashLogCheck() {
   form->TheCrashLog = text;
   form->ReporterStyle = 1;
   form->ConfigureControls();
-  window->Show("", false);
+  // Shown once start-up has put the game's window up, so that it stands in
+  // front of the full-screen game rather than behind it.
+  gOfferTimer = std::make_unique<fw::Timer>();
+  gOfferTimer->SetPeriod(0);
+  gOfferTimer->Action = [window] {
+    if (!window->IsClosed()) window->Show("", false);
+    gOfferTimer.reset();
+  };
+  gOfferTimer->SetRunMode(fw::Timer::RunModes::Single);
 }
 
 // ---- Registration -------------------------------------------------------------
