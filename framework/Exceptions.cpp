@@ -136,6 +136,7 @@ extern "C" {
 [[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {
   using Throw = void (*)(void*, std::type_info*, void (*)(void*));
   static const Throw real = reinterpret_cast<Throw>(::dlsym(RTLD_NEXT, "__cxa_throw"));
+  if (!real) std::abort();
   fw::RecordThrow(object);
   real(object, type, destructor);
   std::abort();

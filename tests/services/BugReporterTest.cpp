@@ -65,6 +65,8 @@ class BugReporterTest : public ::testing::Test {
     BugReporter::OfferReport = nullptr;
     BugReporter::Clock = nullptr;
     BugReporter::ApplicationInfoProvider = nullptr;
+    SystemProfileWorker::Make = nullptr;
+    SystemProfileWorker::GetSystemProfile = nullptr;
     ServiceHooks::Reset();
   }
   std::vector<std::string> log;
