@@ -28,6 +28,10 @@ namespace {
 constexpr char kProduct[] = "Veltane";
 constexpr char kNoMessage[] = "No information from the user provided.";
 constexpr char kReportPath[] = "/postback/bugreporter.php";
+// The big page captions are 24 pixels high, as the 34-pixel labels that hold
+// them allow; the toolkit counts font sizes in points of 1/72 inch on a
+// 96-dpi screen.
+constexpr double kPageCaptionSize = 24.0 * 72.0 / 96.0;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -184,7 +188,9 @@ ccBugReporter::ccBugReporter()
   PlaceLabel(pan, kFormPage, "lblBigInfo", 96, 133, 53, 17, "LT", "E-Mail:")
       ->SetAlignment(fw::Label::Alignments::Right);
   PlaceField(pan, "txtEMail", 161, 130, 381, "name@example.com");
-  auto autoFill = Place<fw::BevelButton>(pan, kFormPage, "btnAutoFill", 554, 109, 26, 22, "LT");
+  // Locked to the right with the fields beside it: locked left, it would
+  // stand over a widened field and out of sight in a narrowed window.
+  auto autoFill = Place<fw::BevelButton>(pan, kFormPage, "btnAutoFill", 554, 109, 26, 22, "RT");
   autoFill->SetCaption("\u270E");
   autoFill->Action = [this] { btnAutoFill_Action(); };
   Place<fw::Separator>(pan, kFormPage, "Separator1", 96, 164, 484, 2, "LTR");
@@ -196,11 +202,12 @@ ccBugReporter::ccBugReporter()
   message->SetHasVerticalScrollbar(true);
   message->SetHasHorizontalScrollbar(false);
   message->SetAllowStyledText(false);
-  auto profile = Place<CheckboxTVX>(pan, kFormPage, "chkIncludeProfile", 96, 467, 340, 18, "LRB");
+  auto profile = Place<CheckboxTVX>(pan, kFormPage, "chkIncludeProfile", 96, 467, 484, 18, "LRB");
   profile->SetCaption("Attach anonymous system information");
   profile->SetValue(false);
-  // What will leave the machine, readable before it does.
-  auto showText = PlaceButton(pan, kFormPage, "btnShowReportText", 446, 466, 134, "RB", "Show Report Text...");
+  // What will leave the machine, readable before it does; beside the close
+  // button (ConfigureControls moves it to where that button ends).
+  auto showText = PlaceButton(pan, kFormPage, "btnShowReportText", 188, 505, 80, "LB", "Preview...");
   showText->Action = [this] { btnShowReportText_Action(); };
   auto close = PlaceButton(pan, kFormPage, "btnCloseQuitFirstPage", 96, 505, 80, "LB", "Close");
   close->Action = [this] { btnCloseQuitFirstPage_Action(); };
@@ -214,7 +221,7 @@ ccBugReporter::ccBugReporter()
   Place<fw::ProgressWheel>(pan, kUploadPage, "arwBusy", 284, 210, 32, 32, "LT");
   auto uploading = PlaceLabel(pan, kUploadPage, "lblUploadingReport", 20, 254, 560, 34, "LTR",
                               "Uploading report...");
-  uploading->SetFontSize(24);
+  uploading->SetFontSize(kPageCaptionSize);
   uploading->SetBold(true);
   uploading->SetAlignment(fw::Label::Alignments::Center);
 
@@ -223,7 +230,7 @@ ccBugReporter::ccBugReporter()
   smile->Events.Open = [this] { cvsSmile_Open(); };
   auto received = PlaceLabel(pan, kReceivedPage, "lblReportReceived", 20, 254, 560, 34, "LT",
                              "Report received. Thank you!");
-  received->SetFontSize(24);
+  received->SetFontSize(kPageCaptionSize);
   received->SetBold(true);
   received->SetAlignment(fw::Label::Alignments::Center);
   auto view = PlaceButton(pan, kReceivedPage, "btnViewReport", 228, 300, 144, "LT", "View Report Online");
@@ -365,6 +372,8 @@ void ccBugReporter::ConfigureControls() {
     default:
       return;
   }
+  const fw::Ref<fw::PushButton> close = btnCloseQuitFirstPage();
+  btnShowReportText()->SetLeft(close->Visible() ? close->Left() + close->Width() + 12 : close->Left());
   // Nowhere to send a report: keeping it in a file is the way left.
   if (ReportAddress().empty()) btnSaveReport()->SetVisible(true);
 }
@@ -619,10 +628,7 @@ void ccBugReporter::btnSaveReport_Action() {
 
 void ccBugReporter::btnViewReport_Action() {
   if (!IsOpenableTicketLink(SupportTicketLink_, CoreWhiteLabel::ServiceURL())) return;
-  if (OpenURL)
-    OpenURL(SupportTicketLink_);
-  else
-    fw::ShowURL(SupportTicketLink_);
+  fw::ShowURL(SupportTicketLink_);
 }
 
 void ccBugReporter::btnAutoFill_Action() {

@@ -12,7 +12,7 @@
 // A report goes, over https with the certificate checked, only to the
 // service address that CoreWhiteLabel configures; with none configured the
 // form sends nothing, says so and offers Save Report instead. Before
-// sending, "Show Report Text..." lets the user read exactly what will leave
+// sending, "Preview..." lets the user read exactly what will leave
 // the machine; the profile shown there is the one sent. The preferences
 // file is never attached.
 //
@@ -81,8 +81,6 @@ class ccBugReporter : public ContainerTVX {
   static inline std::function<bool()> NetworkConnected;
   // Where Save Report writes: nil when the user cancelled (the save dialog).
   static inline std::function<fw::Ref<fw::FolderItem>(const std::string& proposedName)> AskSaveFile;
-  // Opens an address in the browser (fw::ShowURL).
-  static inline std::function<bool(const std::string& url)> OpenURL;
 
   // ---- Controls -------------------------------------------------------------
   [[nodiscard]] fw::Ref<fw::PagePanel> panMain() const;
