@@ -26,6 +26,8 @@
 #include "ui/ccMsgBox.h"
 
 #include "framework/Cursors.h"
+#include "framework/Timer.h"
+#include "sprites/RBGLSpriteView.h"
 #include "framework/MenuItem.h"
 #include "framework/MessageBox.h"
 #include "framework/Random.h"
@@ -178,6 +180,7 @@ void App::private_Reset() {
   UtilityButtonBar::ResizerPictureProvider = nullptr;
   UtilityButtonBar::ResizerPicture2xProvider = nullptr;
   gApp = nullptr;
+  HandleCrash = nullptr;
   Startup::Reset();
   ServiceHooks::Reset();
 }
@@ -304,7 +307,14 @@ void App::Event_EnableMenuItems() {
 }
 
 bool App::Event_UnhandledException(const fw::RuntimeException& error) {
-  // The crash road: the user's display first, whatever else fails.
+  // Nothing of the game may go on under the report: its frame clocks and
+  // every timer running now stop. Then the user's display and pointer come
+  // back, whatever else fails.
+  try {
+    (void)RBGLSprites::RBGLSpriteView::HoldFrameClocks();
+    fw::Timer::StopAll();
+  } catch (...) {
+  }
   try {
     Engine::RestoreResolution();
   } catch (...) {
@@ -314,9 +324,35 @@ bool App::Event_UnhandledException(const fw::RuntimeException& error) {
   if (!error.Message.empty()) text += ": " + error.Message;
   if (error.ErrorNumber != 0) text += " (error " + std::to_string(error.ErrorNumber) + ")";
   std::fprintf(stderr, "%s\n%s\n", text.c_str(), error.Stack().c_str());
-  fw::System::DebugLog(text + "\n" + error.Stack());
+  if (HandleCrash) {
+    // The game window leaves the screen to the crash report.
+    if (auto app = Current()) {
+      if (auto window = app->GetMainWindow()) {
+        try {
+          window->SetFullScreen(false);
+          window->Hide();
+        } catch (...) {
+        }
+      }
+    }
+    // An error of the crash report itself goes back to the framework, which
+    // ends the program.
+    HandleCrash(error);
+  } else {
+    fw::System::DebugLog(text + "\n" + error.Stack());
+  }
   EndProcess(1);
   return true;
+}
+
+void App::QuitAfterCrash() {
+  // The orderly way out, as far as a crashed program can go: the user's
+  // display back and the preferences saved, then status 1.
+  try {
+    if (auto app = Current()) app->PerformAlmostQuit();
+  } catch (...) {
+  }
+  EndProcess(1);
 }
 
 bool App::_EditPreferences_Action() {

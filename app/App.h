@@ -109,6 +109,13 @@ class App final {
 
   // How the crash road ends the process; tests put a recorder here.
   static inline std::function<void(int status)> ExitProcess;
+  // The crash report of an unhandled error, shown before the crash road
+  // ends the process (filled at registration; empty: the error is only
+  // logged). It returns when the user has closed the report.
+  static inline std::function<void(const fw::RuntimeException& error)> HandleCrash;
+  // The crash report's "Quit Now": the quit work (display restored, windows
+  // closed, preferences saved), then the process ends with status 1.
+  static void QuitAfterCrash();
 
   // Damaged content at start-up: the user's display mode back, the game
   // window hidden, a message box naming the file and the cause, then the

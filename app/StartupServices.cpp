@@ -15,6 +15,8 @@
 #include "windows/UtilityWindows.h"
 #include "windows/wndAbout.h"
 // Crash handling and the bug-report form:
+#include "services/BugReporter.h"
+#include "windows/ccBugReporter.h"
 // Preferences window:
 #include "app/AppPictures.h"
 #include "windows/wndPreferences.h"
@@ -39,6 +41,42 @@ void RegisterServices() {
   };
 
   // Crash handling and the bug-report form:
+  BugReporter::Register();
+  BugReporter::ApplicationInfoProvider = [] {
+    BugReporter::ApplicationInfo info = BugReporter::CurrentApplicationInfoDefaults();
+    if (const fw::Ref<App> app = App::Current()) {
+      info.MajorVersion = app->MajorVersion;
+      info.MinorVersion = app->MinorVersion;
+      info.BugVersion = app->BugVersion;
+      info.NonReleaseVersion = app->NonReleaseVersion;
+      info.LongVersion = app->LongVersion;
+      info.ShortVersion = app->ShortVersion;
+      info.PackageInfo = app->PackageInfo;
+      info.BuildDate = *app->BuildDateTime();
+    }
+    return info;
+  };
+  App::HandleCrash = [](const fw::RuntimeException& error) {
+    BugReporter::HandleCrash("RuntimeException", &error, nullptr, "");
+  };
+  ccBugReporter::QuitNow = [] { App::QuitAfterCrash(); };
+  ccBugReporter::PictureProvider = [](const std::string& name) -> fw::Ref<fw::Picture> {
+    static const std::map<std::string, fw::Ref<fw::Picture> (*)()> pictures = {
+        {"picReportABug", picReportABug},
+        {"picReportABug2x", picReportABug2x},
+        {"picBugReporterContactUs64px", picBugReporterContactUs64px},
+        {"picBugReporterContactUs64px2x", picBugReporterContactUs64px2x},
+        {"picBugReporterSendLogs64px", picBugReporterSendLogs64px},
+        {"picBugReporterSendLogs64px2x", picBugReporterSendLogs64px2x},
+        {"picBugReporterCrashed64px", picBugReporterCrashed64px},
+        {"picBugReporterCrashed64px2x", picBugReporterCrashed64px2x},
+        {"picReportReceived128px", picReportReceived128px},
+        {"picReportReceived128px2x", picReportReceived128px2x}};
+    auto it = pictures.find(name);
+    return it == pictures.end() ? nullptr : it->second();
+  };
+#include "services/BugReporter.h"
+#include "windows/ccBugReporter.h"
 
   // Preferences window:
   wndPreferences::Register();

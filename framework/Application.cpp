@@ -12,7 +12,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <filesystem>
 #include <system_error>
 
@@ -201,21 +206,41 @@ void HandleUnhandled(const RuntimeException& e) {
     LogUnhandled(e);
     return;
   }
-  bool handled = false;
-  if (!gInUnhandled) {
-    gInUnhandled = true;
-    try {
-      handled = app->UnhandledException(e);
-    } catch (...) {
-      // A handler that fails cannot be asked again about its own failure.
-      handled = false;
-    }
-    gInUnhandled = false;
+  if (gInUnhandled) {
+    // A further error while the application deals with the first (its crash
+    // report is up and the user is reading it): logged and let go, so the
+    // report stays usable. The first one decides how the program ends.
+    LogUnhandled(e);
+    return;
   }
+  bool handled = false;
+  gInUnhandled = true;
+  try {
+    handled = app->UnhandledException(e);
+  } catch (...) {
+    // A handler that fails cannot be asked again about its own failure.
+    handled = false;
+  }
+  gInUnhandled = false;
   if (!handled) {
     LogUnhandled(e);
     app->Quit(1);
   }
+}
+
+// Called inside a catch handler: the caught object's class as the
+// language names it, with the stack of its throw.
+ForeignException Foreign(const void* object, std::string message) {
+  std::string name = "unknown exception";
+  if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                     std::free);
+    name = status == 0 && demangled ? demangled.get() : type->name();
+  }
+  void* frames[48];
+  const int count = ThrowSiteFrames(object, frames, 48);
+  return ForeignException(std::move(name), std::move(message), frames, count);
 }
 
 }  // namespace
@@ -227,9 +252,10 @@ void ReportUnhandledException(std::exception_ptr error) noexcept {
     } catch (const RuntimeException& e) {
       HandleUnhandled(e);
     } catch (const std::exception& e) {
-      HandleUnhandled(RuntimeException(e.what()));
+      // The object's own address: the one its throw was recorded under.
+      HandleUnhandled(Foreign(dynamic_cast<const void*>(&e), e.what()));
     } catch (...) {
-      HandleUnhandled(RuntimeException("unknown exception"));
+      HandleUnhandled(Foreign(nullptr, {}));
     }
   } catch (...) {
     std::fputs("Unhandled exception while reporting an unhandled exception\n", stderr);

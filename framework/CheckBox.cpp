@@ -1,4 +1,5 @@
 #include "framework/CheckBox.h"
+#include "framework/Application.h"
 
 #include <QCheckBox>
 
@@ -12,7 +13,7 @@ QCheckBox* B(QWidget* w) { return static_cast<QCheckBox*>(w); }
 
 CheckBox::CheckBox() : Control(new QCheckBox) {
   B(NativeWidget())->setTristate(false);
-  QObject::connect(B(NativeWidget()), &QCheckBox::stateChanged, B(NativeWidget()), [this](int) { Action(); });
+  QObject::connect(B(NativeWidget()), &QCheckBox::stateChanged, B(NativeWidget()), [this](int) { Dispatch([this] { Action(); }); });
 }
 
 CheckBox::~CheckBox() { QObject::disconnect(B(NativeWidget()), nullptr, nullptr, nullptr); }

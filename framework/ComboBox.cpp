@@ -1,4 +1,5 @@
 #include "framework/ComboBox.h"
+#include "framework/Application.h"
 
 #include "framework/Exceptions.h"
 #include "framework/PopupMenu.h"
@@ -76,7 +77,7 @@ ComboBox::ComboBox() : Control(new QComboBox), impl_(std::make_unique<Impl>()) {
   QObject::connect(impl_->edit, &QLineEdit::textChanged, impl_->edit, [this](const QString& text) {
     if (impl_->writing) return;
     impl_->value = text;
-    TextChanged();
+    Dispatch([this] { TextChanged(); });
   });
 }
 

@@ -26,6 +26,10 @@ class RuntimeException : public std::exception {
   [[nodiscard]] virtual std::string ClassName() const { return "RuntimeException"; }
   [[nodiscard]] const char* what() const noexcept override;
 
+ protected:
+  // Takes these frames for the stack in place of the constructor's own.
+  void AdoptFrames(void* const* frames, int count);
+
  private:
   void* frames_[48] = {};
   int frameCount_ = 0;
@@ -54,6 +58,25 @@ FW_DECLARE_EXCEPTION(FunctionNotFoundException, RuntimeException)
 FW_DECLARE_EXCEPTION(UnsupportedOperationException, RuntimeException)
 
 #undef FW_DECLARE_EXCEPTION
+
+// Something else than the framework's errors (a standard library exception,
+// any other thrown value) on its way to the unhandled-exception road: its
+// class as the language names it, its text, and the call stack where it was
+// thrown (see ThrowSiteFrames).
+class ForeignException final : public RuntimeException {
+ public:
+  ForeignException(std::string className, std::string message, void* const* frames, int count);
+  [[nodiscard]] std::string ClassName() const override { return className_; }
+
+ private:
+  std::string className_;
+};
+
+// The return addresses recorded when the exception object at that address
+// was thrown, most recent throw first (nullptr: the most recent throw of
+// this thread); the number copied into frames, 0 when none was recorded.
+// Every throw records them: the program's own, the standard library's.
+int ThrowSiteFrames(const void* exceptionObject, void** frames, int maxFrames);
 
 // The call stack of the caller as text, one demangled frame per line.
 [[nodiscard]] std::string CaptureCallStack(int skipFrames = 0);

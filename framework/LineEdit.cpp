@@ -1,4 +1,5 @@
 #include "framework/LineEdit.h"
+#include "framework/Application.h"
 
 #include "framework/TextEditView_p.h"
 
@@ -80,10 +81,10 @@ LineEdit::LineEdit() : Control(new FieldView), impl_(std::make_unique<Impl>()) {
   QObject::connect(impl_->view, &QLineEdit::textChanged, impl_->view, [this](const QString& text) {
     if (impl_->writing) return;
     impl_->value = text;
-    TextChange();
+    Dispatch([this] { TextChange(); });
   });
-  QObject::connect(impl_->view, &QLineEdit::selectionChanged, impl_->view, [this] { SelChange(); });
-  QObject::connect(impl_->view, &QLineEdit::cursorPositionChanged, impl_->view, [this](int, int) { SelChange(); });
+  QObject::connect(impl_->view, &QLineEdit::selectionChanged, impl_->view, [this] { Dispatch([this] { SelChange(); }); });
+  QObject::connect(impl_->view, &QLineEdit::cursorPositionChanged, impl_->view, [this](int, int) { Dispatch([this] { SelChange(); }); });
 }
 
 LineEdit::~LineEdit() {

@@ -1,4 +1,5 @@
 #include "framework/PagePanel.h"
+#include "framework/Application.h"
 
 #include "framework/Exceptions.h"
 
@@ -82,7 +83,7 @@ TabPanel::TabPanel() : PagedContainer(1), parts_(std::make_unique<Parts>()) {
   parts_->bar->setDrawBase(false);
   parts_->bar->setExpanding(false);
   QObject::connect(parts_->bar, &QTabBar::currentChanged, parts_->bar, [this](int index) {
-    if (index >= 0 && index != SelectedPanelIndex()) SetSelectedPanelIndex(index);
+    if (index >= 0 && index != SelectedPanelIndex()) Dispatch([this, index] { SetSelectedPanelIndex(index); });
   });
   parts_->watch = new ResizeWatch([this] { LayOut(); });
   holder->installEventFilter(parts_->watch);

@@ -66,6 +66,8 @@ Ref<FolderItem> ApplicationData() { return FromPath(XdgPath("XDG_DATA_HOME", ".l
 
 Ref<FolderItem> Preferences() { return FromPath(XdgPath("XDG_CONFIG_HOME", ".config")); }
 
+Ref<FolderItem> State() { return FromPath(XdgPath("XDG_STATE_HOME", ".local/state")); }
+
 Ref<FolderItem> Temporary() {
   // Not /tmp itself: there anyone could plant a file or a link under a name
   // we are about to use. A folder that only this user can enter rules that out.

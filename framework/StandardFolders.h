@@ -12,6 +12,9 @@ namespace fw::SpecialFolder {
 [[nodiscard]] Ref<FolderItem> ApplicationData();
 // $XDG_CONFIG_HOME, else ~/.config.
 [[nodiscard]] Ref<FolderItem> Preferences();
+// $XDG_STATE_HOME, else ~/.local/state: what a program keeps between runs
+// that is neither settings nor data (logs, crash reports).
+[[nodiscard]] Ref<FolderItem> State();
 // A folder only this user can enter ("tmp" in $XDG_CACHE_HOME, else in
 // ~/.cache), made on first use; nil when it cannot be made private.
 [[nodiscard]] Ref<FolderItem> Temporary();

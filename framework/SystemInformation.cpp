@@ -1,8 +1,19 @@
 #include "framework/SystemInformation.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <malloc.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string_view>
 
 namespace fw::SystemInformation {
@@ -25,7 +36,116 @@ std::string OsRelease(std::string_view key) {
   return {};
 }
 
+// "Key:   123 kB" lines of /proc/meminfo, in bytes.
+std::map<std::string, double> MemInfo() {
+  std::map<std::string, double> values;
+  std::ifstream in("/proc/meminfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::istringstream rest(line.substr(colon + 1));
+    rest.imbue(std::locale::classic());
+    double number = 0;
+    std::string unit;
+    if (!(rest >> number)) continue;
+    rest >> unit;
+    values[line.substr(0, colon)] = unit == "kB" ? number * 1024.0 : number;
+  }
+  return values;
+}
+
+std::string FirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+std::string CpuBrand() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) != 0) continue;
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    return value;
+  }
+  return {};
+}
+
 }  // namespace
+
+MachineFacts ReadMachineFacts() {
+  MachineFacts facts;
+  const auto mem = MemInfo();
+  auto memValue = [&](const char* key) -> std::optional<double> {
+    auto it = mem.find(key);
+    if (it == mem.end()) return std::nullopt;
+    return it->second;
+  };
+  facts.AvailableRAM = memValue("MemAvailable");
+  facts.PhysicalRAM = memValue("MemTotal");
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page > 0) facts.PageSize = page;
+  auto pages = [&](const char* key) -> std::optional<int64_t> {
+    auto bytes = memValue(key);
+    if (!bytes || !facts.PageSize) return std::nullopt;
+    return static_cast<int64_t>(*bytes / static_cast<double>(*facts.PageSize));
+  };
+  facts.FreePages = pages("MemFree");
+  facts.InactivePages = pages("Inactive");
+  facts.ActivePages = pages("Active");
+  facts.WiredPages = pages("Unevictable");
+
+  std::string model = FirstLine("/sys/class/dmi/id/product_name");
+  facts.Model = model;
+  facts.CPUBrand = CpuBrand();
+  const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (cpus > 0) facts.ProcessorCount = cpus;
+
+  {
+    std::ifstream statm("/proc/self/statm");
+    statm.imbue(std::locale::classic());
+    double size = 0, resident = 0;
+    if (page > 0 && (statm >> size >> resident)) {
+      facts.VirtualSize = size * static_cast<double>(page);
+      facts.ResidentSize = resident * static_cast<double>(page);
+    }
+  }
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) == 0) {
+    facts.MaxResidentSize = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    facts.PageIns = static_cast<double>(usage.ru_majflt);
+  }
+  facts.HeapInUse = static_cast<double>(::mallinfo2().uordblks);
+
+  utsname u{};
+  if (::uname(&u) == 0) {
+    facts.KernelRelease = u.release;
+    facts.Architecture = u.machine;
+  }
+
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) == 0) {
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+      if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+      if ((a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+      std::string mask;
+      if (a->ifa_netmask) {
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask);
+        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text))) mask = text;
+      }
+      facts.SubnetMasks.push_back(mask);
+    }
+    ::freeifaddrs(list);
+  }
+  return facts;
+}
 
 std::string OSName() {
   std::string name = OsRelease("NAME");

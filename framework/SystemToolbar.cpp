@@ -1,4 +1,5 @@
 #include "framework/SystemToolbar.h"
+#include "framework/Application.h"
 
 #include "framework/Exceptions.h"
 #include "framework/Picture_p.h"
@@ -111,7 +112,7 @@ void SystemToolbar::AddItem(const Ref<SystemToolbarItem>& item) {
   // The item is held weakly: the toolbar does not keep it alive.
   WeakRef<SystemToolbarItem> weak(item);
   QObject::connect(action, &QAction::triggered, action, [weak] {
-    if (auto it = weak.Value()) it->Action();
+    if (auto it = weak.Value()) Dispatch([&it] { it->Action(); });
   });
   if (!selected_.empty() && selected_ == id && item->Checkable()) action->setChecked(true);
 }

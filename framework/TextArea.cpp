@@ -1,4 +1,5 @@
 #include "framework/TextArea.h"
+#include "framework/Application.h"
 
 #include "framework/TextEditView_p.h"
 
@@ -92,7 +93,7 @@ TextArea::TextArea() : Control(new AreaView), impl_(std::make_unique<Impl>()) {
   QObject::connect(impl_->view, &QTextEdit::textChanged, impl_->view, [this] {
     if (impl_->writing) return;
     impl_->value = impl_->view->toPlainText();
-    TextChange();
+    Dispatch([this] { TextChange(); });
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace fw {
 
@@ -69,9 +70,23 @@ struct Timer::Impl {
   }
 };
 
-Timer::Timer() : impl_(std::make_unique<Impl>(this)) {}
+namespace {
+std::vector<Timer*>& LiveTimers() {
+  static std::vector<Timer*> timers;
+  return timers;
+}
+}  // namespace
 
-Timer::~Timer() = default;
+Timer::Timer() : impl_(std::make_unique<Impl>(this)) { LiveTimers().push_back(this); }
+
+Timer::~Timer() { std::erase(LiveTimers(), this); }
+
+void Timer::StopAll() {
+  const std::vector<Timer*> timers = LiveTimers();
+  for (Timer* timer : timers) {
+    if (timer->RunMode() != RunModes::Off) timer->SetRunMode(RunModes::Off);
+  }
+}
 
 Timer::RunModes Timer::RunMode() const noexcept { return impl_->mode; }
 

@@ -41,6 +41,10 @@ class Timer {
 
   Event<void()> Action;
 
+  // Sets every timer that exists now Off: nothing of the program may go on
+  // under a crash report. Timers made afterwards run as usual.
+  static void StopAll();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -178,9 +178,12 @@ TEST_F(RealDisplayTest, TheGameTakesItsModeWhileActiveAndGivesTheUsersBackOnLeav
 
 // A game that dies without its quit work (a kill) still gives the user's
 // mode back, through its guardian; one ended by SIGTERM does it itself.
+// A fatal signal (here sent from outside; a fault arrives the same way) is
+// caught to write the crash report, and still ends the game as the signal
+// does: the guardian puts the user's mode back.
 TEST_F(RealDisplayTest, TheUsersModeComesBackWhenTheGameIsKilledOrTerminated) {
-  for (int sig : {SIGKILL, SIGTERM}) {
-    SCOPED_TRACE(sig == SIGKILL ? "SIGKILL" : "SIGTERM");
+  for (int sig : {SIGKILL, SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(sig == SIGKILL ? "SIGKILL" : sig == SIGTERM ? "SIGTERM" : "SIGSEGV");
     const auto program = StartProgram(home);
     ASSERT_TRUE(program) << "the program did not start";
     ASSERT_TRUE(WaitFor([&] { return ReadDisplay() == kGames; }, 60000)) << ReadDisplay();

@@ -68,9 +68,11 @@ TEST(Application, DispatchRoutesEscapingErrorsToUnhandledException) {
   };
   fw::Dispatch([] { throw fw::OutOfBoundsException("index 9"); });
   fw::Dispatch([] { throw std::runtime_error("plain"); });
+  fw::Dispatch([] { throw 42; });
   fw::Dispatch([] {});
   app->UnhandledException.Clear();
-  EXPECT_EQ(seen, (std::vector<std::string>{"OutOfBoundsException:index 9", "RuntimeException:plain"}));
+  // Other errors keep the class the language gives them.
+  EXPECT_EQ(seen, (std::vector<std::string>{"OutOfBoundsException:index 9", "std::runtime_error:plain", "int:"}));
   EXPECT_FALSE(app->Quitting());
 }
 

@@ -1,0 +1,201 @@
+#include "framework/CrashSignals.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fw::CrashSignals {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+// Everything the handler touches is made ready here, before any signal: it
+// may not allocate, format or look anything up.
+int gFd = -1;
+bool gUnnamed = false;
+bool gInstalled = false;
+char gProcLink[64] = {};
+char gPath[4096] = {};
+char* gHeader = nullptr;
+size_t gHeaderLength = 0;
+void* gAltStack = nullptr;
+size_t gAltStackSize = 0;
+struct sigaction gPrevious[kSignalCount];
+volatile sig_atomic_t gHandling = 0;
+
+void WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
+    default: return "signal";
+  }
+}
+
+void WriteHex(int fd, uintptr_t value) {
+  char digits[2 + sizeof(uintptr_t) * 2];
+  size_t i = sizeof(digits);
+  do {
+    digits[--i] = "0123456789abcdef"[value & 0xf];
+    value >>= 4;
+  } while (value != 0 && i > 2);
+  digits[--i] = 'x';
+  digits[--i] = '0';
+  WriteAll(fd, digits + i, sizeof(digits) - i);
+}
+
+void Handler(int sig, siginfo_t* info, void*) {
+  // Another fatal signal while the report is written: the system's action,
+  // at once.
+  if (gHandling) {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    return;
+  }
+  gHandling = 1;
+  const int saved = errno;
+  const int fd = gFd;
+  if (fd >= 0) {
+    WriteAll(fd, gHeader, gHeaderLength);
+    WriteText(fd, "Signal: ");
+    WriteText(fd, SignalName(sig));
+    if (info && sig != SIGABRT) {
+      WriteText(fd, " at address ");
+      WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
+    }
+    WriteText(fd, "\n\n");
+    void* frames[128];
+    const int count = ::backtrace(frames, 128);
+    ::backtrace_symbols_fd(frames, count, fd);
+    if (gUnnamed) ::linkat(AT_FDCWD, gProcLink, AT_FDCWD, gPath, AT_SYMLINK_FOLLOW);
+    ::fsync(fd);
+  }
+  errno = saved;
+  // The handler is gone (SA_RESETHAND); the signal, blocked while we run,
+  // ends the process the system's way as soon as we return, also when it
+  // came from kill() rather than from a fault.
+  ::raise(sig);
+}
+
+void CloseFile() {
+  if (gFd >= 0) ::close(gFd);
+  gFd = -1;
+}
+
+bool OpenFile(const std::string& folder, const std::string& path) {
+  gUnnamed = false;
+#ifdef O_TMPFILE
+  gFd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (gFd >= 0) {
+    gUnnamed = true;
+    std::string link = "/proc/self/fd/" + std::to_string(gFd);
+    std::memcpy(gProcLink, link.c_str(), link.size() + 1);
+    // Without /proc there is no way to give the file its name later.
+    if (::access(gProcLink, F_OK) == 0) return true;
+    CloseFile();
+    gUnnamed = false;
+  }
+#endif
+  gFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return gFd >= 0;
+}
+
+void RemoveNamedWhenClean() {
+  if (!gInstalled || gUnnamed || gHandling || gPath[0] == 0) return;
+  struct stat st {};
+  // Only the empty file of a run that ended well goes.
+  if (gFd >= 0 && ::fstat(gFd, &st) == 0 && st.st_size == 0) ::unlink(gPath);
+}
+
+}  // namespace
+
+bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header) {
+  Uninstall();
+  if (folderPath.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(folderPath, ec);
+  if (!std::filesystem::is_directory(folderPath, ec)) return false;
+  const std::string path = (std::filesystem::path(folderPath) / fileName).string();
+  if (path.size() + 1 > sizeof(gPath)) return false;
+  if (!OpenFile(folderPath, path)) return false;
+  std::memcpy(gPath, path.c_str(), path.size() + 1);
+  gHeader = static_cast<char*>(std::malloc(header.size() + 1));
+  if (gHeader) {
+    std::memcpy(gHeader, header.data(), header.size());
+    gHeaderLength = header.size();
+  }
+
+  // backtrace loads the unwinder on first use, which allocates: never for
+  // the first time inside the handler.
+  void* warm[4];
+  (void)::backtrace(warm, 4);
+
+  gAltStackSize = 64 * 1024 + static_cast<size_t>(std::max(0L, ::sysconf(_SC_MINSIGSTKSZ)));
+  gAltStack = std::malloc(gAltStackSize);
+  if (gAltStack) {
+    stack_t ss{};
+    ss.ss_sp = gAltStack;
+    ss.ss_size = gAltStackSize;
+    ::sigaltstack(&ss, nullptr);
+  }
+  struct sigaction action {};
+  action.sa_sigaction = Handler;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &action, &gPrevious[i]);
+  gHandling = 0;
+  gInstalled = true;
+  static const bool atExit = [] { return std::atexit(RemoveNamedWhenClean) == 0; }();
+  (void)atExit;
+  return true;
+}
+
+std::string ReportPath() { return gInstalled ? std::string(gPath) : std::string(); }
+
+void Uninstall() {
+  if (!gInstalled) return;
+  for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+  RemoveNamedWhenClean();
+  gInstalled = false;
+  CloseFile();
+  gPath[0] = 0;
+  std::free(gHeader);
+  gHeader = nullptr;
+  gHeaderLength = 0;
+  if (gAltStack) {
+    stack_t ss{};
+    ss.ss_flags = SS_DISABLE;
+    ::sigaltstack(&ss, nullptr);
+    std::free(gAltStack);
+    gAltStack = nullptr;
+  }
+}
+
+}  // namespace fw::CrashSignals

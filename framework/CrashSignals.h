@@ -1,0 +1,33 @@
+#pragma once
+// The last words of a process that a fatal signal (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT) ends. Install opens the report file at start-up, while
+// everything still works; the handler runs on an alternate stack (a fault
+// from a stack overflow still finds room) and only writes into that file with
+// async-signal-safe calls: the prepared header, the signal's name and the
+// native call stack. Then the handler is gone and the signal ends the process
+// as it would have without us, so the exit status and any core dump stay
+// the system's. The display comes back through the display guardian, which
+// sees the process go.
+//
+// The file only appears under its name once a signal was caught, so the
+// reports folder never holds an empty report of a run that ended well
+// (where the file system cannot make unnamed files, the named file is
+// made at once and taken away again when the process ends well).
+
+#include <string>
+
+namespace fw::CrashSignals {
+
+// Opens the report file "<name>" in folderPath (made, with its parents, when
+// missing; only the user may enter it) and installs the handler. header is
+// written first, as it stands (a "Version: " line). False, with nothing
+// installed, when the folder or the file cannot be made. A second call
+// replaces the first.
+bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header);
+// The full path the report gets when a signal is caught (empty before Install).
+[[nodiscard]] std::string ReportPath();
+// Puts the system's handling back and drops the unnamed file (tests, and
+// the way out of a process that ends well).
+void Uninstall();
+
+}  // namespace fw::CrashSignals

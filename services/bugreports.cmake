@@ -1,0 +1,1 @@
+list(APPEND SERVICES_SOURCES BugReporter.cpp BugReporter.h ThreadSystemReport.cpp ThreadSystemReport.h)

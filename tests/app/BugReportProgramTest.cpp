@@ -1,0 +1,249 @@
+// Bug reports on the real program, driven from outside as a user would:
+// Help > Contact Support... from the menu's pop-up, the form filled in and
+// sent to the service tool on loopback, which holds the report while the
+// form shows its received page; and a program that a fatal signal ends
+// leaves a report that the next start offers in its floating window.
+
+#include "ProgramDriver.h"
+#include "tests/common/ServiceTool.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace programdriver;
+
+QRect Geometry(const QString& id) {
+  const QString g = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", id}));
+  auto field = [&](const char* name) { return g.section(name, 1).section('\n', 0, 0).toInt(); };
+  return {field("X="), field("Y="), field("WIDTH="), field("HEIGHT=")};
+}
+
+QStringList Windows(qint64 pid) {
+  return QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}))
+      .split('\n', Qt::SkipEmptyParts);
+}
+
+// The visible window of the process with that title, or an empty rectangle.
+QRect WindowNamed(qint64 pid, const QString& title) {
+  for (const QString& id : Windows(pid)) {
+    if (QString::fromUtf8(RunTool("xdotool", {"getwindowname", id})).trimmed() == title) return Geometry(id);
+  }
+  return {};
+}
+
+void ClickAt(int x, int y) {
+  RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+  QThread::msleep(300);
+  RunTool("xdotool", {"click", "1"});
+  QThread::msleep(300);
+}
+
+// File > Close with the keyboard, on the window of that title.
+void CloseWindowNamed(qint64 pid, const QString& title) {
+  const QRect window = WindowNamed(pid, title);
+  if (window.isEmpty()) return;
+  // A click on its face gives it the keyboard (no window manager here).
+  ClickAt(window.left() + 30, window.bottom() - 20);
+  RunTool("xdotool", {"key", "ctrl+w"});
+}
+
+void TypeAt(int x, int y, const QString& text) {
+  ClickAt(x, y);
+  RunTool("xdotool", {"type", "--delay", "20", text});
+}
+
+class BugReportProgramTest : public ProgramOnOwnDisplay {
+ protected:
+  void SetUp() override {
+    ProgramOnOwnDisplay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    home = QString(VELTANE_TEST_OUTPUT) + "/bugreport-home-" +
+           QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + "/config/veltane");
+    QFile prefs(home + "/config/veltane/veltane.plist");
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                "<key>CheckUpdatesAtStartup</key><false/>\n<key>WebNoticesCheckDisabled</key><true/>\n"
+                "</dict>\n</plist>\n");
+    prefs.close();
+    Environment().insert("XDG_STATE_HOME", home + "/state");
+  }
+  void TearDown() override {
+    Environment().remove("XDG_STATE_HOME");
+    Environment().remove("VELTANE_SERVICE_URL");
+    Environment().remove("VELTANE_SERVICE_CA");
+  }
+
+  // Starts the program and waits for its menu.
+  Program StartAtMenu() {
+    Program program = StartProgram(home);
+    if (!program) return nullptr;
+    QImage shot;
+    EXPECT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
+    return program;
+  }
+
+  void Quit(Program& program) {
+    const auto quit = ScriptButtonOf("menu", "quit");
+    ASSERT_TRUE(quit);
+    bool ended = false;
+    for (int tries = 0; tries < 4 && !ended; ++tries) {
+      Click(place, *quit);
+      ended = program->waitForFinished(20000);
+    }
+    ASSERT_TRUE(ended) << "the program did not quit";
+  }
+
+  QString home;
+};
+
+TEST_F(BugReportProgramTest, ContactSupportSendsAReportThatTheServiceHolds) {
+  ServiceTool service;
+  ASSERT_TRUE(service.Start()) << service.Error();
+  Environment().insert("VELTANE_SERVICE_URL", QString::fromStdString(service.Url()));
+  Environment().insert("VELTANE_SERVICE_CA", QString::fromStdString(service.Certificate().string()));
+  Program program = StartAtMenu();
+  ASSERT_TRUE(program);
+  const qint64 pid = program->processId();
+
+  // Help > Contact Support... from the menu's pop-up (a secondary click).
+  ClickAt(40, 200);
+  RunTool("xdotool", {"click", "3"});
+  QRect menu;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const QString& id : Windows(pid))
+          if (const QRect g = Geometry(id); g.width() == 120) menu = g;
+        return !menu.isEmpty();
+      },
+      20000))
+      << "no pop-up";
+  RunTool("xdotool", {"mousemove", QString::number(menu.left() + 30), QString::number(menu.bottom() - 10)});
+  QRect items;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const QString& id : Windows(pid))
+          if (const QRect g = Geometry(id); g.left() > menu.left() && g.width() < 400 && g.width() != 120) items = g;
+        return !items.isEmpty();
+      },
+      20000))
+      << "the Help menu did not open";
+  // "Contact Support..." is the second of its items.
+  ClickAt(items.left() + 40, items.top() + items.height() * 27 / 100);
+  QRect form;
+  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
+      << "no Contact Support window";
+  QThread::msleep(1000);
+  // The form fills the window below its menu bar, if it has one.
+  const int top = form.top() + std::max(0, form.height() - 550);
+  const int left = form.left();
+  Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/contact-support-open.png");
+
+  TypeAt(left + 260, top + 106, "Pat Tester");
+  TypeAt(left + 260, top + 140, "pat@example.com");
+  TypeAt(left + 300, top + 213, "The bugs stop moving");
+  TypeAt(left + 300, top + 300, "Start a game and pause it twice.");
+  ClickAt(left + 104, top + 476);  // Attach anonymous system information
+  QThread::msleep(500);
+  Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/contact-support-filled.png");
+  ClickAt(left + 523, top + 516);  // Send Report
+
+  // The service holds the report as a file.
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(service.Reports(), ec)) {
+          std::ifstream in(entry.path(), std::ios::binary);
+          report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          if (!report.empty()) return true;
+        }
+        return false;
+      },
+      60000))
+      << "the service holds no report";
+  EXPECT_NE(report.find("pat@example.com"), std::string::npos) << report;
+  EXPECT_NE(report.find("The bugs stop moving"), std::string::npos) << report;
+  EXPECT_NE(report.find("Basic Information"), std::string::npos) << "the profile asked for is attached";
+
+  // The received page: the text area of the first page is gone where the
+  // page's grey now stands, and the smile is drawn above the message.
+  QImage shot;
+  const bool received = WaitFor(
+      [&] {
+        shot = Screenshot();
+        const QRgb where = shot.pixel(left + 150, top + 420);
+        const bool grey = qRed(where) < 245 && qAbs(qRed(where) - qBlue(where)) < 12;
+        int drawn = 0;
+        for (int y = top + 130; y < top + 230; y += 4)
+          for (int x = left + 250; x < left + 350; x += 4) drawn += qGray(shot.pixel(x, y)) < 200 ? 1 : 0;
+        return grey && drawn > 20;
+      },
+      30000);
+  shot.save(QString(VELTANE_TEST_OUTPUT) + "/contact-support-received.png");
+  EXPECT_TRUE(received) << "the form does not show the received page";
+  // File > Close (the keyboard's Ctrl+W) closes it.
+  CloseWindowNamed(pid, "Contact Support");
+  EXPECT_TRUE(WaitFor([&] { return WindowNamed(pid, "Contact Support").isEmpty(); }, 20000));
+  Quit(program);
+}
+
+TEST_F(BugReportProgramTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
+  Program program = StartAtMenu();
+  ASSERT_TRUE(program);
+  ::kill(pid_t(program->processId()), SIGSEGV);
+  ASSERT_TRUE(program->waitForFinished(60000));
+  EXPECT_EQ(program->exitStatus(), QProcess::CrashExit);
+  const QString reports = home + "/state/veltane/DiagnosticReports";
+  QStringList found = QDir(reports).entryList(QDir::Files);
+  ASSERT_EQ(found.size(), 1) << found.join(", ").toStdString();
+  QFile report(reports + "/" + found[0]);
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  const QByteArray text = report.readAll();
+  EXPECT_TRUE(text.startsWith("Version: 1.3.1\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Signal: SIGSEGV")) << text.toStdString();
+
+  // The next start offers it, floating beside the game.
+  program = StartProgram(home);
+  ASSERT_TRUE(program);
+  QRect offered;
+  ASSERT_TRUE(WaitFor([&] { return !(offered = WindowNamed(program->processId(), "Submit Crash Logs")).isEmpty(); },
+                      120000))
+      << "the report was not offered";
+  QThread::msleep(1000);
+  const QImage shot = Screenshot();
+  shot.save(QString(VELTANE_TEST_OUTPUT) + "/crash-report-offered.png");
+  // In front of the game: the form's light grey beside its buttons.
+  const QRgb face = shot.pixel(offered.left() + 30, offered.bottom() - 20);
+  EXPECT_TRUE(qRed(face) > 200 && qGreen(face) > 200 && qBlue(face) > 200) << "the offer is behind the game";
+  EXPECT_TRUE(QFile::exists(report.fileName())) << "the report went before its window closed";
+  // Quitting closes it (a window manager's close button would too; this
+  // server has none), and with it the report goes.
+  Quit(program);
+  EXPECT_FALSE(QFile::exists(report.fileName())) << "closing the window did not remove the report";
+  // Offered once only.
+  program = StartAtMenu();
+  ASSERT_TRUE(program);
+  QThread::msleep(3000);
+  EXPECT_TRUE(WindowNamed(program->processId(), "Submit Crash Logs").isEmpty());
+  Quit(program);
+}
+
+}  // namespace

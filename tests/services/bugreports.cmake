@@ -1,0 +1,1 @@
+list(APPEND SERVICES_TEST_SOURCES BugReporterTest.cpp)
