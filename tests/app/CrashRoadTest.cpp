@@ -19,6 +19,7 @@
 #include "windows/wndBugReporter.h"
 
 #include "framework/Application.h"
+#include "framework/FolderItem.h"
 #include "framework/Timer.h"
 #include "framework/Window.h"
 
@@ -78,6 +79,8 @@ TEST(CrashRoadChild, ThrowFromATimer) {
   ASSERT_NE(application, nullptr);
   App::_EarlyStartup(*application);
   Startup::RegisterServices();
+  // The form's pictures, as the program finds them.
+  Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
   App::LoadPreferencesAndMakeRandom();
   CorePreferences::SetPrefsValue("SwitchResolution", true, true);
   CorePreferences::SetPrefsValue("CrashRoadMarker", "kept");
