@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,8 @@ void SayNoDevice(const char* reason) {
   std::fprintf(stderr, "Sound is off: no sound device was found.\n");
 }
 
+void CountSDLAllocations();
+
 bool EnsureAudio() {
   Audio& a = State();
   if (a.open) return true;
@@ -107,6 +111,7 @@ bool EnsureAudio() {
   std::string failure;
   {
     const QuietStandardError quiet;
+    CountSDLAllocations();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       failure = SDL_GetError();
     } else {
@@ -188,6 +193,183 @@ std::string WithChunksCutToTheFile(std::string_view bytes) {
   return b;
 }
 
+// What the device plays: every decoded sound is held in this form.
+struct DeviceForm {
+  int rate = kRate;
+  Uint16 format = AUDIO_S16SYS;
+  int channels = 2;
+  [[nodiscard]] int FrameBytes() const { return SDL_AUDIO_BITSIZE(format) / 8 * channels; }
+};
+
+DeviceForm TheDeviceForm() {
+  DeviceForm form;
+  (void)Mix_QuerySpec(&form.rate, &form.format, &form.channels);
+  return form;
+}
+
+// bytes is 0 when the decoder was stopped before it knew the whole size.
+void LogTooLarge(std::string_view name, uint64_t bytes) {
+  std::string line = "Sound: " + std::string(name.empty() ? "a sound" : name) + " would take more than the " +
+                     std::to_string(Sound::kMaxDecodedBytes / (1024 * 1024)) + " MB a sound may take decoded";
+  if (bytes > 0) line += " (" + std::to_string((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + " MB)";
+  System::DebugLog(line + "; not loaded");
+}
+
+// A chunk that owns samples allocated with SDL's allocator.
+Mix_Chunk* ChunkOwning(Uint8* samples, Uint32 length) {
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, length);
+  if (!chunk) {
+    SDL_free(samples);
+    return nullptr;
+  }
+  chunk->allocated = 1;
+  return chunk;
+}
+
+// Decoders other than the WAV reader's own arithmetic learn a sound's size
+// only at its end (a compressed file a few kilobytes long may expand to
+// gigabytes), and the WAV reader expands compressed samples before its
+// caller sees them. While a sound decodes on this thread, what SDL's
+// allocator hands out is counted and refused once the decoder's pieces,
+// their joined copy and any conversion would go past three times what a
+// sound may take.
+constexpr uint64_t kDecodeBudget = 3u * static_cast<uint64_t>(Sound::kMaxDecodedBytes);
+thread_local bool tlCounting = false;
+thread_local uint64_t tlCounted = 0;
+thread_local bool tlRefused = false;
+SDL_malloc_func gMalloc = nullptr;
+SDL_calloc_func gCalloc = nullptr;
+SDL_realloc_func gRealloc = nullptr;
+SDL_free_func gFree = nullptr;
+
+bool Charge(std::size_t bytes) {
+  if (!tlCounting) return true;
+  if (bytes > kDecodeBudget - std::min(tlCounted, kDecodeBudget)) {
+    tlRefused = true;
+    return false;
+  }
+  tlCounted += bytes;
+  return true;
+}
+
+void* CountedMalloc(std::size_t size) { return Charge(size) ? gMalloc(size) : nullptr; }
+void* CountedCalloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  return Charge(count * size) ? gCalloc(count, size) : nullptr;
+}
+// A buffer that grows is charged its whole new size each time: more than
+// it holds, never less.
+void* CountedRealloc(void* block, std::size_t size) { return Charge(size) ? gRealloc(block, size) : nullptr; }
+void CountedFree(void* block) { gFree(block); }
+
+// Before SDL starts: the counting functions hand every call on to the
+// allocator SDL had, so memory from either frees through either.
+void CountSDLAllocations() {
+  if (gMalloc) return;
+  SDL_GetMemoryFunctions(&gMalloc, &gCalloc, &gRealloc, &gFree);
+  if (SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, CountedFree) != 0) gMalloc = nullptr;
+}
+
+class CountedDecoding final {
+ public:
+  CountedDecoding() {
+    tlCounting = gMalloc != nullptr;
+    tlCounted = 0;
+    tlRefused = false;
+  }
+  ~CountedDecoding() { tlCounting = false; }
+  CountedDecoding(const CountedDecoding&) = delete;
+  CountedDecoding& operator=(const CountedDecoding&) = delete;
+  [[nodiscard]] static bool Refused() { return tlRefused; }
+};
+
+// The size the samples take in the device's form is worked out from the
+// file's own rate and channels before anything is converted: a few bytes
+// at 1 Hz are minutes at the device's rate (a 24 KB file would need 2 GB).
+Mix_Chunk* DecodeWave(const std::string& bytes, std::string_view name) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+  if (!rw) return nullptr;
+  SDL_AudioSpec spec{};
+  Uint8* raw = nullptr;
+  Uint32 rawLength = 0;
+  {
+    const CountedDecoding counted;
+    const bool loaded = SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLength) != nullptr;
+    if (CountedDecoding::Refused()) {
+      if (loaded) SDL_FreeWAV(raw);
+      LogTooLarge(name, 0);
+      return nullptr;
+    }
+    if (!loaded) return nullptr;
+  }
+  std::unique_ptr<Uint8, void (*)(Uint8*)> samples(raw, SDL_FreeWAV);
+  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  if (frameBytes <= 0 || spec.freq <= 0) return nullptr;
+  const DeviceForm device = TheDeviceForm();
+  const uint64_t frames = rawLength / static_cast<uint32_t>(frameBytes);
+  const uint64_t deviceFrames =
+      (frames * static_cast<uint64_t>(device.rate) + static_cast<uint64_t>(spec.freq) - 1) / static_cast<uint64_t>(spec.freq);
+  const uint64_t deviceBytes = deviceFrames * static_cast<uint64_t>(device.FrameBytes());
+  if (deviceBytes > static_cast<uint64_t>(Sound::kMaxDecodedBytes)) {
+    LogTooLarge(name, deviceBytes);
+    return nullptr;
+  }
+  const Uint32 wholeFrames = static_cast<Uint32>(frames) * static_cast<Uint32>(frameBytes);
+  if (spec.format == device.format && spec.channels == device.channels && spec.freq == device.rate) {
+    return ChunkOwning(samples.release(), wholeFrames);
+  }
+  SDL_AudioCVT cvt{};
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.format, static_cast<Uint8>(device.channels),
+                        device.rate) < 0) {
+    return nullptr;
+  }
+  // The converter works in place in a buffer len_mult times the input; the
+  // bound above keeps that within a few times what a sound may take, but
+  // its arithmetic is in int.
+  const uint64_t work = static_cast<uint64_t>(wholeFrames) * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
+  if (work > static_cast<uint64_t>(INT_MAX)) {
+    LogTooLarge(name, work);
+    return nullptr;
+  }
+  cvt.len = static_cast<int>(wholeFrames);
+  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(work)));
+  if (!cvt.buf) return nullptr;
+  std::memcpy(cvt.buf, samples.get(), wholeFrames);
+  samples.reset();
+  if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
+    SDL_free(cvt.buf);
+    return nullptr;
+  }
+  if (void* fitted = SDL_realloc(cvt.buf, static_cast<std::size_t>(cvt.len_cvt))) cvt.buf = static_cast<Uint8*>(fitted);
+  return ChunkOwning(cvt.buf, static_cast<Uint32>(cvt.len_cvt));
+}
+
+Mix_Chunk* DecodeOther(const std::string& bytes, std::string_view name) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+  if (!rw) return nullptr;
+  if (!gMalloc) {
+    SDL_RWclose(rw);
+    System::DebugLog("Sound: " + std::string(name.empty() ? "a sound" : name) +
+                     " is no WAV file, and without counting the decoder's memory its size has no bound; not loaded");
+    return nullptr;
+  }
+  Mix_Chunk* chunk = nullptr;
+  bool refused = false;
+  {
+    const CountedDecoding counted;
+    chunk = Mix_LoadWAV_RW(rw, 1);
+    refused = CountedDecoding::Refused();
+  }
+  if (refused || (chunk && chunk->alen > static_cast<Uint32>(Sound::kMaxDecodedBytes))) {
+    const uint64_t bytes = chunk ? chunk->alen : 0;
+    if (chunk) Mix_FreeChunk(chunk);
+    LogTooLarge(name, bytes);
+    return nullptr;
+  }
+  if (chunk) ShrinkToFit(chunk);
+  return chunk;
+}
+
 }  // namespace
 
 Sound::Sound(std::shared_ptr<Data> data) : data_(std::move(data)) {}
@@ -203,19 +385,17 @@ Ref<Sound> Sound::Open(const Ref<FolderItem>& file) {
     System::DebugLog("Sound: " + file->NativePath() + " not read: " + e.Message);
     return nullptr;
   }
-  return FromData(bytes);
+  return FromData(bytes, file->NativePath());
 }
 
-Ref<Sound> Sound::FromData(std::string_view bytes) {
+Ref<Sound> Sound::FromData(std::string_view bytes, std::string_view name) {
   if (bytes.empty()) return nullptr;
   auto data = std::make_shared<Data>();
   if (EnsureAudio()) {
     const std::string sane = WithChunksCutToTheFile(bytes);
-    SDL_RWops* rw = SDL_RWFromConstMem(sane.data(), static_cast<int>(std::min<std::size_t>(sane.size(), INT_MAX)));
-    if (!rw) return nullptr;
-    data->chunk = Mix_LoadWAV_RW(rw, 1);
+    const bool wave = sane.size() >= 4 && (sane.compare(0, 4, "RIFF") == 0 || sane.compare(0, 4, "WAVE") == 0);
+    data->chunk = wave ? DecodeWave(sane, name) : DecodeOther(sane, name);
     if (!data->chunk) return nullptr;
-    ShrinkToFit(data->chunk);
   }
   return New<Sound>(std::move(data));
 }

@@ -35,9 +35,14 @@ class Sound final {
   // that is not empty gives a sound that never plays.
   static constexpr uint64_t kMaxFileBytes = 32u * 1024u * 1024u;
   [[nodiscard]] static Ref<Sound> Open(const Ref<FolderItem>& file);
-  // The sound in the bytes, as Open decodes a file's. A WAV chunk that
-  // claims more bytes than there are is read as the bytes there are.
-  [[nodiscard]] static Ref<Sound> FromData(std::string_view bytes);
+  // The sound in the bytes, as Open decodes a file's; name says in the
+  // log which sound was refused. A WAV chunk that claims more bytes than
+  // there are is read as the bytes there are. A sound that would take more
+  // than kMaxDecodedBytes decoded as the device plays it (about six minutes)
+  // is nil, with a log line naming it: a small file at a rate of a few
+  // hertz, or a compressed one, can expand to gigabytes.
+  static constexpr int64_t kMaxDecodedBytes = 64 * 1024 * 1024;
+  [[nodiscard]] static Ref<Sound> FromData(std::string_view bytes, std::string_view name = {});
   // A new copy sharing the decoded data, stopped, at volume 100 and pan 0.
   [[nodiscard]] Ref<Sound> Clone() const;
 

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,10 +23,45 @@
 
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string Wav(double seconds) { return testwav::MonoWav(seconds); }
+
+// The same tone in the other container the mixer reads, whose decoder
+// learns the size only as it goes: AIFF, big-endian, its rate an 80-bit
+// float.
+std::string MonoAiff(double seconds, int rate) {
+  const auto frames = static_cast<uint32_t>(seconds * rate);
+  std::string d;
+  auto u32 = [&d](uint32_t v) {
+    for (int i = 3; i >= 0; --i) d.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&d](uint16_t v) {
+    d.push_back(static_cast<char>(v >> 8));
+    d.push_back(static_cast<char>(v & 0xFF));
+  };
+  d += "FORM";
+  u32(4 + 8 + 18 + 8 + 8 + frames * 2);
+  d += "AIFFCOMM";
+  u32(18);
+  u16(1);
+  u32(frames);
+  u16(16);
+  int exponent = 0;
+  while ((uint64_t{1} << (exponent + 1)) <= static_cast<uint64_t>(rate)) ++exponent;
+  u16(static_cast<uint16_t>(16383 + exponent));
+  const uint64_t mantissa = static_cast<uint64_t>(rate) << (63 - exponent);
+  u32(static_cast<uint32_t>(mantissa >> 32));
+  u32(static_cast<uint32_t>(mantissa));
+  d += "SSND";
+  u32(8 + frames * 2);
+  u32(0);
+  u32(0);
+  for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(1500.0 * std::sin(i * 0.05))));
+  return d;
+}
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -121,6 +157,47 @@ TEST_F(SoundTest, AChunkClaimingMoreThanTheFileHoldsIsCutToItsBytes) {
     EXPECT_EXIT(std::_Exit(DecodesUnderAnAddressBound(wav, 0.05) ? 0 : 1), ::testing::ExitedWithCode(0), "")
         << claim;
   }
+}
+
+// A sound is held at the device's 22050 Hz: a file made at a few hertz
+// grows by thousands of times as it is converted (a 3 KB file at 1 Hz took
+// 141 MB, a 6 KB one half a gigabyte). What would take more than a sound
+// may is refused, with a log line naming the file; slow rates within the
+// bound still decode to their samples at the device's rate. The same for
+// the mixer's other decoders (AIFF here), which learn the size as they go.
+TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  std::vector<std::string> lines;
+  fw::System::SetDebugLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  struct Case {
+    const char* name;
+    double seconds;
+    int rate;
+    bool loads;
+  } cases[] = {
+      {"slow.wav", 1.0, 100, true},          {"half-rate.wav", 1.0, 11025, true}, {"one-hertz.wav", 1600, 1, false},
+      {"just-over.wav", 762, 1, false},      {"tone.aiff", 0.5, 22050, true},     {"slow.aiff", 1.0, 100, true},
+      {"hundred-hertz.aiff", 2500, 100, false},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    const bool aiff = std::string_view(c.name).ends_with(".aiff");
+    const auto file = Write(c.name, aiff ? MonoAiff(c.seconds, c.rate) : testwav::MonoWav(c.seconds, c.rate));
+    auto sound = fw::Sound::Open(file);
+    EXPECT_EQ(static_cast<bool>(sound), c.loads) << c.name;
+    if (c.loads && sound) {
+      const auto expected = static_cast<int64_t>(c.seconds * 22050) * 2 * 2;
+      EXPECT_NEAR(static_cast<double>(sound->DecodedBytes()), static_cast<double>(expected), 64.0 * 4) << c.name;
+    }
+    if (!c.loads) {
+      const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(file->NativePath()) != std::string::npos && line.find("64 MB") != std::string::npos &&
+               line.find("not loaded") != std::string::npos;
+      });
+      EXPECT_TRUE(named) << c.name;
+    }
+  }
+  fw::System::SetDebugLogSink(nullptr);
 }
 
 TEST_F(SoundTest, CopiesPlayIndependently) {
