@@ -8,6 +8,7 @@
 #include "framework/Thread.h"
 #include "tests/common/TestWav.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include <unistd.h>
 #include <string>
@@ -114,22 +116,108 @@ TEST_F(SoundTest, VolumeAndPanAreClamped) {
   }
 }
 
-// The game loads every sound up front: a decoded sound must cost no more
-// than its samples made stereo (the content's own 22050 Hz, 16 bits), not a
-// resampled copy nor the converter's spare room.
-TEST_F(SoundTest, ADecodedSoundCostsItsSamplesMadeStereo) {
+// The game loads every sound up front: a decoded sound costs its samples
+// as they were made (the content's own 22050 Hz, 16 bits, mono), made
+// stereo only as they play; no resampled copy, nor the converter's room.
+TEST_F(SoundTest, ADecodedSoundCostsItsSamplesAsMade) {
   if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
   for (double seconds : {0.05, 1.0, 3.0}) {
     auto sound = fw::Sound::Open(Write("tone.wav", Wav(seconds)));
     ASSERT_TRUE(sound);
     const auto samples = static_cast<int64_t>(seconds * 22050);
-    EXPECT_EQ(sound->DecodedBytes(), samples * 2 * 2) << seconds;
+    EXPECT_EQ(sound->DecodedBytes(), samples * 2) << seconds;
     EXPECT_EQ(sound->Clone()->DecodedBytes(), sound->DecodedBytes()) << "copies share the samples";
   }
 }
 
-// In a process of its own: whether the WAV decodes to its samples made
-// stereo when the process may take only 1 GB more address space.
+// What the mixer sends to the device, caught after mixing: the frames from
+// the first that is not silent, up to count.
+class DeviceOutput {
+ public:
+  explicit DeviceOutput(std::size_t count) : count_(count) {
+    Mix_SetPostMix(&DeviceOutput::Catch, this);
+  }
+  ~DeviceOutput() { Mix_SetPostMix(nullptr, nullptr); }
+  DeviceOutput(const DeviceOutput&) = delete;
+  DeviceOutput& operator=(const DeviceOutput&) = delete;
+  // Interleaved left and right.
+  std::vector<int16_t> Frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_;
+  }
+  [[nodiscard]] bool Full() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_.size() >= 2 * count_;
+  }
+
+ private:
+  static void Catch(void* self, Uint8* stream, int length) {
+    auto& me = *static_cast<DeviceOutput*>(self);
+    std::lock_guard<std::mutex> lock(me.mutex_);
+    const auto* samples = reinterpret_cast<const int16_t*>(stream);
+    for (int i = 0; i + 1 < length / 2 && me.frames_.size() < 2 * me.count_; i += 2) {
+      if (me.frames_.empty() && samples[i] == 0 && samples[i + 1] == 0) continue;
+      me.frames_.push_back(samples[i]);
+      me.frames_.push_back(samples[i + 1]);
+    }
+  }
+  std::size_t count_;
+  std::mutex mutex_;
+  std::vector<int16_t> frames_;
+};
+
+// A mono sound kept mono reaches the device as it was made, on both sides
+// at full volume and centred; the same when it is long enough to be read
+// from its file as it plays (music), which then costs no memory of samples.
+// A sound loaded from bytes has no file to read and is held.
+TEST_F(SoundTest, AMonoSoundPlaysAsMadeOnBothSidesHeldOrReadFromItsFile) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  struct Case {
+    const char* name;
+    double seconds;
+    bool fromFile;
+    bool held;
+  } cases[] = {{"short.wav", 1.0, true, true}, {"music.wav", 15.0, true, false}, {"bytes.wav", 15.0, false, true}};
+  for (const Case& c : cases) {
+    const std::string wav = Wav(c.seconds);
+    auto sound = c.fromFile ? fw::Sound::Open(Write(c.name, wav)) : fw::Sound::FromData(wav, c.name);
+    ASSERT_TRUE(sound) << c.name;
+    EXPECT_EQ(sound->DecodedBytes() > 0, c.held) << c.name;
+    auto copy = sound->Clone();
+    DeviceOutput output(2000);
+    copy->PlayLooping();
+    ASSERT_TRUE(WaitFor([&] { return output.Full(); })) << c.name;
+    copy->Stop();
+    const std::vector<int16_t> frames = output.Frames();
+    // The first sample of the tone is 0; the device's first sound is the
+    // second.
+    for (std::size_t i = 0; i < 2000; ++i) {
+      const auto expected = static_cast<int16_t>(1500.0 * std::sin(static_cast<double>(i + 1) * 0.05));
+      ASSERT_EQ(frames[2 * i], expected) << c.name << " frame " << i;
+      ASSERT_EQ(frames[2 * i + 1], expected) << c.name << " frame " << i;
+    }
+  }
+}
+
+// A long sound read from its file whose file went away plays nothing and
+// says so; its copies are still copies.
+TEST_F(SoundTest, ALongSoundWhoseFileWentAwayPlaysNothing) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  auto file = Write("music.wav", Wav(15.0));
+  auto sound = fw::Sound::Open(file);
+  ASSERT_TRUE(sound);
+  ASSERT_EQ(sound->DecodedBytes(), 0);
+  std::filesystem::remove(file->NativePath());
+  auto copy = sound->Clone();
+  copy->PlayLooping();
+  EXPECT_FALSE(copy->IsPlaying());
+  // One made again in its place plays again, from the same start.
+  (void)Write("music.wav", Wav(15.0));
+  copy->Play();
+  EXPECT_TRUE(copy->IsPlaying());
+}
+
+// In a process of its own: whether the WAV decodes to its samples when the process may take only 1 GB more address space.
 bool DecodesUnderAnAddressBound(const std::string& wav, double seconds) {
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
@@ -138,7 +226,7 @@ bool DecodesUnderAnAddressBound(const std::string& wav, double seconds) {
   limit.rlim_cur = limit.rlim_max = bound;
   ::setrlimit(RLIMIT_AS, &limit);
   auto sound = fw::Sound::FromData(wav);
-  return sound && sound->DecodedBytes() == static_cast<int64_t>(seconds * 22050) * 2 * 2;
+  return sound && sound->DecodedBytes() == static_cast<int64_t>(seconds * 22050) * 2;
 }
 
 // A sound file's chunk that claims more bytes than the file holds (up to
@@ -176,7 +264,7 @@ TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
     bool loads;
   } cases[] = {
       {"slow.wav", 1.0, 100, true},          {"half-rate.wav", 1.0, 11025, true}, {"one-hertz.wav", 1600, 1, false},
-      {"just-over.wav", 762, 1, false},      {"tone.aiff", 0.5, 22050, true},     {"slow.aiff", 1.0, 100, true},
+      {"just-over.wav", 1522, 1, false},      {"tone.aiff", 0.5, 22050, true},     {"slow.aiff", 1.0, 100, true},
       {"hundred-hertz.aiff", 2500, 100, false},
   };
   for (const Case& c : cases) {
@@ -186,7 +274,8 @@ TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
     auto sound = fw::Sound::Open(file);
     EXPECT_EQ(static_cast<bool>(sound), c.loads) << c.name;
     if (c.loads && sound) {
-      const auto expected = static_cast<int64_t>(c.seconds * 22050) * 2 * 2;
+      // Mono WAV kept mono; the mixer's other decoders give stereo.
+      const auto expected = static_cast<int64_t>(c.seconds * 22050) * 2 * (aiff ? 2 : 1);
       EXPECT_NEAR(static_cast<double>(sound->DecodedBytes()), static_cast<double>(expected), 64.0 * 4) << c.name;
     }
     if (!c.loads) {
