@@ -38,7 +38,7 @@ class Sound final {
   // The sound in the bytes, as Open decodes a file's; name says in the
   // log which sound was refused. A WAV chunk that claims more bytes than
   // there are is read as the bytes there are. A sound that would take more
-  // than kMaxDecodedBytes decoded at the device's rate (about twelve minutes
+  // than kMaxDecodedBytes decoded at the device's rate (25 minutes
   // of mono) is nil, with a log line naming it: a small file at a rate of a
   // few hertz, or a compressed one, can expand to gigabytes. A long WAV
   // opened from a file is checked whole, then read from the file as it
