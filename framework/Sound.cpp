@@ -9,22 +9,39 @@
 #include <SDL_mixer.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fw {
 
 struct Sound::Data {
-  Mix_Chunk* chunk = nullptr;
-  ~Data() {
-    if (chunk) Mix_FreeChunk(chunk);
-  }
+  // The samples at the device's rate and sample format in the sound's own
+  // channels (one or two): a mono sound costs half of what the device
+  // plays, which is made stereo as it plays.
+  Uint8* samples = nullptr;
+  uint32_t frames = 0;
+  int channels = 0;
+  // A long sound stays in its file and is read from there as it plays.
+  std::string streamPath;
+  uint64_t streamOffset = 0;
+
+  Data() = default;
+  Data(const Data&) = delete;
+  Data& operator=(const Data&) = delete;
+  ~Data() { SDL_free(samples); }
+  [[nodiscard]] bool Streamed() const { return !streamPath.empty(); }
+  [[nodiscard]] uint32_t FrameBytes() const { return 2u * static_cast<uint32_t>(channels); }
+  [[nodiscard]] bool Playable() const { return channels > 0 && (samples || Streamed()); }
 };
 
 namespace {
@@ -46,12 +63,12 @@ Audio& State() {
 }
 
 constexpr int kFirstChannels = 16;
-// The game's sounds are made at 22050 Hz, 16 bits. A device opened at their
-// own rate and sample format keeps every decoded sound at twice its size on
-// disk (mono made stereo, for panning); one opened at 44100 Hz, with the
-// mixer free to pick its sample format, held resampled copies several times
-// larger. SDL converts for the hardware while it plays, a few milliseconds
-// at a time.
+// The game's sounds are made at 22050 Hz, 16 bits. The device opens at
+// their own rate and sample format, so a sound is kept as it was made (a
+// mono one made stereo only as it plays, for panning); one opened at
+// 44100 Hz, with the mixer free to pick its sample format, held resampled
+// copies several times larger. SDL converts for the hardware while it
+// plays, a few milliseconds at a time.
 constexpr int kRate = 22050;
 
 // The one line that says why nothing will be heard. The driver is named
@@ -98,6 +115,8 @@ void SayNoDevice(const char* reason) {
   std::fprintf(stderr, "Sound is off: no sound device was found.\n");
 }
 
+void CountSDLAllocations();
+
 bool EnsureAudio() {
   Audio& a = State();
   if (a.open) return true;
@@ -107,6 +126,7 @@ bool EnsureAudio() {
   std::string failure;
   {
     const QuietStandardError quiet;
+    CountSDLAllocations();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       failure = SDL_GetError();
     } else {
@@ -188,6 +208,328 @@ std::string WithChunksCutToTheFile(std::string_view bytes) {
   return b;
 }
 
+// What the device plays: every decoded sound is held in this form.
+struct DeviceForm {
+  int rate = kRate;
+  Uint16 format = AUDIO_S16SYS;
+  int channels = 2;
+  [[nodiscard]] int FrameBytes() const { return SDL_AUDIO_BITSIZE(format) / 8 * channels; }
+};
+
+DeviceForm TheDeviceForm() {
+  DeviceForm form;
+  (void)Mix_QuerySpec(&form.rate, &form.format, &form.channels);
+  return form;
+}
+
+// bytes is 0 when the decoder was stopped before it knew the whole size.
+void LogTooLarge(std::string_view name, uint64_t bytes) {
+  std::string line = "Sound: " + std::string(name.empty() ? "a sound" : name) + " would take more than the " +
+                     std::to_string(Sound::kMaxDecodedBytes / (1024 * 1024)) + " MB a sound may take decoded";
+  if (bytes > 0) line += " (" + std::to_string((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + " MB)";
+  System::DebugLog(line + "; not loaded");
+}
+
+// Decoders other than the WAV reader's own arithmetic learn a sound's size
+// only at its end (a compressed file a few kilobytes long may expand to
+// gigabytes), and the WAV reader expands compressed samples before its
+// caller sees them. While a sound decodes on this thread, what SDL's
+// allocator hands out is counted and refused once the decoder's pieces,
+// their joined copy and any conversion would go past three times what a
+// sound may take.
+constexpr uint64_t kDecodeBudget = 3u * static_cast<uint64_t>(Sound::kMaxDecodedBytes);
+thread_local bool tlCounting = false;
+thread_local uint64_t tlCounted = 0;
+thread_local bool tlRefused = false;
+SDL_malloc_func gMalloc = nullptr;
+SDL_calloc_func gCalloc = nullptr;
+SDL_realloc_func gRealloc = nullptr;
+SDL_free_func gFree = nullptr;
+
+bool Charge(std::size_t bytes) {
+  if (!tlCounting) return true;
+  if (bytes > kDecodeBudget - std::min(tlCounted, kDecodeBudget)) {
+    tlRefused = true;
+    return false;
+  }
+  tlCounted += bytes;
+  return true;
+}
+
+void* CountedMalloc(std::size_t size) { return Charge(size) ? gMalloc(size) : nullptr; }
+void* CountedCalloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  return Charge(count * size) ? gCalloc(count, size) : nullptr;
+}
+// A buffer that grows is charged its whole new size each time: more than
+// it holds, never less.
+void* CountedRealloc(void* block, std::size_t size) { return Charge(size) ? gRealloc(block, size) : nullptr; }
+void CountedFree(void* block) { gFree(block); }
+
+// Before SDL starts: the counting functions hand every call on to the
+// allocator SDL had, so memory from either frees through either.
+void CountSDLAllocations() {
+  if (gMalloc) return;
+  SDL_GetMemoryFunctions(&gMalloc, &gCalloc, &gRealloc, &gFree);
+  if (SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, CountedFree) != 0) gMalloc = nullptr;
+}
+
+class CountedDecoding final {
+ public:
+  CountedDecoding() {
+    tlCounting = gMalloc != nullptr;
+    tlCounted = 0;
+    tlRefused = false;
+  }
+  ~CountedDecoding() { tlCounting = false; }
+  CountedDecoding(const CountedDecoding&) = delete;
+  CountedDecoding& operator=(const CountedDecoding&) = delete;
+  [[nodiscard]] static bool Refused() { return tlRefused; }
+};
+
+// Where a chunk's bytes start in a WAV file's bytes, and how many there are.
+struct ChunkAt {
+  std::size_t offset = 0;
+  uint32_t size = 0;
+};
+
+std::optional<ChunkAt> FindChunk(const std::string& b, const char* id) {
+  std::size_t at = b.compare(0, 4, "RIFF") == 0 ? 12 : 4;
+  while (at + 8 <= b.size()) {
+    const uint32_t size = ReadLE32(b, at + 4);
+    if (b.compare(at, 4, id) == 0) return ChunkAt{at + 8, size};
+    at += 8 + static_cast<std::size_t>(size) + (size & 1);
+  }
+  return std::nullopt;
+}
+
+// Sounds longer than this (about twelve seconds of mono) are read from
+// their files as they play: the music, which would otherwise be held whole
+// for as long as the program runs.
+constexpr uint64_t kStreamAbove = 512u * 1024u;
+
+// Whether the file's samples are what the device plays, byte for byte:
+// plain 16-bit PCM at its rate, where the decoder found them.
+bool StreamableAsIs(const std::string& bytes, const SDL_AudioSpec& spec, Uint32 length, int deviceRate,
+                    ChunkAt& data) {
+  if (spec.format != AUDIO_S16LSB || AUDIO_S16SYS != AUDIO_S16LSB || spec.freq != deviceRate) return false;
+  if (spec.channels != 1 && spec.channels != 2) return false;
+  const auto format = FindChunk(bytes, "fmt ");
+  const auto found = FindChunk(bytes, "data");
+  if (!format || !found || format->size < 16 || format->offset + 2 > bytes.size()) return false;
+  const auto tag = static_cast<uint16_t>(static_cast<uint8_t>(bytes[format->offset]) |
+                                         static_cast<uint8_t>(bytes[format->offset + 1]) << 8);
+  const uint32_t frameBytes = 2u * spec.channels;
+  if (tag != 1 || length > found->size || found->size - length >= frameBytes) return false;
+  data = *found;
+  return true;
+}
+
+// The size the samples take at the device's rate is worked out from the
+// file's own rate and channels before anything is converted: a few bytes
+// at 1 Hz are minutes at the device's rate (a 24 KB file would need 2 GB).
+bool DecodeWave(const std::string& bytes, std::string_view name, const std::string* streamFrom, Sound::Data& out) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+  if (!rw) return false;
+  SDL_AudioSpec spec{};
+  Uint8* raw = nullptr;
+  Uint32 rawLength = 0;
+  {
+    const CountedDecoding counted;
+    const bool loaded = SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLength) != nullptr;
+    if (CountedDecoding::Refused()) {
+      if (loaded) SDL_FreeWAV(raw);
+      LogTooLarge(name, 0);
+      return false;
+    }
+    if (!loaded) return false;
+  }
+  std::unique_ptr<Uint8, void (*)(Uint8*)> samples(raw, SDL_FreeWAV);
+  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  if (frameBytes <= 0 || spec.freq <= 0) return false;
+  const DeviceForm device = TheDeviceForm();
+  // Kept in its own channels, or made stereo when it has more.
+  const int channels = spec.channels == 1 ? 1 : 2;
+  const uint64_t frames = rawLength / static_cast<uint32_t>(frameBytes);
+  const uint64_t keptFrames =
+      (frames * static_cast<uint64_t>(device.rate) + static_cast<uint64_t>(spec.freq) - 1) / static_cast<uint64_t>(spec.freq);
+  const uint64_t keptBytes = keptFrames * 2u * static_cast<uint64_t>(channels);
+  if (keptBytes > static_cast<uint64_t>(Sound::kMaxDecodedBytes)) {
+    LogTooLarge(name, keptBytes);
+    return false;
+  }
+  const Uint32 wholeFrames = static_cast<Uint32>(frames) * static_cast<Uint32>(frameBytes);
+  out.channels = channels;
+  ChunkAt data;
+  if (streamFrom && wholeFrames > kStreamAbove && StreamableAsIs(bytes, spec, wholeFrames, device.rate, data)) {
+    out.frames = static_cast<uint32_t>(frames);
+    out.streamPath = *streamFrom;
+    out.streamOffset = data.offset;
+    return true;
+  }
+  if (spec.format == AUDIO_S16SYS && spec.channels == channels && spec.freq == device.rate) {
+    out.samples = samples.release();
+    out.frames = static_cast<uint32_t>(frames);
+    return true;
+  }
+  SDL_AudioCVT cvt{};
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
+                        device.rate) < 0) {
+    return false;
+  }
+  // The converter works in place in a buffer len_mult times the input; the
+  // bound above keeps that within a few times what a sound may take, but
+  // its arithmetic is in int.
+  const uint64_t work = static_cast<uint64_t>(wholeFrames) * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
+  if (work > static_cast<uint64_t>(INT_MAX)) {
+    LogTooLarge(name, work);
+    return false;
+  }
+  cvt.len = static_cast<int>(wholeFrames);
+  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(work)));
+  if (!cvt.buf) return false;
+  std::memcpy(cvt.buf, samples.get(), wholeFrames);
+  samples.reset();
+  if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
+    SDL_free(cvt.buf);
+    return false;
+  }
+  if (void* fitted = SDL_realloc(cvt.buf, static_cast<std::size_t>(cvt.len_cvt))) cvt.buf = static_cast<Uint8*>(fitted);
+  out.samples = cvt.buf;
+  out.frames = static_cast<uint32_t>(cvt.len_cvt) / (2u * static_cast<uint32_t>(channels));
+  return true;
+}
+
+bool DecodeOther(const std::string& bytes, std::string_view name, Sound::Data& out) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+  if (!rw) return false;
+  if (!gMalloc) {
+    SDL_RWclose(rw);
+    System::DebugLog("Sound: " + std::string(name.empty() ? "a sound" : name) +
+                     " is no WAV file, and without counting the decoder's memory its size has no bound; not loaded");
+    return false;
+  }
+  Mix_Chunk* chunk = nullptr;
+  bool refused = false;
+  {
+    const CountedDecoding counted;
+    chunk = Mix_LoadWAV_RW(rw, 1);
+    refused = CountedDecoding::Refused();
+  }
+  if (refused || (chunk && chunk->alen > static_cast<Uint32>(Sound::kMaxDecodedBytes))) {
+    const uint64_t bytesTaken = chunk ? chunk->alen : 0;
+    if (chunk) Mix_FreeChunk(chunk);
+    LogTooLarge(name, bytesTaken);
+    return false;
+  }
+  if (!chunk) return false;
+  // The mixer's decoders give what the device plays: stereo.
+  ShrinkToFit(chunk);
+  if (chunk->allocated) {
+    out.samples = chunk->abuf;
+  } else {
+    out.samples = static_cast<Uint8*>(SDL_malloc(chunk->alen == 0 ? 1 : chunk->alen));
+    if (out.samples) std::memcpy(out.samples, chunk->abuf, chunk->alen);
+  }
+  chunk->allocated = 0;
+  out.channels = 2;
+  out.frames = out.samples ? chunk->alen / 4u : 0;
+  Mix_FreeChunk(chunk);
+  return out.samples != nullptr;
+}
+
+// What plays on a channel: the mixer plays a short silence over and over
+// there, and this fills each stretch of it with the sound's samples, made
+// stereo, before the channel's volume and pan are applied. The channel
+// owns it: it is deleted when the channel stops.
+struct Voice {
+  std::shared_ptr<const Sound::Data> data;
+  bool looping = false;
+  uint64_t position = 0;
+  int file = -1;
+  bool ended = false;
+
+  Voice() = default;
+  Voice(const Voice&) = delete;
+  Voice& operator=(const Voice&) = delete;
+  ~Voice() {
+    if (file >= 0) ::close(file);
+  }
+
+  // Up to count frames into out, in the sound's own channels.
+  uint32_t Read(int16_t* out, uint32_t count) {
+    const Sound::Data& d = *data;
+    if (position >= d.frames) return 0;
+    uint64_t n = std::min<uint64_t>(count, d.frames - position);
+    const uint64_t frameBytes = d.FrameBytes();
+    if (d.Streamed()) {
+      const ssize_t got = ::pread(file, out, static_cast<std::size_t>(n * frameBytes),
+                                  static_cast<off_t>(d.streamOffset + position * frameBytes));
+      if (got <= 0) return 0;
+      n = static_cast<uint64_t>(got) / frameBytes;
+    } else {
+      std::memcpy(out, d.samples + position * frameBytes, static_cast<std::size_t>(n * frameBytes));
+    }
+    position += n;
+    return static_cast<uint32_t>(n);
+  }
+};
+
+void VoiceDone(int, void* voice) { delete static_cast<Voice*>(voice); }
+
+void VoicePlays(int channel, void* stream, int length, void* udata) {
+  auto& voice = *static_cast<Voice*>(udata);
+  auto* out = static_cast<int16_t*>(stream);
+  const auto wanted = static_cast<uint32_t>(length) / 4u;
+  const bool mono = voice.data->channels == 1;
+  uint32_t done = 0;
+  int16_t piece[2048];
+  while (done < wanted && !voice.ended) {
+    const uint32_t count = std::min<uint32_t>(wanted - done, 1024);
+    const uint32_t got = voice.Read(piece, count);
+    if (got == 0) {
+      if (voice.looping && voice.position > 0) {
+        voice.position = 0;
+        continue;
+      }
+      voice.ended = true;
+      // The channel stops at the mixer's next pass, and the voice with it.
+      Mix_ExpireChannel(channel, 1);
+      break;
+    }
+    int16_t* to = out + 2u * done;
+    if (mono) {
+      for (uint32_t i = 0; i < got; ++i) to[2 * i] = to[2 * i + 1] = piece[i];
+    } else {
+      std::memcpy(to, piece, got * 4u);
+    }
+    done += got;
+  }
+  if (done * 4u < static_cast<uint32_t>(length)) {
+    std::memset(reinterpret_cast<Uint8*>(stream) + done * 4u, 0, static_cast<std::size_t>(length) - done * 4u);
+  }
+}
+
+// The silence every channel plays under its voice: 1024 frames.
+Mix_Chunk* Silence() {
+  static Uint8 zeros[4096] = {};
+  static Mix_Chunk* chunk = Mix_QuickLoad_RAW(zeros, sizeof zeros);
+  return chunk;
+}
+
+// The sound's file again, for reading as it plays: only a regular file,
+// never waited for.
+int OpenToStream(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file < 0) return -1;
+  struct stat st {};
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(file);
+    return -1;
+  }
+  return file;
+}
+
 }  // namespace
 
 Sound::Sound(std::shared_ptr<Data> data) : data_(std::move(data)) {}
@@ -197,25 +539,25 @@ Sound::~Sound() { Stop(); }
 Ref<Sound> Sound::Open(const Ref<FolderItem>& file) {
   if (!file || !file->Exists() || file->IsFolder()) return nullptr;
   std::string bytes;
+  const std::string path = file->NativePath();
   try {
-    bytes = ReadRegularFile(file->NativePath(), kMaxFileBytes);
+    bytes = ReadRegularFile(path, kMaxFileBytes);
   } catch (const IOException& e) {
-    System::DebugLog("Sound: " + file->NativePath() + " not read: " + e.Message);
+    System::DebugLog("Sound: " + path + " not read: " + e.Message);
     return nullptr;
   }
-  return FromData(bytes);
+  return Decoded(bytes, path, &path);
 }
 
-Ref<Sound> Sound::FromData(std::string_view bytes) {
+Ref<Sound> Sound::FromData(std::string_view bytes, std::string_view name) { return Decoded(bytes, name, nullptr); }
+
+Ref<Sound> Sound::Decoded(std::string_view bytes, std::string_view name, const std::string* streamFrom) {
   if (bytes.empty()) return nullptr;
   auto data = std::make_shared<Data>();
   if (EnsureAudio()) {
     const std::string sane = WithChunksCutToTheFile(bytes);
-    SDL_RWops* rw = SDL_RWFromConstMem(sane.data(), static_cast<int>(std::min<std::size_t>(sane.size(), INT_MAX)));
-    if (!rw) return nullptr;
-    data->chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!data->chunk) return nullptr;
-    ShrinkToFit(data->chunk);
+    const bool wave = sane.size() >= 4 && (sane.compare(0, 4, "RIFF") == 0 || sane.compare(0, 4, "WAVE") == 0);
+    if (!(wave ? DecodeWave(sane, name, streamFrom, *data) : DecodeOther(sane, name, *data))) return nullptr;
   }
   return New<Sound>(std::move(data));
 }
@@ -242,14 +584,28 @@ void Sound::ApplyLevels() const {
 
 void Sound::Start(int loops) {
   Stop();
-  if (!data_ || !data_->chunk) return;
+  if (!data_ || !data_->Playable()) return;
   const int channel = FreeChannel();
   if (channel < 0) return;
+  auto voice = std::make_unique<Voice>();
+  voice->data = data_;
+  voice->looping = loops != 0;
+  if (data_->Streamed()) {
+    voice->file = OpenToStream(data_->streamPath);
+    if (voice->file < 0) {
+      System::DebugLog("Sound: " + data_->streamPath + " could not be opened again to play");
+      return;
+    }
+  }
+  // The voice first, so that the pan works on what it wrote.
+  if (Mix_RegisterEffect(channel, VoicePlays, VoiceDone, voice.get()) == 0) return;
+  voice.release();
   channel_ = channel;
   // Levels first: the channel is free, so nothing is heard at the levels
   // of whatever played on it before.
   ApplyLevels();
-  if (Mix_PlayChannel(channel, data_->chunk, loops) < 0) {
+  if (Mix_PlayChannel(channel, Silence(), -1) < 0) {
+    (void)Mix_UnregisterAllEffects(channel);
     channel_ = -1;
     return;
   }
@@ -274,7 +630,8 @@ bool Sound::IsPlaying() const {
 bool Sound::AudioAvailable() { return EnsureAudio(); }
 
 int64_t Sound::DecodedBytes() const noexcept {
-  return data_ && data_->chunk ? static_cast<int64_t>(data_->chunk->alen) : 0;
+  if (!data_ || !data_->samples) return 0;
+  return static_cast<int64_t>(data_->frames) * data_->FrameBytes();
 }
 
 void Sound::CloseAudio() {

@@ -35,9 +35,16 @@ class Sound final {
   // that is not empty gives a sound that never plays.
   static constexpr uint64_t kMaxFileBytes = 32u * 1024u * 1024u;
   [[nodiscard]] static Ref<Sound> Open(const Ref<FolderItem>& file);
-  // The sound in the bytes, as Open decodes a file's. A WAV chunk that
-  // claims more bytes than there are is read as the bytes there are.
-  [[nodiscard]] static Ref<Sound> FromData(std::string_view bytes);
+  // The sound in the bytes, as Open decodes a file's; name says in the
+  // log which sound was refused. A WAV chunk that claims more bytes than
+  // there are is read as the bytes there are. A sound that would take more
+  // than kMaxDecodedBytes decoded at the device's rate (25 minutes
+  // of mono) is nil, with a log line naming it: a small file at a rate of a
+  // few hertz, or a compressed one, can expand to gigabytes. A long WAV
+  // opened from a file is checked whole, then read from the file as it
+  // plays.
+  static constexpr int64_t kMaxDecodedBytes = 64 * 1024 * 1024;
+  [[nodiscard]] static Ref<Sound> FromData(std::string_view bytes, std::string_view name = {});
   // A new copy sharing the decoded data, stopped, at volume 100 and pan 0.
   [[nodiscard]] Ref<Sound> Clone() const;
 
@@ -52,8 +59,9 @@ class Sound final {
   void Stop();
   [[nodiscard]] bool IsPlaying() const;
 
-  // The bytes of decoded samples this sound and its copies share (0
-  // without a device): the memory a loaded sound costs.
+  // The bytes of decoded samples this sound and its copies share, in the
+  // sound's own channels (0 without a device, and for a long sound read
+  // from its file as it plays): the memory a loaded sound costs.
   [[nodiscard]] int64_t DecodedBytes() const noexcept;
 
   // Whether an audio device is open (it opens on the first load).
@@ -63,6 +71,7 @@ class Sound final {
   static void CloseAudio();
 
  private:
+  [[nodiscard]] static Ref<Sound> Decoded(std::string_view bytes, std::string_view name, const std::string* streamFrom);
   void Start(int loops);
   void ApplyLevels() const;
 

@@ -741,10 +741,13 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (exact) {
     private_sample(private_sampling::Exact);
   } else {
-    // Mipmaps only matter where the picture is drawn smaller than itself.
+    // Mipmaps only matter where the picture is drawn at under half its
+    // size: down to half, the linear filter's four texels still reach every
+    // texel the pixel covers, and a second level to blend doubles what each
+    // pixel costs the software renderer.
     const double shown = transformScale * std::min(sourceWidth > 0 ? std::fabs(destWidth) / sourceWidth : 0.0,
                                                    sourceHeight > 0 ? std::fabs(destHeight) / sourceHeight : 0.0);
-    private_sample(mipmapped_ && shown < 0.999 ? private_sampling::Mipmapped : private_sampling::Plain);
+    private_sample(mipmapped_ && shown < 0.5 ? private_sampling::Mipmapped : private_sampling::Plain);
   }
   // A picture without alpha in an opaque colour covers what lies under it:
   // blending it would only cost time.

@@ -8,24 +8,62 @@
 #include "framework/Thread.h"
 #include "tests/common/TestWav.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string Wav(double seconds) { return testwav::MonoWav(seconds); }
+
+// The same tone in the other container the mixer reads, whose decoder
+// learns the size only as it goes: AIFF, big-endian, its rate an 80-bit
+// float.
+std::string MonoAiff(double seconds, int rate) {
+  const auto frames = static_cast<uint32_t>(seconds * rate);
+  std::string d;
+  auto u32 = [&d](uint32_t v) {
+    for (int i = 3; i >= 0; --i) d.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&d](uint16_t v) {
+    d.push_back(static_cast<char>(v >> 8));
+    d.push_back(static_cast<char>(v & 0xFF));
+  };
+  d += "FORM";
+  u32(4 + 8 + 18 + 8 + 8 + frames * 2);
+  d += "AIFFCOMM";
+  u32(18);
+  u16(1);
+  u32(frames);
+  u16(16);
+  int exponent = 0;
+  while ((uint64_t{1} << (exponent + 1)) <= static_cast<uint64_t>(rate)) ++exponent;
+  u16(static_cast<uint16_t>(16383 + exponent));
+  const uint64_t mantissa = static_cast<uint64_t>(rate) << (63 - exponent);
+  u32(static_cast<uint32_t>(mantissa >> 32));
+  u32(static_cast<uint32_t>(mantissa));
+  d += "SSND";
+  u32(8 + frames * 2);
+  u32(0);
+  u32(0);
+  for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(1500.0 * std::sin(i * 0.05))));
+  return d;
+}
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -78,22 +116,108 @@ TEST_F(SoundTest, VolumeAndPanAreClamped) {
   }
 }
 
-// The game loads every sound up front: a decoded sound must cost no more
-// than its samples made stereo (the content's own 22050 Hz, 16 bits), not a
-// resampled copy nor the converter's spare room.
-TEST_F(SoundTest, ADecodedSoundCostsItsSamplesMadeStereo) {
+// The game loads every sound up front: a decoded sound costs its samples
+// as they were made (the content's own 22050 Hz, 16 bits, mono), made
+// stereo only as they play; no resampled copy, nor the converter's room.
+TEST_F(SoundTest, ADecodedSoundCostsItsSamplesAsMade) {
   if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
   for (double seconds : {0.05, 1.0, 3.0}) {
     auto sound = fw::Sound::Open(Write("tone.wav", Wav(seconds)));
     ASSERT_TRUE(sound);
     const auto samples = static_cast<int64_t>(seconds * 22050);
-    EXPECT_EQ(sound->DecodedBytes(), samples * 2 * 2) << seconds;
+    EXPECT_EQ(sound->DecodedBytes(), samples * 2) << seconds;
     EXPECT_EQ(sound->Clone()->DecodedBytes(), sound->DecodedBytes()) << "copies share the samples";
   }
 }
 
-// In a process of its own: whether the WAV decodes to its samples made
-// stereo when the process may take only 1 GB more address space.
+// What the mixer sends to the device, caught after mixing: the frames from
+// the first that is not silent, up to count.
+class DeviceOutput {
+ public:
+  explicit DeviceOutput(std::size_t count) : count_(count) {
+    Mix_SetPostMix(&DeviceOutput::Catch, this);
+  }
+  ~DeviceOutput() { Mix_SetPostMix(nullptr, nullptr); }
+  DeviceOutput(const DeviceOutput&) = delete;
+  DeviceOutput& operator=(const DeviceOutput&) = delete;
+  // Interleaved left and right.
+  std::vector<int16_t> Frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_;
+  }
+  [[nodiscard]] bool Full() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_.size() >= 2 * count_;
+  }
+
+ private:
+  static void Catch(void* self, Uint8* stream, int length) {
+    auto& me = *static_cast<DeviceOutput*>(self);
+    std::lock_guard<std::mutex> lock(me.mutex_);
+    const auto* samples = reinterpret_cast<const int16_t*>(stream);
+    for (int i = 0; i + 1 < length / 2 && me.frames_.size() < 2 * me.count_; i += 2) {
+      if (me.frames_.empty() && samples[i] == 0 && samples[i + 1] == 0) continue;
+      me.frames_.push_back(samples[i]);
+      me.frames_.push_back(samples[i + 1]);
+    }
+  }
+  std::size_t count_;
+  std::mutex mutex_;
+  std::vector<int16_t> frames_;
+};
+
+// A mono sound kept mono reaches the device as it was made, on both sides
+// at full volume and centred; the same when it is long enough to be read
+// from its file as it plays (music), which then costs no memory of samples.
+// A sound loaded from bytes has no file to read and is held.
+TEST_F(SoundTest, AMonoSoundPlaysAsMadeOnBothSidesHeldOrReadFromItsFile) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  struct Case {
+    const char* name;
+    double seconds;
+    bool fromFile;
+    bool held;
+  } cases[] = {{"short.wav", 1.0, true, true}, {"music.wav", 15.0, true, false}, {"bytes.wav", 15.0, false, true}};
+  for (const Case& c : cases) {
+    const std::string wav = Wav(c.seconds);
+    auto sound = c.fromFile ? fw::Sound::Open(Write(c.name, wav)) : fw::Sound::FromData(wav, c.name);
+    ASSERT_TRUE(sound) << c.name;
+    EXPECT_EQ(sound->DecodedBytes() > 0, c.held) << c.name;
+    auto copy = sound->Clone();
+    DeviceOutput output(2000);
+    copy->PlayLooping();
+    ASSERT_TRUE(WaitFor([&] { return output.Full(); })) << c.name;
+    copy->Stop();
+    const std::vector<int16_t> frames = output.Frames();
+    // The first sample of the tone is 0; the device's first sound is the
+    // second.
+    for (std::size_t i = 0; i < 2000; ++i) {
+      const auto expected = static_cast<int16_t>(1500.0 * std::sin(static_cast<double>(i + 1) * 0.05));
+      ASSERT_EQ(frames[2 * i], expected) << c.name << " frame " << i;
+      ASSERT_EQ(frames[2 * i + 1], expected) << c.name << " frame " << i;
+    }
+  }
+}
+
+// A long sound read from its file whose file went away plays nothing and
+// says so; its copies are still copies.
+TEST_F(SoundTest, ALongSoundWhoseFileWentAwayPlaysNothing) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  auto file = Write("music.wav", Wav(15.0));
+  auto sound = fw::Sound::Open(file);
+  ASSERT_TRUE(sound);
+  ASSERT_EQ(sound->DecodedBytes(), 0);
+  std::filesystem::remove(file->NativePath());
+  auto copy = sound->Clone();
+  copy->PlayLooping();
+  EXPECT_FALSE(copy->IsPlaying());
+  // One made again in its place plays again, from the same start.
+  (void)Write("music.wav", Wav(15.0));
+  copy->Play();
+  EXPECT_TRUE(copy->IsPlaying());
+}
+
+// In a process of its own: whether the WAV decodes to its samples when the process may take only 1 GB more address space.
 bool DecodesUnderAnAddressBound(const std::string& wav, double seconds) {
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
@@ -102,7 +226,7 @@ bool DecodesUnderAnAddressBound(const std::string& wav, double seconds) {
   limit.rlim_cur = limit.rlim_max = bound;
   ::setrlimit(RLIMIT_AS, &limit);
   auto sound = fw::Sound::FromData(wav);
-  return sound && sound->DecodedBytes() == static_cast<int64_t>(seconds * 22050) * 2 * 2;
+  return sound && sound->DecodedBytes() == static_cast<int64_t>(seconds * 22050) * 2;
 }
 
 // A sound file's chunk that claims more bytes than the file holds (up to
@@ -121,6 +245,48 @@ TEST_F(SoundTest, AChunkClaimingMoreThanTheFileHoldsIsCutToItsBytes) {
     EXPECT_EXIT(std::_Exit(DecodesUnderAnAddressBound(wav, 0.05) ? 0 : 1), ::testing::ExitedWithCode(0), "")
         << claim;
   }
+}
+
+// A sound is held at the device's 22050 Hz: a file made at a few hertz
+// grows by thousands of times as it is converted (a 3 KB file at 1 Hz took
+// 141 MB, a 6 KB one half a gigabyte). What would take more than a sound
+// may is refused, with a log line naming the file; slow rates within the
+// bound still decode to their samples at the device's rate. The same for
+// the mixer's other decoders (AIFF here), which learn the size as they go.
+TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  std::vector<std::string> lines;
+  fw::System::SetDebugLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  struct Case {
+    const char* name;
+    double seconds;
+    int rate;
+    bool loads;
+  } cases[] = {
+      {"slow.wav", 1.0, 100, true},          {"half-rate.wav", 1.0, 11025, true}, {"one-hertz.wav", 1600, 1, false},
+      {"just-over.wav", 1522, 1, false},      {"tone.aiff", 0.5, 22050, true},     {"slow.aiff", 1.0, 100, true},
+      {"hundred-hertz.aiff", 2500, 100, false},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    const bool aiff = std::string_view(c.name).ends_with(".aiff");
+    const auto file = Write(c.name, aiff ? MonoAiff(c.seconds, c.rate) : testwav::MonoWav(c.seconds, c.rate));
+    auto sound = fw::Sound::Open(file);
+    EXPECT_EQ(static_cast<bool>(sound), c.loads) << c.name;
+    if (c.loads && sound) {
+      // Mono WAV kept mono; the mixer's other decoders give stereo.
+      const auto expected = static_cast<int64_t>(c.seconds * 22050) * 2 * (aiff ? 2 : 1);
+      EXPECT_NEAR(static_cast<double>(sound->DecodedBytes()), static_cast<double>(expected), 64.0 * 4) << c.name;
+    }
+    if (!c.loads) {
+      const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(file->NativePath()) != std::string::npos && line.find("64 MB") != std::string::npos &&
+               line.find("not loaded") != std::string::npos;
+      });
+      EXPECT_TRUE(named) << c.name;
+    }
+  }
+  fw::System::SetDebugLogSink(nullptr);
 }
 
 TEST_F(SoundTest, CopiesPlayIndependently) {

@@ -187,7 +187,8 @@ fw::Ref<RBGLPicture> OpaqueSquare() {
 
 // Drawn larger than itself a mipmapped picture samples its full picture
 // only, and drawn pixel for pixel it samples the nearest pixel (each looks
-// the same and fills faster); drawn smaller, by its size or by the caller's
+// the same and fills faster); drawn down to half its size the linear filter
+// still reaches every texel; under half, by its size or by the caller's
 // transform, it samples its mipmaps again. Turned, it keeps its smoothing.
 TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
   auto ctx = rbgltest::ClearedOffscreen(64, 64);
@@ -203,8 +204,9 @@ TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
     double destWidth, destHeight, transformScale;
     GLint expected;
   };
-  for (const Case& c : {Case{16, 16, 1.0, GL_NEAREST}, Case{32, 20, 1.0, GL_LINEAR},
-                        Case{8, 16, 1.0, GL_LINEAR_MIPMAP_LINEAR}, Case{16, 16, 0.5, GL_LINEAR_MIPMAP_LINEAR},
+  for (const Case& c : {Case{16, 16, 1.0, GL_NEAREST}, Case{32, 20, 1.0, GL_LINEAR}, Case{12, 16, 1.0, GL_LINEAR},
+                        Case{8, 16, 1.0, GL_LINEAR}, Case{7, 16, 1.0, GL_LINEAR_MIPMAP_LINEAR},
+                        Case{16, 16, 0.5, GL_LINEAR}, Case{16, 16, 0.4, GL_LINEAR_MIPMAP_LINEAR},
                         Case{32, 32, 0.5, GL_LINEAR}, Case{16, 16, 1.0, GL_NEAREST}}) {
     RBGL::private_draw_options o;
     o.dest_width = c.destWidth;

@@ -77,7 +77,7 @@ TEST_F(SoundManagerTest, PreloadedMusicIsPlayedFromTheCacheNotLoadedAgain) {
   ASSERT_TRUE(QV_SoundManager::MusicClone());
   EXPECT_TRUE(QV_SoundManager::MusicClone()->IsPlaying());
   EXPECT_EQ(QV_SoundManager::MusicClone()->DecodedBytes(), cached->DecodedBytes());
-  EXPECT_EQ(cached->DecodedBytes(), static_cast<int64_t>(5.0 * 22050) * 2 * 2);
+  EXPECT_EQ(cached->DecodedBytes(), static_cast<int64_t>(5.0 * 22050) * 2);
 }
 
 TEST_F(SoundManagerTest, NoMusicFadesOutAndTheEarlierTrackStartsAnew) {
