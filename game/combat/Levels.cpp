@@ -112,16 +112,7 @@ fw::Ref<Level> LoadLevel(int64_t index) {
 
 int64_t Count() { return State().private_count; }
 
-bool HasChanged() {
-  Catalogue& c = State();
-  fw::Ref<fw::DateTime> now = ScriptModified(kScript);
-  // A script that went missing while the game runs is no change to offer:
-  // there is nothing to reload.
-  if (!now) return false;
-  if (!ModifiedDiffers(now, c.lastModified)) return false;
-  c.lastModified = now;
-  return true;
-}
+bool HasChanged() { return ScriptChanged(kScript, State().lastModified); }
 
 void private_Reset() { State() = Catalogue{}; }
 

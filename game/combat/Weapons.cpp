@@ -60,14 +60,7 @@ void NewGame() {
   }
 }
 
-bool HasChanged() {
-  Catalogue& c = State();
-  fw::Ref<fw::DateTime> now = ScriptModified(kScript);
-  if (!now) return false;
-  if (!ModifiedDiffers(now, c.lastModified)) return false;
-  c.lastModified = now;
-  return true;
-}
+bool HasChanged() { return ScriptChanged(kScript, State().lastModified); }
 
 void private_Reset() { State() = Catalogue{}; }
 

@@ -51,4 +51,11 @@ bool ModifiedDiffers(const fw::Ref<fw::DateTime>& a, const fw::Ref<fw::DateTime>
   return !(*a == *b);
 }
 
+bool ScriptChanged(const std::string& script, fw::Ref<fw::DateTime>& lastModified) {
+  const fw::Ref<fw::DateTime> now = ScriptModified(script);
+  if (!now || !ModifiedDiffers(now, lastModified)) return false;
+  lastModified = now;
+  return true;
+}
+
 }  // namespace Veltane

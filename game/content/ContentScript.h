@@ -83,5 +83,8 @@ void LoadCatalogue(Error::ErrorType type, const std::string& script, const std::
 [[nodiscard]] fw::Ref<fw::DateTime> ScriptModified(const std::string& script);
 // Whether the two times differ (nil and nil are alike).
 [[nodiscard]] bool ModifiedDiffers(const fw::Ref<fw::DateTime>& a, const fw::Ref<fw::DateTime>& b);
+// Whether the script was saved since lastModified, which then takes its new
+// time. A script that went missing offers nothing to reload: false.
+[[nodiscard]] bool ScriptChanged(const std::string& script, fw::Ref<fw::DateTime>& lastModified);
 
 }  // namespace Veltane

@@ -82,15 +82,7 @@ std::vector<std::string> GetList() {
   return names;
 }
 
-bool HasChanged() {
-  Catalogue& state = State();
-  const fw::Ref<fw::DateTime> now = ScriptModified(kScript);
-  // A script that went missing offers nothing to reload.
-  if (!now) return false;
-  if (!ModifiedDiffers(now, state.lastModified)) return false;
-  state.lastModified = now;
-  return true;
-}
+bool HasChanged() { return ScriptChanged(kScript, State().lastModified); }
 
 void private_Reset() { State() = Catalogue{}; }
 
