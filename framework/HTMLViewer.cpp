@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <cerrno>
@@ -22,6 +25,36 @@ class PageView final : public QTextBrowser {
 };
 
 PageView* V(QWidget* w) { return static_cast<PageView*>(w); }
+
+// A link that asks for a window of its own (a target other than this one)
+// opens nothing: the text viewer does not keep a link's target, so such a
+// link stops being a link before the page is shown; its text stays.
+QString WithoutNewWindowLinks(const QString& html) {
+  static const QRegularExpression anchor(QStringLiteral("<a\\b[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression target(
+      QStringLiteral("\\btarget\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression href(QStringLiteral("\\bhref\\s*="), QRegularExpression::CaseInsensitiveOption);
+  QString page;
+  qsizetype done = 0;
+  for (auto it = anchor.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch tag = it.next();
+    QString text = tag.captured();
+    if (const QRegularExpressionMatch t = target.match(text); t.hasMatch()) {
+      const QString name = (t.captured(1) + t.captured(2) + t.captured(3)).trimmed().toLower();
+      if (!name.isEmpty() && name != QLatin1String("_self") && name != QLatin1String("_top") &&
+          name != QLatin1String("_parent")) {
+        text.replace(href, QStringLiteral("data-new-window-href="));
+      }
+    }
+    page += QStringView(html).mid(done, tag.capturedStart() - done);
+    page += text;
+    done = tag.capturedEnd();
+  }
+  page += QStringView(html).mid(done);
+  return page;
+}
 
 }  // namespace
 
@@ -51,7 +84,7 @@ void HTMLViewer::LoadPage(const Ref<FolderItem>& file) {
     throw HTMLViewerException("The page could not be read: " + file->NativePath(), errno ? errno : -1);
   }
   const QByteArray bytes = f.readAll();
-  V(NativeWidget())->setHtml(QString::fromUtf8(bytes));
+  V(NativeWidget())->setHtml(WithoutNewWindowLinks(QString::fromUtf8(bytes)));
   DocumentComplete();
 }
 
@@ -66,6 +99,18 @@ void HTMLViewer::LoadURL(const std::string& address) {
 
 void HTMLViewer::FollowLink(const std::string& href) {
   emit V(NativeWidget())->anchorClicked(QUrl(QString::fromStdString(href)));
+}
+
+std::vector<std::string> HTMLViewer::Links() const {
+  std::vector<std::string> links;
+  const QTextDocument* page = V(NativeWidget())->document();
+  for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (format.isAnchor() && !format.anchorHref().isEmpty()) links.push_back(format.anchorHref().toStdString());
+    }
+  }
+  return links;
 }
 
 std::string HTMLViewer::PlainText() const { return V(NativeWidget())->toPlainText().toStdString(); }

@@ -4,7 +4,7 @@
 // style sheets or frames from elsewhere) and opens no window. A link the
 // user follows goes to the user's browser through ShowURL when it is a web
 // address (http, https); a link to an anchor of the page scrolls there;
-// any other link does nothing.
+// any other link, and one that asks for a window of its own, does nothing.
 
 #include "framework/Control.h"
 #include "framework/Event.h"
@@ -12,6 +12,7 @@
 #include "framework/FolderItem.h"
 
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -40,6 +41,8 @@ class HTMLViewer : public Control {
   [[nodiscard]] std::string PlainText() const;
   [[nodiscard]] std::string Title() const;
 
+  // The addresses of the page's links as shown, in their order (for tests).
+  [[nodiscard]] std::vector<std::string> Links() const;
   // Follows a link of the page as a click on it does (for tests).
   void FollowLink(const std::string& href);
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using noticetest::WaitFor;
@@ -81,9 +84,16 @@ TEST_F(wndWebNoticeTest, ThePageRunsNothingAndOnlyWebLinksLeave) {
   auto window = Open(9,
                      "<h1>Big <b>news</b></h1><script>document.write('scripted')</script>"
                      "<a href=\"https://example.org/\" target=\"_blank\">more</a>"
+                     "<a href='https://example.org/here'>here</a>"
+                     "<A TARGET=news HREF=\"https://example.org/named\">named</A>"
+                     "<a target='_self' href=\"https://example.org/self\">self</a>"
                      "<img src=\"https://example.org/pixel.png\">");
   const std::string text = window->htmlMessage()->PlainText();
   EXPECT_NE(text.find("Big news"), std::string::npos) << text;
+  // A link asking for a window of its own is no link, its text stays.
+  EXPECT_NE(text.find("more"), std::string::npos) << text;
+  EXPECT_EQ(window->htmlMessage()->Links(),
+            (std::vector<std::string>{"https://example.org/here", "https://example.org/self"}));
   EXPECT_EQ(text.find("scripted"), std::string::npos) << text;
   EXPECT_EQ(text.find("document.write"), std::string::npos) << text;
 
