@@ -10,7 +10,6 @@
 #include "services/SoftwareUpdate.h"
 #include "services/SparkleTVX.h"
 // Web notices, help, about and rating windows:
-#include "app/App.h"
 #include "services/WebNotices.h"
 #include "windows/UtilityWindows.h"
 #include "windows/wndAbout.h"
@@ -24,6 +23,18 @@
 #include <map>
 
 namespace Startup {
+
+namespace {
+
+// A window's pictures by the names it asks for; an unknown name gives nil.
+using PictureTable = std::map<std::string, fw::Ref<fw::Picture> (*)()>;
+
+fw::Ref<fw::Picture> Named(const PictureTable& pictures, const std::string& name) {
+  const auto it = pictures.find(name);
+  return it == pictures.end() ? nullptr : it->second();
+}
+
+}  // namespace
 
 void RegisterServices() {
   // Software update:
@@ -61,7 +72,7 @@ void RegisterServices() {
   };
   ccBugReporter::QuitNow = [] { App::QuitAfterCrash(); };
   ccBugReporter::PictureProvider = [](const std::string& name) -> fw::Ref<fw::Picture> {
-    static const std::map<std::string, fw::Ref<fw::Picture> (*)()> pictures = {
+    static const PictureTable pictures = {
         {"picReportABug", picReportABug},
         {"picReportABug2x", picReportABug2x},
         {"picBugReporterContactUs64px", picBugReporterContactUs64px},
@@ -72,16 +83,13 @@ void RegisterServices() {
         {"picBugReporterCrashed64px2x", picBugReporterCrashed64px2x},
         {"picReportReceived128px", picReportReceived128px},
         {"picReportReceived128px2x", picReportReceived128px2x}};
-    auto it = pictures.find(name);
-    return it == pictures.end() ? nullptr : it->second();
+    return Named(pictures, name);
   };
-#include "services/BugReporter.h"
-#include "windows/ccBugReporter.h"
 
   // Preferences window:
   wndPreferences::Register();
   wndPreferences::PictureProvider = [](const std::string& name) -> fw::Ref<fw::Picture> {
-    static const std::map<std::string, fw::Ref<fw::Picture> (*)()> pictures = {
+    static const PictureTable pictures = {
         {"picToolbarGeneralNormal", picToolbarGeneralNormal},
         {"picToolbarGeneralNormal2x", picToolbarGeneralNormal2x},
         {"picToolbarGeneralSelected", picToolbarGeneralSelected},
@@ -94,8 +102,7 @@ void RegisterServices() {
         {"picToolbarDebugNormal2x", picToolbarDebugNormal2x},
         {"picToolbarDebugSelected", picToolbarDebugSelected},
         {"picToolbarDebugSelected2x", picToolbarDebugSelected2x}};
-    auto it = pictures.find(name);
-    return it == pictures.end() ? nullptr : it->second();
+    return Named(pictures, name);
   };
 }
 
