@@ -99,16 +99,6 @@ void InstallApplicationIcon() {
   UtilityButtonBar::ResizerPicture2xProvider = [] { return picBorderlessResizer2x(); };
 }
 
-// A window that this copy does not hold says so, rather than nothing.
-void Open(const std::function<void()>& hook, const char* what) {
-  if (hook) {
-    hook();
-    return;
-  }
-  CoreBasicUI::MsgBoxTVX(std::string("The ") + what + " is not part of this copy of " + CoreWhiteLabel::kProductName +
-                         ".");
-}
-
 }  // namespace
 
 fw::Ref<App> App::Current() { return gApp; }
@@ -356,7 +346,7 @@ void App::QuitAfterCrash() {
 }
 
 bool App::_EditPreferences_Action() {
-  Open(ServiceHooks::ShowPreferencesWindow, "preferences window");
+  CoreBasicUI::OpenOrTellMissing(ServiceHooks::ShowPreferencesWindow, "preferences window");
   return true;
 }
 bool App::_HelpAbout_Action() {
@@ -376,7 +366,7 @@ bool App::_HelpReleaseNotes_Action() {
   return true;
 }
 bool App::_HelpReportaBug_Action() {
-  Open(ServiceHooks::ShowBugReporter, "support form");
+  CoreBasicUI::OpenOrTellMissing(ServiceHooks::ShowBugReporter, "support form");
   return true;
 }
 bool App::_WindowBringAlltoFront_Action() {
@@ -408,7 +398,7 @@ void App::PerformAlmostQuit() {
   if (!QuitWithoutSaving) CorePreferences::Save();
 }
 
-void App::ShowLocalHelpViewer() { Open(ServiceHooks::ShowHelpViewer, "help viewer"); }
+void App::ShowLocalHelpViewer() { CoreBasicUI::OpenOrTellMissing(ServiceHooks::ShowHelpViewer, "help viewer"); }
 
 fw::Ref<wndMain> App::GetMainWindow() {
   const auto windows = WindowSnapshot();

@@ -65,6 +65,8 @@ inline bool IsAgentApplication = false;
 // The user's desktop lets the keyboard reach every control (Tab focuses
 // buttons too); read anew on every call.
 [[nodiscard]] bool ButtonsAcceptFocus();
+// Return, Enter or space: the keys that push a button holding the focus.
+[[nodiscard]] bool IsPushKey(const std::string& key);
 // The control and every container that encloses it are enabled.
 [[nodiscard]] bool ParentsEnabledTVX(const fw::Ref<fw::Control>& control);
 // The containers held directly by the window.
@@ -87,6 +89,9 @@ inline bool IsAgentApplication = false;
 // asked not to be asked again, else 14 days after the last prompt, or after
 // the first launch when there was none.
 void AskToRate();
+// Runs a hook that opens a window; where the window is not part of this
+// build (the hook is empty) a message box says so, naming it ("about window").
+void OpenOrTellMissing(const std::function<void()>& open, const std::string& what);
 // The about window, one at most.
 void ShowAboutWindow();
 // The update check: interactive (messages for every refusal) or silent

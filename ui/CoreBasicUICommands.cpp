@@ -51,13 +51,15 @@ void RecordFirstLaunchDate() {
     CorePreferences::SetPrefsValue(kFirstLaunchDateKey, Now());
 }
 
-void ShowAboutWindow() {
-  if (!ServiceHooks::ShowAboutWindow) {
-    Tell(std::string("The about window is not part of this copy of ") + CoreWhiteLabel::kProductName + ".");
+void OpenOrTellMissing(const std::function<void()>& open, const std::string& what) {
+  if (open) {
+    open();
     return;
   }
-  ServiceHooks::ShowAboutWindow();
+  Tell("The " + what + " is not part of this copy of " + CoreWhiteLabel::kProductName + ".");
 }
+
+void ShowAboutWindow() { OpenOrTellMissing(ServiceHooks::ShowAboutWindow, "about window"); }
 
 void ShowCheckForUpdates(const std::string&, bool silent) {
   // With no service address configured no request is ever made; the user who
