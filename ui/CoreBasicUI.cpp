@@ -299,6 +299,11 @@ void SetFrontmostOverride(std::function<bool()> answer) { FrontmostOverride() = 
 
 bool ButtonsAcceptFocus() { return fw::UserSettings::FullKeyboardAccess(); }
 
+bool IsPushKey(const std::string& key) {
+  const int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+  return code == 3 || code == 13 || code == 32;
+}
+
 bool ParentsEnabledTVX(const fw::Ref<fw::Control>& control) {
   fw::Ref<fw::Control> current = control;
   if (current.IsNil()) throw fw::NilObjectException("No control");

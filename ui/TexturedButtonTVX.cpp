@@ -58,8 +58,7 @@ TexturedButtonTVX::TexturedButtonTVX() {
     if (mouseIn_) Action(x, y);
   };
   fw::CanvasControl::KeyDown = [this](const std::string& key) {
-    const int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    if (code != 3 && code != 13 && code != 32) return false;
+    if (!CoreBasicUI::IsPushKey(key)) return false;
     Push();
     return true;
   };

@@ -46,9 +46,7 @@ UtilityButtonBar::UtilityButtonBar() {
     Open();
   };
   fw::CanvasControl::KeyDown = [this](const std::string& key) {
-    if (!IsButton) return false;
-    const int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    if (code != 3 && code != 13 && code != 32) return false;
+    if (!IsButton || !CoreBasicUI::IsPushKey(key)) return false;
     Push();
     return true;
   };
