@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <utility>
 
 wndMain::wndMain() {
   Layout();
@@ -84,11 +85,6 @@ void wndMain::_CreateControls0() {
   surface->MouseExit = with(&wndMain::cvsGame_MouseExit);
   static_cast<fw::Canvas&>(*surface).MouseMove = with(&wndMain::cvsGame_MouseMove);
   surface->MouseDown = with(&wndMain::cvsGame_MouseDown);
-  // The game polls its keys a frame apart; F10 is taken the same way.
-  tmrMenuKey_ = std::make_unique<fw::Timer>();
-  tmrMenuKey_->SetPeriod(30);
-  tmrMenuKey_->Action = with(&wndMain::CheckMenuKey);
-  tmrMenuKey_->SetRunMode(fw::Timer::RunModes::Multiple);
   Event_Resized();
 }
 
@@ -148,6 +144,7 @@ void wndMain::Event_Close() {
   fw::Keyboard::RemovePressListener(pressListener_);
   pressListener_ = 0;
   shortcutsPressed_.clear();
+  menuKeyPressed_ = false;
   tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Off);
   fw::Cursors::Show();
 }
@@ -211,7 +208,15 @@ int KeyCodeOf(char c) {
 void wndMain::ShortcutKeyPressed(int64_t code) {
   // The modifiers themselves are no shortcut keys.
   if (code >= 0x36 && code <= 0x3E) return;
-  if (IsClosed() || !Visible() || !fw::Keyboard::AsyncCommandKey()) return;
+  if (IsClosed() || !Visible()) return;
+  if (code == kKeyF10) {
+    if (IsActiveWindow()) {
+      menuKeyPressed_ = true;
+      tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Single);
+    }
+    return;
+  }
+  if (!fw::Keyboard::AsyncCommandKey()) return;
   shortcutsPressed_.push_back({code, fw::Keyboard::AsyncShiftKey(), IsActiveWindow()});
   tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Single);
 }
@@ -219,6 +224,7 @@ void wndMain::ShortcutKeyPressed(int64_t code) {
 void wndMain::RunShortcuts() {
   const std::vector<ShortcutPress> presses = std::move(shortcutsPressed_);
   shortcutsPressed_.clear();
+  const bool menuKey = std::exchange(menuKeyPressed_, false);
   const fw::Ref<fw::MenuBar> bar = fw::MenuBar::Current();
   if (!bar || IsClosed()) return;
   // Collect first: a command may change the menu bar or close this window.
@@ -251,6 +257,7 @@ void wndMain::RunShortcuts() {
     fw::MenuCommands::EnableMenuItems(this);
     if (item->Enabled()) fw::MenuCommands::Dispatch(item, this);
   }
+  if (menuKey && !IsClosed()) ShowMenuBarPopup();
 }
 
 void wndMain::cvsGame_MouseEnter() { fw::Cursors::Hide(); }
@@ -281,16 +288,7 @@ void wndMain::ShowMenuBarPopup() {
   // The press that opened the menu, and the clicks made in it, are not the
   // game's: no button may take them once the menu has gone.
   fw::Keyboard::ResetState();
-  menuKeyHeld_ = true;
   if (chosen && chosen->Enabled()) fw::MenuCommands::Dispatch(chosen, this);
-}
-
-void wndMain::CheckMenuKey() {
-  // F10, once per press.
-  const bool down = !IsClosed() && Visible() && IsActiveWindow() && fw::Keyboard::AsyncKeyDown(kKeyF10);
-  const bool pressed = down && !menuKeyHeld_;
-  menuKeyHeld_ = down;
-  if (pressed) ShowMenuBarPopup();
 }
 
 void wndMain::cvsGame_MouseDown(int64_t, int64_t) {

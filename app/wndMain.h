@@ -60,7 +60,6 @@ class wndMain final : public WindowTVX {
   // its own: F10 or a secondary click on the menu screen. The enabling pass
   // runs first and the chosen item's command after.
   void ShowMenuBarPopup();
-  void CheckMenuKey();
   void cvsGame_MouseDown(int64_t x, int64_t y);
   // While the pop-up is open the game's buttons take no clicks.
   [[nodiscard]] static bool MenuPopupOpen();
@@ -79,7 +78,8 @@ class wndMain final : public WindowTVX {
   // tap is lost between two frames): a Command (Control) key combination
   // runs the enabling pass and then the item's command from the event loop,
   // once per press. While another window of the program is in front (a
-  // dialog) only the quit command is taken.
+  // dialog) only the quit command is taken. F10 in front opens the menu bar
+  // as a pop-up, the same way.
   void ShortcutKeyPressed(int64_t code);
 
   // The scale and offset at which a window of that size shows the
@@ -95,14 +95,12 @@ class wndMain final : public WindowTVX {
  private:
   void _CreateControls0();
 
-  std::unique_ptr<fw::Timer> tmrMenuKey_;
-  bool menuKeyHeld_ = false;
   fw::Ref<Veltane::GameSurface> cvsGame_;
   bool menuHandlersAdded_ = false;
   void RunShortcuts();
 
-  // Runs the pressed shortcuts from the event loop, outside the delivery of
-  // the key event.
+  // Runs the pressed shortcuts and F10's pop-up from the event loop, outside
+  // the delivery of the key event.
   std::unique_ptr<fw::Timer> tmrShortcuts_;
   int pressListener_ = 0;
   struct ShortcutPress {
@@ -111,4 +109,5 @@ class wndMain final : public WindowTVX {
     bool inFront;
   };
   std::vector<ShortcutPress> shortcutsPressed_;
+  bool menuKeyPressed_ = false;
 };
