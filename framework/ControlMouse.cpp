@@ -20,35 +20,28 @@ std::optional<QPoint>& Simulated() {
   return position;
 }
 
-QPoint Position(const Canvas& control) {
+// Either kind of canvas; scale is the magnification of a magnified control,
+// which answers in its own unscaled pixels.
+template <class AnyCanvas>
+QPoint Position(const AnyCanvas& control, double scale) {
   if (Simulated()) return *Simulated();
   QWidget* widget = control.NativeWidget();
   if (!widget) return {};
   // Through the control itself, so the answer keeps to the control's place
   // in its window however the toolkit nests it.
-  QPointF inside = widget->mapFromGlobal(QCursor::pos());
-  // A magnified control answers in its own unscaled pixels.
-  inside /= control.DisplayScale();
-  return QPoint(static_cast<int>(inside.x()) + control.Left(), static_cast<int>(inside.y()) + control.Top());
-}
-
-QPoint Position(const CanvasControl& control) {
-  if (Simulated()) return *Simulated();
-  QWidget* widget = control.NativeWidget();
-  if (!widget) return {};
-  const QPointF inside = widget->mapFromGlobal(QCursor::pos());
+  const QPointF inside = widget->mapFromGlobal(QCursor::pos()) / scale;
   return QPoint(static_cast<int>(inside.x()) + control.Left(), static_cast<int>(inside.y()) + control.Top());
 }
 
 }  // namespace
 
-int MouseX(const CanvasControl& control) { return Position(control).x(); }
+int MouseX(const CanvasControl& control) { return Position(control, 1.0).x(); }
 
-int MouseY(const CanvasControl& control) { return Position(control).y(); }
+int MouseY(const CanvasControl& control) { return Position(control, 1.0).y(); }
 
-int MouseX(const Canvas& control) { return Position(control).x(); }
+int MouseX(const Canvas& control) { return Position(control, control.DisplayScale()).x(); }
 
-int MouseY(const Canvas& control) { return Position(control).y(); }
+int MouseY(const Canvas& control) { return Position(control, control.DisplayScale()).y(); }
 
 void SimulatePosition(int x, int y) { Simulated() = QPoint(x, y); }
 
