@@ -1,13 +1,25 @@
 #pragma once
-// What the tests of the custom-drawn controls read from their pictures.
+// What the tests of the custom-drawn controls read from their pictures, and
+// the desktop appearance they draw in.
 
 #include "framework/Color.h"
 #include "framework/Picture.h"
 #include "framework/Ref.h"
+#include "framework/UserSettings.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace uitest {
+
+// The light or the dark appearance for as long as it lives, then the
+// desktop's own again.
+struct Appearance {
+  explicit Appearance(bool dark) { fw::UserSettings::SetDarkModeOverride(dark); }
+  ~Appearance() { fw::UserSettings::SetDarkModeOverride(std::nullopt); }
+  Appearance(const Appearance&) = delete;
+  Appearance& operator=(const Appearance&) = delete;
+};
 
 inline fw::Ref<fw::Picture> Filled(int w, int h, fw::Color c) {
   auto p = fw::New<fw::Picture>(w, h, 32);

@@ -13,6 +13,8 @@
 
 namespace {
 
+using uitest::Appearance;
+
 class Button : public TexturedButtonTVX {
  public:
   bool active = true;
@@ -28,11 +30,6 @@ class Button : public TexturedButtonTVX {
 
  protected:
   [[nodiscard]] int64_t WindowScale() const override { return scale; }
-};
-
-struct Appearance {
-  explicit Appearance(bool dark) { fw::UserSettings::SetDarkModeOverride(dark); }
-  ~Appearance() { fw::UserSettings::SetDarkModeOverride(std::nullopt); }
 };
 
 fw::Ref<Button> MakeButton(int w, int h, const std::string& caption = "") {

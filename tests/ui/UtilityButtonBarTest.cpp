@@ -15,6 +15,7 @@
 namespace {
 
 using uitest::Filled;
+using uitest::Appearance;
 
 const fw::Color kRed = fw::Color::RGB(255, 0, 0);
 const fw::Color kBlue = fw::Color::RGB(0, 0, 255);
@@ -45,11 +46,6 @@ fw::Ref<Bar> MakeBar(int w, int h) {
   b->SetBounds(0, 0, w, h);
   return b;
 }
-
-struct Appearance {
-  explicit Appearance(bool dark) { fw::UserSettings::SetDarkModeOverride(dark); }
-  ~Appearance() { fw::UserSettings::SetDarkModeOverride(std::nullopt); }
-};
 
 struct Clock {
   double ticks = 1000;
