@@ -1,6 +1,7 @@
 #include "ui/DateFieldTVX.h"
 
 #include "framework/Keyboard.h"
+#include "framework/Text.h"
 #include "framework/TimeZone.h"
 #include "framework/UserSettings.h"
 
@@ -23,10 +24,6 @@ std::string Padded(int64_t value, size_t digits) {
   std::string text = std::to_string(value < 0 ? -value : value);
   if (text.size() < digits) text.insert(0, digits - text.size(), '0');
   return value < 0 ? "-" + text : text;
-}
-
-std::string LastChars(const std::string& text, size_t n) {
-  return text.size() <= n ? text : text.substr(text.size() - n);
 }
 
 int64_t WholeValue(const std::string& digits) {
@@ -200,11 +197,7 @@ void DateFieldTVX::UpdateDateDisplay(int64_t request) {
 }
 
 std::string DateFieldTVX::GetSelectedText() const {
-  const std::string text = Value();
-  const auto start = static_cast<size_t>(std::max(0, SelectionStart()));
-  const auto length = static_cast<size_t>(std::max(0, SelectionLength()));
-  if (start >= text.size()) return {};
-  return text.substr(start, length);
+  return fw::Middle(Value(), SelectionStart(), SelectionLength());
 }
 
 DateFieldTVX::Segment DateFieldTVX::SegmentAt(int64_t p, int64_t* code) const {
@@ -309,20 +302,20 @@ bool DateFieldTVX::TypeDigit(const std::string& digit) {
   const int64_t segment = iLastFrameType;
   if (segment == 1) {
     // The digit shifts in from the right: the last digits shown and it.
-    int64_t v = WholeValue(LastChars(shown, 3) + digit);
+    int64_t v = WholeValue(fw::Right(shown, 3) + digit);
     if (v > kLastYear) v = alone;
     // Year 0 is not a year the field takes: the date stays as it is.
     if (v < kFirstYear) return true;
     year = static_cast<int>(v);
     day = std::min(day, DaysIn(year, month));
   } else if (segment == 2) {
-    int64_t v = WholeValue(LastChars(shown, 1) + digit);
+    int64_t v = WholeValue(fw::Right(shown, 1) + digit);
     if (v > 12) v = alone;
     if (v == 0) v = 1;
     month = static_cast<int>(v);
     day = std::min(day, DaysIn(year, month));
   } else {
-    int64_t v = WholeValue(LastChars(shown, 1) + digit);
+    int64_t v = WholeValue(fw::Right(shown, 1) + digit);
     if (v > ExtensionDate::DaysInMonth(now)) v = alone;
     if (v == 0) v = 1;
     day = static_cast<int>(v);
