@@ -2,6 +2,7 @@
 #include "framework/Application.h"
 
 #include "framework/Exceptions.h"
+#include "framework/Text.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -96,14 +97,8 @@ TabPanel::~TabPanel() {
 }
 
 void TabPanel::SetTabDefinition(const std::string& definition) {
-  std::vector<std::string> texts;
-  size_t start = 0;
-  for (;;) {
-    const size_t cr = definition.find('\r', start);
-    texts.push_back(definition.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
-    if (cr == std::string::npos) break;
-    start = cr + 1;
-  }
+  // An empty definition is one tab without a caption.
+  const std::vector<std::string> texts = definition.empty() ? std::vector<std::string>{""} : Split(definition, "\r");
   parts_->texts = texts;
   {
     const QSignalBlocker quiet(parts_->bar);
@@ -115,14 +110,7 @@ void TabPanel::SetTabDefinition(const std::string& definition) {
   LayOut();
 }
 
-std::string TabPanel::TabDefinition() const {
-  std::string out;
-  for (size_t i = 0; i < parts_->texts.size(); ++i) {
-    if (i) out += '\r';
-    out += parts_->texts[i];
-  }
-  return out;
-}
+std::string TabPanel::TabDefinition() const { return Join(parts_->texts, "\r"); }
 
 std::string TabPanel::TabText(int tab) const {
   if (tab < 0 || tab >= static_cast<int>(parts_->texts.size())) throw OutOfBoundsException();
