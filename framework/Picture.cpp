@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>

@@ -5,8 +5,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <unordered_map>
 
