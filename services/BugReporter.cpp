@@ -187,14 +187,7 @@ std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::R
   return lines;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += kEndOfLine;
-    text += lines[i];
-  }
-  return text;
-}
+std::string JoinLines(const std::vector<std::string>& lines) { return fw::Join(lines, kEndOfLine); }
 
 void HandleCrash(const std::string& typeName, const fw::RuntimeException* exception,
                  const fw::Ref<fw::FolderItem>& crashFile, const std::string& extra) {
