@@ -82,17 +82,6 @@ fw::Ref<TextFieldUndo> PlaceField(fw::PagePanel& panel, const std::string& name,
   return field;
 }
 
-// At most count characters of UTF-8 text, never cutting one in two.
-std::string CutCharacters(const std::string& text, size_t count) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == count) return text.substr(0, i);
-    ++chars;
-  }
-  return text;
-}
-
 // "host[:port]" of an https address in lower case, or "" when the address
 // is not plain https (no user part, no blanks or control characters).
 std::string HttpsAuthority(std::string_view url) {
@@ -568,7 +557,7 @@ ccBugReporter::Reply ccBugReporter::ParseReply(const std::string& body) {
   Reply reply;
   const std::string lower = Lower(body);
   if (lower.compare(0, kWord.size(), kWord) != 0) {
-    reply.shownText = CutCharacters(body, kShownReplyLength);
+    reply.shownText = fw::Left(body, kShownReplyLength);
     return reply;
   }
   reply.accepted = true;
