@@ -1,6 +1,7 @@
 #include "core/CoreWhiteLabelUpdate.h"
 
 #include "core/CoreWhiteLabel.h"
+#include "core/XMLText_p.h"
 #include "framework/Crypto.h"
 #include "framework/SystemInformation.h"
 #include "framework/Text.h"
@@ -33,22 +34,7 @@ std::string Address(const std::string& firstPair, const char* type) {
 
 }  // namespace
 
-std::string EncodeURLComponent(std::string_view value) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : value) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-        b == '.' || b == '~') {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(hex[b >> 4]);
-      out.push_back(hex[b & 15]);
-    }
-  }
-  return out;
-}
+std::string EncodeURLComponent(std::string_view value) { return xmltext::EncodeURL(value); }
 
 std::string UpdateCheckURL() {
   return Address("fullappname=" + EncodeURLComponent(kProductName), "normal");

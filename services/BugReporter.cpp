@@ -98,8 +98,13 @@ std::string Environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-void LogDeleteFailure(const char* prefix, const fw::IOException& e) {
-  fw::System::DebugLog(std::string(prefix) + fw::Str(static_cast<int64_t>(e.ErrorNumber)) + "): " + e.Message);
+// A report that cannot be removed stays; the failure is only logged.
+void RemoveLogged(const fw::Ref<fw::FolderItem>& file, const char* prefix) {
+  try {
+    file->Remove();
+  } catch (const fw::IOException& e) {
+    fw::System::DebugLog(std::string(prefix) + fw::Str(static_cast<int64_t>(e.ErrorNumber)) + "): " + e.Message);
+  }
 }
 
 }  // namespace
@@ -187,14 +192,7 @@ std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::R
   return lines;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += kEndOfLine;
-    text += lines[i];
-  }
-  return text;
-}
+std::string JoinLines(const std::vector<std::string>& lines) { return fw::Join(lines, kEndOfLine); }
 
 void HandleCrash(const std::string& typeName, const fw::RuntimeException* exception,
                  const fw::Ref<fw::FolderItem>& crashFile, const std::string& extra) {
@@ -453,35 +451,20 @@ void CrashLogCheck() {
     const fw::DateTime now = Clock ? Clock() : fw::DateTime::Now();
     const fw::DateTime limit = now.SubtractInterval(0, 0, kReportAgeDays);
     if (newest.date->SecondsFrom1970() < limit.SecondsFrom1970()) {
-      try {
-        file->Remove();
-      } catch (const fw::IOException& e) {
-        LogDeleteFailure("Error Deleting Old Log (", e);
-      }
+      RemoveLogged(file, "Error Deleting Old Log (");
       return;
     }
   }
 
   fw::EncodedString contents;
   if (!FolderItemExtension::ReadContentsSmartTVX(file, contents, std::nullopt, false, true, true)) {
-    if (file->Exists()) {
-      try {
-        file->Remove();
-      } catch (const fw::IOException& e) {
-        LogDeleteFailure("Error Deleting Unreadable Log (", e);
-      }
-    }
+    if (file->Exists()) RemoveLogged(file, "Error Deleting Unreadable Log (");
     return;
   }
   const std::string text = contents.Bytes;
 
   auto removeReport = [file] {
-    if (!file->Exists()) return;
-    try {
-      file->Remove();
-    } catch (const fw::IOException& e) {
-      LogDeleteFailure("Error Deleting Most Recent Log (", e);
-    }
+    if (file->Exists()) RemoveLogged(file, "Error Deleting Most Recent Log (");
   };
   // A report that is not offered goes at once; one that is offered stays
   // until its window closes, so that a start that dies before the user saw

@@ -1,5 +1,6 @@
 #include "services/LegacyUpdateEngine.h"
 
+#include "windows/UtilityWindows.h"
 #include "windows/wndUpdateAvailable.h"
 
 #include "core/CorePreferences.h"
@@ -7,7 +8,6 @@
 #include "core/CoreWhiteLabelUpdate.h"
 #include "core/ErrorCodeHandler.h"
 #include "core/GlobalMethods.h"
-#include "core/ServiceHooks.h"
 #include "core/XMLData.h"
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
@@ -166,15 +166,12 @@ std::string LegacyUpdateEngine::ParsePage(const std::string& content) {
   window->assigning_values = saved;
   if (fw::HTMLViewer::IsAvailable()) window->htmlReleaseNotes()->LoadTemporaryPageTVX(ReleaseNotesPage(notes));
 
-  auto show = [window] {
-    if (!window->IsClosed()) window->Show("", false);
-  };
   // What the user asked for shows at once; a background check's find waits
   // for the menu while a game is being played.
   if (showAllNotices) {
-    show();
+    window->Show("", false);
   } else {
-    ServiceHooks::ShowWhenFree(show);
+    UtilityWindows::ShowWhenFree(window);
   }
   return message;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CorePreferences.h"
 #include "core/CoreWhiteLabel.h"
+#include "core/CoreWhiteLabelUpdate.h"
 #include "core/GlobalMethods.h"
 #include "core/ServiceHooks.h"
 #include "core/UniversalExtension.h"
@@ -16,10 +17,6 @@
 #include <cmath>
 #include <limits>
 
-#ifndef VELTANE_SHORT_VERSION
-#define VELTANE_SHORT_VERSION ""
-#endif
-
 namespace {
 
 void Debug(const std::string& line) {
@@ -28,24 +25,6 @@ void Debug(const std::string& line) {
 
 bool Holds(const std::vector<int64_t>& ids, int64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-// Percent-encoding of a query value: everything but the unreserved
-// characters.
-std::string Encode(std::string_view text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -109,8 +88,8 @@ std::string WebNoticesAddress() {
   // Only what the player could read in the about box leaves the machine:
   // the product, its version and the platform it was built for, never the
   // system's own name or version.
-  return page + "?productsku=" + Encode("Veltane") + "&shortversion=" + Encode(VELTANE_SHORT_VERSION) +
-         "&osname=" + Encode("Linux") + "&osversion=" + "&appstore=False&setapp=False";
+  return page + "?productsku=" + EncodeURLComponent(kProductName) + "&shortversion=" +
+         EncodeURLComponent(kShortVersion) + "&osname=Linux&osversion=&appstore=False&setapp=False";
 }
 
 void CheckForWebNotices() {

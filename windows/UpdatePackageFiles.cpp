@@ -13,10 +13,10 @@ namespace UpdatePackageFiles {
 
 fw::Ref<fw::FolderItem> DestinationFolder() {
   if (DestinationProvider) return DestinationProvider();
+  // The download location falls back to the home folder itself when the
+  // user's folder list names none: that is never a place for it.
+  const auto home = fw::SpecialFolder::UserHome();
   for (auto folder : {fw::SpecialFolder::Downloads(), fw::SpecialFolder::Desktop(), fw::SpecialFolder::Documents()}) {
-    // The download location falls back to the home folder itself when the
-    // user's folder list names none: that is never a place for it.
-    auto home = fw::SpecialFolder::UserHome();
     if (folder && folder->IsFolder() && !(home && folder->NativePath() == home->NativePath())) return folder;
   }
   return nullptr;

@@ -1,5 +1,7 @@
 #include "windows/ccBugReporter.h"
 
+#include "windows/ControlLayout_p.h"
+
 #include "core/CoreWhiteLabel.h"
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
@@ -39,22 +41,11 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// Edge locks written as in the layout tables: "LTRB", any subset.
-void Lock(fw::Control& control, std::string_view locks) {
-  control.LockLeft = locks.find('L') != std::string_view::npos;
-  control.LockTop = locks.find('T') != std::string_view::npos;
-  control.LockRight = locks.find('R') != std::string_view::npos;
-  control.LockBottom = locks.find('B') != std::string_view::npos;
-}
-
 template <class C, class... Args>
 fw::Ref<C> Place(fw::PagePanel& panel, int page, const std::string& name, int left, int top, int width,
                  int height, std::string_view locks, Args&&... args) {
-  auto control = fw::New<C>(std::forward<Args>(args)...);
-  control->SetName(name);
+  auto control = Laid(fw::New<C>(std::forward<Args>(args)...), name, left, top, width, height, locks);
   panel.AddControl(control, page);
-  control->SetBounds(left, top, width, height);
-  Lock(*control, locks);
   return control;
 }
 
@@ -80,17 +71,6 @@ fw::Ref<TextFieldUndo> PlaceField(fw::PagePanel& panel, const std::string& name,
   field->SetAllowFocusRing(true);
   field->SetAllowTabs(false);
   return field;
-}
-
-// At most count characters of UTF-8 text, never cutting one in two.
-std::string CutCharacters(const std::string& text, size_t count) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == count) return text.substr(0, i);
-    ++chars;
-  }
-  return text;
 }
 
 // "host[:port]" of an https address in lower case, or "" when the address
@@ -568,7 +548,7 @@ ccBugReporter::Reply ccBugReporter::ParseReply(const std::string& body) {
   Reply reply;
   const std::string lower = Lower(body);
   if (lower.compare(0, kWord.size(), kWord) != 0) {
-    reply.shownText = CutCharacters(body, kShownReplyLength);
+    reply.shownText = fw::Left(body, kShownReplyLength);
     return reply;
   }
   reply.accepted = true;

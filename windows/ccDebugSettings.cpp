@@ -1,5 +1,7 @@
 #include "windows/ccDebugSettings.h"
 
+#include "windows/ControlLayout_p.h"
+
 #include "core/CorePreferences.h"
 #include "core/HTTPSocketTVX.h"
 
@@ -16,23 +18,14 @@ constexpr int kTabsTop = 6;
 
 enum Tab { kGeneral, kAppStore, kErrors, kDebugging, kWeb };
 
-struct Locks {
-  bool left, top, right;
-};
-constexpr Locks kLeftTop{true, true, false};
-constexpr Locks kStretch{true, true, true};
-constexpr Locks kTopRight{false, true, true};
+constexpr std::string_view kLeftTop = "LT";
+constexpr std::string_view kStretch = "LTR";
+constexpr std::string_view kTopRight = "TR";
 
 template <class C>
 fw::Ref<C> Place(fw::TabPanel& tabs, fw::Ref<C> control, const std::string& name, Tab tab, int left, int top,
-                 int width, int height, Locks locks) {
-  control->SetName(name);
-  control->SetBounds(left - kTabsLeft, top - kTabsTop, width, height);
-  control->LockLeft = locks.left;
-  control->LockTop = locks.top;
-  control->LockRight = locks.right;
-  control->LockBottom = false;
-  tabs.AddControl(control, tab);
+                 int width, int height, std::string_view locks) {
+  tabs.AddControl(Laid(control, name, left - kTabsLeft, top - kTabsTop, width, height, locks), tab);
   return control;
 }
 
@@ -46,7 +39,7 @@ fw::Ref<fw::Label> HelpLine(fw::TabPanel& tabs, Tab tab, int left, int top, int 
   return label;
 }
 
-fw::Ref<fw::Label> FieldLabel(fw::TabPanel& tabs, int left, int top, int width, Locks locks,
+fw::Ref<fw::Label> FieldLabel(fw::TabPanel& tabs, int left, int top, int width, std::string_view locks,
                               const std::string& text) {
   auto label = Place(tabs, fw::New<fw::Label>(), "lblBigInfo", kWeb, left, top, width, 17, locks);
   label->SetValue(text);

@@ -1,5 +1,7 @@
 #include "windows/ccSoftwareUpdate.h"
 
+#include "windows/ControlLayout_p.h"
+
 #include "core/CorePreferences.h"
 #include "core/ExtensionDate.h"
 #include "ui/CoreBasicUI.h"
@@ -9,14 +11,9 @@ namespace {
 
 template <class C>
 fw::Ref<C> Place(ccSoftwareUpdate& pane, const std::string& name, int left, int top, int width, int height,
-                 bool lockRight) {
-  auto control = fw::New<C>();
-  control->SetName(name);
+                 std::string_view locks) {
+  auto control = Laid(fw::New<C>(), name, left, top, width, height, locks);
   pane.AddControl(control);
-  control->SetBounds(left, top, width, height);
-  control->LockLeft = control->LockTop = true;
-  control->LockRight = lockRight;
-  control->LockBottom = false;
   return control;
 }
 
@@ -35,32 +32,32 @@ std::string ccSoftwareUpdate::kGUI_NotChecked(const std::string&) { return "Not 
 ccSoftwareUpdate::ccSoftwareUpdate() {
   SetBounds(0, 0, 481, 218);
 
-  auto description = Place<fw::Label>(*this, "lblDescription", 20, 14, 441, 34, true);
+  auto description = Place<fw::Label>(*this, "lblDescription", 20, 14, 441, 34, "LTR");
   description->SetMultiline(true);
   description->SetValue(kDescription);
 
-  auto check = Place<CheckboxTVX>(*this, "chkSUCheckAtStartup", 20, 68, 441, 20, false);
+  auto check = Place<CheckboxTVX>(*this, "chkSUCheckAtStartup", 20, 68, 441, 20, "LT");
   check->SetCaption(kGUI_CheckUpdatesLaunch());
   check->Events.Action = [this] { chkSUCheckAtStartup_Action(); };
 
-  auto button = Place<fw::PushButton>(*this, "btnUpdateCheck", 185, 104, 110, 20, false);
+  auto button = Place<fw::PushButton>(*this, "btnUpdateCheck", 185, 104, 110, 20, "LT");
   button->SetCaption(kGUI_CheckNow());
   button->Action = [this] { btnUpdateCheck_Action(); };
 
-  Place<fw::Separator>(*this, "Separator1", 20, 140, 441, 4, true);
+  Place<fw::Separator>(*this, "Separator1", 20, 140, 441, 4, "LTR");
 
-  auto bigInfo = Place<fw::Label>(*this, "lblBigInfo", 20, 156, 74, 17, false);
+  auto bigInfo = Place<fw::Label>(*this, "lblBigInfo", 20, 156, 74, 17, "LT");
   bigInfo->SetValue(kGUI_LastCheck());
   bigInfo->SetAlignment(fw::Label::Alignments::Right);
 
-  Place<fw::Label>(*this, "lblSoftwareUpdateBigStatus", 102, 156, 359, 17, true)->SetValue(kGUI_NotChecked());
+  Place<fw::Label>(*this, "lblSoftwareUpdateBigStatus", 102, 156, 359, 17, "LTR")->SetValue(kGUI_NotChecked());
 
-  auto bar = Place<fw::ProgressBar>(*this, "progUpdates", 103, 178, 358, 20, true);
+  auto bar = Place<fw::ProgressBar>(*this, "progUpdates", 103, 178, 358, 20, "LTR");
   bar->SetMaximum(100);
   bar->SetValue(0);
   bar->SetVisible(false);
 
-  auto small = Place<fw::Label>(*this, "lblSoftwareUpdateSmallStatus", 102, 178, 359, 14, true);
+  auto small = Place<fw::Label>(*this, "lblSoftwareUpdateSmallStatus", 102, 178, 359, 14, "LTR");
   small->SetFontName("SmallSystem");
   small->SetTextColor(fw::Color::RGB(0x6B, 0x6B, 0x6B));
   small->SetValue(kLocalDyn_LastCheckedDate());

@@ -1,5 +1,7 @@
 #include "windows/wndPreferences.h"
 
+#include "windows/ControlLayout_p.h"
+
 #include "windows/ccDebugSettings.h"
 #include "windows/ccSoftwareUpdate.h"
 
@@ -31,11 +33,7 @@ const char* const kPaneItems[] = {"btnGeneral", "btnSoftwareUpdate", "btnDebug"}
 template <class C>
 fw::Ref<C> OnPage(fw::PagePanel& panel, fw::Ref<C> control, const char* name, int page, int left, int top,
                   int width, int height) {
-  control->SetName(name);
-  control->SetBounds(left, top, width, height);
-  control->LockLeft = control->LockTop = true;
-  control->LockRight = control->LockBottom = false;
-  panel.AddControl(control, page);
+  panel.AddControl(Laid(control, name, left, top, width, height, "LT"), page);
   return control;
 }
 

@@ -1,5 +1,7 @@
 #include "windows/wndUpdateAvailable.h"
 
+#include "windows/ControlLayout_p.h"
+
 #include "windows/UpdatePackageFiles.h"
 
 #include "core/CorePreferences.h"
@@ -29,15 +31,9 @@ constexpr int kMaxRedirects = 5;
 
 template <class C>
 fw::Ref<C> Place(wndUpdateAvailable& window, const std::string& name, int left, int top, int width, int height,
-                 bool lockLeft, bool lockTop, bool lockRight, bool lockBottom) {
-  auto control = fw::New<C>();
-  control->SetName(name);
+                 std::string_view locks) {
+  auto control = Laid(fw::New<C>(), name, left, top, width, height, locks);
   window.AddControl(control);
-  control->SetBounds(left, top, width, height);
-  control->LockLeft = lockLeft;
-  control->LockTop = lockTop;
-  control->LockRight = lockRight;
-  control->LockBottom = lockBottom;
   return control;
 }
 
@@ -62,42 +58,42 @@ wndUpdateAvailable::wndUpdateAvailable() : socket_(fw::New<HTTPSocketTVX>()) {
   SetPlacement(kPlacementParentScreen);
   SetMenuBarVisible(true);
 
-  Place<ApplicationIconCanvas>(*this, "cvsAppIcon", 20, 15, 64, 64, true, true, false, false);
-  auto message = Place<fw::Label>(*this, "lblMessage", 104, 15, 526, 17, true, true, true, false);
+  Place<ApplicationIconCanvas>(*this, "cvsAppIcon", 20, 15, 64, 64, "LT");
+  auto message = Place<fw::Label>(*this, "lblMessage", 104, 15, 526, 17, "LTR");
   message->SetValue("A new version of ^0 is available!");
   message->SetBold(true);
   message->SetMultiline(true);
-  auto details = Place<fw::Label>(*this, "lblDetails", 104, 40, 526, 28, true, true, true, false);
+  auto details = Place<fw::Label>(*this, "lblDetails", 104, 40, 526, 28, "LTR");
   details->SetValue(
       "IMPORTANT: Please read the release notes carefully prior to downloading to ensure this computer meets the "
       "minimum requirements to run this latest version.");
   details->SetFontName("SmallSystem");
   details->SetTextColor(fw::Color::RGB(255, 0, 0));
   details->SetMultiline(true);
-  auto installed = Place<fw::Label>(*this, "lblVuraVersionName", 382, 88, 248, 17, false, true, true, false);
+  auto installed = Place<fw::Label>(*this, "lblVuraVersionName", 382, 88, 248, 17, "TR");
   installed->SetValue("Installed Version: ^0");
   installed->SetAlignment(fw::Label::Alignments::Right);
   installed->SetMultiline(true);
-  auto current = Place<fw::Label>(*this, "lblCurrentVersion", 104, 88, 266, 17, true, true, false, false);
+  auto current = Place<fw::Label>(*this, "lblCurrentVersion", 104, 88, 266, 17, "LT");
   current->SetValue("What's new in version ^0:");
   current->SetFontSize(12);
   current->SetBold(true);
-  auto updates = Place<CheckboxTVX>(*this, "chkUpdates", 104, 447, 526, 18, true, false, false, true);
+  auto updates = Place<CheckboxTVX>(*this, "chkUpdates", 104, 447, 526, 18, "LB");
   updates->SetCaption("Check for updates periodically");
-  auto remind = Place<CheckboxTVX>(*this, "chkDoNotRemind", 104, 472, 526, 18, true, false, false, true);
+  auto remind = Place<CheckboxTVX>(*this, "chkDoNotRemind", 104, 472, 526, 18, "LB");
   remind->SetCaption("Do not automatically remind me again for this version");
-  auto button = Place<fw::PushButton>(*this, "btnDownload", 515, 510, 115, 20, false, false, true, true);
+  auto button = Place<fw::PushButton>(*this, "btnDownload", 515, 510, 115, 20, "RB");
   button->SetCaption(kDownload);
   button->SetDefault(true);
-  Place<HTMLViewerTVX>(*this, "htmlReleaseNotes", 104, 117, 526, 318, true, true, true, true);
-  auto bar = Place<fw::ProgressBar>(*this, "progDownload", 104, 510, 229, 20, true, true, false, false);
+  Place<HTMLViewerTVX>(*this, "htmlReleaseNotes", 104, 117, 526, 318, "LTRB");
+  auto bar = Place<fw::ProgressBar>(*this, "progDownload", 104, 510, 229, 20, "LT");
   bar->SetMaximum(0);
   bar->SetValue(0);
   bar->SetVisible(false);
-  auto status = Place<fw::Label>(*this, "lblDownloadProgress", 345, 511, 158, 17, true, true, false, false);
+  auto status = Place<fw::Label>(*this, "lblDownloadProgress", 345, 511, 158, 17, "LT");
   status->SetValue("Idle.");
   status->SetVisible(false);
-  Place<fw::ProgressWheel>(*this, "progWheel", 76, 512, 16, 16, true, true, false, false)->SetVisible(false);
+  Place<fw::ProgressWheel>(*this, "progWheel", 76, 512, 16, 16, "LT")->SetVisible(false);
 
   // Bound only after every control has its settings, so that no handler runs
   // while the form is built.

@@ -2,6 +2,7 @@
 
 #include "framework/HTTPSecureSocket.h"
 #include "tests/common/NoDisplay.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,7 @@ VELTANE_TESTS_NEED_NO_DISPLAY();
 
 namespace {
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using veltanetest::ScopedEnv;
 
 TEST(CoreWhiteLabelTest, OnlyAnHttpsAddressWithAHostSwitchesTheServicesOn) {
   struct Case {

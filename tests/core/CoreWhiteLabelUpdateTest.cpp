@@ -7,6 +7,7 @@
 #include "core/CoreWhiteLabelUpdate.h"
 #include "framework/SystemInformation.h"
 #include "tests/common/NoDisplay.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,7 @@ VELTANE_TESTS_NEED_NO_DISPLAY();
 
 namespace {
 
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) had_ = true, old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using veltanetest::ScopedEnv;
 
 TEST(CoreWhiteLabelUpdateTest, EncodesEachValueAndNoSeparator) {
   struct Case {
@@ -52,11 +37,11 @@ TEST(CoreWhiteLabelUpdateTest, EncodesEachValueAndNoSeparator) {
 
 TEST(CoreWhiteLabelUpdateTest, AddressesGoToTheServiceWithTheirTypes) {
   {
-    EnvVar off("VELTANE_SERVICE_URL", nullptr);
+    ScopedEnv off("VELTANE_SERVICE_URL", nullptr);
     EXPECT_EQ(CoreWhiteLabel::UpdateCheckURL(), "");
     EXPECT_EQ(CoreWhiteLabel::UpdateCheckSparkleURL(), "");
   }
-  EnvVar on("VELTANE_SERVICE_URL", "https://updates.example:8443/");
+  ScopedEnv on("VELTANE_SERVICE_URL", "https://updates.example:8443/");
   const std::string middle = "&appversion=1.3.1&sysplatform=" +
                              CoreWhiteLabel::EncodeURLComponent(fw::SystemInformation::OSName()) +
                              "&sysversion=" +
@@ -81,7 +66,7 @@ TEST(CoreWhiteLabelUpdateTest, PublicKeyOnlyWhenWhole) {
       {"", 0},
   };
   for (const Case& c : cases) {
-    EnvVar setting("VELTANE_UPDATE_PUBLIC_KEY", c.value);
+    ScopedEnv setting("VELTANE_UPDATE_PUBLIC_KEY", c.value);
     EXPECT_EQ(CoreWhiteLabel::UpdatePublicKey().size(), c.bytes) << c.value;
   }
   EXPECT_EQ(CoreWhiteLabel::MakerWebSite().rfind("https://", 0), 0u);
