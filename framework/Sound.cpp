@@ -310,16 +310,16 @@ constexpr uint64_t kStreamAbove = 512u * 1024u;
 
 // Whether the file's samples are what the device plays, byte for byte:
 // plain 16-bit PCM at its rate, where the decoder found them.
-bool StreamableAsIs(const std::string& bytes, const SDL_AudioSpec& spec, Uint32 length, int deviceRate,
+bool StreamableAsIs(const std::string& bytes, const SDL_AudioSpec& wave, Uint32 length, int deviceRate,
                     ChunkAt& data) {
-  if (spec.format != AUDIO_S16LSB || AUDIO_S16SYS != AUDIO_S16LSB || spec.freq != deviceRate) return false;
-  if (spec.channels != 1 && spec.channels != 2) return false;
+  if (wave.format != AUDIO_S16LSB || AUDIO_S16SYS != AUDIO_S16LSB || wave.freq != deviceRate) return false;
+  if (wave.channels != 1 && wave.channels != 2) return false;
   const auto format = FindChunk(bytes, "fmt ");
   const auto found = FindChunk(bytes, "data");
   if (!format || !found || format->size < 16 || format->offset + 2 > bytes.size()) return false;
   const auto tag = static_cast<uint16_t>(static_cast<uint8_t>(bytes[format->offset]) |
                                          static_cast<uint8_t>(bytes[format->offset + 1]) << 8);
-  const uint32_t frameBytes = 2u * spec.channels;
+  const uint32_t frameBytes = 2u * wave.channels;
   if (tag != 1 || length > found->size || found->size - length >= frameBytes) return false;
   data = *found;
   return true;
@@ -331,12 +331,12 @@ bool StreamableAsIs(const std::string& bytes, const SDL_AudioSpec& spec, Uint32 
 bool DecodeWave(const std::string& bytes, std::string_view name, const std::string* streamFrom, Sound::Data& out) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
   if (!rw) return false;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wave{};
   Uint8* raw = nullptr;
   Uint32 rawLength = 0;
   {
     const CountedDecoding counted;
-    const bool loaded = SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLength) != nullptr;
+    const bool loaded = SDL_LoadWAV_RW(rw, 1, &wave, &raw, &rawLength) != nullptr;
     if (CountedDecoding::Refused()) {
       if (loaded) SDL_FreeWAV(raw);
       LogTooLarge(name, 0);
@@ -345,14 +345,14 @@ bool DecodeWave(const std::string& bytes, std::string_view name, const std::stri
     if (!loaded) return false;
   }
   std::unique_ptr<Uint8, void (*)(Uint8*)> samples(raw, SDL_FreeWAV);
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (frameBytes <= 0 || spec.freq <= 0) return false;
+  const int frameBytes = SDL_AUDIO_BITSIZE(wave.format) / 8 * wave.channels;
+  if (frameBytes <= 0 || wave.freq <= 0) return false;
   const DeviceForm device = TheDeviceForm();
   // Kept in its own channels, or made stereo when it has more.
-  const int channels = spec.channels == 1 ? 1 : 2;
+  const int channels = wave.channels == 1 ? 1 : 2;
   const uint64_t frames = rawLength / static_cast<uint32_t>(frameBytes);
   const uint64_t keptFrames =
-      (frames * static_cast<uint64_t>(device.rate) + static_cast<uint64_t>(spec.freq) - 1) / static_cast<uint64_t>(spec.freq);
+      (frames * static_cast<uint64_t>(device.rate) + static_cast<uint64_t>(wave.freq) - 1) / static_cast<uint64_t>(wave.freq);
   const uint64_t keptBytes = keptFrames * 2u * static_cast<uint64_t>(channels);
   if (keptBytes > static_cast<uint64_t>(Sound::kMaxDecodedBytes)) {
     LogTooLarge(name, keptBytes);
@@ -361,19 +361,19 @@ bool DecodeWave(const std::string& bytes, std::string_view name, const std::stri
   const Uint32 wholeFrames = static_cast<Uint32>(frames) * static_cast<Uint32>(frameBytes);
   out.channels = channels;
   ChunkAt data;
-  if (streamFrom && wholeFrames > kStreamAbove && StreamableAsIs(bytes, spec, wholeFrames, device.rate, data)) {
+  if (streamFrom && wholeFrames > kStreamAbove && StreamableAsIs(bytes, wave, wholeFrames, device.rate, data)) {
     out.frames = static_cast<uint32_t>(frames);
     out.streamPath = *streamFrom;
     out.streamOffset = data.offset;
     return true;
   }
-  if (spec.format == AUDIO_S16SYS && spec.channels == channels && spec.freq == device.rate) {
+  if (wave.format == AUDIO_S16SYS && wave.channels == channels && wave.freq == device.rate) {
     out.samples = samples.release();
     out.frames = static_cast<uint32_t>(frames);
     return true;
   }
   SDL_AudioCVT cvt{};
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
+  if (SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
                         device.rate) < 0) {
     return false;
   }
