@@ -81,16 +81,7 @@ void Projectile::OnCollision(const fw::Ref<RBGLSprites::RBGLSprite>& other) {
   if (damage <= 0.0 || !other || collidedWith.count(other) != 0) return;
   collidedWith.insert(other);
   if (fw::Ref<Bug> bug = other.As<Bug>()) {
-    const std::string kind = fw::Lowercase(type);
-    if (kind == "electric" || kind == "fire") {
-      bug->Burn(damage);
-    } else if (kind == "poison") {
-      bug->Poison(damage);
-    } else if (kind == "capture") {
-      bug->Capture(damage);
-    } else {
-      bug->Hurt(damage);
-    }
+    bug->TakeDamage(type, damage);
   } else if (fw::Ref<Boss> boss = other.As<Boss>()) {
     boss->Hurt(damage);
   }

@@ -164,16 +164,7 @@ void Weapon::Event_Collision(const fw::Ref<RBGLSprites::RBGLSprite>& other) {
   if (RunTime() - firingBegan < delayDamage) return;
   collidedWith.insert(other);
   if (fw::Ref<Bug> bug = other.As<Bug>()) {
-    const std::string kind = fw::Lowercase(type);
-    if (kind == "electric" || kind == "fire") {
-      bug->Burn(damage);
-    } else if (kind == "poison") {
-      bug->Poison(damage);
-    } else if (kind == "capture") {
-      bug->Capture(damage);
-    } else {
-      bug->Hurt(damage);
-    }
+    bug->TakeDamage(type, damage);
     sounds->Play("hit", true, ScreenX());
   } else if (fw::Ref<Boss> boss = other.As<Boss>()) {
     boss->Hurt(damage);

@@ -555,6 +555,19 @@ void Bug::DieBurning(const char* sound, const char* timerTag, double period, fw:
   behaviour = nullptr;
 }
 
+void Bug::TakeDamage(const std::string& type, double damage) {
+  const std::string kind = fw::Lowercase(type);
+  if (kind == "electric" || kind == "fire") {
+    Burn(damage);
+  } else if (kind == "poison") {
+    Poison(damage);
+  } else if (kind == "capture") {
+    Capture(damage);
+  } else {
+    Hurt(damage);
+  }
+}
+
 void Bug::Burn(double damage) {
   if (!Hit(damage, kRed)) return;
   DieBurning("burned", "burn", 0.05, fw::Color(0x000000));

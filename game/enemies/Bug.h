@@ -87,6 +87,10 @@ class Bug : public RBGLSprites::RBGLSprite {
   virtual void Capture(double damage);
   virtual void Hurt(double damage);
   virtual void Poison(double damage);
+  // The damage of a weapon or projectile of that type (case ignored):
+  // "electric" and "fire" burn, "poison" poisons, "capture" captures, any
+  // other hurts.
+  void TakeDamage(const std::string& type, double damage);
 
   [[nodiscard]] virtual bool CanAttack() const;
   [[nodiscard]] virtual bool CanCrawl() const;
