@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -217,6 +218,10 @@ int main(int argc, char** argv) {
     }
     Report(what, t);
   };
+  // What every frame costs before anything is drawn: the clear and the finish.
+  drawOnly("  empty", fw::New<RBGL::RBGLView>(800, 600));
+  // What every frame costs before anything is drawn: the clear and the finish.
+  drawOnly("  empty", fw::New<RBGL::RBGLView>(800, 600));
   auto backdrop = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
   backdrop->SetBackdrop(wave.screen->Backdrop());
   drawOnly("  backdrop", backdrop);
@@ -244,6 +249,12 @@ int main(int argc, char** argv) {
   }
   // Sorted by priority as the play screen's own update sorts them.
   effects->Update(0.0);
+  // The area the effects cover, counted once for each: the software
+  // renderer's work grows with it.
+  double area = 0;
+  for (const auto& e : wave.effects)
+    area += std::fabs(static_cast<double>(e->Width()) * e->ScaleX * static_cast<double>(e->Height()) * e->ScaleY);
+  std::printf("  effects cover %.0f pixels, %.1f screens\n", area, area / (800.0 * 600.0));
   drawOnly("  effects", effects);
   // The same with one opacity for all: what the colour change from one
   // effect to the next costs the renderer.

@@ -84,6 +84,13 @@ bool private_transform_is_exact() noexcept {
          near(std::fabs(p[5]) * viewport[3] / 2.0, 1);
 }
 
+bool private_color_white() noexcept {
+  if (gColorPending) return gPendingColor.r == 255 && gPendingColor.g == 255 && gPendingColor.b == 255 && gPendingColor.a == 255;
+  GLfloat colour[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  return colour[0] >= 1.0f && colour[1] >= 1.0f && colour[2] >= 1.0f && colour[3] >= 1.0f;
+}
+
 void private_send_color() noexcept {
   if (!gColorPending) return;
   glColor4ubv(&gPendingColor.r);

@@ -10,7 +10,9 @@
 #include "framework/GLSurface.h"
 #include "framework/Window.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -179,6 +181,15 @@ void RBGLContext::Enable(RBGLFeature feature, bool on) {
     else
       glDisable(cap);
   }
+}
+
+uint32_t RBGLContext::private_read_framebuffer() {
+  if (read_framebuffer_ == 0) {
+    GLuint name = 0;
+    glGenFramebuffers(1, &name);
+    read_framebuffer_ = name;
+  }
+  return read_framebuffer_;
 }
 
 uint64_t RBGLContext::FramesShown() const noexcept { return surface_ ? surface_->FramesShown() : 0; }

@@ -153,6 +153,12 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   int64_t pbuffer_height_ = 0;
   private_rect_2ui rect_;
   fw::Ref<RBGLPicture> texture_;
+  // A framebuffer of this context's own to read pictures' textures through
+  // (made on first use; it goes with the context).
+  uint32_t read_framebuffer_ = 0;
+
+ public:
+  [[nodiscard]] uint32_t private_read_framebuffer();
 };
 
 }  // namespace RBGL

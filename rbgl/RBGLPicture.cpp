@@ -11,11 +11,15 @@
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -69,6 +73,27 @@ void TexturedQuad(double left, double top, double right, double bottom, double s
   glVertex2d(right, bottom);
   glTexCoord2d(s0, t1);
   glVertex2d(left, bottom);
+  glEnd();
+}
+
+// The same quad with its corners placed on the CPU.
+void PlacedQuad(const RBGLPlacement& m, float left, float top, float right, float bottom, double s0, double t0,
+                double s1, double t1) {
+  float x = 0, y = 0;
+  glBegin(GL_QUADS);
+  private_send_color();
+  glTexCoord2d(s0, t0);
+  m.Apply(left, top, x, y);
+  glVertex2f(x, y);
+  glTexCoord2d(s1, t0);
+  m.Apply(right, top, x, y);
+  glVertex2f(x, y);
+  glTexCoord2d(s1, t1);
+  m.Apply(right, bottom, x, y);
+  glVertex2f(x, y);
+  glTexCoord2d(s0, t1);
+  m.Apply(left, bottom, x, y);
+  glVertex2f(x, y);
   glEnd();
 }
 
@@ -155,7 +180,8 @@ RBGLPictureOptions RBGLPicture::DefaultOptions() noexcept {
 }
 
 RBGLPicture::RBGLPicture(Uninitialised) noexcept
-    : ids_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()) {}
+    : ids_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()),
+      copies_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()) {}
 
 RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format)
     : RBGLPicture(picture, format, DefaultOptions()) {}
@@ -248,14 +274,17 @@ RBGLPicture::~RBGLPicture() {
   if (!original_.IsNil() || !ids_by_context_) return;
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   const uint64_t current = (ctx && ctx->IsCurrent()) ? ctx->Handle() : 0;
-  for (const auto& [handle, name] : *ids_by_context_) {
-    if (handle == current) {
-      const GLuint n = name;
-      glDeleteTextures(1, &n);
-    } else if (private_live_contexts.count(handle)) {
-      private_deleted_textures_by_context[handle].push_back(name);
+  for (const auto* names : {ids_by_context_.get(), copies_by_context_.get()}) {
+    if (!names) continue;
+    for (const auto& [handle, name] : *names) {
+      if (handle == current) {
+        const GLuint n = name;
+        glDeleteTextures(1, &n);
+      } else if (private_live_contexts.count(handle)) {
+        private_deleted_textures_by_context[handle].push_back(name);
+      }
+      // A context that has gone took its textures with it.
     }
-    // A context that has gone took its textures with it.
   }
 }
 
@@ -272,6 +301,7 @@ void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t f
   if (picture.IsNil()) throw fw::NilObjectException();
   CheckFormat(format);
   ids_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
+  copies_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
   const auto f = static_cast<uint32_t>(format);
   width_ = static_cast<uint32_t>(picture->Width());
   height_ = static_cast<uint32_t>(picture->Height());
@@ -571,6 +601,7 @@ fw::Ref<RBGLPicture> RBGLPicture::From(const fw::Ref<fw::Picture>& picture) {
 void RBGLPicture::private_copy(const fw::Ref<RBGLPicture>& other) {
   data_ = other->data_;
   ids_by_context_ = other->ids_by_context_;
+  copies_by_context_ = other->copies_by_context_;
   original_picture_ = other->original_picture_;
   one_bit_transparency_ = other->one_bit_transparency_;
   actual_width_ = other->actual_width_;
@@ -721,9 +752,40 @@ void RBGLPicture::Bind() {
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
 }
 
+RBGLPlacement RBGLPlacement::Of(float x, float y, float degrees, float sx, float sy) noexcept {
+  RBGLPlacement m;
+  m.tx = x;
+  m.ty = y;
+  // Sine and cosine as GL's own rotation takes them, so that a placed quad
+  // lands where the matrix would have put it.
+  const auto s = degrees == 0.0f ? 0.0f : static_cast<float>(std::sin(degrees * M_PI / 180.0));
+  const auto c = degrees == 0.0f ? 1.0f : static_cast<float>(std::cos(degrees * M_PI / 180.0));
+  m.a = c * sx;
+  m.b = s * sx;
+  m.c = -s * sy;
+  m.d = c * sy;
+  return m;
+}
+
+RBGLPlacement RBGLPlacement::Then(const RBGLPlacement& inner) const noexcept {
+  RBGLPlacement m;
+  m.a = a * inner.a + c * inner.b;
+  m.b = b * inner.a + d * inner.b;
+  m.c = a * inner.c + c * inner.d;
+  m.d = b * inner.c + d * inner.d;
+  m.tx = a * inner.tx + c * inner.ty + tx;
+  m.ty = b * inner.tx + d * inner.ty + ty;
+  return m;
+}
+
+bool RBGLPlacement::MovesOnly() const noexcept {
+  auto near = [](float p, float q) { return std::fabs(p - q) < 1e-4f; };
+  return near(a, 1) && near(b, 0) && near(c, 0) && near(d, 1);
+}
+
 void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX,
                            double sourceY, double sourceWidth, double sourceHeight, double orientation,
-                           double transformScale) {
+                           double transformScale, const RBGLPlacement* placement) {
   // A picture without pixels has nothing to show and no texture coordinates.
   if (width_ == 0 || height_ == 0) return;
   const double w = width_, h = height_;
@@ -737,6 +799,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (ctx.IsNil()) return;
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
   const bool exact =
+      (placement == nullptr || placement->MovesOnly()) &&
       private_drawn_exactly(destWidth, destHeight, sourceWidth, sourceHeight, orientation, transformScale);
   if (exact) {
     private_sample(private_sampling::Exact);
@@ -753,9 +816,28 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   // blending it would only cost time.
   const bool opaque = !one_bit_transparency_ && exact && (format_ == kRGB || format_ == kLuminance) &&
                       private_color_opaque() && glIsEnabled(GL_BLEND);
+  // A placement here only moves the quad (else it would not be exact).
+  const double placedX = placement ? x + placement->tx : x, placedY = placement ? y + placement->ty : y;
+  if (opaque && format_ == kRGB && private_color_white() &&
+      private_copy_into_framebuffer(placedX, placedY, sourceX, sourceY, sourceWidth, sourceHeight))
+    return;
   if (opaque) glDisable(GL_BLEND);
 
   const bool rotated = std::fabs(orientation) > 0.0001;
+  if (placement) {
+    RBGLPlacement m = *placement;
+    if (rotated) {
+      const auto cx = static_cast<float>(x + TruncToInt32(destWidth) / 2);
+      const auto cy = static_cast<float>(y + TruncToInt32(destHeight) / 2);
+      m = m.Then(RBGLPlacement::Of(cx, cy, static_cast<float>(orientation * kDegreesPerRadian), 1, 1))
+              .Then(RBGLPlacement::Of(-cx, -cy, 0, 1, 1));
+    }
+    if (one_bit_transparency_) glDisable(GL_BLEND);
+    PlacedQuad(m, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + destWidth),
+               static_cast<float>(y + destHeight), s0, t0, s1, t1);
+    if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
+    return;
+  }
   if (rotated) {
     glPushMatrix();
     const auto cx = static_cast<float>(x + TruncToInt32(destWidth) / 2);
@@ -769,6 +851,120 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   TexturedQuad(x, y, right, bottom, s0, t0, s1, t1);
   if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
   if (rotated) glPopMatrix();
+}
+
+bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
+                                                double height) {
+  // Pixel for pixel, a quad of an opaque picture in opaque white writes the
+  // texels as they are: the same as a copy, which costs the software
+  // renderer a fraction of the quad. Tests and a multisampled target would
+  // make the two differ; they keep the quad.
+  auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+  if (!whole(sourceX) || !whole(sourceY) || !whole(width) || !whole(height) || width < 1 || height < 1) return false;
+  if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)) return false;
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (sampleBuffers != 0) return false;
+
+  // Where the rectangle lands in the framebuffer, through the matrices and
+  // the viewport in force.
+  GLdouble mv[16], pr[16];
+  GLint vp[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  double wx0 = 0, wy0 = 0, wz = 0, wx1 = 0, wy1 = 0;
+  if (gluProject(x, y, 0, mv, pr, vp, &wx0, &wy0, &wz) != GL_TRUE ||
+      gluProject(x + width, y + height, 0, mv, pr, vp, &wx1, &wy1, &wz) != GL_TRUE)
+    return false;
+  // Only a top-left projection: the picture's top row the highest.
+  if (!whole(wx0) || !whole(wy0) || !whole(wx1) || !whole(wy1) || std::round(wx1 - wx0) != width ||
+      std::round(wy0 - wy1) != height)
+    return false;
+
+  fw::Ref<RBGLContext> ctx = private_current_context.Value();
+  if (ctx.IsNil()) return false;
+  const uint64_t key = ctx->Handle();
+  GLint drawFramebuffer = 0, readFramebuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  const GLuint reader = ctx->private_read_framebuffer();
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  auto restore = [&] {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+  };
+
+  const auto W = static_cast<GLint>(width_), H = static_cast<GLint>(height_);
+  auto& copies = *copies_by_context_;
+  auto it = copies.find(key);
+  if (it == copies.end()) {
+    // Made once, on the GPU from the picture's texture (bound by the
+    // caller), turned over as the framebuffer holds rows.
+    const auto texture = ids_by_context_->find(key);
+    if (texture == ids_by_context_->end()) {
+      restore();
+      return false;
+    }
+    GLuint name = 0, writer = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, texture->second);
+    glGenFramebuffers(1, &writer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, writer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->second, 0);
+    const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                          glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) glBlitFramebuffer(0, 0, W, H, 0, H, W, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glDeleteFramebuffers(1, &writer);
+    if (!complete) {
+      glDeleteTextures(1, &name);
+      restore();
+      return false;
+    }
+    it = copies.emplace(key, name).first;
+  }
+
+  // The rectangle cut to the viewport and the scissor box, as the quad
+  // would have been: a copy is cut by neither.
+  GLint dx0 = static_cast<GLint>(std::lround(wx0)), dy0 = static_cast<GLint>(std::lround(wy1));
+  GLint sx0 = static_cast<GLint>(std::lround(sourceX));
+  GLint sy0 = H - static_cast<GLint>(std::lround(sourceY + height));
+  GLint w = static_cast<GLint>(std::lround(width)), h = static_cast<GLint>(std::lround(height));
+  auto cut = [&](GLint left, GLint bottom, GLint right, GLint top) {
+    if (dx0 < left) sx0 += left - dx0, w -= left - dx0, dx0 = left;
+    if (dy0 < bottom) sy0 += bottom - dy0, h -= bottom - dy0, dy0 = bottom;
+    w = std::min(w, right - dx0);
+    h = std::min(h, top - dy0);
+  };
+  cut(vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]);
+  if (scissor) {
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    cut(box[0], box[1], box[0] + box[2], box[1] + box[3]);
+  }
+  // Within the picture's own texels only.
+  if (sx0 < 0 || sy0 < 0 || sx0 + w > W || sy0 + h > H) {
+    restore();
+    return false;
+  }
+  if (w > 0 && h > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second, 0);
+    glBlitFramebuffer(sx0, sy0, sx0 + w, sy0 + h, dx0, dy0, dx0 + w, dy0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  }
+  restore();
+  return true;
 }
 
 void RBGLPicture::private_sample(private_sampling sampling) {
@@ -824,7 +1020,7 @@ void RBGLPicture::private_draw_into(RBGLGraphics& graphics, double x, double y, 
   graphics.Bind();
   const double w = width_, h = height_;
   DrawQuad(x, y, o.dest_width.value_or(w), o.dest_height.value_or(h), o.source_x, o.source_y,
-           o.source_width.value_or(w), o.source_height.value_or(h), o.orientation, o.transform_scale);
+           o.source_width.value_or(w), o.source_height.value_or(h), o.orientation, o.transform_scale, o.placement);
 }
 
 void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, double y, double width,

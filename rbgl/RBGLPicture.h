@@ -36,6 +36,23 @@ class RBGLCache;
 class RBGLContext;
 class RBGLGraphics;
 
+// A placement in the plane, as GL's model-view matrix holds one:
+// (u, v) goes to (a u + c v + tx, b u + d v + ty), in single precision as GL
+// computes it.
+struct RBGLPlacement {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  // What glTranslatef(x, y), glRotatef(degrees) about z and glScalef(sx, sy)
+  // make of the identity, in that order.
+  [[nodiscard]] static RBGLPlacement Of(float x, float y, float degrees, float sx, float sy) noexcept;
+  [[nodiscard]] RBGLPlacement Then(const RBGLPlacement& inner) const noexcept;
+  [[nodiscard]] bool MovesOnly() const noexcept;
+  void Apply(float u, float v, float& x, float& y) const noexcept {
+    x = a * u + c * v + tx;
+    y = b * u + d * v + ty;
+  }
+};
+
 // The options of one picture draw, read once from a call's option list
 // (or set directly by a caller that draws every frame, so that nothing is
 // built or parsed per draw). A size left empty is the picture's own.
@@ -52,6 +69,11 @@ struct private_draw_options {
   // The smaller of the x and y scales the caller's transform puts on the
   // quad (a sprite's own scale); 1 for an untransformed target.
   double transform_scale = 1.0;
+  // The caller's own placement of the quad (a sprite's position, turn and
+  // scale), applied to its corners here instead of through GL's matrix. A
+  // matrix change ends the renderer's batch; quads placed this way one after
+  // another on one picture reach it as a single draw.
+  const RBGLPlacement* placement = nullptr;
 };
 
 // GL filter constants.
@@ -185,7 +207,8 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   void private_get_picture_from_data(fw::Ref<fw::Picture>& picture, fw::Ref<fw::Picture>& mask) const;
   void private_copy(const fw::Ref<RBGLPicture>& other);
   void DrawQuad(double x, double y, double destWidth, double destHeight, double sourceX, double sourceY,
-                double sourceWidth, double sourceHeight, double orientation, double transformScale = 1.0);
+                double sourceWidth, double sourceHeight, double orientation, double transformScale = 1.0,
+                const RBGLPlacement* placement = nullptr);
 
   bool one_bit_transparency_ = false;
   uint32_t actual_height_ = 0;
@@ -196,6 +219,14 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   uint32_t format_ = 0;
   uint32_t height_ = 0;
   std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> ids_by_context_;
+  // By context, a texture of the picture alone with its rows bottom first,
+  // as the framebuffer holds them: what a 1:1 opaque draw copies from.
+  std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> copies_by_context_;
+  // Draws the opaque picture's rectangle pixel for pixel by copying it into
+  // the framebuffer; false (nothing drawn) where a copy would not give what
+  // the textured quad gives.
+  bool private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
+                                     double height);
   fw::Ref<RBGLPicture> mask_;
   bool mipmapped_ = false;
   // How the bound texture samples right now. A quad drawn at its own size

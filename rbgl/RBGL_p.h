@@ -53,6 +53,8 @@ void private_send_color() noexcept;
 // Whether the colour the next shape is drawn in (pending or already sent)
 // is fully opaque.
 [[nodiscard]] bool private_color_opaque() noexcept;
+// Whether the colour in force is opaque white (a textured quad then writes its texels as they are).
+[[nodiscard]] bool private_color_white() noexcept;
 // Whether the current transform draws a quad given in pixel units at one
 // pixel per unit, unturned and unmirrored (the projection included).
 [[nodiscard]] bool private_transform_is_exact() noexcept;

@@ -174,25 +174,31 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
   if (!view) return;
   RBGL::RBGLGraphics& target = *g;
   target.Bind();
+  const bool turned = std::abs(Orientation) > 0.001;
+  const auto degrees = turned ? static_cast<float>(Orientation * kDegrees) : 0.0f;
+  const bool debugging = view->DebugCollisions && private_group_ != 0;
+  if (!PaintUnder.IsImplemented() && !PaintOver.IsImplemented() && !debugging) {
+    // Nothing draws in the sprite's own frame but its picture: the picture
+    // is placed on the CPU, and GL's matrix stays as it is, so that a run of
+    // sprites on one picture (a wave's splats, smoke) is one draw for the
+    // renderer.
+    if (private_image_) {
+      const RBGL::RBGLPlacement placement = RBGL::RBGLPlacement::Of(
+          static_cast<float>(x), static_cast<float>(y), degrees, static_cast<float>(ScaleX), static_cast<float>(ScaleY));
+      DrawImage(target, &placement);
+    }
+    private_is_colliding_ = false;
+    return;
+  }
   {
     // A handler that throws must not leave its push behind.
     const RBGL::RBGLMatrixScope frame;
     glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
-    if (std::abs(Orientation) > 0.001) glRotatef(static_cast<float>(Orientation * kDegrees), 0.0f, 0.0f, 1.0f);
+    if (turned) glRotatef(degrees, 0.0f, 0.0f, 1.0f);
     glScalef(static_cast<float>(ScaleX), static_cast<float>(ScaleY), 1.0f);
 
     PaintUnder(g);
-    if (private_image_) {
-      if (!private_blend_color_) private_blend_color_ = kWhite;
-      target.SetOpacity(Opacity);
-      target.SetForeColor(*private_blend_color_);
-      // Tinted by the fore colour, through the typed path: a frame of
-      // sprites allocates nothing here.
-      RBGL::private_draw_options tinted;
-      tinted.blend = true;
-      tinted.transform_scale = std::min(std::fabs(ScaleX), std::fabs(ScaleY));
-      target.private_draw_picture(private_image_, OffsetX(), OffsetY(), tinted);
-    }
+    if (private_image_) DrawImage(target, nullptr);
     PaintOver(g);
 
     if (view->DebugCollisions && private_group_ != 0) {
@@ -217,6 +223,19 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
     private_collider_->DrawInto(g, x, y);
   }
   private_is_colliding_ = false;
+}
+
+void RBGLSprite::DrawImage(RBGL::RBGLGraphics& target, const RBGL::RBGLPlacement* placement) {
+  if (!private_blend_color_) private_blend_color_ = kWhite;
+  target.SetOpacity(Opacity);
+  target.SetForeColor(*private_blend_color_);
+  // Tinted by the fore colour, through the typed path: a frame of sprites
+  // allocates nothing here.
+  RBGL::private_draw_options tinted;
+  tinted.blend = true;
+  tinted.transform_scale = std::min(std::fabs(ScaleX), std::fabs(ScaleY));
+  tinted.placement = placement;
+  target.private_draw_picture(private_image_, OffsetX(), OffsetY(), tinted);
 }
 
 uint64_t RBGLSprite::MixLook(uint64_t look, uint64_t value) noexcept {

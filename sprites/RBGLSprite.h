@@ -230,6 +230,9 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   [[nodiscard]] static bool private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture);
   // Copies the placement (in view coordinates) into the shape.
   void private_update_collider();
+  // The picture in the target's colour at this sprite's opacity and tint; placed by
+  // GL's matrix unless a placement is given.
+  void DrawImage(RBGL::RBGLGraphics& target, const RBGL::RBGLPlacement* placement);
   [[nodiscard]] fw::Ref<RBGL::RBGLPicture> private_image() const noexcept { return private_image_; }
 
   [[nodiscard]] fw::Ref<RBGLSprite> Self() { return fw::Ref<RBGLSprite>(shared_from_this()); }

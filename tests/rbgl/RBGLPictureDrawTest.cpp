@@ -5,6 +5,7 @@
 #include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Graphics.h"
@@ -12,7 +13,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -210,6 +213,76 @@ TEST_F(PictureDraw, CopiesDrawWithTheOriginalsTexture) {
   EXPECT_EQ(first->TexturesByContext().size(), 1u);
   EXPECT_EQ(ReadPixel(ctx, 20, 0), kRed);
   EXPECT_EQ(ReadPixel(ctx, 35, 0), kGreen);
+}
+
+// An opaque picture drawn pixel for pixel is copied into the framebuffer
+// rather than drawn as a quad: every pixel it reaches must be the picture's
+// own, at the place the quad would have put it, and nothing outside the
+// target's viewport and scissor box may change.
+TEST_F(PictureDraw, OpaqueOneToOneDrawsShowThePicturesOwnPixels) {
+  // A different colour at every pixel, in a size the texture pads.
+  constexpr int kW = 37, kH = 23;
+  auto source = fw::New<fw::Picture>(kW, kH, 32);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) source->SetPixel(x, y, fw::Color::RGB(x * 6, y * 10, 255 - x * 3 - y * 2));
+  auto pic = RBGLPicture::From(source);
+  const int W = static_cast<int>(ctx->Width()), H = static_cast<int>(ctx->Height());
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    // Where the picture's pixel (0, 0) lands, and the rectangle it may reach.
+    int atX, atY, left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"whole", [&] { pic->DrawInto(g, 10, 20); }, 10, 20, 10, 20, 10 + kW, 20 + kH},
+      {"part of it",
+       [&] {
+         pic->DrawInto(g, 50, 40, {fw::Variant(20), fw::Variant(10), fw::Variant(5), fw::Variant(3),
+                                   fw::Variant(20), fw::Variant(10)});
+       },
+       45, 37, 50, 40, 70, 50},
+      {"past the edges", [&] { pic->DrawInto(g, -7, H - 9); }, -7, H - 9, 0, H - 9, kW - 7, H},
+      {"in a clipped target",
+       [&] {
+         auto clipped = g->Clip(100, 30, 20, 12);
+         clipped->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+         pic->DrawInto(clipped, -5, -4);
+       },
+       95, 26, 100, 30, 120, 42},
+      {"moved by the matrix",
+       [&] {
+         const RBGL::RBGLMatrixScope scope;
+         glTranslatef(3, 4, 0);
+         pic->DrawInto(g, 150, 60);
+       },
+       153, 64, 153, 64, 153 + kW, 64 + kH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->Bind();
+    RBGL::RBGLContext::Clear();
+    c.draw();
+    ctx->Bind();
+    glFinish();
+    std::vector<uint8_t> px(static_cast<size_t>(W) * H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int wrong = 0;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const uint8_t* p = &px[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
+        const RGBA got{p[0], p[1], p[2], p[3]};
+        RGBA want = kBlack;
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
+          const fw::Color s = source->Pixel(x - c.atX, y - c.atY);
+          want = {s.Red(), s.Green(), s.Blue(), 255};
+        }
+        if (got != want && wrong++ < 3)
+          ADD_FAILURE() << x << "," << y << " is " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 }  // namespace

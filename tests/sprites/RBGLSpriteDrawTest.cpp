@@ -93,6 +93,47 @@ TEST_F(SpriteDraw, PlacementOnPixels) {
   }
 }
 
+// A sprite that only shows its picture is placed on the CPU (so that a run
+// of them is one draw); one that paints in its own frame goes through GL's
+// matrix. Both must put the same pixels on the screen, turned, scaled,
+// flipped and offset alike.
+TEST_F(SpriteDraw, PlacedOnTheCpuAsThroughTheMatrix) {
+  auto frame = [&] {
+    Draw();
+    glFinish();
+    std::vector<uint8_t> px(64 * 64 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  const std::function<void(RBGLSprite&)> looks[] = {
+      [](RBGLSprite&) {},
+      [](RBGLSprite& s) { s.Orientation = 0.52; },
+      [](RBGLSprite& s) { s.Orientation = -2.1, s.ScaleX = 1.7, s.ScaleY = 0.8; },
+      [](RBGLSprite& s) { s.SetFlipX(true), s.SetOffsetX(-3), s.SetOffsetY(2), s.Orientation = 1.0; },
+      [](RBGLSprite& s) { s.ScaleX = 0.4, s.ScaleY = 0.4, s.Opacity = 0.6; },
+  };
+  int look = 0;
+  for (const auto& set : looks) {
+    SCOPED_TRACE(look++);
+    sprite->SetOffsetX(0), sprite->SetOffsetY(0);
+    sprite->ScaleX = 1, sprite->ScaleY = 1, sprite->Orientation = 0, sprite->Opacity = 1;
+    set(*sprite);
+    sprite->PaintUnder.Clear();
+    const std::vector<uint8_t> placed = frame();
+    sprite->PaintUnder = [](const fw::Ref<RBGL::RBGLGraphics>&) {};
+    const std::vector<uint8_t> matrix = frame();
+    sprite->PaintUnder.Clear();
+    int differ = 0, lit = 0;
+    for (std::size_t k = 0; k < placed.size(); k += 4) {
+      lit += placed[k] + placed[k + 1] + placed[k + 2] > 0;
+      for (std::size_t c = 0; c < 3; ++c) differ += std::abs(placed[k + c] - matrix[k + c]) > 2;
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(SpriteDraw, TintAndOpacity) {
   sprite->SetImage(rbgltest::SolidPicture(8, 8, fw::Color::RGB(255, 255, 255)));
   sprite->SetTint(RBGL::RBGLColor(0, 255, 0, 255));
