@@ -220,8 +220,6 @@ int main(int argc, char** argv) {
   };
   // What every frame costs before anything is drawn: the clear and the finish.
   drawOnly("  empty", fw::New<RBGL::RBGLView>(800, 600));
-  // What every frame costs before anything is drawn: the clear and the finish.
-  drawOnly("  empty", fw::New<RBGL::RBGLView>(800, 600));
   auto backdrop = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
   backdrop->SetBackdrop(wave.screen->Backdrop());
   drawOnly("  backdrop", backdrop);
