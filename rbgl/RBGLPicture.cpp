@@ -57,6 +57,8 @@ struct RBGLPicture::Pixels {
 namespace {
 
 constexpr int64_t kLargestReadBack = 16384;
+// Opaque draws pixel for pixel before a picture gets a copy to draw them from.
+constexpr uint32_t kPlainDrawsBeforeCopy = 30;
 constexpr double kDegreesPerRadian = 57.2957795;
 
 // One textured quad, texture corners (s0, t0) at the top left and (s1, t1)
@@ -901,10 +903,12 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
   auto& copies = *copies_by_context_;
   auto it = copies.find(key);
   if (it == copies.end()) {
-    // Made once, on the GPU from the picture's texture (bound by the
-    // caller), turned over as the framebuffer holds rows.
+    // The copy costs memory and a one-off turn: it is made for a picture
+    // drawn so again and again (a backdrop), not for one drawn a few times.
+    // Made on the GPU from the picture's texture (bound by the caller),
+    // turned over as the framebuffer holds rows.
     const auto texture = ids_by_context_->find(key);
-    if (texture == ids_by_context_->end()) {
+    if (++plain_draws_ < kPlainDrawsBeforeCopy || texture == ids_by_context_->end()) {
       restore();
       return false;
     }

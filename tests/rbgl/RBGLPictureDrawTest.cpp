@@ -1,6 +1,7 @@
 // Drawing and tiling pictures, checked on the pixels read back.
 
 #include "GLTestSupport.h"
+#include "RBGLTestPeers.h"
 
 #include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
@@ -226,6 +227,12 @@ TEST_F(PictureDraw, OpaqueOneToOneDrawsShowThePicturesOwnPixels) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) source->SetPixel(x, y, fw::Color::RGB(x * 6, y * 10, 255 - x * 3 - y * 2));
   auto pic = RBGLPicture::From(source);
+  // Drawn so a few times it is drawn as a quad; again and again, it is
+  // copied. Both must show the same.
+  int draws = 0;
+  while (RBGL::RBGLPictureTestPeer::private_copies(*pic) == 0 && draws++ < 100) pic->DrawInto(g, 0, 0);
+  EXPECT_GT(draws, 1);
+  ASSERT_EQ(RBGL::RBGLPictureTestPeer::private_copies(*pic), 1u);
   const int W = static_cast<int>(ctx->Width()), H = static_cast<int>(ctx->Height());
   struct Case {
     const char* name;

@@ -78,6 +78,10 @@ struct RBGLPictureTestPeer {
   [[nodiscard]] static fw::Ref<fw::Picture> private_clone_picture(const fw::Ref<fw::Picture>& picture) {
     return RBGLPicture::private_clone_picture(picture);
   }
+  // How many contexts hold a copy of the picture to draw it pixel for pixel.
+  [[nodiscard]] static std::size_t private_copies(const RBGLPicture& picture) {
+    return picture.copies_by_context_->size();
+  }
 };
 
 struct RBGLTextTestPeer {
