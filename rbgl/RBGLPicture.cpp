@@ -81,21 +81,18 @@ void TexturedQuad(double left, double top, double right, double bottom, double s
 // The same quad with its corners placed on the CPU.
 void PlacedQuad(const RBGLPlacement& m, float left, float top, float right, float bottom, double s0, double t0,
                 double s1, double t1) {
-  float x = 0, y = 0;
+  const struct {
+    float u, v;
+    double s, t;
+  } corners[] = {{left, top, s0, t0}, {right, top, s1, t0}, {right, bottom, s1, t1}, {left, bottom, s0, t1}};
   glBegin(GL_QUADS);
   private_send_color();
-  glTexCoord2d(s0, t0);
-  m.Apply(left, top, x, y);
-  glVertex2f(x, y);
-  glTexCoord2d(s1, t0);
-  m.Apply(right, top, x, y);
-  glVertex2f(x, y);
-  glTexCoord2d(s1, t1);
-  m.Apply(right, bottom, x, y);
-  glVertex2f(x, y);
-  glTexCoord2d(s0, t1);
-  m.Apply(left, bottom, x, y);
-  glVertex2f(x, y);
+  for (const auto& k : corners) {
+    float x = 0, y = 0;
+    m.Apply(k.u, k.v, x, y);
+    glTexCoord2d(k.s, k.t);
+    glVertex2f(x, y);
+  }
   glEnd();
 }
 
