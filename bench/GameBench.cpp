@@ -254,6 +254,23 @@ int main(int argc, char** argv) {
     area += std::fabs(static_cast<double>(e->Width()) * e->ScaleX * static_cast<double>(e->Height()) * e->ScaleY);
   std::printf("  effects cover %.0f pixels, %.1f screens\n", area, area / (800.0 * 600.0));
   drawOnly("  effects", effects);
+  // The same areas filled in one opaque colour, untextured and unblended:
+  // the least the renderer can spend on those pixels, whatever the state.
+  auto floor = fw::New<RBGL::RBGLView>(800, 600);
+  floor->Paint = [&](const fw::Ref<RBGL::RBGLGraphics>& pg) {
+    pg->SetForeColor(RBGL::RBGLColor(90, 140, 60, 255));
+    glDisable(GL_BLEND);
+    for (const auto& e : wave.effects) {
+      glPushMatrix();
+      glTranslatef(static_cast<float>(e->ScreenX()), static_cast<float>(e->ScreenY()), 0.0f);
+      glRotatef(static_cast<float>(e->Orientation * 57.2957795), 0.0f, 0.0f, 1.0f);
+      glScalef(static_cast<float>(e->ScaleX), static_cast<float>(e->ScaleY), 1.0f);
+      pg->FillRect(e->OffsetX(), e->OffsetY(), static_cast<double>(e->Width()), static_cast<double>(e->Height()));
+      glPopMatrix();
+    }
+    glEnable(GL_BLEND);
+  };
+  drawOnly("  ... their area filled", floor);
   // The same with one opacity for all: what the colour change from one
   // effect to the next costs the renderer.
   for (const auto& e : wave.effects) e->Opacity = 0.8;

@@ -180,7 +180,7 @@ RBGLPictureOptions RBGLPicture::DefaultOptions() noexcept {
 
 RBGLPicture::RBGLPicture(Uninitialised) noexcept
     : ids_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()),
-      copies_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()) {}
+      copies_by_context_(std::make_shared<CopyTextures>()) {}
 
 RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format)
     : RBGLPicture(picture, format, DefaultOptions()) {}
@@ -273,7 +273,7 @@ RBGLPicture::~RBGLPicture() {
   if (!original_.IsNil() || !ids_by_context_) return;
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   const uint64_t current = (ctx && ctx->IsCurrent()) ? ctx->Handle() : 0;
-  for (const auto* names : {ids_by_context_.get(), copies_by_context_.get()}) {
+  for (const auto* names : {ids_by_context_.get(), copies_by_context_ ? &copies_by_context_->by_context : nullptr}) {
     if (!names) continue;
     for (const auto& [handle, name] : *names) {
       if (handle == current) {
@@ -300,7 +300,7 @@ void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t f
   if (picture.IsNil()) throw fw::NilObjectException();
   CheckFormat(format);
   ids_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
-  copies_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
+  copies_by_context_ = std::make_shared<CopyTextures>();
   const auto f = static_cast<uint32_t>(format);
   width_ = static_cast<uint32_t>(picture->Width());
   height_ = static_cast<uint32_t>(picture->Height());
@@ -897,7 +897,7 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
   };
 
   const auto W = static_cast<GLint>(width_), H = static_cast<GLint>(height_);
-  auto& copies = *copies_by_context_;
+  auto& copies = copies_by_context_->by_context;
   auto it = copies.find(key);
   if (it == copies.end()) {
     // The copy costs memory and a one-off turn: it is made for a picture
@@ -905,7 +905,7 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
     // Made on the GPU from the picture's texture (bound by the caller),
     // turned over as the framebuffer holds rows.
     const auto texture = ids_by_context_->find(key);
-    if (++plain_draws_ < kPlainDrawsBeforeCopy || texture == ids_by_context_->end()) {
+    if (++copies_by_context_->plain_draws < kPlainDrawsBeforeCopy || texture == ids_by_context_->end()) {
       restore();
       return false;
     }

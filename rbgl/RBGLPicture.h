@@ -221,8 +221,12 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> ids_by_context_;
   // By context, a texture of the picture alone with its rows bottom first,
   // as the framebuffer holds them: what a 1:1 opaque draw copies from.
-  std::shared_ptr<std::unordered_map<uint64_t, uint32_t>> copies_by_context_;
-  uint32_t plain_draws_ = 0;
+  // Shared by the picture's copies, as its textures are.
+  struct CopyTextures {
+    std::unordered_map<uint64_t, uint32_t> by_context;
+    uint32_t plain_draws = 0;
+  };
+  std::shared_ptr<CopyTextures> copies_by_context_;
   // Draws the opaque picture's rectangle pixel for pixel by copying it into
   // the framebuffer; false (nothing drawn) where a copy would not give what
   // the textured quad gives.

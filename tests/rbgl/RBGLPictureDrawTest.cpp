@@ -230,7 +230,9 @@ TEST_F(PictureDraw, OpaqueOneToOneDrawsShowThePicturesOwnPixels) {
   // Drawn so a few times it is drawn as a quad; again and again, it is
   // copied. Both must show the same.
   int draws = 0;
-  while (RBGL::RBGLPictureTestPeer::private_copies(*pic) == 0 && draws++ < 100) pic->DrawInto(g, 0, 0);
+  // Asked for afresh each time, as a view asks for its backdrop.
+  while (RBGL::RBGLPictureTestPeer::private_copies(*RBGLPicture::From(source)) == 0 && draws++ < 100)
+    RBGLPicture::From(source)->DrawInto(g, 0, 0);
   EXPECT_GT(draws, 1);
   ASSERT_EQ(RBGL::RBGLPictureTestPeer::private_copies(*pic), 1u);
   const int W = static_cast<int>(ctx->Width()), H = static_cast<int>(ctx->Height());

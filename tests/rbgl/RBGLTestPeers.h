@@ -80,7 +80,7 @@ struct RBGLPictureTestPeer {
   }
   // How many contexts hold a copy of the picture to draw it pixel for pixel.
   [[nodiscard]] static std::size_t private_copies(const RBGLPicture& picture) {
-    return picture.copies_by_context_->size();
+    return picture.copies_by_context_->by_context.size();
   }
 };
 
