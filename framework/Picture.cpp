@@ -224,7 +224,8 @@ Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
 }
 
 bool Picture::ReleasePixels() {
-  if (!impl_->file || !impl_->image || !impl_->graphics.IsNil()) return false;
+  if (!impl_->image) return true;
+  if (!impl_->file || !impl_->graphics.IsNil()) return false;
   impl_->width = impl_->image->width();
   impl_->height = impl_->image->height();
   impl_->image.reset();
