@@ -116,10 +116,11 @@ struct DecodingAhead {
   int inFlight = 0;
 };
 
-// So many pictures are decoded ahead of their taker at most: enough to keep
-// the workers busy, few enough that the whole content is never held twice
-// over (decoded and waiting, then the taker's).
-constexpr int kDecodedAhead = 8;
+// So many pictures are decoded ahead of their taker at most: enough that
+// the workers still have work while the loading screen shows a frame (at
+// eight, start-up measured some 100 ms slower than with no bound), few
+// enough that what waits is a small part of the content.
+constexpr int kDecodedAhead = 32;
 
 // Starts decoding the entry on a worker; the lock is held.
 void StartDecoding(const std::shared_ptr<DecodingAhead>& ahead, const std::shared_ptr<DecodingAhead::Entry>& entry) {

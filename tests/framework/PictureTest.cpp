@@ -265,7 +265,7 @@ TEST(Picture, ReleasedColoursComeBackTheSameFromTheFilesBytes) {
 // and each can let go of its colours.
 TEST(Picture, DecodingAheadBeyondItsWindowStillGivesEveryPicture) {
   const std::string dir = ::testing::TempDir();
-  constexpr int kFiles = 24;
+  constexpr int kFiles = 40;  // more than are ever decoded ahead at once
   std::vector<std::string> paths, files;
   for (int i = 0; i < kFiles; ++i) {
     fw::Picture p(3 + i % 4, 2, 32);
