@@ -117,7 +117,7 @@ class Picture final : public Object {
   // BytesPerRow() apart (rows may be longer than the pixels they hold).
   // Depth 32 rows hold R, G, B and an unused byte per pixel; depth 24 rows
   // R, G, B; depth 16 one 16-bit 5-6-5 value; depth 8 one grey byte. Valid
-  // until the picture is next changed.
+  // until the picture is next changed or its colours are released.
   [[nodiscard]] const uint8_t* ScanLine(int y) const;
   [[nodiscard]] int BytesPerRow() const;
   [[nodiscard]] int BytesPerPixel() const noexcept;
