@@ -70,7 +70,7 @@ void DrawStop(QPainter& p) {
 
 void AlertIcon::Draw(const Ref<Picture>& picture, AlertIconKind kind, int x, int y) {
   if (picture.IsNil() || picture->Graphics().IsNil()) throw NilObjectException();
-  QPainter p(picture->Internals().image.get());
+  QPainter p(&picture->Internals().Writable());
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(x, y);
   switch (kind) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,10 @@ QImage DecodeImage(std::string_view bytes, const char* wanted) {
   return image;
 }
 
+// The colours a picture keeps of a decoded image: the same whether the
+// image is decoded the first time or again after they were released.
+void MakeColours(QImage& image) { image.convertTo(QImage::Format_RGBX8888); }
+
 const char* WantedFormat(std::string_view format) {
   if (format.empty()) return nullptr;
   const char* wanted = ToolkitFormat(format);
@@ -94,13 +99,65 @@ const char* WantedFormat(std::string_view format) {
 // still hold it when the program ends.
 struct DecodingAhead {
   struct Entry {
+    std::string path;
+    const char* wanted = nullptr;
+    uint64_t maxBytes = 0;
+    bool started = false;
     bool finished = false;
     QImage image;
+    std::shared_ptr<const PictureFileBytes> file;
   };
   std::mutex mutex;
   std::condition_variable finished;
   std::unordered_map<std::string, std::shared_ptr<Entry>> entries;
+  // Asked for, not started yet, in the order asked.
+  std::deque<std::shared_ptr<Entry>> waiting;
+  // Started and not yet taken: what decoding ahead holds in memory.
+  int inFlight = 0;
 };
+
+// So many pictures are decoded ahead of their taker at most: enough that
+// the workers still have work while the loading screen shows a frame (at
+// eight, start-up measured some 100 ms slower than with no bound), few
+// enough that what waits is a small part of the content.
+constexpr int kDecodedAhead = 32;
+
+// Starts decoding the entry on a worker; the lock is held.
+void StartDecoding(const std::shared_ptr<DecodingAhead>& ahead, const std::shared_ptr<DecodingAhead::Entry>& entry) {
+  entry->started = true;
+  ++ahead->inFlight;
+  QThreadPool::globalInstance()->start([ahead, entry] {
+    QImage image;
+    std::shared_ptr<PictureFileBytes> file;
+    try {
+      file = std::make_shared<PictureFileBytes>();
+      file->bytes = ReadRegularFile(entry->path, entry->maxBytes);
+      file->wanted = entry->wanted;
+      image = DecodeImage(file->bytes, entry->wanted);
+    } catch (...) {
+      // A file that cannot be read decodes to nothing; its reader finds out.
+      image = QImage();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(ahead->mutex);
+      entry->image = std::move(image);
+      entry->file = std::move(file);
+      entry->finished = true;
+    }
+    ahead->finished.notify_all();
+  });
+}
+
+// Starts the waiting entries while fewer than the most are in flight; the
+// lock is held.
+void StartWaiting(const std::shared_ptr<DecodingAhead>& ahead) {
+  while (ahead->inFlight < kDecodedAhead && !ahead->waiting.empty()) {
+    std::shared_ptr<DecodingAhead::Entry> next = std::move(ahead->waiting.front());
+    ahead->waiting.pop_front();
+    // One taken before its turn was started then.
+    if (!next->started) StartDecoding(ahead, next);
+  }
+}
 
 const std::shared_ptr<DecodingAhead>& Ahead() {
   static const auto ahead = std::make_shared<DecodingAhead>();
@@ -118,29 +175,30 @@ Ref<Picture> Picture::FromData(std::string_view bytes, std::string_view format) 
   return private_from_image(decoded);
 }
 
+Ref<Picture> Picture::FromFileData(std::string bytes, std::string_view format) {
+  auto file = std::make_shared<PictureFileBytes>();
+  file->wanted = WantedFormat(format);
+  file->bytes = std::move(bytes);
+  QImage image = DecodeImage(file->bytes, file->wanted);
+  if (image.isNull()) return nullptr;
+  Impl decoded;
+  decoded.image = std::make_shared<QImage>(std::move(image));
+  Ref<Picture> picture = private_from_image(decoded);
+  picture->impl_->file = std::move(file);
+  return picture;
+}
+
 void Picture::DecodeAhead(const std::string& nativePath, std::string_view format, uint64_t maxBytes) {
   const char* wanted = WantedFormat(format);
   std::shared_ptr<DecodingAhead> ahead = Ahead();
   auto entry = std::make_shared<DecodingAhead::Entry>();
-  {
-    const std::lock_guard<std::mutex> lock(ahead->mutex);
-    if (!ahead->entries.emplace(nativePath, entry).second) return;
-  }
-  QThreadPool::globalInstance()->start([ahead, entry, nativePath, wanted, maxBytes] {
-    QImage image;
-    try {
-      image = DecodeImage(ReadRegularFile(nativePath, maxBytes), wanted);
-    } catch (...) {
-      // A file that cannot be read decodes to nothing; its reader finds out.
-      image = QImage();
-    }
-    {
-      const std::lock_guard<std::mutex> lock(ahead->mutex);
-      entry->image = std::move(image);
-      entry->finished = true;
-    }
-    ahead->finished.notify_all();
-  });
+  entry->path = nativePath;
+  entry->wanted = wanted;
+  entry->maxBytes = maxBytes;
+  const std::lock_guard<std::mutex> lock(ahead->mutex);
+  if (!ahead->entries.emplace(nativePath, entry).second) return;
+  ahead->waiting.push_back(entry);
+  StartWaiting(ahead);
 }
 
 Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
@@ -149,14 +207,51 @@ Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
   const auto it = ahead->entries.find(nativePath);
   if (it == ahead->entries.end()) return nullptr;
   const std::shared_ptr<DecodingAhead::Entry> entry = it->second;
+  // Wanted before its turn: decoded now, not after all those asked first.
+  if (!entry->started) StartDecoding(ahead, entry);
   ahead->finished.wait(lock, [&entry] { return entry->finished; });
   ahead->entries.erase(nativePath);
+  --ahead->inFlight;
+  StartWaiting(ahead);
   QImage image = std::move(entry->image);
+  std::shared_ptr<const PictureFileBytes> file = std::move(entry->file);
   lock.unlock();
   if (image.isNull()) return nullptr;
   Impl decoded;
   decoded.image = std::make_shared<QImage>(std::move(image));
-  return private_from_image(decoded);
+  Ref<Picture> picture = private_from_image(decoded);
+  picture->impl_->file = std::move(file);
+  return picture;
+}
+
+bool Picture::ReleasePixels() {
+  if (!impl_->image) return true;
+  if (!impl_->file || !impl_->graphics.IsNil()) return false;
+  impl_->width = impl_->image->width();
+  impl_->height = impl_->image->height();
+  impl_->image.reset();
+  return true;
+}
+
+bool Picture::PixelsReleased() const noexcept { return !impl_->image; }
+
+QImage& Picture::Impl::Pixels() {
+  if (image) return *image;
+  if (!file) throw NilObjectException("A picture without pixels");
+  // Only a picture with its file's bytes releases its colours, and those
+  // bytes decoded once already: they decode the same again.
+  QImage decoded = DecodeImage(file->bytes, file->wanted);
+  if (decoded.isNull() || decoded.width() != width || decoded.height() != height)
+    throw RuntimeException("A picture's file no longer decodes");
+  MakeColours(decoded);
+  image = std::make_shared<QImage>(std::move(decoded));
+  return *image;
+}
+
+QImage& Picture::Impl::Writable() {
+  QImage& pixels = Pixels();
+  file.reset();
+  return pixels;
 }
 
 Ref<Picture> Picture::private_from_image(Impl& decoded) {
@@ -181,7 +276,7 @@ Ref<Picture> Picture::private_from_image(Impl& decoded) {
     }
     picture->impl_->mask = mask;
   }
-  image.convertTo(QImage::Format_RGBX8888);
+  MakeColours(image);
   picture->impl_->image = std::make_shared<QImage>(std::move(image));
   return picture;
 }
@@ -189,11 +284,11 @@ Ref<Picture> Picture::private_from_image(Impl& decoded) {
 std::string Picture::GetData(std::string_view format, int quality) const {
   const char* toolkit = ToolkitFormat(format);
   if (!toolkit) throw UnsupportedFormatException("Unknown picture format \"" + std::string(format) + "\"");
-  QImage out = *impl_->image;
+  QImage out = impl_->Pixels();
   if (std::string_view(toolkit) == "PNG" && (!impl_->mask.IsNil() || impl_->transparent == 1)) {
     // Drawable() clears fully transparent pixels; a file keeps their colour,
     // so that a picture read back from it is the same picture.
-    out = impl_->image->convertToFormat(QImage::Format_ARGB32);
+    out = out.convertToFormat(QImage::Format_ARGB32);
     const QImage drawable = impl_->Drawable();
     for (int y = 0; y < out.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -210,11 +305,13 @@ std::string Picture::GetData(std::string_view format, int quality) const {
 }
 
 QImage Picture::Impl::Drawable() const {
-  if (mask.IsNil() && transparent != 1) return *image;
-  QImage out = image->convertToFormat(QImage::Format_ARGB32);
+  // Reading brings released colours back: const to callers, not to this.
+  const QImage& colours = const_cast<Impl*>(this)->Pixels();
+  if (mask.IsNil() && transparent != 1) return colours;
+  QImage out = colours.convertToFormat(QImage::Format_ARGB32);
   const int w = out.width(), h = out.height();
   if (!mask.IsNil()) {
-    const QImage& m = *mask->Internals().image;
+    const QImage& m = mask->impl_->Pixels();
     // Masks are 32-bit RGBX, whose red byte is the grey level, or 8-bit grey.
     const int step = m.format() == QImage::Format_Grayscale8 ? 1 : 4;
     for (int y = 0; y < h; ++y) {
@@ -247,8 +344,8 @@ Picture::Picture(Empty) : impl_(std::make_unique<Impl>()) {}
 
 Picture::~Picture() = default;
 
-int Picture::Width() const noexcept { return impl_->image->width(); }
-int Picture::Height() const noexcept { return impl_->image->height(); }
+int Picture::Width() const noexcept { return impl_->image ? impl_->image->width() : impl_->width; }
+int Picture::Height() const noexcept { return impl_->image ? impl_->image->height() : impl_->height; }
 int Picture::Depth() const noexcept { return impl_->depth; }
 int Picture::Transparent() const noexcept { return impl_->transparent; }
 void Picture::SetTransparent(int value) noexcept { impl_->transparent = value; }
@@ -256,6 +353,8 @@ void Picture::SetTransparent(int value) noexcept { impl_->transparent = value; }
 Ref<fw::Graphics> Picture::Graphics() {
   if (impl_->depth < 24) return nullptr;
   if (impl_->graphics.IsNil()) {
+    // What is drawn makes the colours the picture's own.
+    (void)impl_->Writable();
     auto gi = std::make_unique<fw::Graphics::Impl>();
     gi->target = impl_->image;
     impl_->graphics = New<fw::Graphics>(std::move(gi));
@@ -264,14 +363,14 @@ Ref<fw::Graphics> Picture::Graphics() {
 }
 
 Color Picture::Pixel(int x, int y) const {
-  const QImage& img = *impl_->image;
+  const QImage& img = impl_->Pixels();
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) throw OutOfBoundsException();
   QRgb p = img.pixel(x, y);
   return Color::RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
 void Picture::SetPixel(int x, int y, Color c) {
-  QImage& img = *impl_->image;
+  QImage& img = impl_->Writable();
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) throw OutOfBoundsException();
   img.setPixelColor(x, y, QColor(c.Red(), c.Green(), c.Blue()));
 }
@@ -289,7 +388,7 @@ Ref<Picture> Picture::CopyMask() const {
   if (impl_->mask.IsNil()) return nullptr;
   Ref<Picture> copy(std::shared_ptr<Picture>(new Picture(Empty{})));
   copy->impl_->depth = impl_->mask->impl_->depth;
-  copy->impl_->image = std::make_shared<QImage>(impl_->mask->impl_->image->copy());
+  copy->impl_->image = std::make_shared<QImage>(impl_->mask->impl_->Pixels().copy());
   return copy;
 }
 
@@ -297,8 +396,12 @@ Ref<Picture> Picture::SharedCopy() const {
   Ref<Picture> copy(std::shared_ptr<Picture>(new Picture(Empty{})));
   copy->impl_->depth = impl_->depth;
   copy->impl_->transparent = impl_->transparent;
-  // The toolkit's images share their pixels until one of them is written.
-  copy->impl_->image = std::make_shared<QImage>(*impl_->image);
+  // The toolkit's images share their pixels until one of them is written;
+  // released colours stay released, with the same bytes to decode.
+  if (impl_->image) copy->impl_->image = std::make_shared<QImage>(*impl_->image);
+  copy->impl_->file = impl_->file;
+  copy->impl_->width = impl_->width;
+  copy->impl_->height = impl_->height;
   if (!impl_->mask.IsNil()) copy->impl_->mask = impl_->mask->SharedCopy();
   return copy;
 }
@@ -308,24 +411,27 @@ void Picture::ApplyMask(const Ref<Picture>& mask) {
     impl_->mask.Reset();
     return;
   }
-  QImage src = mask->impl_->image->convertToFormat(QImage::Format_RGBX8888);
-  if (src.size() != impl_->image->size())
-    src = src.scaled(impl_->image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage src = mask->impl_->Pixels().convertToFormat(QImage::Format_RGBX8888);
+  const QSize size(Width(), Height());
+  if (src.size() != size) src = src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   Ref<Picture> target = Mask(true);
   // The mask may be the very picture given: copy through the detached src.
-  *target->impl_->image = src;
+  target->impl_->Writable() = src;
   target->impl_->depth = 32;
 }
 
 bool Picture::HasMask() const noexcept { return !impl_->mask.IsNil(); }
 
 const uint8_t* Picture::ScanLine(int y) const {
-  const QImage& img = *impl_->image;
+  const QImage& img = impl_->Pixels();
   if (y < 0 || y >= img.height()) throw OutOfBoundsException();
   return img.constScanLine(y);
 }
 
-int Picture::BytesPerRow() const noexcept { return static_cast<int>(impl_->image->bytesPerLine()); }
-int Picture::BytesPerPixel() const noexcept { return impl_->image->depth() / 8; }
+int Picture::BytesPerRow() const { return static_cast<int>(impl_->Pixels().bytesPerLine()); }
+int Picture::BytesPerPixel() const noexcept {
+  // Released colours are only ever those of a decoded file: 32-bit rows.
+  return impl_->image ? impl_->image->depth() / 8 : 4;
+}
 
 }  // namespace fw

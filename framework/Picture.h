@@ -44,6 +44,9 @@ class Picture final : public Object {
   // a 32-bit picture without.
   [[nodiscard]] static Ref<Picture> FromData(std::string_view bytes,
                                              std::string_view format = {});
+  // The same, keeping the file's bytes (a small part of what the decoded
+  // colours take) so that ReleasePixels may let go of the colours.
+  [[nodiscard]] static Ref<Picture> FromFileData(std::string bytes, std::string_view format = {});
   // Decoding ahead of need: the file at the native path is read and decoded
   // on a worker thread (nothing else of the program runs there) for
   // FromDecoded to pick up. A path asked for and not yet taken is not asked
@@ -55,8 +58,20 @@ class Picture final : public Object {
   // The picture decoded ahead from that path, the same as FromData makes of
   // the file's bytes; waits for the worker when it is not done yet. Nil when
   // the path was not asked for, was taken already, or did not decode: the
-  // caller then reads the file itself and meets its failure there.
+  // caller then reads the file itself and meets its failure there. It keeps
+  // the file's bytes, as FromFileData does. At most a few pictures wait
+  // decoded for their taker; the paths asked for beyond them are decoded as
+  // those are taken (or at once when taken first).
   [[nodiscard]] static Ref<Picture> FromDecoded(const std::string& nativePath);
+  // Lets go of the colours of a picture that is still what its file's bytes
+  // decode to (made by FromFileData or FromDecoded, never written or drawn
+  // into since): whatever reads them next decodes them again from those
+  // bytes, and keeps them. Sides, depth, flag and mask stay. True when they
+  // are released (already or now); false, keeping them, for any other
+  // picture. For a caller that has copied the colours
+  // elsewhere (a texture) and would otherwise hold them twice.
+  bool ReleasePixels();
+  [[nodiscard]] bool PixelsReleased() const noexcept;
   // The bytes of a picture file of the picture as it draws. A PNG keeps the
   // transparency of the mask, or of the Transparent flag, as its alpha
   // channel, with the colours of transparent pixels kept as they are; a
@@ -102,13 +117,14 @@ class Picture final : public Object {
   // BytesPerRow() apart (rows may be longer than the pixels they hold).
   // Depth 32 rows hold R, G, B and an unused byte per pixel; depth 24 rows
   // R, G, B; depth 16 one 16-bit 5-6-5 value; depth 8 one grey byte. Valid
-  // until the picture is next changed.
+  // until the picture is next changed or its colours are released.
   [[nodiscard]] const uint8_t* ScanLine(int y) const;
-  [[nodiscard]] int BytesPerRow() const noexcept;
+  [[nodiscard]] int BytesPerRow() const;
   [[nodiscard]] int BytesPerPixel() const noexcept;
 
   struct Impl;
-  // For framework code only (Graphics draws pictures through it).
+  // For framework code only (Graphics draws pictures through it). The
+  // colours may be released: read them through Impl::Pixels or Writable.
   [[nodiscard]] Impl& Internals() const noexcept { return *impl_; }
 
  private:

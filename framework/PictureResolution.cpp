@@ -21,21 +21,14 @@ int ToDpm(double dpi) { return static_cast<int>(std::lround(dpi * kInchesPerMetr
 
 }  // namespace
 
-double Horizontal(const Picture& picture) {
-  const auto& image = picture.Internals().image;
-  return image ? FromDpm(image->dotsPerMeterX()) : 72;
-}
+double Horizontal(const Picture& picture) { return FromDpm(picture.Internals().Pixels().dotsPerMeterX()); }
 
-double Vertical(const Picture& picture) {
-  const auto& image = picture.Internals().image;
-  return image ? FromDpm(image->dotsPerMeterY()) : 72;
-}
+double Vertical(const Picture& picture) { return FromDpm(picture.Internals().Pixels().dotsPerMeterY()); }
 
 void Set(Picture& picture, double horizontal, double vertical) {
-  auto& image = picture.Internals().image;
-  if (!image) return;
-  image->setDotsPerMeterX(ToDpm(horizontal));
-  image->setDotsPerMeterY(ToDpm(vertical));
+  QImage& image = picture.Internals().Writable();
+  image.setDotsPerMeterX(ToDpm(horizontal));
+  image.setDotsPerMeterY(ToDpm(vertical));
 }
 
 }  // namespace fw::PictureResolution

@@ -8,15 +8,33 @@
 #include <QImage>
 
 #include <memory>
+#include <string>
 
 namespace fw {
 
+// The bytes of the picture file a picture's colours were decoded from.
+struct PictureFileBytes {
+  std::string bytes;
+  const char* wanted = nullptr;
+};
+
 struct Picture::Impl {
+  // Nil only while the colours are released; Pixels() brings them back.
   std::shared_ptr<QImage> image;
   int depth = 32;
   int transparent = 0;
   Ref<Picture> mask;
   Ref<fw::Graphics> graphics;
+  // The file the colours are still the same as, while nothing wrote them.
+  std::shared_ptr<const PictureFileBytes> file;
+  // The sides while the colours are released.
+  int width = 0;
+  int height = 0;
+
+  // The colours, decoded again from the file's bytes when released.
+  QImage& Pixels();
+  // The colours, about to be written: from now on the picture's own.
+  QImage& Writable();
 
   // The picture as it draws: colours with the alpha its mask or its
   // Transparent flag gives, or the opaque image when it has neither.

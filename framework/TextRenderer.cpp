@@ -122,7 +122,7 @@ TextDirection TextRenderer::StringDirection(const std::string& text) const {
 void TextRenderer::DrawString(const Ref<Picture>& picture, const std::string& text, double x, double y,
                               double wrapWidth, bool condense, Color colour) const {
   if (picture.IsNil() || picture->Graphics().IsNil()) throw NilObjectException();
-  DrawInto(*picture->Internals().image, text, x, y, wrapWidth, condense, colour);
+  DrawInto(picture->Internals().Writable(), text, x, y, wrapWidth, condense, colour);
 }
 
 void TextRenderer::DrawString(Graphics& g, const std::string& text, double x, double y, double wrapWidth,

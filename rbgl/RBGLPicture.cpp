@@ -308,8 +308,16 @@ void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t f
   actual_width_ = std::max<uint32_t>(1, private_round_to_power_of_two(width_));
   actual_height_ = std::max<uint32_t>(1, private_round_to_power_of_two(height_));
   if (shareSource) {
-    data_ = Pixels::Making([source = picture->SharedCopy(), stretch = options.Stretch, f] {
-      return MakeData(source, stretch, f);
+    // The colours are wanted until the texture is made from them; then the
+    // texture holds them, and both the snapshot and the caller's picture let
+    // go of theirs (decoded again from the file's bytes, should anything
+    // read them later; kept by a picture that has no such bytes).
+    data_ = Pixels::Making([snapshot = picture->SharedCopy(), source = fw::WeakRef<fw::Picture>(picture),
+                            stretch = options.Stretch, f] {
+      std::vector<uint8_t> data = MakeData(snapshot, stretch, f);
+      (void)snapshot->ReleasePixels();
+      if (fw::Ref<fw::Picture> original = source.Value()) (void)original->ReleasePixels();
+      return data;
     });
   } else {
     data_ = Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(MakeData(picture, options.Stretch, f)));
@@ -322,7 +330,9 @@ void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t f
 
 fw::Ref<fw::Picture> RBGLPicture::private_clone_picture(const fw::Ref<fw::Picture>& picture) {
   if (picture.IsNil()) throw fw::NilObjectException();
-  if (picture->Depth() >= 24 && !picture->Graphics().IsNil()) return picture;
+  // Depth 24 and up draws as it is. Its drawing surface is not asked for:
+  // that would make the colours the picture's own for good.
+  if (picture->Depth() >= 24) return picture;
   auto clone = fw::New<fw::Picture>(picture->Width(), picture->Height(), 32);
   clone->Graphics()->DrawPicture(picture, 0, 0);
   clone->SetTransparent(picture->Transparent());
@@ -336,7 +346,7 @@ fw::Ref<fw::Picture> RBGLPicture::private_sanitise_picture(const fw::Ref<fw::Pic
   const int W = static_cast<int>(private_round_to_power_of_two(static_cast<uint32_t>(w)));
   const int H = static_cast<int>(private_round_to_power_of_two(static_cast<uint32_t>(h)));
   const int dw = stretch ? W : w, dh = stretch ? H : h;
-  if (picture->Depth() >= 24 && !picture->Graphics().IsNil() && W == w && H == h) return picture;
+  if (picture->Depth() >= 24 && W == w && H == h) return picture;
 
   auto result = fw::New<fw::Picture>(W, H, 32);
   fw::Ref<fw::Graphics> g = result->Graphics();

@@ -14,8 +14,12 @@
 // for the picture's life. A conversion (From) and its mask keep instead a
 // snapshot of the framework picture that shares its pixels, and make the data
 // again for each upload, dropping it after: the framework picture's pixels
-// are then held once in memory besides the textures. The data is the picture
-// as it was converted, whatever is later done to the framework picture.
+// are then held once in memory besides the textures. Once data has been made
+// from them, the snapshot and the framework picture let go of colours that
+// their file's bytes can give again (fw::Picture::ReleasePixels): a picture
+// read from a file is then held in memory as its texture, its mask and those
+// bytes. The data is the picture as it was converted, whatever is later done
+// to the framework picture.
 
 #include "rbgl/RBGLRecords.h"
 

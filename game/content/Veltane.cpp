@@ -100,7 +100,10 @@ fw::Ref<fw::Picture> ReadPicture(const fw::Ref<fw::FolderItem>& file, const std:
     fw::System::DebugLog("Veltane.ReadPicture: " + path + " not read: " + e.Message);
     cause = std::current_exception();
   }
-  fw::Ref<fw::Picture> picture = fw::Picture::FromData(bytes, png ? fw::Picture::FormatPNG : std::string_view{});
+  // The bytes stay with the picture: its colours may go once its texture
+  // is made.
+  fw::Ref<fw::Picture> picture =
+      fw::Picture::FromFileData(std::move(bytes), png ? fw::Picture::FormatPNG : std::string_view{});
   if (!picture && png) {
     // A broken picture in the scripts is the content's fault: say which.
     throw Error(Error::ErrorType::Resources, cause, "Couldn't read picture " + path);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -192,6 +193,99 @@ TEST(Picture, DecodedAheadPicturesMatchTheFileAndAreTakenOnce) {
   EXPECT_THROW(fw::Picture::DecodeAhead(good, "tiff-of-sorts"), fw::UnsupportedFormatException);
   std::remove(good.c_str());
   std::remove(broken.c_str());
+}
+
+// A picture that kept its file's bytes lets go of its colours and brings
+// them back, the same, for whatever reads them next: pixels, rows, a copy
+// taken before, a file written, a drawing; sides and mask stay meanwhile.
+// One written or given a drawing surface keeps its own colours; one without
+// the bytes never lets go.
+TEST(Picture, ReleasedColoursComeBackTheSameFromTheFilesBytes) {
+  fw::Picture masked(5, 3, 32);
+  for (int x = 0; x < 5; ++x) masked.SetPixel(x, x % 3, fw::Color::RGB(40 * x, 200 - 30 * x, 7 * x));
+  masked.Mask(true)->SetPixel(2, 2, fw::Color::RGB(128, 128, 128));
+  masked.Mask(true)->SetPixel(4, 0, kWhite);
+  const std::string png = masked.GetData(fw::Picture::FormatPNG);
+  const auto expected = fw::Picture::FromData(png);
+  ASSERT_FALSE(expected.IsNil());
+
+  EXPECT_FALSE(fw::Picture::FromData(png)->ReleasePixels());
+  EXPECT_TRUE(fw::Picture::FromFileData(png.substr(0, 30), fw::Picture::FormatPNG).IsNil());
+
+  auto read = fw::Picture::FromFileData(png, fw::Picture::FormatPNG);
+  ASSERT_FALSE(read.IsNil());
+  ExpectSamePicture(*expected, *read);
+  auto before = read->SharedCopy();
+  ASSERT_TRUE(read->ReleasePixels());
+  EXPECT_TRUE(read->PixelsReleased());
+  EXPECT_EQ(read->Width(), 5);
+  EXPECT_EQ(read->Height(), 3);
+  EXPECT_EQ(read->Depth(), 32);
+  EXPECT_EQ(read->BytesPerPixel(), 4);
+  EXPECT_TRUE(read->HasMask());
+  ExpectSamePicture(*expected, *read);
+  EXPECT_FALSE(read->PixelsReleased());  // read once, kept
+  ExpectSamePicture(*expected, *before);
+
+  // Through every other way of reading, each from the released state.
+  ASSERT_TRUE(read->ReleasePixels());
+  EXPECT_EQ(read->ScanLine(1)[4], expected->ScanLine(1)[4]);
+  ASSERT_TRUE(read->ReleasePixels());
+  ExpectSamePicture(*expected, *fw::Picture::FromData(read->GetData(fw::Picture::FormatPNG)));
+  ASSERT_TRUE(read->ReleasePixels());
+  auto copy = read->SharedCopy();
+  EXPECT_TRUE(copy->PixelsReleased());
+  ExpectSamePicture(*expected, *copy);
+  ASSERT_TRUE(read->ReleasePixels());
+  fw::Picture drawnFromReleased(5, 3, 32), drawnFromExpected(5, 3, 32);
+  drawnFromReleased.Graphics()->DrawPicture(read, 0, 0);
+  drawnFromExpected.Graphics()->DrawPicture(expected, 0, 0);
+  ExpectSamePicture(drawnFromExpected, drawnFromReleased);
+
+  // Written: the colours are its own now and stay; a copy taken earlier
+  // still has the file's.
+  ASSERT_TRUE(read->ReleasePixels());
+  auto earlier = read->SharedCopy();
+  read->SetPixel(0, 0, fw::Color::RGB(1, 2, 3));
+  EXPECT_FALSE(read->ReleasePixels());
+  EXPECT_EQ(read->Pixel(0, 0), fw::Color::RGB(1, 2, 3));
+  EXPECT_EQ(read->Pixel(1, 1), expected->Pixel(1, 1));
+  ASSERT_TRUE(earlier->ReleasePixels());
+  ExpectSamePicture(*expected, *earlier);
+
+  auto drawable = fw::Picture::FromFileData(png, fw::Picture::FormatPNG);
+  ASSERT_TRUE(drawable->ReleasePixels());
+  ASSERT_FALSE(drawable->Graphics().IsNil());
+  EXPECT_FALSE(drawable->ReleasePixels());
+  ExpectSamePicture(*expected, *drawable);
+}
+
+// The workers decode only a few pictures ahead of their taker: more files
+// asked for than that all come, right, whatever order they are taken in,
+// and each can let go of its colours.
+TEST(Picture, DecodingAheadBeyondItsWindowStillGivesEveryPicture) {
+  const std::string dir = ::testing::TempDir();
+  constexpr int kFiles = 40;  // more than are ever decoded ahead at once
+  std::vector<std::string> paths, files;
+  for (int i = 0; i < kFiles; ++i) {
+    fw::Picture p(3 + i % 4, 2, 32);
+    p.SetPixel(0, 0, fw::Color::RGB(i * 10, 255 - i, 3));
+    files.push_back(p.GetData(fw::Picture::FormatPNG));
+    paths.push_back(dir + "/window-" + std::to_string(i) + ".png");
+    std::ofstream(paths.back(), std::ios::binary) << files.back();
+  }
+  for (const bool backwards : {true, false}) {
+    SCOPED_TRACE(backwards ? "taken last first" : "taken in order");
+    for (const std::string& path : paths) fw::Picture::DecodeAhead(path, fw::Picture::FormatPNG);
+    for (int n = 0; n < kFiles; ++n) {
+      const auto i = static_cast<std::size_t>(backwards ? kFiles - 1 - n : n);
+      auto ahead = fw::Picture::FromDecoded(paths[i]);
+      ASSERT_FALSE(ahead.IsNil()) << i;
+      EXPECT_TRUE(ahead->ReleasePixels()) << i;
+      ExpectSamePicture(*fw::Picture::FromData(files[i]), *ahead);
+    }
+  }
+  for (const std::string& path : paths) std::remove(path.c_str());
 }
 
 // Only a regular file of sane size is read ahead: a FIFO would hold the

@@ -45,6 +45,60 @@ TEST(RBGLPictureTexture, OneTexturePerContextMadeOnFirstBind) {
   EXPECT_EQ(a->Texture().get(), pic.get());
 }
 
+// A converted picture read from a file holds its colours until its first
+// texture is made from them, then lets go of them; the second context's
+// texture, the data and the conversion back are still the picture's, and so
+// is its mask. A picture without its file's bytes keeps its colours.
+TEST(RBGLPictureTexture, AFilesPictureLetsGoOfItsColoursOnceItsTextureIsMade) {
+  auto drawn = fw::New<fw::Picture>(5, 3, 32);
+  for (int x = 0; x < 5; ++x) drawn->SetPixel(x, x % 3, fw::Color::RGB(50 * x, 255 - 40 * x, 90));
+  drawn->Mask(true)->SetPixel(1, 0, fw::Color::RGB(255, 255, 255));
+  drawn->Mask(true)->SetPixel(3, 2, fw::Color::RGB(100, 100, 100));
+  const std::string png = drawn->GetData(fw::Picture::FormatPNG);
+  const auto expected = fw::Picture::FromData(png);
+  const RBGLPicture reference(expected, RBGLPicture::kRGBA);
+
+  auto source = fw::Picture::FromFileData(png, fw::Picture::FormatPNG);
+  auto kept = fw::Picture::FromData(png);
+  fw::Ref<RBGLPicture> converted = RBGLPicture::From(source);
+  fw::Ref<RBGLPicture> keeping = RBGLPicture::From(kept);
+  fw::Ref<RBGLPicture> mask = converted->Mask(true);
+  EXPECT_FALSE(source->PixelsReleased());
+
+  auto a = rbgltest::ClearedOffscreen(16, 16);
+  auto b = rbgltest::ClearedOffscreen(16, 16);
+  a->Bind();
+  converted->Bind();
+  keeping->Bind();
+  EXPECT_TRUE(source->PixelsReleased());
+  EXPECT_FALSE(kept->PixelsReleased());
+  EXPECT_EQ(source->Width(), 5);
+
+  // Another context: its texture is made again from the same colours.
+  for (const auto& ctx : {a, b}) {
+    auto g = ctx->Graphics();
+    g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 255));
+    converted->DrawInto(g, 0, 0);
+    for (int x = 0; x < 5; ++x) {
+      const fw::Color c = expected->Pixel(x, x % 3);
+      const int alpha = 255 - expected->Mask(false)->Pixel(x, x % 3).Red();
+      if (alpha != 255) continue;  // blended over black
+      const rbgltest::RGBA shown = rbgltest::ReadPixel(ctx, x, x % 3);
+      EXPECT_EQ((std::array<int, 3>{shown[0], shown[1], shown[2]}), (std::array<int, 3>{c.Red(), c.Green(), c.Blue()}))
+          << x;
+    }
+  }
+  ASSERT_EQ(converted->TexturesByContext().size(), 2u);
+  EXPECT_EQ(converted->Data(), reference.Data());
+  EXPECT_EQ(mask->Data(), fw::New<RBGLPicture>(expected, RBGLPicture::kRGBA)->Mask(true)->Data());
+  fw::Ref<fw::Picture> back = converted->ToPicture();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(back->Pixel(x, y), expected->Pixel(x, y)) << x << "," << y;
+      EXPECT_EQ(back->Mask(false)->Pixel(x, y).Red(), expected->Mask(false)->Pixel(x, y).Red()) << x << "," << y;
+    }
+}
+
 TEST(RBGLPictureTexture, ReleaseDeletesInTheCurrentContextAndQueuesTheOthers) {
   auto a = RBGLContext::Create(16, 16);
   auto b = RBGLContext::Create(16, 16);

@@ -119,8 +119,13 @@ TEST(RBGLSpriteColliderTrace, AMaskReadFromAFileTracesLikeItsTransparency) {
   auto loaded = fw::Picture::FromData(drawn->GetData(fw::Picture::FormatPNG));
   ASSERT_FALSE(loaded.IsNil());
   ASSERT_EQ(loaded->Mask(false)->Depth(), 8);
+  // One whose colours went once its texture data was made hits the same.
+  auto released = fw::Picture::FromFileData(drawn->GetData(fw::Picture::FormatPNG));
+  ASSERT_FALSE(released.IsNil());
+  (void)RBGL::RBGLPicture::From(released)->Data();
+  ASSERT_TRUE(released->PixelsReleased());
   const std::vector<private_box_2d> boxes = {{0, 0, 2, 1}, {4, 0, 5, 1}, {1, 1, 4, 2}, {4, 2, 5, 3}};
-  for (const auto& source : {drawn, loaded}) {
+  for (const auto& source : {drawn, loaded, released}) {
     auto shape = fw::New<RBGLSpriteCollider>();
     shape->AddBitmap(RBGL::RBGLPicture::From(source)->Mask(true), 127);
     ExpectBoxes(Peer::private_boxes(*shape), boxes);
