@@ -183,9 +183,8 @@ Ref<Picture> Picture::FromFileData(std::string bytes, std::string_view format) {
   if (image.isNull()) return nullptr;
   Impl decoded;
   decoded.image = std::make_shared<QImage>(std::move(image));
-  Ref<Picture> picture = private_from_image(decoded);
-  picture->impl_->file = std::move(file);
-  return picture;
+  decoded.file = std::move(file);
+  return private_from_image(decoded);
 }
 
 void Picture::DecodeAhead(const std::string& nativePath, std::string_view format, uint64_t maxBytes) {
@@ -219,9 +218,8 @@ Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
   if (image.isNull()) return nullptr;
   Impl decoded;
   decoded.image = std::make_shared<QImage>(std::move(image));
-  Ref<Picture> picture = private_from_image(decoded);
-  picture->impl_->file = std::move(file);
-  return picture;
+  decoded.file = std::move(file);
+  return private_from_image(decoded);
 }
 
 bool Picture::ReleasePixels() {
@@ -278,6 +276,7 @@ Ref<Picture> Picture::private_from_image(Impl& decoded) {
   }
   MakeColours(image);
   picture->impl_->image = std::make_shared<QImage>(std::move(image));
+  picture->impl_->file = std::move(decoded.file);
   return picture;
 }
 

@@ -132,7 +132,7 @@ class Picture final : public Object {
   struct Empty {};
   explicit Picture(Empty);
   // The picture of a decoded image (held in decoded.image), its alpha made
-  // the mask.
+  // the mask, keeping the file's bytes it came from (decoded.file) if any.
   [[nodiscard]] static Ref<Picture> private_from_image(Impl& decoded);
   std::unique_ptr<Impl> impl_;
 };
