@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <cxxabi.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +77,14 @@ void ToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 std::unique_ptr<QCoreApplication> MakeToolkit(int& argc, char** argv, Application::Kind kind) {
   static const bool quieted = [] {
     gToolkitHandler = qInstallMessageHandler(ToolkitMessage);
+#ifdef __GLIBC__
+    // Pictures are decoded and made into textures through buffers of
+    // megabytes that come and go. After the first such buffer is freed, glibc
+    // raises its threshold for mapping blocks of their own to that size;
+    // later ones are then cut from the heap and stay with the process once
+    // freed. A fixed threshold hands each one back when it goes.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     return true;
   }();
   (void)quieted;

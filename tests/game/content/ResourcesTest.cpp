@@ -74,6 +74,28 @@ TEST_F(ResourcesTest, PictureIsReadOnceAndSharedByPath) {
   EXPECT_EQ(Veltane::LoadPicture("miscellaneous/smear.png"), first);
 }
 
+// A loaded picture waits for its first draw holding its file's bytes, not
+// its colours; its mask stays, and reading it gives the same colours.
+TEST_F(ResourcesTest, LoadedPictureWaitsWithoutItsColoursKeepingItsMask) {
+  auto picture = fw::New<fw::Picture>(4, 3, 32);
+  auto mask = fw::New<fw::Picture>(4, 3, 32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      picture->SetPixel(x, y, fw::Color::RGB(40 * x, 60 * y, 200));
+      mask->SetPixel(x, y, fw::Color(x == 0 ? 0xFFFFFF : 0x000000));
+    }
+  picture->ApplyMask(mask);
+  WriteFile("bugs/shape.png", picture->GetData(fw::Picture::FormatPNG));
+  fw::Ref<fw::Picture> loaded = Veltane::LoadPicture("bugs/shape.png");
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->PixelsReleased());
+  ASSERT_TRUE(loaded->HasMask());
+  EXPECT_EQ(loaded->Mask(false)->Pixel(0, 1).Red(), 255);
+  EXPECT_EQ(loaded->Mask(false)->Pixel(2, 1).Red(), 0);
+  EXPECT_EQ(loaded->Pixel(3, 2), fw::Color::RGB(120, 120, 200));
+  EXPECT_EQ(loaded->Width(), 4);
+}
+
 TEST_F(ResourcesTest, MissingPictureIsLookedForAgain) {
   EXPECT_FALSE(Veltane::LoadPicture("backdrops/one.png"));
   WritePicture("backdrops/one.png");
