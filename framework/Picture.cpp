@@ -88,6 +88,21 @@ QImage DecodeImage(std::string_view bytes, const char* wanted) {
 // image is decoded the first time or again after they were released.
 void MakeColours(QImage& image) { image.convertTo(QImage::Format_RGBX8888); }
 
+// The mask of a decoded image with alpha: one grey byte a pixel, white
+// where the image is transparent.
+QImage MaskOf(const QImage& image) {
+  // Read through the decoded image itself when it has this form already.
+  const QImage alpha = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+  QImage m(image.width(), image.height(), QImage::Format_Grayscale8);
+  if (m.isNull()) throw OutOfBoundsException("Picture too large");
+  for (int y = 0; y < m.height(); ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+    uchar* row = m.scanLine(y);
+    for (int x = 0; x < m.width(); ++x) row[x] = static_cast<uchar>(255 - qAlpha(src[x]));
+  }
+  return m;
+}
+
 const char* WantedFormat(std::string_view format) {
   if (format.empty()) return nullptr;
   const char* wanted = ToolkitFormat(format);
@@ -223,8 +238,11 @@ Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
 }
 
 bool Picture::ReleasePixels() {
+  // A mask of the file's alpha goes with the colours: the same bytes give
+  // both again.
+  if (!impl_->mask.IsNil()) (void)impl_->mask->ReleasePixels();
   if (!impl_->image) return true;
-  if (!impl_->file || !impl_->graphics.IsNil()) return false;
+  if (!impl_->Releasable()) return false;
   impl_->width = impl_->image->width();
   impl_->height = impl_->image->height();
   impl_->image.reset();
@@ -241,7 +259,10 @@ QImage& Picture::Impl::Pixels() {
   QImage decoded = DecodeImage(file->bytes, file->wanted);
   if (decoded.isNull() || decoded.width() != width || decoded.height() != height)
     throw RuntimeException("A picture's file no longer decodes");
-  MakeColours(decoded);
+  if (alphaOfFile)
+    decoded = MaskOf(decoded);
+  else
+    MakeColours(decoded);
   image = std::make_shared<QImage>(std::move(decoded));
   return *image;
 }
@@ -258,20 +279,14 @@ Ref<Picture> Picture::private_from_image(Impl& decoded) {
   // neither picture is first made white only to be overwritten.
   Ref<Picture> picture(std::shared_ptr<Picture>(new Picture(Empty{})));
   if (image.hasAlphaChannel()) {
-    // Read through the decoded image itself when it has this form already;
-    // gone before the colours are converted, so that they convert in place.
-    const QImage alpha = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
-    // A grey level is all a mask holds: one byte a pixel, not four.
+    // A grey level is all a mask holds: one byte a pixel, not four. Made
+    // before the colours are converted, so that they convert in place.
     Ref<Picture> mask(std::shared_ptr<Picture>(new Picture(Empty{})));
     mask->impl_->depth = 8;
-    mask->impl_->image = std::make_shared<QImage>(image.width(), image.height(), QImage::Format_Grayscale8);
-    QImage& m = *mask->impl_->image;
-    if (m.isNull()) throw OutOfBoundsException("Picture too large");
-    for (int y = 0; y < m.height(); ++y) {
-      const auto* src = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-      uchar* row = m.scanLine(y);
-      for (int x = 0; x < m.width(); ++x) row[x] = static_cast<uchar>(255 - qAlpha(src[x]));
-    }
+    mask->impl_->image = std::make_shared<QImage>(MaskOf(image));
+    // The same bytes give the mask again, should it let go of it.
+    mask->impl_->file = decoded.file;
+    mask->impl_->alphaOfFile = true;
     picture->impl_->mask = mask;
   }
   MakeColours(image);
@@ -395,12 +410,15 @@ Ref<Picture> Picture::SharedCopy() const {
   Ref<Picture> copy(std::shared_ptr<Picture>(new Picture(Empty{})));
   copy->impl_->depth = impl_->depth;
   copy->impl_->transparent = impl_->transparent;
-  // The toolkit's images share their pixels until one of them is written;
-  // released colours stay released, with the same bytes to decode.
-  if (impl_->image) copy->impl_->image = std::make_shared<QImage>(*impl_->image);
+  // The toolkit's images share their pixels until one of them is written.
+  // Colours that are still the file's are not shared but read again from
+  // the same bytes: a copy holding them would keep them in memory after
+  // the picture let them go.
+  if (impl_->image && !impl_->Releasable()) copy->impl_->image = std::make_shared<QImage>(*impl_->image);
   copy->impl_->file = impl_->file;
-  copy->impl_->width = impl_->width;
-  copy->impl_->height = impl_->height;
+  copy->impl_->alphaOfFile = impl_->alphaOfFile;
+  copy->impl_->width = Width();
+  copy->impl_->height = Height();
   if (!impl_->mask.IsNil()) copy->impl_->mask = impl_->mask->SharedCopy();
   return copy;
 }
@@ -429,8 +447,10 @@ const uint8_t* Picture::ScanLine(int y) const {
 
 int Picture::BytesPerRow() const { return static_cast<int>(impl_->Pixels().bytesPerLine()); }
 int Picture::BytesPerPixel() const noexcept {
-  // Released colours are only ever those of a decoded file: 32-bit rows.
-  return impl_->image ? impl_->image->depth() / 8 : 4;
+  // Released colours are only ever those of a decoded file: 32-bit rows,
+  // or one grey byte a pixel for a mask of its alpha.
+  if (impl_->image) return impl_->image->depth() / 8;
+  return impl_->alphaOfFile ? 1 : 4;
 }
 
 }  // namespace fw

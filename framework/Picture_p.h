@@ -30,6 +30,13 @@ struct Picture::Impl {
   // The sides while the colours are released.
   int width = 0;
   int height = 0;
+  // A mask made of its file's alpha: what comes back from the file is its
+  // grey levels, not colours.
+  bool alphaOfFile = false;
+
+  // Whether the colours may go: they are still the file's, and no drawing
+  // surface writes them.
+  [[nodiscard]] bool Releasable() const noexcept { return file && graphics.IsNil(); }
 
   // The colours, decoded again from the file's bytes when released.
   QImage& Pixels();

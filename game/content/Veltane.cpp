@@ -127,14 +127,14 @@ fw::Ref<fw::Picture> LoadPicture(const std::string& path) {
   fw::Ref<fw::Picture> picture = ReadPicture(file, path, EndsWithNoCase(file->Name(), ".png"));
   m.resources[path] = CacheEntry{picture, nullptr};
   if (!picture) return nullptr;
-  // Most of what the loading screen reads is first drawn levels later. Its
-  // colours come back from the file's bytes at that first draw; holding
-  // them all until then was a sixth of the menu's memory. The mask and the
-  // collision shape made below are kept.
-  (void)picture->ReleasePixels();
   fw::Ref<RBGL::RBGLPicture> converted = RBGL::RBGLPicture::From(picture);
   fw::Ref<RBGL::RBGLPicture> mask = converted ? converted->Mask(true) : nullptr;
   if (mask) m.collider->AddBitmap(mask, 127);
+  // Most of what the loading screen reads is first drawn levels later. Its
+  // colours and mask come back from the file's bytes when something reads
+  // them; holding them all until then was a fifth of the menu's memory.
+  // The collision shape just traced stays.
+  (void)picture->ReleasePixels();
   return picture;
 }
 

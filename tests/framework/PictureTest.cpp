@@ -197,7 +197,8 @@ TEST(Picture, DecodedAheadPicturesMatchTheFileAndAreTakenOnce) {
 
 // A picture that kept its file's bytes lets go of its colours and brings
 // them back, the same, for whatever reads them next: pixels, rows, a copy
-// taken before, a file written, a drawing; sides and mask stay meanwhile.
+// taken before, a file written, a drawing; sides stay meanwhile, and a mask
+// made of the file's alpha goes and comes back with the colours.
 // One written or given a drawing surface keeps its own colours; one without
 // the bytes never lets go.
 TEST(Picture, ReleasedColoursComeBackTheSameFromTheFilesBytes) {
@@ -223,6 +224,9 @@ TEST(Picture, ReleasedColoursComeBackTheSameFromTheFilesBytes) {
   EXPECT_EQ(read->Depth(), 32);
   EXPECT_EQ(read->BytesPerPixel(), 4);
   EXPECT_TRUE(read->HasMask());
+  // The mask, its file's alpha, went with the colours.
+  EXPECT_TRUE(read->Mask(false)->PixelsReleased());
+  EXPECT_EQ(read->Mask(false)->BytesPerPixel(), 1);
   ExpectSamePicture(*expected, *read);
   EXPECT_FALSE(read->PixelsReleased());  // read once, kept
   ExpectSamePicture(*expected, *before);

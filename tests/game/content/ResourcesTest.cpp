@@ -75,8 +75,8 @@ TEST_F(ResourcesTest, PictureIsReadOnceAndSharedByPath) {
 }
 
 // A loaded picture waits for its first draw holding its file's bytes, not
-// its colours; its mask stays, and reading it gives the same colours.
-TEST_F(ResourcesTest, LoadedPictureWaitsWithoutItsColoursKeepingItsMask) {
+// its colours or its mask; reading them gives the same again.
+TEST_F(ResourcesTest, LoadedPictureWaitsWithoutItsColoursOrMask) {
   auto picture = fw::New<fw::Picture>(4, 3, 32);
   auto mask = fw::New<fw::Picture>(4, 3, 32);
   for (int y = 0; y < 3; ++y)
@@ -90,6 +90,7 @@ TEST_F(ResourcesTest, LoadedPictureWaitsWithoutItsColoursKeepingItsMask) {
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(loaded->PixelsReleased());
   ASSERT_TRUE(loaded->HasMask());
+  EXPECT_TRUE(loaded->Mask(false)->PixelsReleased());
   EXPECT_EQ(loaded->Mask(false)->Pixel(0, 1).Red(), 255);
   EXPECT_EQ(loaded->Mask(false)->Pixel(2, 1).Red(), 0);
   EXPECT_EQ(loaded->Pixel(3, 2), fw::Color::RGB(120, 120, 200));
