@@ -259,10 +259,15 @@ QImage& Picture::Impl::Pixels() {
   QImage decoded = DecodeImage(file->bytes, file->wanted);
   if (decoded.isNull() || decoded.width() != width || decoded.height() != height)
     throw RuntimeException("A picture's file no longer decodes");
-  if (alphaOfFile)
+  if (alphaOfFile) {
     decoded = MaskOf(decoded);
-  else
+  } else {
+    // What reads the colours mostly wants the mask too (a texture's alpha):
+    // one decode gives both.
+    if (!mask.IsNil() && !mask->impl_->image && mask->impl_->alphaOfFile && mask->impl_->file == file)
+      mask->impl_->image = std::make_shared<QImage>(MaskOf(decoded));
     MakeColours(decoded);
+  }
   image = std::make_shared<QImage>(std::move(decoded));
   return *image;
 }

@@ -234,6 +234,7 @@ TEST(Picture, ReleasedColoursComeBackTheSameFromTheFilesBytes) {
   // Through every other way of reading, each from the released state.
   ASSERT_TRUE(read->ReleasePixels());
   EXPECT_EQ(read->ScanLine(1)[4], expected->ScanLine(1)[4]);
+  EXPECT_FALSE(read->Mask(false)->PixelsReleased());  // one decode gives both
   ASSERT_TRUE(read->ReleasePixels());
   ExpectSamePicture(*expected, *fw::Picture::FromData(read->GetData(fw::Picture::FormatPNG)));
   ASSERT_TRUE(read->ReleasePixels());
