@@ -66,9 +66,11 @@ class Picture final : public Object {
   // Lets go of the colours of a picture that is still what its file's bytes
   // decode to (made by FromFileData or FromDecoded, never written or drawn
   // into since): whatever reads them next decodes them again from those
-  // bytes, and keeps them. Sides, depth, flag and mask stay. True when they
-  // are released (already or now); false, keeping them, for any other
-  // picture. For a caller that has copied the colours
+  // bytes, and keeps them. Sides, depth and flag stay; the mask stays too,
+  // but a mask made of the file's alpha and not written since lets go of
+  // its grey levels the same way (decoding the colours brings them back).
+  // True when the colours are released (already or now); false, keeping
+  // them, for any other picture. For a caller that has copied the colours
   // elsewhere (a texture) and would otherwise hold them twice.
   bool ReleasePixels();
   [[nodiscard]] bool PixelsReleased() const noexcept;

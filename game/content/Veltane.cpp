@@ -132,7 +132,7 @@ fw::Ref<fw::Picture> LoadPicture(const std::string& path) {
   if (mask) m.collider->AddBitmap(mask, 127);
   // Most of what the loading screen reads is first drawn levels later. Its
   // colours and mask come back from the file's bytes when something reads
-  // them; holding them all until then was a fifth of the menu's memory.
+  // them; holding them all until then was a sixth of the menu's memory.
   // The collision shape just traced stays.
   (void)picture->ReleasePixels();
   return picture;
