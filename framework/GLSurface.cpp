@@ -446,6 +446,8 @@ GLSurface::~GLSurface() {
   delete impl_->watch.data();
   // The container owns the present window.
   delete impl_->container.data();
+  // Uncovered, the host paints as any widget does again.
+  if (impl_->host) impl_->host->setAttribute(Qt::WA_OpaquePaintEvent, false);
   if (impl_->context) {
     // Framebuffer objects are released in their own context.
     if (impl_->context->makeCurrent(impl_->offscreen.get())) {
@@ -485,6 +487,10 @@ Ref<GLSurface> OnWidget(QWidget* host, const GLSurface::Format& format) {
   impl->container->setAttribute(Qt::WA_TransparentForMouseEvents);
   impl->container->setGeometry(host->rect());
   impl->container->show();
+  // The frames cover the whole host: what the host and the widgets behind it
+  // would paint there is never seen, and painting it would only touch a
+  // window-sized image of the toolkit's for nothing.
+  host->setAttribute(Qt::WA_OpaquePaintEvent);
   impl->watch = new HostWatch(host, impl.get());
   return New<GLSurface>(std::move(impl));
 }

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <dlfcn.h>
@@ -326,6 +328,45 @@ TEST(GLSurface, AMagnifiedCanvasShowsItsFrameSmoothlyStretched) {
   int difference = 255;
   fw::Application::RunUntil([&] { return (difference = worst()) <= 3; }, 10000);
   EXPECT_LE(difference, 3);
+}
+
+// Records the areas a widget is asked to paint.
+class PaintedAreas final : public QObject {
+ public:
+  explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return QObject::eventFilter(obj, e);
+  }
+};
+
+// The frames cover the canvas: the window's background behind it is painted
+// around the canvas and never under it (that would write a window-sized image
+// nobody sees), until the surface goes.
+TEST(GLSurface, TheWindowPaintsNothingUnderTheShownFrames) {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(200, 100);
+  window->SetBackgroundColor(fw::Color::RGB(10, 20, 30));
+  auto canvas = fw::New<fw::Canvas>(window);
+  canvas->SetBounds(10, 10, 50, 40);
+  QWidget* behind = canvas->NativeWidget()->parentWidget();
+  ASSERT_NE(behind, nullptr);
+  const QRect under = canvas->NativeWidget()->geometry();
+  PaintedAreas areas(behind);
+  auto s = fw::GLSurface::OnCanvas(canvas, {});
+  window->Show();
+  fw::Application::DoEvents(50);
+  behind->repaint();
+  EXPECT_FALSE(areas.painted.isEmpty());
+  EXPECT_FALSE(areas.painted.intersects(under)) << "painted under the frames";
+
+  s.Reset();
+  areas.painted = QRegion();
+  behind->repaint();
+  EXPECT_TRUE(areas.painted.contains(under.center()));
 }
 
 TEST(GLSurface, WindowSurfaceFollowsTheWindowsSize) {
