@@ -96,7 +96,9 @@ fw::Ref<RBGLFont> OpenAsRBGLFont(const fw::Ref<fw::FolderItem>& folder, const st
   if (width < 1 || height < 1 || width > kMaxFontMapSide || height > kMaxFontMapSide)
     return fail("Invalid font file format");
   const auto pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  auto picture = fw::New<RBGLPicture>(ReadBytes(folder->Child("fontMap.dat"), 4 * pixels), width, height);
+  // The map is packed until its texture is made: most fonts are first drawn
+  // long after the loading screen read them, and their maps are mostly empty.
+  auto picture = RBGLPicture::Packed(ReadBytes(folder->Child("fontMap.dat"), 4 * pixels), width, height);
   return RBGLFont::Create(picture, metrics, {fw::Variant(set)});
 }
 

@@ -10,6 +10,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
+#include "framework/PackedBytes.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -257,6 +258,20 @@ RBGLPicture::RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t hei
   if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height))
     AdoptRawData(Pixels::Keeping(std::make_shared<const std::vector<uint8_t>>(std::move(data))), format);
 }
+
+fw::Ref<RBGLPicture> RBGLPicture::Packed(std::vector<uint8_t>&& data, int64_t width, int64_t height) {
+  fw::Ref<RBGLPicture> picture(std::shared_ptr<RBGLPicture>(new RBGLPicture(Uninitialised{})));
+  picture->width_ = static_cast<uint32_t>(width);
+  picture->height_ = static_cast<uint32_t>(height);
+  if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height)) {
+    auto packed = std::make_shared<const fw::PackedBytes>(data);
+    std::vector<uint8_t>().swap(data);
+    picture->AdoptRawData(Pixels::Making([packed] { return packed->Unpack(); }), format);
+  }
+  return picture;
+}
+
+bool RBGLPicture::private_keeps_data() const noexcept { return data_ && data_->kept; }
 
 void RBGLPicture::AdoptRawData(std::shared_ptr<Pixels> data, uint32_t format) {
   format_ = format;

@@ -107,6 +107,10 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // The same, taking the bytes over without a copy (a large map is then
   // held once while it loads).
   RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t height);
+  // The same, the bytes kept packed and unpacked only while a texture is
+  // made of them: for a large map, mostly empty, that waits for its first
+  // use (a bitmap font's glyphs).
+  [[nodiscard]] static fw::Ref<RBGLPicture> Packed(std::vector<uint8_t>&& data, int64_t width, int64_t height);
   ~RBGLPicture() override;
   RBGLPicture(const RBGLPicture&) = delete;
   RBGLPicture& operator=(const RBGLPicture&) = delete;
@@ -181,6 +185,8 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   friend class RBGLGraphics;
   // The tests check the rules of the pixel import.
   friend struct RBGLPictureTestPeer;
+  // Whether the data is held as it is drawn (not made for each texture).
+  [[nodiscard]] bool private_keeps_data() const noexcept;
 
   // DrawInto with options already read; the colour is the caller's.
   void private_draw_into(RBGLGraphics& graphics, double x, double y, const private_draw_options& options);

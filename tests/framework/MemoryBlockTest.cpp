@@ -1,4 +1,5 @@
 #include "framework/MemoryBlock.h"
+#include "framework/PackedBytes.h"
 
 #include "framework/Exceptions.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/common/NoDisplay.h"
 
@@ -196,6 +198,25 @@ TEST(MemoryBlock, EqualityComparesBytesOnly) {
   b.SetByte(2, 'd');
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(a == fw::MemoryBlock::FromString("ab"));
+}
+
+// Packed bytes come back as they were given, whatever they hold; a mostly
+// empty map (what they are for) packs to a small part of its size.
+TEST(PackedBytes, UnpackGivesTheBytesBack) {
+  std::vector<uint8_t> sparse(2048 * 1024, 0);
+  for (std::size_t i = 0; i < sparse.size(); i += 97) sparse[i] = static_cast<uint8_t>(i % 255 + 1);
+  std::vector<uint8_t> noise(4099);
+  uint32_t state = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  for (const std::vector<uint8_t>* bytes : {&sparse, &noise}) {
+    const fw::PackedBytes packed(*bytes);
+    EXPECT_EQ(packed.Size(), bytes->size());
+    EXPECT_EQ(packed.Unpack(), *bytes);
+  }
+  EXPECT_LT(fw::PackedBytes(sparse).PackedSize(), sparse.size() / 10);
+  const fw::PackedBytes empty(std::vector<uint8_t>{});
+  EXPECT_EQ(empty.Size(), 0u);
+  EXPECT_TRUE(empty.Unpack().empty());
 }
 
 }  // namespace

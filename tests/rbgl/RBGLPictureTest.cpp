@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -209,6 +210,31 @@ TEST(RBGLPictureTexture, RawDataFormatFollowsTheLength) {
   EXPECT_EQ(taken->Format(), RBGLPicture::kRGBA);
   EXPECT_EQ(taken->Data().data(), where);
   EXPECT_EQ(fw::New<RBGLPicture>(std::vector<uint8_t>(10), 100, 128)->Format(), 0u);
+}
+
+// A packed map waits packed: every context's texture gets the bytes it was
+// made of, unpacked for the upload and not held after it.
+TEST(RBGLPictureTexture, APackedMapIsUnpackedOnlyForItsTextures) {
+  std::vector<uint8_t> map(64 * 32, 0);
+  for (std::size_t i = 0; i < map.size(); i += 7) map[i] = static_cast<uint8_t>(i % 251 + 1);
+  auto packed = RBGLPicture::Packed(std::vector<uint8_t>(map), 64, 32);
+  ASSERT_EQ(packed->Format(), RBGLPicture::kAlpha);
+  EXPECT_EQ(packed->Width(), 64);
+  EXPECT_EQ(packed->Height(), 32);
+  EXPECT_FALSE(RBGL::RBGLPictureTestPeer::private_keeps_data(*packed));
+  for (int round = 0; round < 2; ++round) {
+    auto ctx = RBGLContext::Create(8, 8);
+    ctx->Bind();
+    packed->Bind();
+    std::vector<uint8_t> texture(map.size(), 0xAA);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texture.data());
+    EXPECT_EQ(texture, map) << "context " << round;
+    EXPECT_FALSE(RBGL::RBGLPictureTestPeer::private_keeps_data(*packed));
+  }
+  // Sides or a length that give a raw picture nothing give a packed one nothing.
+  EXPECT_EQ(RBGLPicture::Packed(std::vector<uint8_t>(10), 100, 128)->Format(), 0u);
+  EXPECT_EQ(RBGLPicture::Packed(std::vector<uint8_t>(map), 64, 64)->Format(), 0u);
 }
 
 TEST(RBGLPictureTexture, MinifyingFilterFollowsMipmapsAndDownscaling) {

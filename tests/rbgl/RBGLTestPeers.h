@@ -82,6 +82,7 @@ struct RBGLPictureTestPeer {
   [[nodiscard]] static std::size_t private_copies(const RBGLPicture& picture) {
     return picture.copies_by_context_->by_context.size();
   }
+  [[nodiscard]] static bool private_keeps_data(const RBGLPicture& picture) { return picture.private_keeps_data(); }
 };
 
 struct RBGLTextTestPeer {
