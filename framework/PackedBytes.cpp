@@ -1,6 +1,5 @@
 #include "framework/PackedBytes.h"
 
-
 #include <QByteArray>
 
 #include <cstring>

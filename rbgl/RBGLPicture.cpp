@@ -260,13 +260,10 @@ RBGLPicture::RBGLPicture(std::vector<uint8_t>&& data, int64_t width, int64_t hei
 }
 
 fw::Ref<RBGLPicture> RBGLPicture::Packed(std::vector<uint8_t>&& data, int64_t width, int64_t height) {
-  fw::Ref<RBGLPicture> picture(std::shared_ptr<RBGLPicture>(new RBGLPicture(Uninitialised{})));
-  picture->width_ = static_cast<uint32_t>(width);
-  picture->height_ = static_cast<uint32_t>(height);
-  if (const uint32_t format = RawFormat(static_cast<int64_t>(data.size()), width, height)) {
-    auto packed = std::make_shared<const fw::PackedBytes>(data);
-    std::vector<uint8_t>().swap(data);
-    picture->AdoptRawData(Pixels::Making([packed] { return packed->Unpack(); }), format);
+  auto picture = fw::New<RBGLPicture>(std::move(data), width, height);
+  if (picture->data_ && picture->data_->kept) {
+    auto packed = std::make_shared<const fw::PackedBytes>(*picture->data_->kept);
+    picture->data_ = Pixels::Making([packed] { return packed->Unpack(); });
   }
   return picture;
 }
