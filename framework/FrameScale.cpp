@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace fw {
@@ -49,6 +48,9 @@ void FrameScaler::Plan(int sw, int sh, int dw, int dh) {
   dw_ = dw;
   dh_ = dh;
   Map(sw, dw, columns_, columnWeights_);
+  sideBySide_ = 0;
+  while (sideBySide_ < dw && columns_[std::size_t(sideBySide_) * 2 + 1] == columns_[std::size_t(sideBySide_) * 2] + 1)
+    ++sideBySide_;
   Map(sh, dh, rows_, rowWeights_);
   // Room for a whole vector past the last pixel.
   upper_.assign(static_cast<std::size_t>(dw) * 4 + 16, 0);
@@ -57,26 +59,25 @@ void FrameScaler::Plan(int sw, int sh, int dw, int dh) {
 
 void FrameScaler::StretchRow(const uint8_t* src, int16_t* out) const {
   const auto* pixels = reinterpret_cast<const uint8_t*>(src);
-  auto pixel = [pixels](int32_t x) {
-    int32_t v;
-    std::memcpy(&v, pixels + static_cast<std::size_t>(x) * 4, 4);
-    return v;
-  };
   const __m128i zero = _mm_setzero_si128();
   const int32_t* cols = columns_.data();
   const int32_t* weights = columnWeights_.data();
   int x = 0;
-  for (; x + 2 <= dw_; x += 2) {
-    // Both source pixels of two destination pixels, their bytes paired
-    // channel by channel, then each pair weighted and summed.
-    const __m128i left = _mm_set_epi32(0, 0, pixel(cols[2 * x + 2]), pixel(cols[2 * x]));
-    const __m128i right = _mm_set_epi32(0, 0, pixel(cols[2 * x + 3]), pixel(cols[2 * x + 1]));
-    const __m128i paired = _mm_unpacklo_epi8(left, right);
+  for (; x + 2 <= sideBySide_; x += 2) {
+    // Both source pixels of two destination pixels, each pair side by side
+    // and read in one load, their bytes paired channel by channel, then
+    // each pair weighted and summed.
+    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + std::size_t(cols[2 * x]) * 4));
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + std::size_t(cols[2 * x + 2]) * 4));
+    // Lefts in the low half, rights in the high half.
+    const __m128i sorted = _mm_shuffle_epi32(_mm_unpacklo_epi64(one, two), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i paired = _mm_unpacklo_epi8(sorted, _mm_unpackhi_epi64(sorted, sorted));
     const __m128i first = _mm_madd_epi16(_mm_unpacklo_epi8(paired, zero), _mm_set1_epi32(weights[x]));
     const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi8(paired, zero), _mm_set1_epi32(weights[x + 1]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(x) * 4),
                      _mm_packs_epi32(first, second));
   }
+  // The right edge, where both pixels are the last one.
   for (; x < dw_; ++x) {
     const uint8_t* a = pixels + static_cast<std::size_t>(cols[2 * x]) * 4;
     const uint8_t* b = pixels + static_cast<std::size_t>(cols[2 * x + 1]) * 4;

@@ -2,8 +2,8 @@
 // Smooth (bilinear) stretching of a shown frame on the CPU, for a canvas
 // magnified to fill a full-screen window. GL's own linear blit costs several
 // times as much on a software renderer; this one is separable and uses the
-// processor's vector unit, so an 800 x 600 frame fills 1280 x 960 in about a
-// millisecond.
+// processor's vector unit, so an 800 x 600 frame fills 1280 x 960 in one to
+// two milliseconds.
 //
 // Pixels are 32 bits in any byte order (all four channels are treated
 // alike). A destination pixel's centre maps to the source point
@@ -35,6 +35,9 @@ class FrameScaler final {
   // weights as a pair of 16-bit halves (left low, right high).
   std::vector<int32_t> columns_;
   std::vector<int32_t> columnWeights_;
+  // The first destination columns whose two source columns lie side by side
+  // (all but those at the right edge, where both are the last).
+  int sideBySide_ = 0;
   // Upper and lower source row of each destination row, and their weights.
   std::vector<int32_t> rows_;
   std::vector<int32_t> rowWeights_;
