@@ -84,6 +84,11 @@ std::unique_ptr<QCoreApplication> MakeToolkit(int& argc, char** argv, Applicatio
     // later ones are then cut from the heap and stay with the process once
     // freed. A fixed threshold hands each one back when it goes.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // A fixed threshold also fixes the heap's trim threshold at 128 KB: the
+    // renderer's smaller blocks of each frame then gave the heap's top back
+    // and took it again every frame, some 300 fresh pages a frame (a full
+    // wave's frame 2-4 ms slower). A few megabytes of free top are kept.
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 #endif
     return true;
   }();

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -367,6 +368,51 @@ TEST(GLSurface, TheWindowPaintsNothingUnderTheShownFrames) {
   areas.painted = QRegion();
   behind->repaint();
   EXPECT_TRUE(areas.painted.contains(under.center()));
+}
+
+// Frame after frame of the same drawing reuses the memory the last frame
+// freed: a heap that gave its top back after each frame and took it again
+// touched hundreds of fresh pages a frame.
+TEST(GLSurface, SteadyFramesTouchNoFreshMemory) {
+  auto s = fw::GLSurface::Offscreen(800, 600, {});
+  ASSERT_TRUE(s->MakeCurrent());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 800, 600, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  auto frame = [] {
+    ClearTo(0, 0, 0);
+    // Many small draws, as a wave of sprites makes: the renderer's per-frame
+    // blocks grow with them.
+    for (int i = 0; i < 3000; ++i) {
+      glColor4ub(static_cast<GLubyte>(i), 90, 200, 128);
+      const double x = (i * 37) % 780, y = (i * 53) % 580;
+      glBegin(GL_QUADS);
+      glVertex2d(x, y);
+      glVertex2d(x + 20, y);
+      glVertex2d(x + 20, y + 20);
+      glVertex2d(x, y + 20);
+      glEnd();
+    }
+    glFinish();
+  };
+  auto faults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+  };
+  for (int i = 0; i < 20; ++i) frame();
+  const long before = faults();
+  constexpr int kFrames = 60;
+  for (int i = 0; i < kFrames; ++i) frame();
+  // Measured: some 15 a frame (blocks of their own the renderer maps), and
+  // nearly 90 while the heap gave its top back.
+  EXPECT_LT((faults() - before) / kFrames, 45) << "fresh pages a frame";
+  glDisable(GL_BLEND);
+  fw::GLSurface::DoneCurrent();
 }
 
 TEST(GLSurface, WindowSurfaceFollowsTheWindowsSize) {
