@@ -58,7 +58,7 @@ void FrameScaler::Plan(int sw, int sh, int dw, int dh) {
 }
 
 void FrameScaler::StretchRow(const uint8_t* src, int16_t* out) const {
-  const auto* pixels = reinterpret_cast<const uint8_t*>(src);
+  const uint8_t* pixels = src;
   const __m128i zero = _mm_setzero_si128();
   const int32_t* cols = columns_.data();
   const int32_t* weights = columnWeights_.data();
@@ -77,7 +77,8 @@ void FrameScaler::StretchRow(const uint8_t* src, int16_t* out) const {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(x) * 4),
                      _mm_packs_epi32(first, second));
   }
-  // The right edge, where both pixels are the last one.
+  // The rest: a column left over from the pairs, and the right edge, where
+  // both source pixels are the last one.
   for (; x < dw_; ++x) {
     const uint8_t* a = pixels + static_cast<std::size_t>(cols[2 * x]) * 4;
     const uint8_t* b = pixels + static_cast<std::size_t>(cols[2 * x + 1]) * 4;
