@@ -28,6 +28,15 @@
 
 namespace RBGL {
 
+namespace {
+
+// Texels [x0, x1) across and [y0, y1) down a texture; empty when x0 == x1.
+struct TexelBox {
+  uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+}  // namespace
+
 // The pixel data of a picture and its copies: either bytes kept for the
 // picture's life, or a way to make them again for each upload.
 struct RBGLPicture::Pixels {
@@ -53,6 +62,10 @@ struct RBGLPicture::Pixels {
     if (!kept) kept = Bytes();
     return *kept;
   }
+
+  // Where the texture's alpha is not zero, read from the bytes of the first
+  // upload; formats with alpha only.
+  std::optional<TexelBox> coverage;
 };
 
 namespace {
@@ -130,6 +143,73 @@ int64_t BytesPerPixel(uint32_t format) {
 void CheckFormat(int64_t format) {
   if (format < RBGLPicture::kAlpha || format > RBGLPicture::kLuminanceAlpha)
     throw RBGLException("Unsupported image format");
+}
+
+// The texels of `bytes` (width x height pixels of `size` bytes, the alpha
+// at byte `alpha` of each) whose alpha is not zero.
+TexelBox AlphaCoverage(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height, int64_t size,
+                       int64_t alpha) {
+  TexelBox box{width, height, 0, 0};
+  const auto stride = static_cast<std::size_t>(size);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * width * stride + static_cast<std::size_t>(alpha);
+    uint32_t first = 0;
+    while (first < width && row[first * stride] == 0) ++first;
+    if (first == width) continue;
+    uint32_t last = width - 1;
+    while (row[last * stride] == 0) --last;
+    box.x0 = std::min(box.x0, first);
+    box.x1 = std::max(box.x1, last + 1);
+    box.y0 = std::min(box.y0, y);
+    box.y1 = y + 1;
+  }
+  if (box.x1 == 0) return {};
+  return box;
+}
+
+// Whether a fragment of alpha zero from the bound texture leaves the target
+// as it was, under the current GL state: discarded by the alpha test, or
+// blended in with nothing of its own and no depth or stencil written.
+// `blending` is whether the draw blends.
+bool ClearTexelsLeaveNoTrace(bool blending) {
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  // The fragment's alpha is the texel's, or the texel's times the colour's.
+  if (mode != GL_MODULATE && mode != GL_REPLACE) return false;
+  if (glIsEnabled(GL_ALPHA_TEST)) {
+    GLint func = 0;
+    GLfloat ref = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    if (func == GL_GREATER && ref >= 0.0f) return true;
+  }
+  if (!blending || glIsEnabled(GL_COLOR_LOGIC_OP) || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+    return false;
+  GLint srcRGB = 0, dstRGB = 0, dstAlpha = 0, equationRGB = 0, equationAlpha = 0;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &srcRGB);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dstRGB);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equationRGB);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+  // The source's alpha (zero) times whatever factor adds nothing to the
+  // target's alpha; its colour must be weighed by that alpha or by zero,
+  // and the target's own kept whole.
+  auto keepsTarget = [](GLint f) { return f == GL_ONE_MINUS_SRC_ALPHA || f == GL_ONE; };
+  return equationRGB == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD &&
+         (srcRGB == GL_SRC_ALPHA || srcRGB == GL_ZERO) && keepsTarget(dstRGB) && keepsTarget(dstAlpha);
+}
+
+// Cuts one side of a quad down to the texture coordinates [lo, hi]: the
+// quad runs from p0 to p1 on the screen as its coordinate runs from c0 to
+// c1. False when no part of it is left.
+bool TrimSide(double lo, double hi, double& p0, double& p1, double& c0, double& c1) {
+  if (c0 == c1) return true;
+  const double n0 = std::clamp(c0, lo, hi), n1 = std::clamp(c1, lo, hi);
+  if (n0 == n1) return false;
+  const double scale = (p1 - p0) / (c1 - c0);
+  const double q0 = p0 + (n0 - c0) * scale, q1 = p0 + (n1 - c0) * scale;
+  p0 = q0, p1 = q1, c0 = n0, c1 = n1;
+  return true;
 }
 
 // Whole part toward zero as a 32-bit integer, without undefined behaviour
@@ -744,6 +824,10 @@ void RBGLPicture::Bind() {
     // Data made for this upload goes when the texture has it.
     const auto bytes = data_->Bytes();
     if (bytes->size() < needed) throw fw::NilObjectException();
+    if (!data_->coverage) {
+      if (format_ == kRGBA || format_ == kLuminanceAlpha || format_ == kAlpha)
+        data_->coverage = AlphaCoverage(*bytes, actual_width_, actual_height_, bytes_per_pixel_, bytes_per_pixel_ - 1);
+    }
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -842,6 +926,10 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (opaque && format_ == kRGB && private_color_white() &&
       private_copy_into_framebuffer(placedX, placedY, sourceX, sourceY, sourceWidth, sourceHeight))
     return;
+  // The quad itself, cut down (as texture coordinates and on the screen)
+  // to the part of the picture that shows.
+  double left = x, top = y, right = x + destWidth, bottom = y + destHeight;
+  if (!opaque && !private_trim(left, top, right, bottom, s0, t0, s1, t1)) return;
   if (opaque) glDisable(GL_BLEND);
 
   const bool rotated = std::fabs(orientation) > 0.0001;
@@ -854,8 +942,8 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
               .Then(RBGLPlacement::Of(-cx, -cy, 0, 1, 1));
     }
     if (one_bit_transparency_) glDisable(GL_BLEND);
-    PlacedQuad(m, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + destWidth),
-               static_cast<float>(y + destHeight), s0, t0, s1, t1);
+    PlacedQuad(m, static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+               static_cast<float>(bottom), s0, t0, s1, t1);
     if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
     return;
   }
@@ -868,10 +956,36 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
     glTranslatef(-cx, -cy, 0);
   }
   if (one_bit_transparency_) glDisable(GL_BLEND);
-  const auto right = static_cast<float>(x + destWidth), bottom = static_cast<float>(y + destHeight);
-  TexturedQuad(x, y, right, bottom, s0, t0, s1, t1);
+  TexturedQuad(left, top, static_cast<float>(right), static_cast<float>(bottom), s0, t0, s1, t1);
   if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
   if (rotated) glPopMatrix();
+}
+
+bool RBGLPicture::private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0,
+                               double& s1, double& t1) const {
+  if (!data_ || !data_->coverage || sampling_ == private_sampling::Mipmapped) return true;
+  const TexelBox& box = *data_->coverage;
+  const double w = actual_width_, h = actual_height_;
+  if (box.x0 == 0 && box.y0 == 0 && box.x1 == actual_width_ && box.y1 == actual_height_) return true;
+  // Only a quad within the texture: past its edges the texture repeats.
+  for (const double c : {s0, s1, t0, t1})
+    if (!(c >= 0.0 && c <= 1.0)) return true;
+  if (!ClearTexelsLeaveNoTrace(!one_bit_transparency_ && glIsEnabled(GL_BLEND))) return true;
+  if (box.x0 == box.x1) return false;
+  // A filtered sample reaches into the texels on either side of the one it
+  // falls in: the cut keeps one texel more all round. Where the texture
+  // repeats and the shown texels reach its edge, the filter carries them
+  // over to the far side, so that way the quad stays whole.
+  auto repeats = [](uint32_t wrap) {
+    return wrap != GL_CLAMP && wrap != GL_CLAMP_TO_EDGE && wrap != GL_CLAMP_TO_BORDER;
+  };
+  if (!(repeats(wrapx_) && (box.x0 == 0 || box.x1 == actual_width_)) &&
+      !TrimSide((box.x0 - 1.0) / w, (box.x1 + 1.0) / w, left, right, s0, s1))
+    return false;
+  if (!(repeats(wrapy_) && (box.y0 == 0 || box.y1 == actual_height_)) &&
+      !TrimSide((box.y0 - 1.0) / h, (box.y1 + 1.0) / h, top, bottom, t0, t1))
+    return false;
+  return true;
 }
 
 bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,

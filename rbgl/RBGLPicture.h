@@ -242,6 +242,12 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // the textured quad gives.
   bool private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
                                      double height);
+  // Cuts a quad (its corners and texture coordinates) down to the part
+  // whose texels are not all clear, where clear texels draw nothing under
+  // the current state: the software renderer pays for every pixel a quad
+  // covers. False when nothing of it would show.
+  bool private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0, double& s1,
+                    double& t1) const;
   fw::Ref<RBGLPicture> mask_;
   bool mipmapped_ = false;
   // How the bound texture samples right now. A quad drawn at its own size

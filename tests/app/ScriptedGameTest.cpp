@@ -110,9 +110,16 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   App::Current()->Event_Close();
   EXPECT_TRUE(Veltane::QV_SoundManager::Music().IsNil());
   EXPECT_EQ(Veltane::QV_SoundManager::FadeCount(), 0);
-  // A full-screen window leaves full screen before it closes, which takes a
-  // turn or two of the event loop.
-  EXPECT_TRUE(game.RunUntil([] { return App::Current()->GetMainWindow().IsNil(); }, 60 * 10));
+  // A full-screen window leaves full screen before it closes. A window timer
+  // on real time watches for that, and gives up on game time: each frame
+  // here also waits for the window's own events, else a fast machine runs
+  // the frames out before the timer's first turn.
+  EXPECT_TRUE(game.RunUntil(
+      [] {
+        fw::Application::DoEvents(20);
+        return App::Current()->GetMainWindow().IsNil();
+      },
+      60 * 10));
   Veltane::Scores::Load();
   ASSERT_GE(Veltane::Scores::Count(), 1);
   EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");

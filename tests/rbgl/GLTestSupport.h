@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace rbgltest {
 
@@ -22,5 +24,18 @@ using RGBA = std::array<int, 4>;
 
 // An offscreen context cleared to opaque black.
 [[nodiscard]] fw::Ref<RBGL::RBGLContext> ClearedOffscreen(int width, int height);
+
+// What a draw left in the context's framebuffer (every pixel, RGBA) and
+// how many fragments it wrote there, counted by an occlusion query. The
+// framebuffer is cleared to a colour of its own first.
+struct Drawn {
+  std::vector<uint8_t> pixels;
+  uint32_t fragments = 0;
+};
+[[nodiscard]] Drawn DrawCounted(const fw::Ref<RBGL::RBGLContext>& context, const std::function<void()>& draw);
+
+// The colour channels of two frames of one size that differ by more than
+// the tolerance.
+[[nodiscard]] int Differing(const Drawn& a, const Drawn& b, int tolerance);
 
 }  // namespace rbgltest

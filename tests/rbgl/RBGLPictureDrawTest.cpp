@@ -294,4 +294,87 @@ TEST_F(PictureDraw, OpaqueOneToOneDrawsShowThePicturesOwnPixels) {
   }
 }
 
+// White, clear (alpha 0) but for a blob in [x0, x1) x [y0, y1) whose
+// colour and alpha change from pixel to pixel.
+fw::Ref<fw::Picture> Blob(int width, int height, int x0, int y0, int x1, int y1) {
+  auto p = rbgltest::SolidPicture(width, height, fw::Color::RGB(255, 255, 255));
+  auto mask = rbgltest::SolidPicture(width, height, fw::Color::RGB(255, 255, 255));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      p->SetPixel(x, y, fw::Color::RGB(x * 9, 200 - y * 7, 90));
+      const auto grey = static_cast<uint8_t>(((x + y) % 3) * 110);
+      mask->SetPixel(x, y, fw::Color::RGB(grey, grey, grey));
+    }
+  }
+  p->ApplyMask(mask);
+  return p;
+}
+
+// A quad is cut down to the part of its picture that is not clear when the
+// clear part would draw nothing. The same draw with the depth test on (the
+// offscreen target has no depth buffer, so it changes nothing drawn) is
+// never cut: it is the whole quad to compare with. The cut draw must show
+// the same pixels, and with blending (where every fragment of the quad is
+// written) write fewer fragments; where the clear texels would show, the
+// quad stays whole.
+TEST_F(PictureDraw, QuadsCutToThePartThatShowsLookTheSame) {
+  auto middle = RBGLPicture::From(Blob(24, 20, 7, 5, 17, 14));
+  // Across, the texture repeats, and the blob reaches its last column: a
+  // filtered sample at the picture's left edge reaches over to it.
+  RBGL::RBGLPictureOptions repeat = RBGLPicture::DefaultOptions();
+  repeat.WrapX = static_cast<uint32_t>(RBGL::RBGLWrapMode::Repeat);
+  auto edge = fw::New<RBGLPicture>(Blob(32, 32, 20, 6, 32, 26), GL_RGBA, repeat);
+  auto at = [](double w, double h, double turn) {
+    return std::vector<fw::Variant>{fw::Variant(w), fw::Variant(h), fw::Variant(turn)};
+  };
+  struct Case {
+    const char* name;
+    fw::Ref<RBGLPicture> picture;
+    std::vector<fw::Variant> options;
+    std::function<void(bool)> state;  // set (true) and put back (false)
+    bool cut;
+  };
+  const auto plain = [](bool) {};
+  const Case cases[] = {
+      {"as it is", middle, {}, plain, true},
+      {"scaled and turned", middle, at(72, 60, 0.7), plain, true},
+      {"part of it",
+       middle,
+       {fw::Variant(30), fw::Variant(24), fw::Variant(10), fw::Variant(2), fw::Variant(10), fw::Variant(8)},
+       plain,
+       true},
+      {"unblended", middle, {}, [](bool on) { on ? glDisable(GL_BLEND) : glEnable(GL_BLEND); }, false},
+      {"unblended, clear texels dropped by the alpha test", middle, at(48, 40, 0.3),
+       [](bool on) {
+         on ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+         on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+         glAlphaFunc(GL_GREATER, 0.0f);
+       },
+       false /* the test drops the same fragments either way */},
+      {"added", middle, {}, [](bool on) { glBlendFunc(on ? GL_ONE : GL_SRC_ALPHA, on ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA); },
+       false},
+      {"repeating", edge, at(64, 64, 0), plain, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool whole) {
+      return rbgltest::DrawCounted(ctx, [&] {
+        c.state(true);
+        if (whole) glEnable(GL_DEPTH_TEST);
+        g->SetForeColor(RBGL::RBGLColor(255, 255, 255, 230));
+        c.picture->DrawInto(g, 90, 30, c.options);
+        glDisable(GL_DEPTH_TEST);
+        c.state(false);
+      });
+    };
+    const rbgltest::Drawn cut = draw(false), whole = draw(true);
+    EXPECT_EQ(rbgltest::Differing(cut, whole, 2), 0);
+    EXPECT_GT(cut.fragments, 0u);
+    if (c.cut)
+      EXPECT_LT(cut.fragments, whole.fragments);
+    else
+      EXPECT_EQ(cut.fragments, whole.fragments);
+  }
+}
+
 }  // namespace
