@@ -72,7 +72,7 @@ bool RBGLSprite::IsEventImplemented(std::string_view name) const {
 }
 
 void RBGLSprite::Update(double dt) {
-  if (!View()) return;
+  if (!private_view_peek()) return;
   // A handler may close the sprite and let go of it; it lives to the end
   // of its own step.
   const fw::Ref<RBGLSprite> keep = Self();
@@ -429,8 +429,9 @@ void RBGLSprite::Close() {
 }
 
 void RBGLSprite::SetView(const fw::Ref<RBGLSpriteView>& view) {
-  if (view.get() == View().get()) return;
+  if (view.get() == private_view_peek()) return;
   private_view_ = fw::WeakRef<RBGLSpriteView>(view);
+  private_view_raw_ = view.get();
   if (view && !private_attaching_) {
     const fw::FlagScope attaching(private_attaching_);
     view->Attach(Self());
@@ -503,8 +504,8 @@ bool RBGLSprite::CanCollideWith(const fw::Ref<RBGLSprite>& other) const {
 
 bool RBGLSprite::CollidingWith(const fw::Ref<RBGLSprite>& other) {
   if (!other) return false;
-  fw::Ref<RBGLSpriteView> view = View();
-  if (!view || view != other->View()) return false;
+  const RBGLSpriteView* view = private_view_peek();
+  if (!view || view != other->private_view_peek()) return false;
   if (!private_collider_ || !other->private_collider_) return false;
   private_update_collider();
   other->private_update_collider();
@@ -515,8 +516,7 @@ bool RBGLSprite::CollidingWith(const fw::Ref<RBGLSprite>& other) {
 }
 
 void RBGLSprite::Collided(const fw::Ref<RBGLSprite>& other) {
-  if (!View()) return;
-  if (!other->View()) return;
+  if (!private_view_peek() || !other->private_view_peek()) return;
   Collision(other);
 }
 
@@ -533,8 +533,8 @@ bool RBGLSprite::IntersectingRect(int64_t left, int64_t top, int64_t width, int6
                                              static_cast<double>(width), static_cast<double>(height));
 }
 
-double RBGLSprite::ScreenX() const { return private_world_to_view_x(View(), X); }
-double RBGLSprite::ScreenY() const { return private_world_to_view_y(View(), Y); }
+double RBGLSprite::ScreenX() const { return private_world_to_view_x(private_view_peek(), X); }
+double RBGLSprite::ScreenY() const { return private_world_to_view_y(private_view_peek(), Y); }
 void RBGLSprite::SetScreenX(double x) { X = private_view_to_world_x(View(), x); }
 void RBGLSprite::SetScreenY(double y) { Y = private_view_to_world_y(View(), y); }
 

@@ -263,7 +263,17 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   std::vector<fw::Ref<RBGLImageSequence>> private_sequence_queue_;
   private_timer_list private_timers_;
   fw::WeakRef<RBGLSpriteView> private_view_;
+  // The same view as a plain pointer, read only through private_view_peek.
+  RBGLSpriteView* private_view_raw_ = nullptr;
   int64_t private_width_ = 0;
+
+  // The view without taking a share in it, nil once it went. The engine's
+  // own loops ask every sprite for its view several times a step, and a
+  // share costs two atomic operations each time; sprites and views live on
+  // the main thread, so a view with owners left stays while this is used.
+  [[nodiscard]] RBGLSpriteView* private_view_peek() const noexcept {
+    return private_view_.IsNil() ? nullptr : private_view_raw_;
+  }
 };
 
 }  // namespace RBGLSprites

@@ -146,7 +146,7 @@ std::vector<fw::Ref<RBGLSprite>> RBGLSpriteView::private_find_sprites(int64_t x,
   for (auto k = static_cast<int64_t>(private_sorted_sprites_.size()) - 1; k >= 0; --k) {
     if (k >= static_cast<int64_t>(private_sorted_sprites_.size())) continue;
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[static_cast<size_t>(k)];
-    if (s->View().get() != this) continue;
+    if (s->private_view_peek() != this) continue;
     const bool hit = point ? s->IntersectingPoint(static_cast<double>(x), static_cast<double>(y))
                            : s->IntersectingRect(x, y, width, height);
     if (!hit) continue;
@@ -347,7 +347,7 @@ uint64_t RBGLSpriteView::private_look() const {
   look = RBGLSprite::MixLook(look, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(Backdrop().get())));
   look = RBGLSprite::MixLook(look, static_cast<uint64_t>(StretchBackdrop()));
   for (const fw::Ref<RBGLSprite>& s : private_sorted_sprites_)
-    if (s->View().get() == this) look = RBGLSprite::MixLook(look, s->Look());
+    if (s->private_view_peek() == this) look = RBGLSprite::MixLook(look, s->Look());
   return look;
 }
 
@@ -389,7 +389,7 @@ std::size_t RBGLSpriteView::private_step_sprites(double dt) {
   const std::size_t count = private_sorted_sprites_.size();
   for (std::size_t k = 0; k < count; ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-    if (s->View().get() == this) s->Update(dt);
+    if (s->private_view_peek() == this) s->Update(dt);
   }
   return count;
 }
@@ -415,7 +415,7 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
   for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
     const fw::Ref<RBGLSprite>& s = private_sorted_sprites_[static_cast<size_t>(k)];
     const int64_t group = s->Group();
-    if (group == 0 || s->View().get() != this) continue;
+    if (group == 0 || s->private_view_peek() != this) continue;
     const int64_t key = std::max<int64_t>(-1, group);
     auto it = std::find_if(groups.begin(), groups.end(), [key](const Members& m) { return m.key == key; });
     if (it == groups.end()) {
@@ -442,8 +442,10 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
     uint32_t first_group, second_group, first, second;
   };
   std::vector<Pair> pairs;
+  // The bounds are copied in: the sweep reads them in sorted order, which
+  // is not the order the members are stored in.
   struct Entry {
-    const private_box_2d* bounds;
+    private_box_2d bounds;
     uint32_t group, member;
   };
   std::vector<Entry> swept;
@@ -452,7 +454,7 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
     const auto& members = groups[g].sprites;
     for (std::size_t m = 0; m < members.size(); ++m) {
       const Member& member = members[m];
-      const Entry entry{&member.bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
+      const Entry entry{member.bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
       if (!member.shaped) {
         unshaped.push_back(entry);
       } else if (member.placed) {
@@ -472,11 +474,11 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
     pairs.push_back({x.group, y.group, x.member, y.member});
   };
   std::sort(swept.begin(), swept.end(),
-            [](const Entry& a, const Entry& b) { return a.bounds->left < b.bounds->left; });
+            [](const Entry& a, const Entry& b) { return a.bounds.left < b.bounds.left; });
   for (std::size_t i = 0; i < swept.size(); ++i) {
-    const private_box_2d& a = *swept[i].bounds;
-    for (std::size_t j = i + 1; j < swept.size() && swept[j].bounds->left <= a.right; ++j) {
-      const private_box_2d& b = *swept[j].bounds;
+    const private_box_2d& a = swept[i].bounds;
+    for (std::size_t j = i + 1; j < swept.size() && swept[j].bounds.left <= a.right; ++j) {
+      const private_box_2d& b = swept[j].bounds;
       if (a.top <= b.bottom && b.top <= a.bottom) add(swept[i], swept[j]);
     }
   }
@@ -484,7 +486,7 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const auto& members = groups[g].sprites;
       for (std::size_t m = 0; m < members.size(); ++m) {
-        const Entry other{&members[m].bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
+        const Entry other{members[m].bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
         if (other.group == unshaped[u].group && other.member == unshaped[u].member) continue;
         // A pair of two unshaped sprites is added once, from its first.
         if (!members[m].shaped && (other.group < unshaped[u].group ||
@@ -518,7 +520,7 @@ void RBGLSpriteView::private_resort() {
   sorted.reserve(private_sorted_sprites_.size());
   for (size_t k = 0; k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite>& s = private_sorted_sprites_[k];
-    if (s->View().get() == this) private_insert_in_order(sorted, s);
+    if (s->private_view_peek() == this) private_insert_in_order(sorted, s);
   }
   private_sorted_sprites_ = std::move(sorted);
 }

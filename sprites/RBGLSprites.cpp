@@ -17,11 +17,13 @@ double private_view_to_world_y(const fw::Ref<RBGLSpriteView>& view, double y) {
   return view ? y + view->ScrollY : y;
 }
 double private_world_to_view_x(const fw::Ref<RBGLSpriteView>& view, double x) {
-  return view ? x - view->ScrollX : x;
+  return private_world_to_view_x(view.get(), x);
 }
 double private_world_to_view_y(const fw::Ref<RBGLSpriteView>& view, double y) {
-  return view ? y - view->ScrollY : y;
+  return private_world_to_view_y(view.get(), y);
 }
+double private_world_to_view_x(const RBGLSpriteView* view, double x) { return view ? x - view->ScrollX : x; }
+double private_world_to_view_y(const RBGLSpriteView* view, double y) { return view ? y - view->ScrollY : y; }
 
 float private_abs_mod(float value, float modulus) noexcept {
   if (value >= modulus) {

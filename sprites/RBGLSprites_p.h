@@ -19,6 +19,8 @@ class RBGLSpriteView;
 [[nodiscard]] double private_view_to_world_y(const fw::Ref<RBGLSpriteView>& view, double y);
 [[nodiscard]] double private_world_to_view_x(const fw::Ref<RBGLSpriteView>& view, double x);
 [[nodiscard]] double private_world_to_view_y(const fw::Ref<RBGLSpriteView>& view, double y);
+[[nodiscard]] double private_world_to_view_x(const RBGLSpriteView* view, double x);
+[[nodiscard]] double private_world_to_view_y(const RBGLSpriteView* view, double y);
 
 // The remainder of value by modulus with the sign of value, in single
 // precision: 130 by 64 gives 2, -100.5 gives -36.5. Large values lose their

@@ -239,6 +239,14 @@ TEST(RBGLSprite, ViewIsWeakAndScreenPositionFollowsTheScroll) {
   }
   EXPECT_TRUE(s->View().IsNil());
   EXPECT_EQ(s->ScreenX(), 160);
+  // A view made since, perhaps where the old one stood, is not the sprite's
+  // until it is set.
+  auto other = fw::New<RBGLSpriteView>(800, 600);
+  other->ScrollX = 100;
+  EXPECT_EQ(s->ScreenX(), 160);
+  s->SetView(other);
+  EXPECT_EQ(other->SpriteCount(), 1);
+  EXPECT_EQ(s->ScreenX(), 60);
 }
 
 }  // namespace
