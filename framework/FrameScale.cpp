@@ -57,8 +57,7 @@ void FrameScaler::Plan(int sw, int sh, int dw, int dh) {
   lower_.assign(static_cast<std::size_t>(dw) * 4 + 16, 0);
 }
 
-void FrameScaler::StretchRow(const uint8_t* src, int16_t* out) const {
-  const uint8_t* pixels = src;
+void FrameScaler::StretchRow(const uint8_t* pixels, int16_t* out) const {
   const __m128i zero = _mm_setzero_si128();
   const int32_t* cols = columns_.data();
   const int32_t* weights = columnWeights_.data();

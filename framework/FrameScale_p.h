@@ -28,7 +28,7 @@ class FrameScaler final {
   // right one (0..128); likewise per destination row. Kept between frames
   // of the same sizes.
   void Plan(int sw, int sh, int dw, int dh);
-  void StretchRow(const uint8_t* src, int16_t* out) const;
+  void StretchRow(const uint8_t* pixels, int16_t* out) const;
 
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   // Left and right source column of each destination column, and the two

@@ -824,10 +824,9 @@ void RBGLPicture::Bind() {
     // Data made for this upload goes when the texture has it.
     const auto bytes = data_->Bytes();
     if (bytes->size() < needed) throw fw::NilObjectException();
-    if (!data_->coverage) {
-      if (format_ == kRGBA || format_ == kLuminanceAlpha || format_ == kAlpha)
-        data_->coverage = AlphaCoverage(*bytes, actual_width_, actual_height_, bytes_per_pixel_, bytes_per_pixel_ - 1);
-    }
+    // In each format with alpha, it is a pixel's last byte.
+    if (!data_->coverage && (format_ == kRGBA || format_ == kLuminanceAlpha || format_ == kAlpha))
+      data_->coverage = AlphaCoverage(*bytes, actual_width_, actual_height_, bytes_per_pixel_, bytes_per_pixel_ - 1);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
