@@ -261,7 +261,8 @@ RBGLPictureOptions RBGLPicture::DefaultOptions() noexcept {
 
 RBGLPicture::RBGLPicture(Uninitialised) noexcept
     : ids_by_context_(std::make_shared<std::unordered_map<uint64_t, uint32_t>>()),
-      copies_by_context_(std::make_shared<CopyTextures>()) {}
+      copies_by_context_(std::make_shared<CopyTextures>()),
+      states_by_context_(std::make_shared<std::unordered_map<uint64_t, private_texture_state>>()) {}
 
 RBGLPicture::RBGLPicture(const fw::Ref<fw::Picture>& picture, int64_t format)
     : RBGLPicture(picture, format, DefaultOptions()) {}
@@ -392,6 +393,7 @@ void RBGLPicture::InitFromPicture(const fw::Ref<fw::Picture>& picture, int64_t f
   if (picture.IsNil()) throw fw::NilObjectException();
   CheckFormat(format);
   ids_by_context_ = std::make_shared<std::unordered_map<uint64_t, uint32_t>>();
+  states_by_context_ = std::make_shared<std::unordered_map<uint64_t, private_texture_state>>();
   copies_by_context_ = std::make_shared<CopyTextures>();
   const auto f = static_cast<uint32_t>(format);
   width_ = static_cast<uint32_t>(picture->Width());
@@ -702,6 +704,7 @@ fw::Ref<RBGLPicture> RBGLPicture::From(const fw::Ref<fw::Picture>& picture) {
 void RBGLPicture::private_copy(const fw::Ref<RBGLPicture>& other) {
   data_ = other->data_;
   ids_by_context_ = other->ids_by_context_;
+  states_by_context_ = other->states_by_context_;
   copies_by_context_ = other->copies_by_context_;
   original_picture_ = other->original_picture_;
   one_bit_transparency_ = other->one_bit_transparency_;
@@ -841,19 +844,20 @@ void RBGLPicture::Bind() {
       glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
                    static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
     ids[key] = name;
+    private_state(key) = {mipmapped_ ? private_sampling::Mipmapped : private_sampling::Plain, false};
   } else {
     glBindTexture(GL_TEXTURE_2D, it->second);
   }
-  GLint minFilter = static_cast<GLint>(downscaling_);
-  if (mipmapped_)
-    minFilter = downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear) ? GL_LINEAR_MIPMAP_LINEAR
-                                                                              : GL_NEAREST_MIPMAP_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  sampling_ = mipmapped_ ? private_sampling::Mipmapped : private_sampling::Plain;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(upscaling_));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapy_));
+  // The parameters the texture's state says it has, set again in case
+  // something else bound and changed it in between.
+  const private_texture_state& state = private_state(key);
+  private_filters(state.sampling);
+  private_wrap_parameters(state);
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+}
+
+RBGLPicture::private_texture_state& RBGLPicture::private_state(uint64_t context) const {
+  return (*states_by_context_)[context];
 }
 
 RBGLPlacement RBGLPlacement::Of(float x, float y, float degrees, float sx, float sy) noexcept {
@@ -902,11 +906,12 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil()) return;
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+  private_texture_state& state = private_state(ctx->Handle());
   const bool exact =
       (placement == nullptr || placement->MovesOnly()) &&
       private_drawn_exactly(destWidth, destHeight, sourceWidth, sourceHeight, orientation, transformScale);
   if (exact) {
-    private_sample(private_sampling::Exact);
+    private_sample(state, private_sampling::Exact);
   } else {
     // Mipmaps only matter where the picture is drawn at under half its
     // size: down to half, the linear filter's four texels still reach every
@@ -914,7 +919,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
     // pixel costs the software renderer.
     const double shown = transformScale * std::min(sourceWidth > 0 ? std::fabs(destWidth) / sourceWidth : 0.0,
                                                    sourceHeight > 0 ? std::fabs(destHeight) / sourceHeight : 0.0);
-    private_sample(mipmapped_ && shown < 0.5 ? private_sampling::Mipmapped : private_sampling::Plain);
+    private_sample(state, mipmapped_ && shown < 0.5 ? private_sampling::Mipmapped : private_sampling::Plain);
   }
   // A picture without alpha in an opaque colour covers what lies under it:
   // blending it would only cost time.
@@ -925,10 +930,16 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (opaque && format_ == kRGB && private_color_white() &&
       private_copy_into_framebuffer(placedX, placedY, sourceX, sourceY, sourceWidth, sourceHeight))
     return;
+  // Whether clear texels draw nothing here, asked only of pictures whose
+  // clear texels are known and sampled without mipmaps.
+  const bool clearLeavesNoTrace = !opaque && data_ && data_->coverage &&
+                                  state.sampling != private_sampling::Mipmapped &&
+                                  ClearTexelsLeaveNoTrace(!one_bit_transparency_ && glIsEnabled(GL_BLEND));
   // The quad itself, cut down (as texture coordinates and on the screen)
   // to the part of the picture that shows.
   double left = x, top = y, right = x + destWidth, bottom = y + destHeight;
-  if (!opaque && !private_trim(left, top, right, bottom, s0, t0, s1, t1)) return;
+  if (!opaque && !private_trim(left, top, right, bottom, s0, t0, s1, t1, state, clearLeavesNoTrace)) return;
+  private_clamp_to_edge(state, private_border_unseen(state, clearLeavesNoTrace));
   if (opaque) glDisable(GL_BLEND);
 
   const bool rotated = std::fabs(orientation) > 0.0001;
@@ -961,15 +972,16 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
 }
 
 bool RBGLPicture::private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0,
-                               double& s1, double& t1) const {
-  if (!data_ || !data_->coverage || sampling_ == private_sampling::Mipmapped) return true;
+                               double& s1, double& t1, const private_texture_state& state,
+                               bool clearLeavesNoTrace) const {
+  if (!data_ || !data_->coverage || state.sampling == private_sampling::Mipmapped) return true;
   const TexelBox& box = *data_->coverage;
   const double w = actual_width_, h = actual_height_;
   if (box.x0 == 0 && box.y0 == 0 && box.x1 == actual_width_ && box.y1 == actual_height_) return true;
   // Only a quad within the texture: past its edges the texture repeats.
   for (const double c : {s0, s1, t0, t1})
     if (!(c >= 0.0 && c <= 1.0)) return true;
-  if (!ClearTexelsLeaveNoTrace(!one_bit_transparency_ && glIsEnabled(GL_BLEND))) return true;
+  if (!clearLeavesNoTrace) return true;
   if (box.x0 == box.x1) return false;
   // A filtered sample reaches into the texels on either side of the one it
   // falls in: the cut keeps one texel more all round. Where the texture
@@ -985,6 +997,38 @@ bool RBGLPicture::private_trim(double& left, double& top, double& right, double&
       !TrimSide((box.y0 - 1.0) / h, (box.y1 + 1.0) / h, top, bottom, t0, t1))
     return false;
   return true;
+}
+
+bool RBGLPicture::private_edges_clear() const noexcept {
+  if (!data_ || !data_->coverage) return false;
+  const TexelBox& box = *data_->coverage;
+  return box.x0 == box.x1 || (box.x0 >= 1 && box.y0 >= 1 && box.x1 < actual_width_ && box.y1 < actual_height_);
+}
+
+bool RBGLPicture::private_border_unseen(const private_texture_state& state, bool clearLeavesNoTrace) const noexcept {
+  // Nearest sampling never reaches past the edge texels.
+  if (state.sampling == private_sampling::Exact) return true;
+  // The edges of the smaller levels are not known to be clear.
+  if (state.sampling == private_sampling::Mipmapped) return false;
+  const auto nearest = static_cast<uint32_t>(RBGLScalingMode::Nearest);
+  if (downscaling_ == nearest && upscaling_ == nearest) return true;
+  // A linear sample past the edge weighs the border with edge texels. Where
+  // those are clear, it is clear both ways, and clear draws nothing.
+  return clearLeavesNoTrace && private_edges_clear();
+}
+
+void RBGLPicture::private_clamp_to_edge(private_texture_state& state, bool edge) const {
+  if (edge == state.edgeClamped || (wrapx_ != GL_CLAMP && wrapy_ != GL_CLAMP)) return;
+  state.edgeClamped = edge;
+  private_wrap_parameters(state);
+}
+
+void RBGLPicture::private_wrap_parameters(const private_texture_state& state) const {
+  auto mode = [&state](uint32_t wrap) {
+    return static_cast<GLint>(state.edgeClamped && wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : wrap);
+  };
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode(wrapx_));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode(wrapy_));
 }
 
 bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
@@ -1103,15 +1147,19 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
   return true;
 }
 
-void RBGLPicture::private_sample(private_sampling sampling) {
-  if (sampling == sampling_) return;
+void RBGLPicture::private_sample(private_texture_state& state, private_sampling sampling) const {
+  if (sampling == state.sampling) return;
+  private_filters(sampling);
+  state.sampling = sampling;
+}
+
+void RBGLPicture::private_filters(private_sampling sampling) const {
   const bool linear = downscaling_ == static_cast<uint32_t>(RBGLScalingMode::Linear);
   GLint minFilter = static_cast<GLint>(downscaling_), magFilter = static_cast<GLint>(upscaling_);
   if (sampling == private_sampling::Mipmapped) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   if (sampling == private_sampling::Exact) minFilter = magFilter = GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-  sampling_ = sampling;
 }
 
 bool RBGLPicture::private_drawn_exactly(double destWidth, double destHeight, double sourceWidth, double sourceHeight,
@@ -1182,7 +1230,8 @@ void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, doub
     // Tiles are drawn at the picture's own size: pixel for pixel when the
     // transform keeps them so, else without mipmaps.
     const bool exact = private_transform_is_exact();
-    private_sample(exact ? private_sampling::Exact : private_sampling::Plain);
+    private_texture_state& state = private_state(ctx->Handle());
+    private_sample(state, exact ? private_sampling::Exact : private_sampling::Plain);
     const bool opaque = !one_bit_transparency_ && exact && (format_ == kRGB || format_ == kLuminance) &&
                         private_color_opaque() && glIsEnabled(GL_BLEND);
     if (opaque) glDisable(GL_BLEND);
@@ -1195,8 +1244,7 @@ void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, doub
     if (opaque) glEnable(GL_BLEND);
     // The picture's own wrap modes again: a later plain draw of it must
     // not sample its edges as repeated.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapx_));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapy_));
+    private_wrap_parameters(state);
     ctx->SetTexture(previous);
     return;
   }

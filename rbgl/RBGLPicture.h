@@ -242,22 +242,48 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // the textured quad gives.
   bool private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
                                      double height);
+  // Whether the texture's outermost texels are all clear.
+  [[nodiscard]] bool private_edges_clear() const noexcept;
+  fw::Ref<RBGLPicture> mask_;
+  bool mipmapped_ = false;
+  // How a texture samples right now. A quad drawn at its own size or
+  // larger looks the same without mipmaps; one drawn pixel for pixel,
+  // unturned, looks the same with nearest sampling. The software renderer
+  // fills either much faster.
+  enum class private_sampling : uint8_t { Mipmapped, Plain, Exact };
+  // A texture's sampling and clamping in one context. They belong to the
+  // texture, which the picture's copies share and bind in turn without
+  // binding it again, so they are kept beside its name.
+  struct private_texture_state {
+    private_sampling sampling = private_sampling::Plain;
+    // Where the picture clamps, whether the texture clamps to its edge
+    // texels (true) or to the border (false). The software renderer filters
+    // the border on a path that costs it about a fifth more per pixel, yet
+    // the two differ only where a sample reaches past the edge texels,
+    // which `private_border_unseen` tells.
+    bool edgeClamped = false;
+  };
+  std::shared_ptr<std::unordered_map<uint64_t, private_texture_state>> states_by_context_;
+  // The state of the picture's texture in the current context.
+  [[nodiscard]] private_texture_state& private_state(uint64_t context) const;
+  // Sets the bound texture's filters for that sampling when they differ.
+  void private_sample(private_texture_state& state, private_sampling sampling) const;
+  // Sets the bound texture's filters for that sampling.
+  void private_filters(private_sampling sampling) const;
+  // Sets the bound texture's clamping when it differs.
+  void private_clamp_to_edge(private_texture_state& state, bool edge) const;
+  // Sets the bound texture's wrap modes: the picture's own, with clamping
+  // to the edge in place of the border where the state says so.
+  void private_wrap_parameters(const private_texture_state& state) const;
+  // Whether samples from the border, clear black, would show no different
+  // from samples of the edge texels under that sampling and the GL state.
+  [[nodiscard]] bool private_border_unseen(const private_texture_state& state, bool clearLeavesNoTrace) const noexcept;
   // Cuts a quad (its corners and texture coordinates) down to the part
   // whose texels are not all clear, where clear texels draw nothing under
   // the current state: the software renderer pays for every pixel a quad
   // covers. False when nothing of it would show.
   bool private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0, double& s1,
-                    double& t1) const;
-  fw::Ref<RBGLPicture> mask_;
-  bool mipmapped_ = false;
-  // How the bound texture samples right now. A quad drawn at its own size
-  // or larger looks the same without mipmaps; one drawn pixel for pixel,
-  // unturned, looks the same with nearest sampling. The software renderer
-  // fills either much faster.
-  enum class private_sampling : uint8_t { Mipmapped, Plain, Exact };
-  private_sampling sampling_ = private_sampling::Plain;
-  // Sets the texture's filters for that sampling when they differ.
-  void private_sample(private_sampling sampling);
+                    double& t1, const private_texture_state& state, bool clearLeavesNoTrace) const;
   // Whether a quad of that size from that part of the picture is drawn
   // pixel for pixel under the current transform.
   [[nodiscard]] bool private_drawn_exactly(double destWidth, double destHeight, double sourceWidth,

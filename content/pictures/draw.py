@@ -842,7 +842,9 @@ def draw_misc():
     for i in range(9):
         ang = i * 0.7
         r = 12 + (i * 5) % 9
-        blob.append(f'<circle cx="{48 + math.cos(ang) * (20 + i % 3 * 8):.1f}" cy="{48 + math.sin(ang) * (20 + i % 3 * 8):.1f}" r="{r}" fill="#ffffff"/>')
+        # Every blob stays clear of the picture's edges: one reaching past
+        # them would be cut straight.
+        blob.append(f'<circle cx="{48 + math.cos(ang) * (16 + i % 3 * 6):.1f}" cy="{48 + math.sin(ang) * (16 + i % 3 * 6):.1f}" r="{r}" fill="#ffffff"/>')
     blob.append('<circle cx="48" cy="48" r="26" fill="#ffffff"/>')
     for i in range(6):
         ang = i * 1.05 + 0.3

@@ -316,9 +316,14 @@ fw::Ref<fw::Picture> Blob(int width, int height, int x0, int y0, int x1, int y1)
 // never cut: it is the whole quad to compare with. The cut draw must show
 // the same pixels, and with blending (where every fragment of the quad is
 // written) write fewer fragments; where the clear texels would show, the
-// quad stays whole.
+// quad stays whole. The same holds for clamping to the edge texels in place
+// of the border, which the whole draw never does where it filters: the
+// cut draw clamps to the edge where nearest sampling never reaches the
+// border, or where the edge texels are clear and clear draws nothing.
 TEST_F(PictureDraw, QuadsCutToThePartThatShowsLookTheSame) {
   auto middle = RBGLPicture::From(Blob(24, 20, 7, 5, 17, 14));
+  // Its blob reaches the left edge: the border would show there.
+  auto leftEdge = RBGLPicture::From(Blob(24, 20, 0, 5, 17, 14));
   // Across, the texture repeats, and the blob reaches its last column: a
   // filtered sample at the picture's left edge reaches over to it.
   RBGL::RBGLPictureOptions repeat = RBGLPicture::DefaultOptions();
@@ -333,27 +338,35 @@ TEST_F(PictureDraw, QuadsCutToThePartThatShowsLookTheSame) {
     std::vector<fw::Variant> options;
     std::function<void(bool)> state;  // set (true) and put back (false)
     bool cut;
+    GLint wrapS, wrapT;  // the texture's wrap modes after the cut draw
   };
   const auto plain = [](bool) {};
+  const auto added = [](bool on) {
+    glBlendFunc(on ? GL_ONE : GL_SRC_ALPHA, on ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  };
+  constexpr GLint kEdge = GL_CLAMP_TO_EDGE, kBorder = GL_CLAMP;
   const Case cases[] = {
-      {"as it is", middle, {}, plain, true},
-      {"scaled and turned", middle, at(72, 60, 0.7), plain, true},
+      {"as it is", middle, {}, plain, true, kEdge, kEdge},
+      {"scaled and turned", middle, at(72, 60, 0.7), plain, true, kEdge, kEdge},
       {"part of it",
        middle,
        {fw::Variant(30), fw::Variant(24), fw::Variant(10), fw::Variant(2), fw::Variant(10), fw::Variant(8)},
        plain,
-       true},
-      {"unblended", middle, {}, [](bool on) { on ? glDisable(GL_BLEND) : glEnable(GL_BLEND); }, false},
+       true,
+       kEdge,
+       kEdge},
+      {"unblended", middle, {}, [](bool on) { on ? glDisable(GL_BLEND) : glEnable(GL_BLEND); }, false, kEdge, kEdge},
       {"unblended, clear texels dropped by the alpha test", middle, at(48, 40, 0.3),
        [](bool on) {
          on ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
          on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
          glAlphaFunc(GL_GREATER, 0.0f);
        },
-       false /* the test drops the same fragments either way */},
-      {"added", middle, {}, [](bool on) { glBlendFunc(on ? GL_ONE : GL_SRC_ALPHA, on ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA); },
-       false},
-      {"repeating", edge, at(64, 64, 0), plain, true},
+       false /* the test drops the same fragments either way */, kEdge, kEdge},
+      {"added", middle, {}, added, false, kEdge, kEdge},
+      {"added, scaled and turned", middle, at(72, 60, 0.7), added, false, kBorder, kBorder},
+      {"reaching the left edge, scaled and turned", leftEdge, at(72, 60, 0.7), plain, true, kBorder, kBorder},
+      {"repeating", edge, at(64, 64, 0), plain, true, GL_REPEAT, kBorder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,13 +380,45 @@ TEST_F(PictureDraw, QuadsCutToThePartThatShowsLookTheSame) {
         c.state(false);
       });
     };
-    const rbgltest::Drawn cut = draw(false), whole = draw(true);
+    const rbgltest::Drawn cut = draw(false);
+    GLint wrapS = 0, wrapT = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(wrapS, c.wrapS);
+    EXPECT_EQ(wrapT, c.wrapT);
+    const rbgltest::Drawn whole = draw(true);
     EXPECT_EQ(rbgltest::Differing(cut, whole, 2), 0);
     EXPECT_GT(cut.fragments, 0u);
     if (c.cut)
       EXPECT_LT(cut.fragments, whole.fragments);
     else
       EXPECT_EQ(cut.fragments, whole.fragments);
+  }
+}
+
+// Copies of a picture share its texture, and the target does not bind it
+// again from one to the next: each must still sample it as it is drawn, not
+// as the other last left it.
+TEST_F(PictureDraw, CopiesDrawnInTurnSampleAsTheyAreDrawn) {
+  auto source = Halves(4, 4);
+  auto original = RBGLPicture::From(source);
+  auto copy = RBGLPicture::From(source);
+  ASSERT_NE(original.get(), copy.get());
+  ASSERT_EQ(original->Compare(copy), 0);
+  const std::vector<fw::Variant> enlarged{fw::Variant(64), fw::Variant(64)};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RBGL::RBGLContext::Clear();
+    // Pixel for pixel: nearest sampling, red then green.
+    original->DrawInto(g, 0, 0, {});
+    EXPECT_EQ(ReadPixel(ctx, 1, 1), kRed);
+    EXPECT_EQ(ReadPixel(ctx, 2, 1), kGreen);
+    // Enlarged sixteen times: filtered, so red turns to green across the
+    // middle over a band of pixels.
+    copy->DrawInto(g, 100, 0, enlarged);
+    const RGBA middle = ReadPixel(ctx, 100 + 32, 20);
+    EXPECT_GT(middle[0], 60) << "nearest sampling left by the other copy";
+    EXPECT_GT(middle[1], 60) << "nearest sampling left by the other copy";
   }
 }
 

@@ -37,10 +37,13 @@ TEST(SpriteDrawAllocation, TintedTurnedAndFadedSpritesDrawWithoutAllocating) {
     s->SetCentered(i % 2 == 0);
     sprites.push_back(s);
   }
-  // The first draw uploads textures and fills caches.
-  for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
-  const long long before = veltanetest::NewCalls();
+  // The first frames upload textures and fill caches, and the renderer
+  // builds its shaders for the ways the texture samples, in turn: the first
+  // sprite is drawn pixel for pixel, the others filtered.
   for (int frame = 0; frame < 3; ++frame)
+    for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
+  const long long before = veltanetest::NewCalls();
+  for (int frame = 0; frame < 12; ++frame)
     for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
   EXPECT_EQ(veltanetest::NewCalls() - before, 0);
 }
