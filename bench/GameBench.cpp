@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
 
   auto ctx = RBGL::RBGLContext::Create(800, 600);
   fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  // The game draws into its window's context, which drops clear fragments
+  // with the alpha test; an offscreen context does not unless asked.
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
   Wave wave;
   std::vector<double> steps, draws, totals;
   for (int i = -60; i < frames; ++i) {
