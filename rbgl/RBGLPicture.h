@@ -264,7 +264,7 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
     bool edgeClamped = false;
   };
   std::shared_ptr<std::unordered_map<uint64_t, private_texture_state>> states_by_context_;
-  // The state of the picture's texture in the current context.
+  // The state of the picture's texture in that context.
   [[nodiscard]] private_texture_state& private_state(uint64_t context) const;
   // Sets the bound texture's filters for that sampling when they differ.
   void private_sample(private_texture_state& state, private_sampling sampling) const;
@@ -280,8 +280,8 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] bool private_border_unseen(const private_texture_state& state, bool clearLeavesNoTrace) const noexcept;
   // Cuts a quad (its corners and texture coordinates) down to the part
   // whose texels are not all clear, where clear texels draw nothing under
-  // the current state: the software renderer pays for every pixel a quad
-  // covers. False when nothing of it would show.
+  // the current state (`clearLeavesNoTrace`): the software renderer pays for
+  // every pixel a quad covers. False when nothing of it would show.
   bool private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0, double& s1,
                     double& t1, const private_texture_state& state, bool clearLeavesNoTrace) const;
   // Whether a quad of that size from that part of the picture is drawn
