@@ -844,15 +844,14 @@ void RBGLPicture::Bind() {
       glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
                    static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
     ids[key] = name;
-    private_state(key) = {mipmapped_ ? private_sampling::Mipmapped : private_sampling::Plain, false};
+    // From here on the texture's parameters change only with its state.
+    private_texture_state& state = private_state(key);
+    state = {mipmapped_ ? private_sampling::Mipmapped : private_sampling::Plain, false};
+    private_filters(state.sampling);
+    private_wrap_parameters(state);
   } else {
     glBindTexture(GL_TEXTURE_2D, it->second);
   }
-  // The parameters the texture's state says it has, set again in case
-  // something else bound and changed it in between.
-  const private_texture_state& state = private_state(key);
-  private_filters(state.sampling);
-  private_wrap_parameters(state);
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
 }
 
@@ -938,7 +937,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   // The quad itself, cut down (as texture coordinates and on the screen)
   // to the part of the picture that shows.
   double left = x, top = y, right = x + destWidth, bottom = y + destHeight;
-  if (!opaque && !private_trim(left, top, right, bottom, s0, t0, s1, t1, state, clearLeavesNoTrace)) return;
+  if (!private_trim(left, top, right, bottom, s0, t0, s1, t1, clearLeavesNoTrace)) return;
   private_clamp_to_edge(state, private_border_unseen(state, clearLeavesNoTrace));
   if (opaque) glDisable(GL_BLEND);
 
@@ -972,16 +971,14 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
 }
 
 bool RBGLPicture::private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0,
-                               double& s1, double& t1, const private_texture_state& state,
-                               bool clearLeavesNoTrace) const {
-  if (!data_ || !data_->coverage || state.sampling == private_sampling::Mipmapped) return true;
+                               double& s1, double& t1, bool clearLeavesNoTrace) const {
+  if (!clearLeavesNoTrace) return true;
   const TexelBox& box = *data_->coverage;
   const double w = actual_width_, h = actual_height_;
   if (box.x0 == 0 && box.y0 == 0 && box.x1 == actual_width_ && box.y1 == actual_height_) return true;
   // Only a quad within the texture: past its edges the texture repeats.
   for (const double c : {s0, s1, t0, t1})
     if (!(c >= 0.0 && c <= 1.0)) return true;
-  if (!clearLeavesNoTrace) return true;
   if (box.x0 == box.x1) return false;
   // A filtered sample reaches into the texels on either side of the one it
   // falls in: the cut keeps one texel more all round. Where the texture

@@ -279,11 +279,12 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // from samples of the edge texels under that sampling and the GL state.
   [[nodiscard]] bool private_border_unseen(const private_texture_state& state, bool clearLeavesNoTrace) const noexcept;
   // Cuts a quad (its corners and texture coordinates) down to the part
-  // whose texels are not all clear, where clear texels draw nothing under
-  // the current state (`clearLeavesNoTrace`): the software renderer pays for
+  // whose texels are not all clear, where clear texels draw nothing:
+  // `clearLeavesNoTrace`, which holds only for pictures whose clear texels
+  // are known, sampled without mipmaps. The software renderer pays for
   // every pixel a quad covers. False when nothing of it would show.
   bool private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0, double& s1,
-                    double& t1, const private_texture_state& state, bool clearLeavesNoTrace) const;
+                    double& t1, bool clearLeavesNoTrace) const;
   // Whether a quad of that size from that part of the picture is drawn
   // pixel for pixel under the current transform.
   [[nodiscard]] bool private_drawn_exactly(double destWidth, double destHeight, double sourceWidth,

@@ -535,7 +535,7 @@ bool RBGLSprite::IntersectingRect(int64_t left, int64_t top, int64_t width, int6
 
 double RBGLSprite::ScreenX() const { return private_world_to_view_x(private_view_peek(), X); }
 double RBGLSprite::ScreenY() const { return private_world_to_view_y(private_view_peek(), Y); }
-void RBGLSprite::SetScreenX(double x) { X = private_view_to_world_x(View(), x); }
-void RBGLSprite::SetScreenY(double y) { Y = private_view_to_world_y(View(), y); }
+void RBGLSprite::SetScreenX(double x) { X = private_view_to_world_x(private_view_peek(), x); }
+void RBGLSprite::SetScreenY(double y) { Y = private_view_to_world_y(private_view_peek(), y); }
 
 }  // namespace RBGLSprites

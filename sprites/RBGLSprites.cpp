@@ -10,18 +10,8 @@ namespace RBGLSprites {
 double Width(const private_box_2d& box) noexcept { return box.right - box.left; }
 double Height(const private_box_2d& box) noexcept { return box.bottom - box.top; }
 
-double private_view_to_world_x(const fw::Ref<RBGLSpriteView>& view, double x) {
-  return view ? x + view->ScrollX : x;
-}
-double private_view_to_world_y(const fw::Ref<RBGLSpriteView>& view, double y) {
-  return view ? y + view->ScrollY : y;
-}
-double private_world_to_view_x(const fw::Ref<RBGLSpriteView>& view, double x) {
-  return private_world_to_view_x(view.get(), x);
-}
-double private_world_to_view_y(const fw::Ref<RBGLSpriteView>& view, double y) {
-  return private_world_to_view_y(view.get(), y);
-}
+double private_view_to_world_x(const RBGLSpriteView* view, double x) { return view ? x + view->ScrollX : x; }
+double private_view_to_world_y(const RBGLSpriteView* view, double y) { return view ? y + view->ScrollY : y; }
 double private_world_to_view_x(const RBGLSpriteView* view, double x) { return view ? x - view->ScrollX : x; }
 double private_world_to_view_y(const RBGLSpriteView* view, double y) { return view ? y - view->ScrollY : y; }
 

@@ -6,8 +6,6 @@
 
 #include "sprites/RBGLSprites.h"
 
-#include "framework/Ref.h"
-
 #include <cstdint>
 
 namespace RBGLSprites {
@@ -15,10 +13,8 @@ namespace RBGLSprites {
 class RBGLSpriteView;
 
 // Each returns its coordinate unchanged for a nil view.
-[[nodiscard]] double private_view_to_world_x(const fw::Ref<RBGLSpriteView>& view, double x);
-[[nodiscard]] double private_view_to_world_y(const fw::Ref<RBGLSpriteView>& view, double y);
-[[nodiscard]] double private_world_to_view_x(const fw::Ref<RBGLSpriteView>& view, double x);
-[[nodiscard]] double private_world_to_view_y(const fw::Ref<RBGLSpriteView>& view, double y);
+[[nodiscard]] double private_view_to_world_x(const RBGLSpriteView* view, double x);
+[[nodiscard]] double private_view_to_world_y(const RBGLSpriteView* view, double y);
 [[nodiscard]] double private_world_to_view_x(const RBGLSpriteView* view, double x);
 [[nodiscard]] double private_world_to_view_y(const RBGLSpriteView* view, double y);
 

@@ -30,10 +30,10 @@ TEST(RBGLSprites, CoordinatesFollowTheScroll) {
   view->Scroll(3, -2);
   EXPECT_EQ(view->ScrollX, 6);
   EXPECT_EQ(view->ScrollY, -4);
-  EXPECT_EQ(private_world_to_view_x(view, 10), 4);
-  EXPECT_EQ(private_world_to_view_y(view, 10), 14);
-  EXPECT_EQ(private_view_to_world_x(view, 4), 10);
-  EXPECT_EQ(private_view_to_world_y(view, 14), 10);
+  EXPECT_EQ(private_world_to_view_x(view.get(), 10), 4);
+  EXPECT_EQ(private_world_to_view_y(view.get(), 10), 14);
+  EXPECT_EQ(private_view_to_world_x(view.get(), 4), 10);
+  EXPECT_EQ(private_view_to_world_y(view.get(), 14), 10);
 }
 
 TEST(RBGLSprites, BoxSides) {
