@@ -101,7 +101,7 @@ void RBGLSprite::Update(double dt) {
 
   for (std::size_t k = 0; k < private_animations_.size();) {
     const fw::Ref<RBGL::RBGLOptions> options = private_animations_[k].options;
-    const double remaining = private_update_animation(*options, private_animations_[k].time, dt);
+    const double remaining = private_update_animation(private_animations_[k], private_animations_[k].time, dt);
     private_animations_[k].time = remaining;
     if (remaining != 0.0) {
       ++k;
@@ -127,7 +127,7 @@ void RBGLSprite::QueueAnimation(double duration, const std::vector<fw::Variant>&
     private_begin_animation(duration, options);
     return;
   }
-  private_animation_queue_.push_back({options, duration});
+  private_animation_queue_.emplace_back(options, duration);
 }
 
 void RBGLSprite::ClearAnimations() {
@@ -142,29 +142,45 @@ void RBGLSprite::FadeOut(double duration, bool close) { Animate(duration, {"Opac
 void RBGLSprite::private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options) {
   // The newer animation takes over every name it holds.
   for (std::size_t k = private_animations_.size(); k-- > 0;)
-    private_animations_[k].options = private_animations_[k].options->Subtract(*options);
-  private_animations_.push_back({options, duration});
+    private_animations_[k] = Animation(private_animations_[k].options->Subtract(*options), private_animations_[k].time);
+  private_animations_.emplace_back(options, duration);
 }
 
-double RBGLSprite::private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt) {
+RBGLSprite::Animation::Animation(fw::Ref<RBGL::RBGLOptions> moves, double duration)
+    : options(std::move(moves)), time(duration) {
+  static constexpr std::pair<const char*, Property> kNames[] = {
+      {"Opacity", Property::Opacity}, {"X", Property::X},           {"Y", Property::Y},
+      {"Scale", Property::Scale},     {"ScaleX", Property::ScaleX}, {"ScaleY", Property::ScaleY},
+      {"OffsetX", Property::OffsetX}, {"OffsetY", Property::OffsetY}, {"Orientation", Property::Orientation}};
+  for (const auto& [name, property] : kNames)
+    if (options->HasKey(name)) targets.emplace_back(property, options->Lookup(name).DoubleValue());
+  tints = options->HasKey("Tint");
+  if (tints) {
+    const fw::Variant value = options->Lookup("Tint");
+    if (value.Type() == fw::Variant::TypeColor) tint = RBGL::RBGLColor(value.ColorValue());
+  }
+}
+
+double RBGLSprite::private_update_animation(const Animation& animation, double remaining, double dt) {
   const double step = std::min(remaining, dt);
   const double f = remaining == 0.0 ? 1.0 : step / remaining;
-  auto target = [&](const char* name) { return options.Lookup(name).DoubleValue(); };
-  auto has = [&](const char* name) { return options.HasKey(name); };
-  if (has("Opacity")) Opacity = Opacity + (target("Opacity") - Opacity) * f;
-  if (has("X")) X = X + (target("X") - X) * f;
-  if (has("Y")) Y = Y + (target("Y") - Y) * f;
-  if (has("Scale")) SetScale(Scale() + (target("Scale") - Scale()) * f);
-  if (has("ScaleX")) ScaleX = ScaleX + (target("ScaleX") - ScaleX) * f;
-  if (has("ScaleY")) ScaleY = ScaleY + (target("ScaleY") - ScaleY) * f;
-  if (has("OffsetX")) SetOffsetX(OffsetX() + (target("OffsetX") - OffsetX()) * f);
-  if (has("OffsetY")) SetOffsetY(OffsetY() + (target("OffsetY") - OffsetY()) * f);
-  if (has("Orientation")) Orientation = Orientation + (target("Orientation") - Orientation) * f;
-  if (has("Tint")) {
+  using Property = Animation::Property;
+  for (const auto& [property, target] : animation.targets) {
+    switch (property) {
+      case Property::Opacity: Opacity = Opacity + (target - Opacity) * f; break;
+      case Property::X: X = X + (target - X) * f; break;
+      case Property::Y: Y = Y + (target - Y) * f; break;
+      case Property::Scale: SetScale(Scale() + (target - Scale()) * f); break;
+      case Property::ScaleX: ScaleX = ScaleX + (target - ScaleX) * f; break;
+      case Property::ScaleY: ScaleY = ScaleY + (target - ScaleY) * f; break;
+      case Property::OffsetX: SetOffsetX(OffsetX() + (target - OffsetX()) * f); break;
+      case Property::OffsetY: SetOffsetY(OffsetY() + (target - OffsetY()) * f); break;
+      case Property::Orientation: Orientation = Orientation + (target - Orientation) * f; break;
+    }
+  }
+  if (animation.tints) {
     if (!private_blend_color_) private_blend_color_ = kWhite;
-    const fw::Variant value = options.Lookup("Tint");
-    if (value.Type() == fw::Variant::TypeColor)
-      private_blend_color_ = private_blend_color_->Blend(RBGL::RBGLColor(value.ColorValue()), f, false);
+    if (animation.tint) private_blend_color_ = private_blend_color_->Blend(*animation.tint, f, false);
   }
   return remaining - step;
 }

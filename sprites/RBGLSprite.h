@@ -222,7 +222,9 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
 
   void private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options);
   // Moves the properties one frame; returns the time left.
-  double private_update_animation(const RBGL::RBGLOptions& options, double remaining, double dt);
+  struct Animation;
+  // Moves the properties one step of dt; returns the time left.
+  double private_update_animation(const Animation& animation, double remaining, double dt);
 
   [[nodiscard]] fw::Ref<RBGLSpriteCollider> private_collider() const noexcept { return private_collider_; }
   [[nodiscard]] bool private_is_colliding() const noexcept { return private_is_colliding_; }
@@ -241,8 +243,17 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // A property animation: what it moves where, and its time left (running)
   // or its whole duration (queued).
   struct Animation {
+    enum class Property : uint8_t { Opacity, X, Y, Scale, ScaleX, ScaleY, OffsetX, OffsetY, Orientation };
+    Animation(fw::Ref<RBGL::RBGLOptions> options, double time);
     fw::Ref<RBGL::RBGLOptions> options;
     double time = 0.0;
+    // The targets, read from the options once: options never change (a
+    // newer animation taking a name over makes new ones), and looking every
+    // name up at every step cost more than the rest of a sprite's step.
+    // In the order they are moved.
+    std::vector<std::pair<Property, double>> targets;
+    bool tints = false;
+    std::optional<RBGL::RBGLColor> tint;
   };
   std::vector<Animation> private_animation_queue_;
   std::vector<Animation> private_animations_;
