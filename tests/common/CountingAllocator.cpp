@@ -12,9 +12,12 @@ namespace {
 std::atomic<long long> gNewCalls{0};
 std::atomic<std::size_t> gLargeFrom{0};  // 0: not counting
 std::atomic<int> gLarge{0};
+// Constant-initialised: reading it needs no set-up, even inside operator new.
+thread_local long long tNewCalls = 0;
 
 void* Counted(std::size_t size) noexcept {
   gNewCalls.fetch_add(1, std::memory_order_relaxed);
+  ++tNewCalls;
   const std::size_t from = gLargeFrom.load(std::memory_order_relaxed);
   if (from != 0 && size >= from) gLarge.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size == 0 ? 1 : size);
@@ -25,6 +28,8 @@ void* Counted(std::size_t size) noexcept {
 namespace veltanetest {
 
 long long NewCalls() noexcept { return gNewCalls.load(); }
+
+long long NewCallsOnThisThread() noexcept { return tNewCalls; }
 
 void CountLargeAllocations(std::size_t from) noexcept {
   if (from != 0) gLarge = 0;

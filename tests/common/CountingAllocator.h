@@ -10,6 +10,10 @@ namespace veltanetest {
 
 // Calls of the plain forms of operator new since the binary started.
 [[nodiscard]] long long NewCalls() noexcept;
+// The same, made by the calling thread only: what code run on it allocated,
+// whatever the binary's other threads (a window system's event reader, a
+// renderer's workers) do meanwhile.
+[[nodiscard]] long long NewCallsOnThisThread() noexcept;
 
 // From now on, counts the allocations of at least that many bytes, starting
 // from none; 0 stops counting (the count stays readable).

@@ -1,6 +1,6 @@
 // Drawing sprites every frame must not reach for the heap: a full wave is
-// hundreds of draws a frame. Counts calls of operator new in this test
-// binary while sprites are drawn.
+// hundreds of draws a frame. Counts calls of operator new on the drawing
+// thread while sprites are drawn.
 
 #include "../rbgl/GLTestSupport.h"
 
@@ -42,10 +42,14 @@ TEST(SpriteDrawAllocation, TintedTurnedAndFadedSpritesDrawWithoutAllocating) {
   // sprite is drawn pixel for pixel, the others filtered.
   for (int frame = 0; frame < 3; ++frame)
     for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
-  const long long before = veltanetest::NewCalls();
+  // Counted on this thread, where the sprites draw: the process's other
+  // threads (the window system's event reader) may allocate at any time.
+  const long long before = veltanetest::NewCallsOnThisThread();
+  const long long beforeAll = veltanetest::NewCalls();
   for (int frame = 0; frame < 12; ++frame)
     for (const auto& s : sprites) s->DrawInto(g, s->ScreenX(), s->ScreenY());
-  EXPECT_EQ(veltanetest::NewCalls() - before, 0);
+  EXPECT_EQ(veltanetest::NewCallsOnThisThread() - before, 0)
+      << "allocations by the whole process meanwhile: " << veltanetest::NewCalls() - beforeAll;
 }
 
 TEST(SpriteDrawAllocation, TypedOptionsReadAsTheOptionList) {
