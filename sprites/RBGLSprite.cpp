@@ -94,14 +94,14 @@ void RBGLSprite::Update(double dt) {
   }
 
   if (private_animations_.empty() && !private_animation_queue_.empty()) {
-    const Animation next = private_animation_queue_.front();
-    private_begin_animation(next.time, next.options);
+    Animation next = std::move(private_animation_queue_.front());
     private_animation_queue_.erase(private_animation_queue_.begin());
+    private_begin_animation(std::move(next));
   }
 
   for (std::size_t k = 0; k < private_animations_.size();) {
     const fw::Ref<RBGL::RBGLOptions> options = private_animations_[k].options;
-    const double remaining = private_update_animation(private_animations_[k], private_animations_[k].time, dt);
+    const double remaining = private_update_animation(private_animations_[k], dt);
     private_animations_[k].time = remaining;
     if (remaining != 0.0) {
       ++k;
@@ -118,16 +118,16 @@ void RBGLSprite::Update(double dt) {
 }
 
 void RBGLSprite::Animate(double duration, const std::vector<fw::Variant>& values) {
-  private_begin_animation(duration, fw::New<RBGL::RBGLOptions>(values, std::vector<std::string>{}));
+  private_begin_animation(Animation(fw::New<RBGL::RBGLOptions>(values, std::vector<std::string>{}), duration));
 }
 
 void RBGLSprite::QueueAnimation(double duration, const std::vector<fw::Variant>& values) {
-  auto options = fw::New<RBGL::RBGLOptions>(values, std::vector<std::string>{});
+  Animation animation(fw::New<RBGL::RBGLOptions>(values, std::vector<std::string>{}), duration);
   if (private_animations_.empty()) {
-    private_begin_animation(duration, options);
+    private_begin_animation(std::move(animation));
     return;
   }
-  private_animation_queue_.emplace_back(options, duration);
+  private_animation_queue_.push_back(std::move(animation));
 }
 
 void RBGLSprite::ClearAnimations() {
@@ -139,11 +139,12 @@ void RBGLSprite::FadeIn(double duration) { Animate(duration, {"Opacity", 1.0}); 
 
 void RBGLSprite::FadeOut(double duration, bool close) { Animate(duration, {"Opacity", 0.0, "Close", close}); }
 
-void RBGLSprite::private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options) {
+void RBGLSprite::private_begin_animation(Animation animation) {
   // The newer animation takes over every name it holds.
   for (std::size_t k = private_animations_.size(); k-- > 0;)
-    private_animations_[k] = Animation(private_animations_[k].options->Subtract(*options), private_animations_[k].time);
-  private_animations_.emplace_back(options, duration);
+    private_animations_[k] =
+        Animation(private_animations_[k].options->Subtract(*animation.options), private_animations_[k].time);
+  private_animations_.push_back(std::move(animation));
 }
 
 RBGLSprite::Animation::Animation(fw::Ref<RBGL::RBGLOptions> moves, double duration)
@@ -161,7 +162,8 @@ RBGLSprite::Animation::Animation(fw::Ref<RBGL::RBGLOptions> moves, double durati
   }
 }
 
-double RBGLSprite::private_update_animation(const Animation& animation, double remaining, double dt) {
+double RBGLSprite::private_update_animation(const Animation& animation, double dt) {
+  const double remaining = animation.time;
   const double step = std::min(remaining, dt);
   const double f = remaining == 0.0 ? 1.0 : step / remaining;
   using Property = Animation::Property;

@@ -220,11 +220,10 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // The tests look at the collision shape, the collision flag and the image.
   friend struct RBGLSpriteTestPeer;
 
-  void private_begin_animation(double duration, const fw::Ref<RBGL::RBGLOptions>& options);
-  // Moves the properties one frame; returns the time left.
   struct Animation;
-  // Moves the properties one step of dt; returns the time left.
-  double private_update_animation(const Animation& animation, double remaining, double dt);
+  void private_begin_animation(Animation animation);
+  // Moves the animation's properties one step of dt; returns its time left.
+  double private_update_animation(const Animation& animation, double dt);
 
   [[nodiscard]] fw::Ref<RBGLSpriteCollider> private_collider() const noexcept { return private_collider_; }
   [[nodiscard]] bool private_is_colliding() const noexcept { return private_is_colliding_; }
