@@ -100,15 +100,15 @@ void RBGLSprite::Update(double dt) {
   }
 
   for (std::size_t k = 0; k < private_animations_.size();) {
-    const fw::Ref<RBGL::RBGLOptions> options = private_animations_[k].options;
     const double remaining = private_update_animation(private_animations_[k], dt);
     private_animations_[k].time = remaining;
     if (remaining != 0.0) {
       ++k;
       continue;
     }
+    const bool closes = private_animations_[k].closes;
     private_animations_.erase(private_animations_.begin() + static_cast<std::ptrdiff_t>(k));
-    if (options->Lookup("Close").BooleanValue()) {
+    if (closes) {
       Close();
       return;
     }
@@ -160,6 +160,7 @@ RBGLSprite::Animation::Animation(fw::Ref<RBGL::RBGLOptions> moves, double durati
     const fw::Variant value = options->Lookup("Tint");
     if (value.Type() == fw::Variant::TypeColor) tint = RBGL::RBGLColor(value.ColorValue());
   }
+  closes = options->Lookup("Close").BooleanValue();
 }
 
 double RBGLSprite::private_update_animation(const Animation& animation, double dt) {

@@ -246,13 +246,15 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
     Animation(fw::Ref<RBGL::RBGLOptions> options, double time);
     fw::Ref<RBGL::RBGLOptions> options;
     double time = 0.0;
-    // The targets, read from the options once: options never change (a
+    // What it does, read from the options once: options never change (a
     // newer animation taking a name over makes new ones), and looking every
     // name up at every step cost more than the rest of a sprite's step.
-    // In the order they are moved.
+    // The targets, in the order they are moved:
     std::vector<std::pair<Property, double>> targets;
     bool tints = false;
     std::optional<RBGL::RBGLColor> tint;
+    // Whether the sprite closes when it ends.
+    bool closes = false;
   };
   std::vector<Animation> private_animation_queue_;
   std::vector<Animation> private_animations_;
