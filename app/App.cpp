@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -187,7 +188,21 @@ void App::_x_SetVersionData(int64_t major, int64_t minor, int64_t bug, int64_t n
   PackageInfo = std::move(packageInfo);
 }
 
-fw::Ref<fw::DateTime> App::BuildDateTime() const { return fw::New<fw::DateTime>(1584662206.0); }
+fw::Ref<fw::DateTime> App::BuildDateTime() const {
+  // When this file was compiled ("Mmm dd yyyy" and "hh:mm:ss", the build
+  // machine's wall clock, read here in the current zone).
+  static constexpr char kDate[] = __DATE__, kTime[] = __TIME__;
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const int month = static_cast<int>(kMonths.find(std::string_view(kDate, 3)) / 3) + 1;
+  auto number = [](const char* text, int digits) {
+    int value = 0;
+    for (int i = 0; i < digits; ++i)
+      if (text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  return fw::New<fw::DateTime>(number(kDate + 7, 4), month, number(kDate + 4, 2), number(kTime, 2),
+                               number(kTime + 3, 2), number(kTime + 6, 2));
+}
 
 bool App::LoadPreferencesAndMakeRandom() {
   LocalPreferences::Install();

@@ -12,6 +12,7 @@
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
+#include "framework/Application.h"
 #include "framework/Color.h"
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
@@ -147,6 +148,12 @@ void wndMain::Event_Close() {
   menuKeyPressed_ = false;
   tmrShortcuts_->SetRunMode(fw::Timer::RunModes::Off);
   fw::Cursors::Show();
+  // The game window is the program: closed from outside (the window
+  // manager's close), it ends the program as Quit does, whatever utility
+  // window stands over it; otherwise that window would stay over a black
+  // screen.
+  if (auto* application = fw::Application::Current(); application && !application->Quitting())
+    application->Quit(0);
 }
 
 void wndMain::cvsGame_Open() {

@@ -20,7 +20,8 @@ int gStatus = 0;
 // Only what is safe in a signal handler: a write to the pipe, or the
 // immediate end when the orderly one has been asked for already.
 void OnSignal(int sig) {
-  if (gCount++ > 0) _exit(128 + sig);
+  if (gCount > 0) _exit(128 + sig);
+  gCount = 1;
   const char c = static_cast<char>(sig);
   (void)!write(gPipe[1], &c, 1);
 }

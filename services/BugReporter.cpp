@@ -242,6 +242,20 @@ ApplicationInfo CurrentApplicationInfoDefaults() {
   return info;
 }
 
+namespace {
+
+std::string ThisCompiler() {
+#if defined(__clang__)
+  return "Clang " __clang_version__;
+#elif defined(__GNUC__)
+  return "GCC " __VERSION__;
+#else
+  return "";
+#endif
+}
+
+}  // namespace
+
 ProfileFacts ReadProfileFacts() {
   ProfileFacts facts;
   facts.Now = fw::DateTime::Now();
@@ -254,8 +268,10 @@ ProfileFacts ReadProfileFacts() {
   // The framework keeps no count of its live objects.
   facts.UserLibrary = PrivatePath(fw::SpecialFolder::ApplicationData());
   facts.OSName = fw::SystemInformation::OSName();
-  facts.OSVersion = GlobalMethods::GetSystemVersion(false);
+  // The same name and version the version check and the notices send.
+  facts.OSVersion = fw::SystemInformation::OSVersionString();
   facts.Model = machine.Model;
+  facts.Compiler = ThisCompiler();
   if (const fw::Ref<fw::FolderItem> exe = fw::Application::ExecutableFile()) {
     facts.HasExecutable = true;
     facts.ExecutableName = exe->Name();
@@ -298,12 +314,13 @@ std::string ComposeSystemProfile(const ProfileFacts& f, bool includeDetails) {
   add("Retail Build: " + UniversalExtension::ToEnglishTVX(true));
   add("SetApp Build: " + UniversalExtension::ToEnglishTVX(false));
   add("Sandboxed: " + UniversalExtension::ToEnglishTVX(f.Sandboxed));
-  add("Cocoa Build: " + UniversalExtension::ToEnglishTVX(true));
+  // Built on this platform's own toolkit, not the other platform's.
+  add("Cocoa Build: " + UniversalExtension::ToEnglishTVX(false));
   add("Available HDD: " + Size(f.AvailableHDD));
   add("Available RAM: " + Size(f.AvailableRAM));
   add("Runtime.MemoryUsed: " + Size(f.MemoryUsed));
   add("Runtime.ObjectCount: " + Integer(f.ObjectCount));
-  add("Compiler Version: 2019r3.1");
+  add("Compiler Version: " + f.Compiler);
   add("User Library: " + f.UserLibrary);
   add("");
 
@@ -322,8 +339,7 @@ std::string ComposeSystemProfile(const ProfileFacts& f, bool includeDetails) {
   add("Command Line: ");
   add("OS Name: " + f.OSName);
   add("OS Version: " + f.OSVersion);
-  add("Mac Model: " + f.Model);
-  add("Mac UUID: ");
+  add("Model: " + f.Model);
   add("");
 
   add("==> Executable Information <==");

@@ -106,7 +106,11 @@ struct ProfileFacts {
   std::string UserLibrary;
   std::string OSName;
   std::string OSVersion;
+  // The machine's model as the firmware tables name it; empty where they
+  // cannot be read.
   std::string Model;
+  // The compiler that built this program, name and version.
+  std::string Compiler;
   bool HasExecutable = false;
   std::string ExecutableName;
   std::string ExecutablePath;

@@ -9,6 +9,7 @@
 #include "core/XMLData.h"
 #include "framework/SocketErrors.h"
 #include "framework/System.h"
+#include "framework/SystemInformation.h"
 #include "framework/Text.h"
 #include "windows/UtilityWindows.h"
 #include "windows/wndWebNotice.h"
@@ -85,11 +86,11 @@ namespace CoreWhiteLabel {
 std::string WebNoticesAddress() {
   const std::string page = ServiceAddress("/postback/checkannouncements.php");
   if (page.empty()) return "";
-  // Only what the player could read in the about box leaves the machine:
-  // the product, its version and the platform it was built for, never the
-  // system's own name or version.
+  // The system's name and version as the version check sends them.
   return page + "?productsku=" + EncodeURLComponent(kProductName) + "&shortversion=" +
-         EncodeURLComponent(kShortVersion) + "&osname=Linux&osversion=&appstore=False&setapp=False";
+         EncodeURLComponent(kShortVersion) + "&osname=" + EncodeURLComponent(fw::SystemInformation::OSName()) +
+         "&osversion=" + EncodeURLComponent(fw::SystemInformation::OSVersionString()) +
+         "&appstore=False&setapp=False";
 }
 
 void CheckForWebNotices() {

@@ -8,6 +8,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Network.h"
 #include "framework/ShowURL.h"
+#include "framework/StandardFolders.h"
 #include "framework/SocketErrors.h"
 #include "framework/Text.h"
 #include "framework/TextArea.h"
@@ -23,7 +24,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -84,6 +87,78 @@ std::string HttpsAuthority(std::string_view url) {
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   if (authority.empty() || authority.find('@') != std::string_view::npos) return "";
   return Lower(authority);
+}
+
+// A refusal as the user reads it: an HTML page's text without its markup
+// (tags gone, scripts and styles with their content, the common entities
+// decoded, a line break where a block ends), blank runs shortened; plain
+// text comes through as it is.
+std::string PlainReplyText(std::string_view body) {
+  const std::string lower = Lower(body);
+  std::string text;
+  size_t i = 0;
+  while (i < body.size()) {
+    const char c = body[i];
+    if (c == '<') {
+      const size_t end = body.find('>', i);
+      if (end == std::string_view::npos) break;
+      std::string tag = lower.substr(i + 1, end - i - 1);
+      const bool closing = !tag.empty() && tag[0] == '/';
+      tag = tag.substr(closing ? 1 : 0, tag.find_first_of(" \t\r\n/>", closing ? 1 : 0) - (closing ? 1 : 0));
+      i = end + 1;
+      if (!closing && (tag == "script" || tag == "style")) {
+        const size_t close = lower.find("</" + tag, i);
+        if (close == std::string::npos) break;
+        i = lower.find('>', close);
+        i = i == std::string::npos ? body.size() : i + 1;
+        continue;
+      }
+      static constexpr std::string_view kBlocks[] = {"br", "p", "div", "li", "tr", "h1", "h2", "h3",
+                                                     "h4", "h5", "h6", "title", "pre", "table", "ul", "ol"};
+      if (std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks)) text += '\n';
+      continue;
+    }
+    if (c == '&') {
+      static constexpr std::pair<std::string_view, char> kEntities[] = {
+          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''},
+          {"&nbsp;", ' '}};
+      bool decoded = false;
+      for (const auto& [name, value] : kEntities) {
+        if (lower.compare(i, name.size(), name) == 0) {
+          text += value;
+          i += name.size();
+          decoded = true;
+          break;
+        }
+      }
+      if (decoded) continue;
+    }
+    text += c;
+    ++i;
+  }
+  // Blanks within a line shortened to one, at most one empty line in a row.
+  std::string out;
+  int breaks = 0;
+  bool blank = false;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      if (!out.empty() && breaks < 2) out += '\n';
+      ++breaks;
+      blank = false;
+      continue;
+    }
+    if (c == ' ' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty() && out.back() != '\n') out += ' ';
+    blank = false;
+    breaks = 0;
+    out += c;
+  }
+  return fw::Trim(out);
 }
 
 // Shows the text the report will carry, read-only, until the user closes it.
@@ -215,7 +290,10 @@ ccBugReporter::ccBugReporter()
   received->SetAlignment(fw::Label::Alignments::Center);
   auto view = PlaceButton(pan, kReceivedPage, "btnViewReport", 228, 300, 144, "LT", "View Report Online");
   view->Action = [this] { btnViewReport_Action(); };
+  // Every style's received page keeps its way out: Done, Enter or Esc.
   auto done = PlaceButton(pan, kReceivedPage, "btnCloseQuitLastPage", 260, 332, 80, "LT", "Done");
+  done->SetDefault(true);
+  done->SetCancel(true);
   done->Action = [this] { btnCloseQuitLastPage_Action(); };
 
   sktReport_->PageReceived = [this](const std::string& url, int32_t status, const fw::InternetHeaders&,
@@ -337,7 +415,6 @@ void ccBugReporter::ConfigureControls() {
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterContactUs64px"));
       btnSaveReport()->SetVisible(false);
       btnCloseQuitFirstPage()->SetVisible(false);
-      btnCloseQuitLastPage()->SetVisible(false);
       break;
     case 1:
       if (window) window->SetTitle("Submit Crash Logs");
@@ -346,7 +423,6 @@ void ccBugReporter::ConfigureControls() {
       lblSubjectTitle()->SetValue("Summary of issue:");
       lblStepsTitle()->SetValue("Steps to reproduce:");
       btnCloseQuitFirstPage()->SetVisible(false);
-      btnCloseQuitLastPage()->SetVisible(false);
       btnSaveReport()->SetVisible(true);
       break;
     default:
@@ -538,8 +614,9 @@ std::string ccBugReporter::EncodeFields(const Fields& fields) {
 }
 
 std::string ccBugReporter::ReadableReport(const Fields& fields) {
-  std::string text = "To: " + ReportAddress() + "\n";
-  for (const auto& [name, value] : fields) text += "\n== " + name + " ==\n" + value + "\n";
+  const std::string address = ReportAddress();
+  std::string text = address.empty() ? "" : "To: " + address + "\n";
+  for (const auto& [name, value] : fields) text += (text.empty() ? "== " : "\n== ") + name + " ==\n" + value + "\n";
   return text;
 }
 
@@ -548,7 +625,7 @@ ccBugReporter::Reply ccBugReporter::ParseReply(const std::string& body) {
   Reply reply;
   const std::string lower = Lower(body);
   if (lower.compare(0, kWord.size(), kWord) != 0) {
-    reply.shownText = fw::Left(body, kShownReplyLength);
+    reply.shownText = fw::Left(PlainReplyText(body), kShownReplyLength);
     return reply;
   }
   reply.accepted = true;
@@ -592,18 +669,23 @@ void ccBugReporter::btnCloseQuitFirstPage_Action() { QuitOrClose(btnCloseQuitFir
 void ccBugReporter::btnCloseQuitLastPage_Action() { QuitOrClose(btnCloseQuitLastPage()); }
 
 void ccBugReporter::btnSaveReport_Action() {
+  const bool crash = ReporterStyle == -1 || ReporterStyle == 1;
   const std::string proposed =
-      GlobalLocalization::LocalizeTVX("Crash log for ^0",
+      GlobalLocalization::LocalizeTVX(crash ? "Crash log for ^0" : "Support message for ^0",
                                       std::string(kProduct) + " (" + CoreWhiteLabel::kShortVersion + ")") +
       ".txt";
+  // Where a user keeps what they write; the program's working folder is
+  // no place of theirs.
+  fw::Ref<fw::FolderItem> start = fw::SpecialFolder::Documents();
+  if (!start || !start->IsFolder()) start = fw::SpecialFolder::UserHome();
   const fw::Ref<fw::FolderItem> file =
-      AskSaveFile ? AskSaveFile(proposed) : FolderItemExtension::GetSaveFileTVX("", "", proposed, nullptr, {});
+      AskSaveFile ? AskSaveFile(proposed) : FolderItemExtension::GetSaveFileTVX("", "", proposed, start, {});
   if (!file) return;
-  const std::string profile =
-      SystemProfileWorker::GetSystemProfile ? SystemProfileWorker::GetSystemProfile(false, false) : "";
-  const std::string text = profile + "\n\n" + TheCrashLog;
+  // The file keeps what Send Report would send, as the preview shows it.
+  const std::string text = ReadableReport(ReportFields(ProfileToSend()));
   if (!FolderItemExtension::SaveInfoToFileTVX(file, std::string_view(text), true))
-    CoreBasicUI::MsgBoxTVX("Failed to save crash report!", false, true, false, nullptr);
+    CoreBasicUI::MsgBoxTVX(crash ? "Failed to save crash report!" : "Failed to save the report!", false, true,
+                           false, nullptr);
 }
 
 void ccBugReporter::btnViewReport_Action() {
@@ -617,16 +699,17 @@ void ccBugReporter::btnAutoFill_Action() {
   txtName()->SetValue(AccountFullName());
 }
 
-void ccBugReporter::btnShowReportText_Action() {
-  std::string profile;
-  if (chkIncludeProfile()->Value()) {
-    if (!hasPreviewedProfile_) {
-      previewedProfile_ =
-          SystemProfileWorker::GetSystemProfile ? SystemProfileWorker::GetSystemProfile(true, true) : "";
-      hasPreviewedProfile_ = true;
-    }
-    profile = previewedProfile_;
+std::string ccBugReporter::ProfileToSend() {
+  if (!chkIncludeProfile()->Value()) return "";
+  if (!hasPreviewedProfile_) {
+    previewedProfile_ =
+        SystemProfileWorker::GetSystemProfile ? SystemProfileWorker::GetSystemProfile(true, true) : "";
+    hasPreviewedProfile_ = true;
   }
-  auto window = fw::New<wndReportText>(ReadableReport(ReportFields(profile)));
+  return previewedProfile_;
+}
+
+void ccBugReporter::btnShowReportText_Action() {
+  auto window = fw::New<wndReportText>(ReadableReport(ReportFields(ProfileToSend())));
   window->ShowModal();
 }

@@ -154,7 +154,8 @@ class ccBugReporter : public ContainerTVX {
     bool accepted = false;
     // The ticket address the reply names (may be empty or not openable).
     std::string ticketLink;
-    // For a refusal: the body cut to kShownReplyLength characters.
+    // For a refusal: the body as plain text (an HTML page's markup taken
+    // out), cut to kShownReplyLength characters.
     std::string shownText;
   };
   // A reply is accepted only when its body starts with "success" (any
@@ -174,6 +175,9 @@ class ccBugReporter : public ContainerTVX {
   [[nodiscard]] fw::Ref<PictureTVX> PicturePair(const std::string& name) const;
   void ShowPage(int page);
   void QuitOrClose(const fw::Ref<fw::PushButton>& sender);
+  // The profile that goes with the report: none unless the box is ticked,
+  // else the one gathered for the first preview or save, read once.
+  std::string ProfileToSend();
 
   bool IsReporting_ = false;
   fw::Ref<SystemProfileWorker> xSystemProfilerThread;

@@ -165,6 +165,15 @@ ccDebugSettings::ccDebugSettings() {
   port->SetDigitsOnly(true);
   port->SetMaximumLength(5);
   port->Events.TextChange = [this] { txtProxyPort_TextChange(); };
+  // What a port may be, beside the field while its text is refused: the
+  // red text alone does not say what is wrong.
+  auto range = Place(t, fw::New<fw::Label>(), "lblProxyPortRange", kWeb, 300, 193, 149, 17, kTopRight);
+  range->SetValue("Port: 1 to 65535");
+  range->SetFontName("SmallSystem");
+  range->SetAlignment(fw::Label::Alignments::Right);
+  range->SetTextColor(kInvalidText);
+  range->SetSelectable(false);
+  range->SetVisible(false);
 
   smallInfo_[14] = HelpLine(t, kWeb, 53, 127, 396, 28,
                             "Used when checking for web notices, software updates, reporting bugs, and virtually "
@@ -210,6 +219,7 @@ fw::Ref<fw::Label> ccDebugSettings::lblBigInfo(int index) const {
 }
 fw::Ref<TextFieldUndo> ccDebugSettings::txtProxyAddress() const { return Find<TextFieldUndo>("txtProxyAddress"); }
 fw::Ref<TextFieldUndo> ccDebugSettings::txtProxyPort() const { return Find<TextFieldUndo>("txtProxyPort"); }
+fw::Ref<fw::Label> ccDebugSettings::lblProxyPortRange() const { return Find<fw::Label>("lblProxyPortRange"); }
 
 void ccDebugSettings::Event_Open() {
   SetHeight(441);
@@ -287,6 +297,7 @@ void ccDebugSettings::txtProxyPort_TextChange() {
     usable = HTTPSocketTVX::IsProxyPort(port);
   }
   field->SetTextColor(usable ? kValidText : kInvalidText);
+  lblProxyPortRange()->SetVisible(!usable);
   if (assigning_values || !usable) return;
   if (text.empty()) {
     // The registered default applies again.

@@ -40,6 +40,8 @@ class ccDebugSettings : public ContainerTVX {
   [[nodiscard]] fw::Ref<CheckboxTVX> chkEnableProxy() const;
   // Members 2 and 3; nil for any other index.
   [[nodiscard]] fw::Ref<fw::Label> lblBigInfo(int index) const;
+  // Says what a port may be; shown while the port field's text is refused.
+  [[nodiscard]] fw::Ref<fw::Label> lblProxyPortRange() const;
   [[nodiscard]] fw::Ref<TextFieldUndo> txtProxyAddress() const;
   [[nodiscard]] fw::Ref<TextFieldUndo> txtProxyPort() const;
 

@@ -140,8 +140,7 @@ void wndPreferences::ShowPreferencesWindow() {
   // The panes size themselves as they open: they open now, so that the pane
   // restored below gets its own height and not the one it was placed with.
   window->panMain()->RaiseOpen();
-  const int64_t last = std::max<int64_t>(std::min<int64_t>(saved.LastPanel, window->panMain()->PanelCount() - 2), 0);
-  window->ChangeTitle(static_cast<int>(last), false);
+  window->ChangeTitle(window->OpeningPane(saved.LastPanel), false);
   window->IncludeInWindowMenu = false;
   window->Show("", false);
   window->panMain()->Invalidate(false);
@@ -315,14 +314,22 @@ void wndPreferences::ToolbarInitialize() {
   items.push_back(button("btnSoftwareUpdate", "Updates", "Updates"));
   // The keyboard is read only when debugging is off, and only now.
   const bool debugging = DebuggingEnabled ? DebuggingEnabled() : GlobalMethods::DebuggingEnabledTVX();
-  if (debugging ||
-      (AltKeyDown ? AltKeyDown() : fw::Keyboard::AltKeyHeldNow() || fw::Keyboard::AsyncOptionKey()))
-    items.push_back(button("btnDebug", "Debug", "Debug"));
+  debugPaneOffered_ =
+      debugging || (AltKeyDown ? AltKeyDown() : fw::Keyboard::AltKeyHeldNow() || fw::Keyboard::AsyncOptionKey());
+  if (debugPaneOffered_) items.push_back(button("btnDebug", "Debug", "Debug"));
   items.push_back(space());
   // The stored visibility is not applied: a new window always shows its
   // toolbar.
   xToolbar()->CreateToolbar(xWinToolbar(), "wndPreferences_v1", false, false, saved.ToolbarViewMode,
                             saved.ToolbarViewSize, true, items);
+}
+
+int wndPreferences::OpeningPane(int64_t lastUsed) const {
+  const int64_t pane = std::max<int64_t>(std::min<int64_t>(lastUsed, panMain()->PanelCount() - 2), 0);
+  // A pane without its toolbar button would leave the user on a page they
+  // cannot name and no button selected.
+  if (pane == kDebug && !debugPaneOffered_) return kGeneral;
+  return static_cast<int>(pane);
 }
 
 void wndPreferences::xToolbar_Action(const fw::Ref<CrossToolbarItemTVX>& item) {

@@ -87,6 +87,9 @@ class wndPreferences : public WindowTVX {
 
   void ConfigureControls();
   void ToolbarInitialize();
+  // The pane a new window opens on: the one last used, unless the toolbar
+  // does not offer it.
+  [[nodiscard]] int OpeningPane(int64_t lastUsed) const;
 
   void chkEnableSoundEffects_Action();
   void chkSwitchResolution_Action();
@@ -108,6 +111,9 @@ class wndPreferences : public WindowTVX {
   fw::Ref<PictureTVX> ToolbarPicture(const std::string& name) const;
 
   bool assigningValues = false;
+  // Whether the toolbar offers the Debug pane (only with debugging on or Alt
+  // held as it was made).
+  bool debugPaneOffered_ = false;
   fw::Ref<TimerChangePaneCheck> tmrChangePaneCheck_;
   // Steps the window's height toward the change's final height.
   fw::Ref<fw::Timer> resizeStepper_;

@@ -249,6 +249,7 @@ void wndUpdateAvailable::BeginDownload(const std::string& url) {
   progDownload()->SetValue(0);
   progDownload()->SetMaximum(0);
   progDownload()->SetVisible(true);
+  PlaceStatusForProgress();
   lblDownloadProgress()->SetVisible(true);
   lblDownloadProgress()->SetValue("Connecting...");
   progWheel()->SetVisible(true);
@@ -293,8 +294,35 @@ void wndUpdateAvailable::CancelDownload(const std::string& reason) {
 
 void wndUpdateAvailable::Fail(const std::string& reason, bool offerSite) {
   CancelDownload(reason);
-  lblDownloadProgress()->SetVisible(true);
+  ShowReason(reason);
   if (offerSite) btnDownload()->SetCaption(kVisitSite);
+}
+
+void wndUpdateAvailable::PlaceStatusForProgress() {
+  const fw::Ref<fw::Label> status = lblDownloadProgress();
+  status->SetMultiline(false);
+  status->SetFontName("System");
+  status->SetBounds(345, btnDownload()->Top() + 1, 158, 17);
+  Lock(*status, "LB");
+}
+
+void wndUpdateAvailable::ShowReason(const std::string& reason) {
+  const fw::Ref<fw::Label> status = lblDownloadProgress();
+  const fw::Ref<fw::PushButton> button = btnDownload();
+  const int left = progDownload()->Left();
+  const int width = std::max(100, button->Left() - 12 - left);
+  status->SetMultiline(true);
+  status->SetFontName("SmallSystem");
+  status->SetValue(reason);
+  // From below the boxes to the button's bottom; a longer reason grows up
+  // from the window's bottom edge.
+  int top = button->Top() - 14;
+  const int height = std::max(button->Top() + button->Height() - top,
+                              static_cast<int>(std::ceil(status->WrappedTextHeight(width))));
+  top = std::min(top, Height() - 4 - height);
+  status->SetBounds(left, top, width, height);
+  Lock(*status, "LRB");
+  status->SetVisible(true);
 }
 
 void wndUpdateAvailable::sktDownload_Connected() { SetStatus("Connected"); }
@@ -375,8 +403,7 @@ void wndUpdateAvailable::QuitAndInstall() {
     fw::System::DebugLog("Failed to move " + downloadedFile_->NativePath() + " to " + folder->NativePath() + ": " +
                          error);
     // The window stays, with the verified file, so the user can try again.
-    lblDownloadProgress()->SetValue("The update could not be moved into place: " + error);
-    lblDownloadProgress()->SetVisible(true);
+    ShowReason("The update could not be moved into place: " + error);
     return;
   }
   downloadedFile_ = nullptr;

@@ -96,6 +96,11 @@ class wndUpdateAvailable : public WindowTVX {
                                     const fw::Ref<fw::FolderItem>& file);
   void sktDownload_Error(int32_t code);
   void SetStatus(const std::string& text);
+  // The status as a short line beside the progress bar while a download
+  // runs, or, for a reason it failed, wrapped over the bar's room up to the
+  // button, so that the whole reason shows.
+  void PlaceStatusForProgress();
+  void ShowReason(const std::string& reason);
 
   fw::Ref<HTTPSocketTVX> socket_;
   fw::Ref<fw::FolderItem> downloadedFile_;

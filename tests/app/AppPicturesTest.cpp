@@ -49,13 +49,13 @@ class AppPicturesTest : public ::testing::Test {
 };
 
 TEST_F(AppPicturesTest, APictureIsOpenedOnceByItsExactNameAndKept) {
-  present = {{"picAppIcon@2x.png", true}, {"picToolbarDebugNormal2x", true}};
+  present = {{"picAppIcon@2x.png", true}, {"picToolbarDebugNormal@2x.png", true}};
   Record();
   const auto first = picAppIcon2x();
   ASSERT_TRUE(first);
   EXPECT_EQ(picAppIcon2x(), first);
   EXPECT_TRUE(picToolbarDebugNormal2x());
-  EXPECT_EQ(asked, (std::vector<std::string>{"picAppIcon@2x.png", "picToolbarDebugNormal2x"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"picAppIcon@2x.png", "picToolbarDebugNormal@2x.png"}));
 }
 
 TEST_F(AppPicturesTest, AMissingPictureIsLookedForAgainUntilItCanBeOpened) {
@@ -72,7 +72,7 @@ TEST_F(AppPicturesTest, AMissingPictureIsLookedForAgainUntilItCanBeOpened) {
 }
 
 TEST_F(AppPicturesTest, AnErrorWhileOpeningReachesTheCallerAndTheNextCallOpensAgain) {
-  present["picReportABug"] = true;
+  present["picReportABug.png"] = true;
   failing = true;
   Record();
   EXPECT_THROW((void)picReportABug(), fw::IOException);

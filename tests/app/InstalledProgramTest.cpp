@@ -7,6 +7,7 @@
 #include "ProgramDriver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -81,6 +82,32 @@ TEST_F(InstalledProgramTest, TheInstalledProgramFindsItsResourcesAndStartsToItsM
   ASSERT_TRUE(menuShown) << "lit: " << Lit(shot);
   ASSERT_TRUE(ClickQuitUntilEnded(game, place, *quit)) << "the program did not quit";
   EXPECT_EQ(game.exitCode(), 0);
+}
+
+// What "cmake --install" puts in place: programs without their debugging
+// symbols (their exported names stay, for call stacks), and every picture
+// under a name that says it is one.
+TEST_F(InstalledProgramTest, TheProgramsAreStrippedAndEveryPictureHasItsSuffix) {
+  for (const char* program : {"bin/veltane", "bin/veltane-display-guardian"}) {
+    QFile file(prefix + "/" + program);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << program;
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\x7f" "ELF")) << program;
+    EXPECT_FALSE(bytes.contains(QByteArray(".symtab\0", 8))) << program << " keeps its symbol table";
+    EXPECT_FALSE(bytes.contains(QByteArray(".debug_line\0", 12))) << program << " keeps its line tables";
+  }
+  int pictures = 0;
+  QDirIterator it(prefix + "/share", QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (!file.read(8).startsWith("\x89PNG")) continue;
+    ++pictures;
+    EXPECT_TRUE(path.endsWith(".png")) << path.toStdString();
+  }
+  EXPECT_GT(pictures, 28) << "the application's pictures are installed with the game's";
+  EXPECT_TRUE(QFileInfo::exists(prefix + "/share/veltane/picToolbarDebugNormal@2x.png"));
 }
 
 TEST_F(InstalledProgramTest, AnInventoryNamingAMissingFileIsToldAndTheProgramEndsWithTheDisplayUntouched) {

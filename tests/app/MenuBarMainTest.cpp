@@ -224,7 +224,10 @@ TEST(AppObjectTest, VersionDataFileTypesAndBuildTime) {
   auto a = app->BuildDateTime();
   auto b = app->BuildDateTime();
   EXPECT_NE(a.get(), b.get());
-  EXPECT_EQ(a->SecondsFrom1970(), 1584662206.0);
+  // This build's own time: after this code was written, and not later than now.
+  EXPECT_EQ(a->SecondsFrom1970(), b->SecondsFrom1970());
+  EXPECT_GT(a->SecondsFrom1970(), fw::DateTime(2026, 1, 1).SecondsFrom1970());
+  EXPECT_LE(a->SecondsFrom1970(), fw::DateTime::Now().SecondsFrom1970() + 86400);
   EXPECT_FALSE(app->Event_CancelClose());
   AppTestPeer::private_Reset();
 }

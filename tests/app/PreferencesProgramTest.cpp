@@ -151,4 +151,41 @@ TEST_F(PreferencesProgramTest, PreferencesOverAGamePauseIt) {
   EXPECT_EQ(program->state(), QProcess::Running);
 }
 
+// The Debug pane, shown only with Alt held as the window opens, was the
+// last one used: the next opening without Alt shows the General pane (the
+// window titled by it), never a pane whose button the toolbar lacks.
+TEST_F(PreferencesProgramTest, AfterTheDebugPaneTheNextOpeningWithoutAltShowsGeneral) {
+  const auto settings = ScriptButtonOf("menu", "settings"), quit = ScriptButtonOf("menu", "quit");
+  ASSERT_TRUE(settings && quit);
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/preferences-program-debug-home";
+  QDir(home).removeRecursively();
+  QDir().mkpath(home + "/config/veltane");
+  QFile prefs(home + "/config/veltane/veltane.plist");
+  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+  prefs.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+              "<key>CheckUpdatesAtStartup</key><false/>\n<key>WebNoticesCheckDisabled</key><true/>\n"
+              "<key>WindowPreferences</key><dict><key>LastPanel</key><integer>2</integer></dict>\n"
+              "</dict>\n</plist>\n");
+  prefs.close();
+  const auto program = StartProgram(home);
+  ASSERT_TRUE(program) << "the program did not start";
+  QImage shot;
+  ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
+  QThread::msleep(2000);
+
+  QString general, debug;
+  for (int tries = 0; tries < 6 && general.isEmpty() && debug.isEmpty(); ++tries) {
+    Click(place, *settings);
+    WaitFor([&] { return !(general = WindowNamed("General")).isEmpty() || !(debug = WindowNamed("Debug")).isEmpty(); },
+            5000);
+  }
+  QThread::msleep(1000);
+  Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/preferences-program-after-debug.png");
+  EXPECT_TRUE(debug.isEmpty()) << "the window opened on the Debug pane without Alt";
+  ASSERT_FALSE(general.isEmpty()) << "no preferences window on the General pane";
+  RunTool("xdotool", {"key", "ctrl+w"});
+  EXPECT_TRUE(WaitFor([&] { return WindowNamed("General").isEmpty(); }, 10000));
+  ASSERT_TRUE(ClickQuitUntilEnded(*program, place, *quit)) << "the program did not quit";
+}
+
 }  // namespace

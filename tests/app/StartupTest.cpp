@@ -198,7 +198,9 @@ TEST_F(StartupTest, EachRefusalShowsOneMessageLogsItsLineAndStopsTheLaterSteps) 
     const bool ok = Startup::StandardInitialize();
     EXPECT_EQ(ok, c.box.empty());
     EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
-    if (!c.logLine.empty()) EXPECT_TRUE(Logged(c.logLine));
+    if (!c.logLine.empty()) {
+      EXPECT_TRUE(Logged(c.logLine));
+    }
     const bool spaceRefused = c.freeBytes < Startup::kMinimumFreeBytes;
     // A refused free space leaves the checker unmade and the texts as they were.
     EXPECT_EQ(checkers, spaceRefused ? 0 : 1);

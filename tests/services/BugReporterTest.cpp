@@ -12,6 +12,7 @@
 #include "framework/CrashSignals.h"
 #include "framework/FolderItem.h"
 #include "framework/System.h"
+#include "framework/SystemInformation.h"
 #include "framework/Text.h"
 #include "framework/Thread.h"
 #include "windows/SystemProfileWorker.h"
@@ -230,6 +231,7 @@ BugReporter::ProfileFacts FullFacts() {
   f.OSName = "Debian GNU/Linux";
   f.OSVersion = "Debian GNU/Linux 12.0.0";
   f.Model = "Standard PC";
+  f.Compiler = "GCC 12.2.0";
   f.HasExecutable = true;
   f.ExecutableName = "veltane";
   f.ExecutablePath = "/usr/bin/veltane";
@@ -253,6 +255,25 @@ BugReporter::ProfileFacts FullFacts() {
   return f;
 }
 
+// The facts read here are this machine's and this build's: the system's
+// name and version as the version check sends them, the firmware's model
+// where it can be read, the compiler that built the program.
+TEST_F(BugReporterTest, TheFactsReadAreTrueOnThisMachine) {
+  const BugReporter::ProfileFacts f = BugReporter::ReadProfileFacts();
+  EXPECT_EQ(f.OSName, fw::SystemInformation::OSName());
+  EXPECT_EQ(f.OSVersion, fw::SystemInformation::OSVersionString());
+  std::ifstream dmi("/sys/class/dmi/id/product_name");
+  std::string model;
+  if (dmi) std::getline(dmi, model);
+  EXPECT_EQ(f.Model, fw::Trim(model));
+  EXPECT_FALSE(f.Compiler.empty());
+  const std::string text = BugReporter::ComposeSystemProfile(f, true);
+  EXPECT_NE(text.find("Compiler Version: " + f.Compiler + "\n"), std::string::npos);
+  EXPECT_NE(text.find("Cocoa Build: No\n"), std::string::npos);
+  EXPECT_EQ(text.find("Mac "), std::string::npos) << "no identifiers of another platform";
+  EXPECT_EQ(text.find("2019r3"), std::string::npos);
+}
+
 TEST_F(BugReporterTest, ProfileFactsWithAndWithoutMissingValues) {
   BugReporter::ProfileFacts none;
   none.Now = fw::DateTime(2021, 3, 2, 13, 5, 9, 0, fw::TimeZone(0));
@@ -265,8 +286,8 @@ TEST_F(BugReporterTest, ProfileFactsWithAndWithoutMissingValues) {
   const std::vector<Case> cases = {
       {"every fact read", FullFacts(),
        {"Current date: 2021-03-02T14:05:09+01:00", "Version: 1.3.1.0", "Retail Build: Yes", "SetApp Build: No",
-        "Cocoa Build: Yes", "Available HDD: 2 GB", "Available RAM: 1.5 MB", "Runtime.MemoryUsed: 1 KB",
-        "Runtime.ObjectCount: 42", "Compiler Version: 2019r3.1", "Build Date: 2020-03-19T23:56:46Z",
+        "Cocoa Build: No", "Available HDD: 2 GB", "Available RAM: 1.5 MB", "Runtime.MemoryUsed: 1 KB",
+        "Runtime.ObjectCount: 42", "Compiler Version: GCC 12.2.0", "Model: Standard PC", "Build Date: 2020-03-19T23:56:46Z",
         "Executable Size: 12,345,678 bytes", "Executable Modification Date: 2021-03-02T13:05:09Z",
         "Executable Creation Date: ", "Processor Count: 8", "RAM: 17.2 GB", "Application Resident Size: 0 bytes",
         "Application Virtual Size: 1 byte", "Application Page Ins: 12", "Computer Free Memory: 409.6 MB",
@@ -274,7 +295,7 @@ TEST_F(BugReporterTest, ProfileFactsWithAndWithoutMissingValues) {
         "0> MACAddress: ", "0> SubnetMask: 255.255.255.0", "1> SubnetMask: 255.255.0.0"}},
       {"nothing could be read", none,
        {"Current date: 2021-03-02T13:05:09Z", "Available HDD: ", "Available RAM: ", "Runtime.ObjectCount: ",
-        "User Library: ", "Build Date: ", "Mac Model: ", "CPU Brand: ", "Processor Count: ", "RAM: ",
+        "User Library: ", "Build Date: ", "Model: ", "Compiler Version: ", "CPU Brand: ", "Processor Count: ", "RAM: ",
         "Application Page Ins: ", "Computer Free Memory: ", "Computer Total Used Memory: ",
         "Network Interface count: 0"}},
   };
@@ -286,7 +307,7 @@ TEST_F(BugReporterTest, ProfileFactsWithAndWithoutMissingValues) {
     EXPECT_EQ(lines.front(), "==> Basic Information <==");
     EXPECT_NE(text.back(), '\n');
     // Identifying facts stand as bare labels, whatever was read.
-    for (const char* bare : {"Computer name: ", "Short Username: ", "User Name: ", "Command Line: ", "Mac UUID: ",
+    for (const char* bare : {"Computer name: ", "Short Username: ", "User Name: ", "Command Line: ",
                              "MAC Address: ", "Machine ID: "})
       EXPECT_NE(IndexOf(lines, bare), std::string::npos) << bare;
     // One empty line between sections and none inside one.

@@ -6,10 +6,13 @@
 #include "services/WebNotices.h"
 
 #include "core/CorePreferences.h"
+#include "core/CoreWhiteLabel.h"
+#include "core/CoreWhiteLabelUpdate.h"
 #include "core/GlobalMethods.h"
 #include "core/ServiceHooks.h"
 #include "framework/Application.h"
 #include "framework/System.h"
+#include "framework/SystemInformation.h"
 #include "tests/common/ServiceTool.h"
 #include "windows/wndWebNotice.h"
 
@@ -149,7 +152,20 @@ TEST_F(WebNoticesTest, TheRequestGoesToTheConfiguredServiceOnly) {
   ::setenv("VELTANE_SERVICE_URL", "https://service.example:8443/base", 1);
   EXPECT_EQ(CoreWhiteLabel::WebNoticesAddress(),
             "https://service.example:8443/base/postback/checkannouncements.php?productsku=Veltane&shortversion=1.3.1"
-            "&osname=Linux&osversion=&appstore=False&setapp=False");
+            "&osname=" + CoreWhiteLabel::EncodeURLComponent(fw::SystemInformation::OSName()) +
+                "&osversion=" + CoreWhiteLabel::EncodeURLComponent(fw::SystemInformation::OSVersionString()) +
+                "&appstore=False&setapp=False");
+  // The same system name and version as the version check's.
+  const std::string check = CoreWhiteLabel::UpdateCheckURL();
+  const std::string notices = CoreWhiteLabel::WebNoticesAddress();
+  auto field = [](const std::string& url, const std::string& name) {
+    const size_t at = url.find("&" + name + "=");
+    if (at == std::string::npos) return std::string("(none)");
+    const size_t from = at + name.size() + 2;
+    return url.substr(from, url.find('&', from) - from);
+  };
+  EXPECT_EQ(field(notices, "osname"), field(check, "sysplatform"));
+  EXPECT_EQ(field(notices, "osversion"), field(check, "sysversion"));
   ::setenv("VELTANE_SERVICE_URL", "http://service.example", 1);
   EXPECT_EQ(CoreWhiteLabel::WebNoticesAddress(), "") << "never plain HTTP";
   ::unsetenv("VELTANE_SERVICE_URL");

@@ -126,7 +126,14 @@ TEST_F(ccBugReporterTest, OnlyARepliesStartingWithSuccessAreAcceptedAndTheLinkIs
       {"unsuccessful: no", false, "", "unsuccessful: no"},
       {"The report was refused. success", false, "", "The report was refused. success"},
       {"", false, "", ""},
-      {longRefusal.c_str(), false, "", longRefusal.substr(0, 500)},
+      {longRefusal.c_str(), false, "", ("refused " + std::string(600, 'x')).substr(0, 500)},
+      // A refusal as an HTML page reads as its text, not its source.
+      {"<!DOCTYPE html>\n<html><head><title>503 Service Unavailable</title>"
+       "<style>body { color: red; }</style><script>var x = 1 < 2;</script></head>\n"
+       "<body><h1>Service   Unavailable</h1><p>Reports are closed &amp; will reopen <b>soon</b>.<br>"
+       "Try again &lt;later&gt;.</p></body></html>",
+       false, "", "503 Service Unavailable\n\nService Unavailable\n\nReports are closed & will reopen soon.\n"
+                  "Try again <later>."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -246,7 +253,8 @@ TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
               "isolate and fix bugs.");
     EXPECT_EQ(form->btnCloseQuitFirstPage()->Caption(), c.closeCaption);
     EXPECT_EQ(form->btnCloseQuitFirstPage()->Visible(), c.closeVisible);
-    EXPECT_EQ(form->btnCloseQuitLastPage()->Visible(), c.closeVisible);
+    // The received page always has its way out.
+    EXPECT_TRUE(form->btnCloseQuitLastPage()->Visible());
     EXPECT_EQ(form->btnCloseQuitFirstPage()->Width(), c.closeWidth);
     EXPECT_EQ(form->btnCloseQuitFirstPage()->Left(), 96);
     EXPECT_EQ(form->btnCloseQuitLastPage()->Left(), c.lastLeft);
@@ -434,7 +442,7 @@ TEST_F(ccBugReporterTest, ARefusalOrASocketErrorReturnsToTheFormWithTheReason) {
   form->panMain()->SetSelectedPanelIndex(ccBugReporter::kUploadPage);
   form->sktReport_Error(103);
   EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Report failed to be submitted!|Refused: <b>spam</b>",
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Report failed to be submitted!|Refused: spam",
                                              "Report failed to be submitted!|", "Report failed to be submitted!|Error Code: 103"}));
   EXPECT_EQ(form->txtReproducing()->Value(), "Open the menu & wait.\nIt freezes.");
   EXPECT_EQ(form->SupportTicketLink(), "");
@@ -561,33 +569,59 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
   EXPECT_EQ(quits, 2);
 }
 
-TEST_F(ccBugReporterTest, SaveWritesTheBasicProfileAndTheCrashText) {
+// The saved file is what Send Report would send, as the preview shows it:
+// the typed fields, the profile only when ticked, the crash text when there
+// is one; a crash style proposes a crash log's name, a support message one
+// of its own.
+TEST_F(ccBugReporterTest, SaveWritesWhatTheReportWouldSend) {
   const fs::path folder = fs::temp_directory_path() / ("bugreport-save-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path target = folder / "report.txt";
-  {
-    std::ofstream old(target);
-    old << "an older and much longer file that is replaced";
-  }
-  std::vector<std::string> proposed;
-  bool cancel = true;
-  ccBugReporter::AskSaveFile = [&](const std::string& name) -> fw::Ref<fw::FolderItem> {
-    proposed.push_back(name);
-    return cancel ? nullptr : fw::New<fw::FolderItem>(target.string());
+  struct Case {
+    int64_t style;
+    bool profile;
+    const char* crashLog;
+    const char* proposed;
+  } cases[] = {
+      {-1, false, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
+      {1, true, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
+      {0, false, "", "Support message for Veltane (1.3.1).txt"},
+      {0, true, "", "Support message for Veltane (1.3.1).txt"},
   };
-  auto window = fw::New<wndBugReporter>();
-  auto form = window->myBugReporter();
-  form->TheCrashLog = "CRASH\nTEXT";
-  form->ReporterStyle = -1;
-  form->ConfigureControls();
-  form->btnSaveReport()->Push();
-  EXPECT_EQ(ReadAll(target), "an older and much longer file that is replaced");
-  cancel = false;
-  form->btnSaveReport()->Push();
-  EXPECT_EQ(ReadAll(target), "BASIC PROFILE\n\nCRASH\nTEXT");
-  EXPECT_EQ(proposed, (std::vector<std::string>(2, "Crash log for Veltane (1.3.1).txt")));
-  EXPECT_TRUE(boxes.empty());
-  window->Close();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + (c.profile ? " with the profile" : " without the profile"));
+    {
+      std::ofstream old(target);
+      old << "an older and much longer file that is replaced";
+    }
+    std::vector<std::string> proposed;
+    bool cancel = true;
+    ccBugReporter::AskSaveFile = [&](const std::string& name) -> fw::Ref<fw::FolderItem> {
+      proposed.push_back(name);
+      return cancel ? nullptr : fw::New<fw::FolderItem>(target.string());
+    };
+    auto window = fw::New<wndBugReporter>();
+    auto form = window->myBugReporter();
+    form->TheCrashLog = c.crashLog;
+    form->ReporterStyle = c.style;
+    form->ConfigureControls();
+    Fill(form);
+    form->chkIncludeProfile()->SetValue(c.profile);
+    form->btnSaveReport()->Push();
+    EXPECT_EQ(ReadAll(target), "an older and much longer file that is replaced");
+    cancel = false;
+    form->btnSaveReport()->Push();
+    const std::string saved = ReadAll(target);
+    EXPECT_EQ(saved, ccBugReporter::ReadableReport(form->ReportFields(c.profile ? "DETAILED PROFILE" : "")));
+    for (const char* typed : {"Ada Tester", "ada@example.com", "Menu freezes", "Open the menu & wait.\nIt freezes."})
+      EXPECT_NE(saved.find(typed), std::string::npos) << typed;
+    EXPECT_EQ(saved.find("PROFILE") != std::string::npos, c.profile) << saved;
+    EXPECT_EQ(saved.find("CRASH\nTEXT") != std::string::npos, *c.crashLog != 0) << saved;
+    EXPECT_EQ(saved.find("To: "), std::string::npos) << "no service, no address";
+    EXPECT_EQ(proposed, (std::vector<std::string>(2, c.proposed)));
+    EXPECT_TRUE(boxes.empty());
+    window->Close();
+  }
   fs::remove_all(folder);
 }
 

@@ -146,6 +146,12 @@ TEST_F(ccDebugSettingsTest, OnlyUsablePortsAreStoredAsNumbers) {
     SCOPED_TRACE(row.typed);
     pane.txtProxyPort()->SetValue(row.typed);
     EXPECT_EQ(CorePreferences::GetPrefsNumberValue("ProxyPort"), row.stored);
+    // A refused port is told what is allowed beside the field.
+    const std::string typed = row.typed;
+    const bool refused = typed == "0" || (typed.size() == 5 && typed > "65535");
+    ASSERT_TRUE(pane.lblProxyPortRange());
+    EXPECT_EQ(pane.lblProxyPortRange()->Visible(), refused);
+    EXPECT_EQ(pane.lblProxyPortRange()->Value(), "Port: 1 to 65535");
   }
   // Stored as a number: its text is plain digits.
   EXPECT_EQ(CorePreferences::GetPrefsStrValue("ProxyPort"), "443");

@@ -190,25 +190,32 @@ TEST_F(wndPreferencesTest, ReopensOnTheLastPaneAndKeepsOneWindow) {
   EXPECT_EQ(CoreBasicUI::GetPrefsWindowValue("WindowPreferences").LastPanel, 0);
 
   // A stored pane out of range is brought into range; the blank page never
-  // opens.
+  // opens; the Debug pane opens only when its button is offered (Alt held),
+  // else the General pane does, its button highlighted.
   struct Row {
     int64_t stored;
+    bool alt;
     const char* title;
+    const char* highlighted;
   };
-  for (const Row& row : {Row{7, "Debug"}, Row{3, "Debug"}, Row{-2, "General"}}) {
+  for (const Row& row : {Row{7, true, "Debug", "btnDebug"}, Row{3, true, "Debug", "btnDebug"},
+                         Row{2, false, "General", "btnGeneral"}, Row{7, false, "General", "btnGeneral"},
+                         Row{-2, false, "General", "btnGeneral"}}) {
+    SCOPED_TRACE(std::to_string(row.stored) + (row.alt ? " with Alt" : " without Alt"));
+    alt = row.alt;
     auto record = fw::New<fw::Dictionary>();
     record->Value(fw::Variant("LastPanel"), fw::Variant(row.stored));
     CorePreferences::SetPrefsDictionaryValue("WindowPreferences", record);
     auto w = Show();
-    EXPECT_EQ(w->Title(), row.title) << row.stored;
-    // The Debug pane restored without its button: shown, nothing highlighted.
+    EXPECT_EQ(w->Title(), row.title);
     for (const auto& item : w->xToolbar()->Items())
-      EXPECT_EQ(item->Highlighted, row.stored < 0 && item->Identifier == "btnGeneral");
-    if (row.stored > 0) {
+      EXPECT_EQ(item->Highlighted, item->Identifier == row.highlighted) << item->Identifier;
+    if (std::string(row.title) == "Debug") {
       EXPECT_EQ(w->Height(), 441);
     }
     w->Close();
   }
+  alt = false;
 }
 
 TEST_F(wndPreferencesTest, TheSoundManagerFollowsMusicAndSoundsOnlyOnClosing) {

@@ -29,6 +29,16 @@ namespace {
 namespace fs = std::filesystem;
 using updatetest::WaitFor;
 
+// A failure's reason shows whole: wrapped in a label tall enough for it,
+// clear of the button beside it.
+void ExpectWholeReasonShown(wndUpdateAvailable& window) {
+  const auto status = window.lblDownloadProgress();
+  EXPECT_TRUE(status->Multiline());
+  EXPECT_LE(status->WrappedTextHeight(status->Width()), status->Height() + 0.5) << status->Value();
+  EXPECT_LE(status->Left() + status->Width(), window.btnDownload()->Left());
+  EXPECT_LE(status->Top() + status->Height(), window.Height());
+}
+
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -177,6 +187,7 @@ TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
     EXPECT_EQ(window->btnDownload()->Caption(), c.caption);
     EXPECT_TRUE(window->lblDownloadProgress()->Visible());
     EXPECT_EQ(window->lblDownloadProgress()->Value().rfind(c.status, 0), 0u) << window->lblDownloadProgress()->Value();
+    ExpectWholeReasonShown(*window);
     EXPECT_FALSE(window->progDownload()->Visible());
     EXPECT_FALSE(window->DownloadedFile());
     EXPECT_EQ(LeftOverDownloads(), 0);
@@ -244,6 +255,7 @@ TEST_F(wndUpdateAvailableTest, AFailedMoveKeepsTheWindowOpenWithTheReason) {
   EXPECT_TRUE(revealed.empty());
   EXPECT_TRUE(window->lblDownloadProgress()->Visible());
   EXPECT_EQ(window->lblDownloadProgress()->Value().rfind("The update could not be moved into place", 0), 0u);
+  ExpectWholeReasonShown(*window);
   EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall);
   // Once the folder is back the same press succeeds.
   fs::create_directories(destination_);

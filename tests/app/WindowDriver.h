@@ -1,0 +1,31 @@
+#pragma once
+// The program's own windows on the test's display, found and used from
+// outside (xdotool): by title or size, clicked and typed into.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace programdriver {
+
+// The visible windows of the process (their X ids).
+QStringList VisibleWindows(qint64 pid);
+// A window's outer rectangle.
+QRect WindowGeometry(const QString& id);
+// The visible window of the process with exactly that title: its id (empty
+// when there is none) and rectangle.
+QString WindowTitled(qint64 pid, const QString& title, QRect* geometry = nullptr);
+// The visible window of the process that is that wide, or an empty rectangle.
+QRect WindowOfWidth(qint64 pid, int width);
+
+void ClickAt(int x, int y);
+// A click there, then the text typed.
+void TypeAt(int x, int y, const QString& text);
+
+// Opens the game's menu-bar pop-up on the menu (a secondary click), goes to
+// its last menu (Help) and chooses the item that far down its list (0 top,
+// 1 bottom). False when the pop-up or the menu did not open.
+bool ChooseFromHelpMenu(qint64 pid, double itemAt);
+
+}  // namespace programdriver
