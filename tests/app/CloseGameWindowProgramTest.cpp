@@ -74,7 +74,10 @@ TEST_F(CloseGameWindowProgramTest, ClosingTheGameWindowEndsTheProgramWhateverUti
     ASSERT_TRUE(WaitFor([&] { return !(utility = WindowOfWidth(pid, c.width)).isEmpty(); }, 120000))
         << "no " << c.name;
     QThread::msleep(1500);
-    const QString game = WindowTitled(pid, "Veltane");
+    // The game window covers the screen.
+    QString game;
+    const QImage screen = Screenshot();
+    WindowOfWidth(pid, screen.width(), &game);
     ASSERT_FALSE(game.isEmpty()) << "no game window";
     Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/close-game-window-" + QString(c.name).replace(' ', '-') +
                       ".png");

@@ -26,9 +26,13 @@ QString WindowTitled(qint64 pid, const QString& title, QRect* geometry) {
   return {};
 }
 
-QRect WindowOfWidth(qint64 pid, int width) {
-  for (const QString& id : VisibleWindows(pid))
-    if (const QRect g = WindowGeometry(id); g.width() == width) return g;
+QRect WindowOfWidth(qint64 pid, int width, QString* id) {
+  for (const QString& each : VisibleWindows(pid)) {
+    if (const QRect g = WindowGeometry(each); g.width() == width) {
+      if (id) *id = each;
+      return g;
+    }
+  }
   return {};
 }
 

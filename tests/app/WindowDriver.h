@@ -16,8 +16,9 @@ QRect WindowGeometry(const QString& id);
 // The visible window of the process with exactly that title: its id (empty
 // when there is none) and rectangle.
 QString WindowTitled(qint64 pid, const QString& title, QRect* geometry = nullptr);
-// The visible window of the process that is that wide, or an empty rectangle.
-QRect WindowOfWidth(qint64 pid, int width);
+// The visible window of the process that is that wide (its id in *id), or
+// an empty rectangle.
+QRect WindowOfWidth(qint64 pid, int width, QString* id = nullptr);
 
 void ClickAt(int x, int y);
 // A click there, then the text typed.
