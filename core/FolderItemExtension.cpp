@@ -212,7 +212,7 @@ fw::Ref<fw::FolderItem> ResourcesFolder() {
   if (!app) return nullptr;
   fw::Ref<fw::FolderItem> beside = GetSubFolderItemTVX(app, "resources");
   if (Exists(beside)) return beside;
-  // An installed copy: <prefix>/bin/veltane with <prefix>/share/veltane.
+  // An installed copy: <prefix>/games/veltane with <prefix>/share/veltane.
   fw::Ref<fw::FolderItem> prefix = app->Parent();
   fw::Ref<fw::FolderItem> installed = GetSubFolderItemTVX(prefix, "share", "veltane");
   if (Exists(installed)) return installed;

@@ -62,18 +62,18 @@ class InstalledProgramTest : public ::testing::Test {
 };
 
 TEST_F(InstalledProgramTest, TheInstalledProgramFindsItsResourcesAndStartsToItsMenu) {
-  for (const char* file : {"bin/veltane", "bin/veltane-display-guardian", "share/veltane/ResourceInventory.txt",
+  for (const char* file : {"games/veltane", "games/veltane-display-guardian", "share/veltane/ResourceInventory.txt",
                            "share/veltane/versionhistory.html", "share/veltane/scripts/screens.xml",
                            "share/applications/com.tarvik.Veltane.desktop",
                            "share/icons/hicolor/16x16/apps/com.tarvik.Veltane.png",
                            "share/icons/hicolor/256x256/apps/com.tarvik.Veltane.png"})
     EXPECT_TRUE(QFileInfo::exists(prefix + "/" + file)) << file;
   // Nothing of the build tree is beside it.
-  EXPECT_FALSE(QFileInfo::exists(prefix + "/bin/resources"));
+  EXPECT_FALSE(QFileInfo::exists(prefix + "/games/resources"));
 
   const auto quit = ScriptButtonOf("menu", "quit");
   ASSERT_TRUE(quit);
-  const auto program = StartProgramAt(prefix + "/bin/veltane", home);
+  const auto program = StartProgramAt(prefix + "/games/veltane", home);
   ASSERT_TRUE(program) << "the installed program did not start";
   QProcess& game = *program;
   QImage shot;
@@ -88,7 +88,7 @@ TEST_F(InstalledProgramTest, TheInstalledProgramFindsItsResourcesAndStartsToItsM
 // symbols (their exported names stay, for call stacks), and every picture
 // under a name that says it is one.
 TEST_F(InstalledProgramTest, TheProgramsAreStrippedAndEveryPictureHasItsSuffix) {
-  for (const char* program : {"bin/veltane", "bin/veltane-display-guardian"}) {
+  for (const char* program : {"games/veltane", "games/veltane-display-guardian"}) {
     QFile file(prefix + "/" + program);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << program;
     const QByteArray bytes = file.readAll();
@@ -116,7 +116,7 @@ TEST_F(InstalledProgramTest, AnInventoryNamingAMissingFileIsToldAndTheProgramEnd
   inventory.write("pictures-that-never-were.png\n");
   inventory.close();
 
-  const auto program = StartProgramAt(prefix + "/bin/veltane", home);
+  const auto program = StartProgramAt(prefix + "/games/veltane", home);
   ASSERT_TRUE(program);
   QProcess& game = *program;
   const qint64 pid = game.processId();
