@@ -5,6 +5,7 @@
 // leaves a report that the next start offers in its floating window.
 
 #include "ProgramDriver.h"
+#include "WindowDriver.h"
 #include "tests/common/ServiceTool.h"
 
 #include <QDir>
@@ -28,30 +29,10 @@ namespace {
 
 using namespace programdriver;
 
-QRect Geometry(const QString& id) {
-  const QString g = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", id}));
-  auto field = [&](const char* name) { return g.section(name, 1).section('\n', 0, 0).toInt(); };
-  return {field("X="), field("Y="), field("WIDTH="), field("HEIGHT=")};
-}
-
-QStringList Windows(qint64 pid) {
-  return QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}))
-      .split('\n', Qt::SkipEmptyParts);
-}
-
 // The visible window of the process with that title, or an empty rectangle.
 QRect WindowNamed(qint64 pid, const QString& title) {
-  for (const QString& id : Windows(pid)) {
-    if (QString::fromUtf8(RunTool("xdotool", {"getwindowname", id})).trimmed() == title) return Geometry(id);
-  }
-  return {};
-}
-
-void ClickAt(int x, int y) {
-  RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
-  QThread::msleep(300);
-  RunTool("xdotool", {"click", "1"});
-  QThread::msleep(300);
+  QRect geometry;
+  return WindowTitled(pid, title, &geometry).isEmpty() ? QRect() : geometry;
 }
 
 // File > Close with the keyboard, on the window of that title.
@@ -63,11 +44,6 @@ void CloseWindowNamed(qint64 pid, const QString& title) {
   RunTool("xdotool", {"key", "ctrl+w"});
 }
 
-void TypeAt(int x, int y, const QString& text) {
-  ClickAt(x, y);
-  RunTool("xdotool", {"type", "--delay", "20", text});
-}
-
 class BugReportProgramTest : public ProgramOnOwnDisplay {
  protected:
   void SetUp() override {
@@ -77,12 +53,7 @@ class BugReportProgramTest : public ProgramOnOwnDisplay {
            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(home).removeRecursively();
     QDir().mkpath(home + "/config/veltane");
-    QFile prefs(home + "/config/veltane/veltane.plist");
-    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    prefs.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                "<key>CheckUpdatesAtStartup</key><false/>\n<key>WebNoticesCheckDisabled</key><true/>\n"
-                "</dict>\n</plist>\n");
-    prefs.close();
+    ASSERT_TRUE(WritePreferences(home, kNoChecks));
     Environment().insert("XDG_STATE_HOME", home + "/state");
   }
   void TearDown() override {
@@ -123,30 +94,9 @@ TEST_F(BugReportProgramTest, ContactSupportSendsAReportThatTheServiceHolds) {
   ASSERT_TRUE(program);
   const qint64 pid = program->processId();
 
-  // Help > Contact Support... from the menu's pop-up (a secondary click).
-  ClickAt(40, 200);
-  RunTool("xdotool", {"click", "3"});
-  QRect menu;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (const QString& id : Windows(pid))
-          if (const QRect g = Geometry(id); g.width() == 120) menu = g;
-        return !menu.isEmpty();
-      },
-      20000))
-      << "no pop-up";
-  RunTool("xdotool", {"mousemove", QString::number(menu.left() + 30), QString::number(menu.bottom() - 10)});
-  QRect items;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (const QString& id : Windows(pid))
-          if (const QRect g = Geometry(id); g.left() > menu.left() && g.width() < 400 && g.width() != 120) items = g;
-        return !items.isEmpty();
-      },
-      20000))
-      << "the Help menu did not open";
-  // "Contact Support..." is the second of its items.
-  ClickAt(items.left() + 40, items.top() + items.height() * 27 / 100);
+  // Help > Contact Support... from the menu's pop-up (a secondary click):
+  // the second of the Help menu's items.
+  ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
   QRect form;
   ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
       << "no Contact Support window";

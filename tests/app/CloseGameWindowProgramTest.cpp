@@ -59,13 +59,8 @@ TEST_F(CloseGameWindowProgramTest, ClosingTheGameWindowEndsTheProgramWhateverUti
     Environment().insert("VELTANE_SERVICE_CA", QString::fromStdString(service.Certificate().string()));
     const QString home = QString(VELTANE_TEST_OUTPUT) + "/close-game-window-home";
     QDir(home).removeRecursively();
-    QDir().mkpath(home + "/config/veltane");
-    QFile prefs(home + "/config/veltane/veltane.plist");
-    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    prefs.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                           "<key>CheckUpdatesAtStartup</key>") +
-                (c.checkUpdates ? "<true/>" : "<false/>") + "\n</dict>\n</plist>\n");
-    prefs.close();
+    ASSERT_TRUE(WritePreferences(home, QByteArray("<key>CheckUpdatesAtStartup</key>") +
+                                           (c.checkUpdates ? "<true/>" : "<false/>") + "\n"));
 
     Program program = StartProgram(home);
     ASSERT_TRUE(program) << "the program did not start";

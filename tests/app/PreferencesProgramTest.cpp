@@ -6,6 +6,7 @@
 
 #include "PointerState.h"
 #include "ProgramDriver.h"
+#include "WindowDriver.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -159,14 +160,9 @@ TEST_F(PreferencesProgramTest, AfterTheDebugPaneTheNextOpeningWithoutAltShowsGen
   ASSERT_TRUE(settings && quit);
   const QString home = QString(VELTANE_TEST_OUTPUT) + "/preferences-program-debug-home";
   QDir(home).removeRecursively();
-  QDir().mkpath(home + "/config/veltane");
-  QFile prefs(home + "/config/veltane/veltane.plist");
-  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-  prefs.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-              "<key>CheckUpdatesAtStartup</key><false/>\n<key>WebNoticesCheckDisabled</key><true/>\n"
-              "<key>WindowPreferences</key><dict><key>LastPanel</key><integer>2</integer></dict>\n"
-              "</dict>\n</plist>\n");
-  prefs.close();
+  ASSERT_TRUE(WritePreferences(home, QByteArray(kNoChecks) +
+                                         "<key>WindowPreferences</key><dict><key>LastPanel</key>"
+                                         "<integer>2</integer></dict>\n"));
   const auto program = StartProgram(home);
   ASSERT_TRUE(program) << "the program did not start";
   QImage shot;

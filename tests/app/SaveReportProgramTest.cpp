@@ -30,14 +30,8 @@ class SaveReportProgramTest : public ProgramOnOwnDisplay {
     if (IsSkipped() || HasFatalFailure()) return;
     home = QString(VELTANE_TEST_OUTPUT) + "/save-report-home";
     QDir(home).removeRecursively();
-    QDir().mkpath(home + "/config/veltane");
     QDir().mkpath(home + "/Documents");
-    QFile prefs(home + "/config/veltane/veltane.plist");
-    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    prefs.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                "<key>CheckUpdatesAtStartup</key><false/>\n<key>WebNoticesCheckDisabled</key><true/>\n"
-                "</dict>\n</plist>\n");
-    prefs.close();
+    ASSERT_TRUE(WritePreferences(home, kNoChecks));
     Environment().insert("XDG_STATE_HOME", home + "/state");
     Environment().remove("VELTANE_SERVICE_URL");
   }

@@ -2,6 +2,8 @@
 
 #include "ProgramDriver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 namespace programdriver {
@@ -34,6 +36,15 @@ QRect WindowOfWidth(qint64 pid, int width, QString* id) {
     }
   }
   return {};
+}
+
+bool WritePreferences(const QString& home, const QByteArray& entries) {
+  if (!QDir().mkpath(home + "/config/veltane")) return false;
+  QFile prefs(home + "/config/veltane/veltane.plist");
+  if (!prefs.open(QIODevice::WriteOnly)) return false;
+  const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
+                          "</dict>\n</plist>\n";
+  return prefs.write(text) == text.size();
 }
 
 void ClickAt(int x, int y) {

@@ -2,6 +2,7 @@
 // The program's own windows on the test's display, found and used from
 // outside (xdotool): by title or size, clicked and typed into.
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,13 @@ QString WindowTitled(qint64 pid, const QString& title, QRect* geometry = nullptr
 // The visible window of the process that is that wide (its id in *id), or
 // an empty rectangle.
 QRect WindowOfWidth(qint64 pid, int width, QString* id = nullptr);
+
+// Writes HOME/config/veltane/veltane.plist with these entries of its
+// top-level dictionary (keys and values as XML); false when it cannot.
+bool WritePreferences(const QString& home, const QByteArray& entries);
+// The entries that keep the start quiet: no update check, no notices.
+inline constexpr char kNoChecks[] =
+    "<key>CheckUpdatesAtStartup</key><false/>\n<key>WebNoticesCheckDisabled</key><true/>\n";
 
 void ClickAt(int x, int y);
 // A click there, then the text typed.
