@@ -303,7 +303,7 @@ void wndUpdateAvailable::PlaceStatusForProgress() {
   status->SetMultiline(false);
   status->SetFontName("System");
   status->SetBounds(345, btnDownload()->Top() + 1, 158, 17);
-  Lock(*status, "LB");
+  Lock(*status, "LT");
 }
 
 void wndUpdateAvailable::ShowReason(const std::string& reason) {
