@@ -134,10 +134,14 @@ TEST_F(FileSearchTest, TextOutsideTheQueryLanguageMakesNoQuery) {
     EXPECT_EQ(search.ResultCount(), 0);
   }
   // Nesting past any query a program writes is refused, not followed down.
-  const std::string deep = std::string(1000, '(') + R"(kMDItemFSName == "x")" + std::string(1000, ')');
-  EXPECT_FALSE(fw::FileSearch(deep).IsValid());
-  const std::string fine = std::string(10, '(') + R"(kMDItemFSName == "x")" + std::string(10, ')');
-  EXPECT_TRUE(fw::FileSearch(fine).IsValid());
+  const auto nested = [](std::size_t levels) {
+    std::string text(levels, '(');
+    text.append(R"(kMDItemFSName == "x")");
+    text.append(levels, ')');
+    return text;
+  };
+  EXPECT_FALSE(fw::FileSearch(nested(1000)).IsValid());
+  EXPECT_TRUE(fw::FileSearch(nested(10)).IsValid());
 }
 
 TEST_F(FileSearchTest, UnreadableFoldersAreSkippedAndTheWalkIsBounded) {
