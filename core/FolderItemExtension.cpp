@@ -6,6 +6,7 @@
 #include "framework/Exceptions.h"
 #include "framework/FileDialogs.h"
 #include "framework/FileErrors.h"
+#include "framework/FileManager.h"
 #include "framework/MessageBox.h"
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
@@ -308,7 +309,7 @@ void RevealTVX(const fw::Ref<fw::FolderItem>& file) {
     fw::Beep();
     return;
   }
-  if (!file->Reveal()) {
+  if (!fw::ShowInFileManager(*file)) {
     fw::System::DebugLog("Failed to show the file in the file manager: " + file->NativePath());
     fw::Beep();
   }

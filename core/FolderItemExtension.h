@@ -82,7 +82,8 @@ void SetApplicationFolder(const fw::Ref<fw::FolderItem>& folder);
 // The desktop's icon for the file, size by size pixels with its mask; nil
 // for a missing file or when the desktop has none. NilObjectException for nil.
 [[nodiscard]] fw::Ref<fw::Picture> IconTVX(const fw::Ref<fw::FolderItem>& file, int64_t size);
-// Shows where the file lies in the desktop's file manager; for nil or a
+// Shows the file selected in the desktop's file manager, or opens the folder
+// that holds it when no file manager answers on the session bus; for nil or a
 // missing file only the alert sounds.
 void RevealTVX(const fw::Ref<fw::FolderItem>& file);
 // unit: -1 automatic in powers of 1024, 0 automatic in powers of 1000, 1

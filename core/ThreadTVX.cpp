@@ -75,7 +75,7 @@ void ThreadTVX::HandlePausedSpotlight(const fw::Ref<fw::FolderItem>& folder) {
   if (!xSpotlightScan->IsGatheringComplete() && !AskedToStop) return;
   xSpotlightScan->Stop();
   for (int64_t i = 0; i < xSpotlightScan->ResultCount(); ++i) {
-    const std::string& path = xSpotlightScan->ResultPathAt(i);
+    const std::string path = xSpotlightScan->ResultPathAt(i);
     if (!path.empty()) SpotlightResults.push_back(path);
   }
   PauseReasonFinished = true;

@@ -7,14 +7,12 @@
 #include "framework/StandardFolders.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QString>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -224,12 +222,6 @@ Ref<Picture> FolderItem::Icon(int size) const {
     }
   }
   return picture;
-}
-
-bool FolderItem::Reveal() const {
-  Ref<FolderItem> folder = Parent();
-  if (!folder || !Exists()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder->NativePath())));
 }
 
 bool FolderItem::Exists() const {

@@ -49,9 +49,6 @@ class FolderItem final : public Object {
   // transparency as the mask; nil for a missing item or when the desktop
   // has none.
   [[nodiscard]] Ref<Picture> Icon(int size) const;
-  // Opens the folder that holds the item in the desktop's file manager;
-  // false when the desktop could not be asked.
-  bool Reveal() const;
 
   [[nodiscard]] bool Exists() const;
   [[nodiscard]] bool IsFolder() const;

@@ -3,7 +3,9 @@
 // label, a picture and an enabled state, spaces, flexible spaces and
 // separators, shown as icons and text, icons only or text only, at a
 // regular or small size. Toggle items are checkable; the selected item is
-// the one checked. Main thread only.
+// the one checked. When the user may customise it, a sheet of ours over the
+// window lets the user choose which items show and in what order, from the
+// items it was made with. Main thread only.
 
 #include "framework/Event.h"
 #include "framework/Picture.h"
@@ -71,9 +73,22 @@ class SystemToolbar : public Object {
   ~SystemToolbar() override;
 
   [[nodiscard]] const std::string& Identifier() const noexcept { return identifier_; }
-  // Appends the item (shown in the order added).
+  // Appends the item to the toolbar's items and shows it at the end. The
+  // items added, in their order, are the toolbar's default set and all that
+  // a user may choose from (with spaces, which may show any number of times).
   void AddItem(const Ref<SystemToolbarItem>& item);
   [[nodiscard]] const std::vector<Ref<SystemToolbarItem>>& Items() const noexcept { return items_; }
+
+  // The identifiers of the items shown, in order.
+  [[nodiscard]] std::vector<std::string> ShownItemIdentifiers() const;
+  // Shows these items in this order: each names the first item of that
+  // identifier not yet shown; a space or flexible space may come any
+  // number of times; names of no item are left out.
+  void SetShownItemIdentifiers(const std::vector<std::string>& identifiers);
+  // Shows the default set again.
+  void UseDefaultSet();
+  // Raised after the user changed the shown items in the customisation sheet.
+  Event<void()> ConfigurationChanged;
 
   [[nodiscard]] bool AllowsUserCustomization() const noexcept { return customizable_; }
   void SetAllowsUserCustomization(bool value) { customizable_ = value; }
@@ -87,8 +102,11 @@ class SystemToolbar : public Object {
   void SetVisible(bool value);
   [[nodiscard]] const std::string& SelectedItemIdentifier() const noexcept { return selected_; }
   void SetSelectedItemIdentifier(const std::string& identifier);
-  // The toolkit offers no customisation palette: the toolbar stays as made.
-  void RunCustomizationPalette() {}
+  // Opens the customisation sheet over the toolbar's window and returns at
+  // once; nothing when the toolbar is not customisable, not in a window, or
+  // its sheet is open already.
+  void RunCustomizationPalette();
+  [[nodiscard]] bool CustomizationPaletteIsRunning() const;
 
   // Shows the toolbar in the window, in place of a toolbar shown there
   // before. A nil window raises NilObjectException.
@@ -107,7 +125,11 @@ class SystemToolbar : public Object {
 
  private:
   std::string identifier_;
+  void ShowItems(std::vector<Ref<SystemToolbarItem>> shown);
+
   std::vector<Ref<SystemToolbarItem>> items_;
+  // What shows, in order: items of items_ and spaces made for the purpose.
+  std::vector<Ref<SystemToolbarItem>> shown_;
   bool customizable_ = false;
   bool autosaves_ = false;
   int64_t displayMode_ = 0;

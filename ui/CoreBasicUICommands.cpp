@@ -25,9 +25,12 @@ fw::Ref<fw::DateTime> Now() {
   return fw::New<fw::DateTime>(fw::DateTime::Now());
 }
 
+// Fourteen calendar days in local time: a stored date comes back in the zone
+// it was written in, and days counted there would be 24-hour days.
 bool DueAfter(const fw::Ref<fw::DateTime>& since, const fw::Ref<fw::DateTime>& now) {
   if (!since) return false;
-  return now->SecondsFrom1970() > since->AddInterval(0, 0, 14).SecondsFrom1970();
+  const fw::DateTime local(*since, fw::TimeZone::Current());
+  return now->SecondsFrom1970() > local.AddInterval(0, 0, 14).SecondsFrom1970();
 }
 
 }  // namespace

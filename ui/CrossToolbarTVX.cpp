@@ -1,9 +1,45 @@
 #include "ui/CrossToolbarTVX.h"
 
+#include "core/CorePreferences.h"
+
+#include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
 #include "framework/PopupMenu.h"
 #include "framework/System.h"
 #include "framework/Window.h"
+
+namespace {
+
+// A toolbar that keeps its configuration keeps the items the user chose in
+// the application's preferences, under its identifier, one identifier a line.
+std::string ConfigurationKey(const std::string& identifier) { return "ToolbarConfiguration " + identifier; }
+
+void KeepConfiguration(const fw::Ref<NSToolbarTVX>& bar) {
+  const std::string key = ConfigurationKey(bar->Identifier());
+  if (fw::Ref<fw::Dictionary> saved = CorePreferences::GetPrefsDictionaryValue(key)) {
+    const std::string text = saved->Lookup("ItemIdentifiers", fw::Variant("")).StringValue();
+    std::vector<std::string> ids;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) ids.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    bar->SetShownItemIdentifiers(ids);
+  }
+  fw::WeakRef<NSToolbarTVX> weak(bar);
+  bar->ConfigurationChanged = [weak, key] {
+    fw::Ref<NSToolbarTVX> toolbar = weak.Value();
+    if (!toolbar) return;
+    std::string text;
+    for (const std::string& id : toolbar->ShownItemIdentifiers()) text += id + "\n";
+    auto d = fw::New<fw::Dictionary>();
+    d->Value(fw::Variant("ItemIdentifiers"), fw::Variant(text));
+    CorePreferences::SetPrefsDictionaryValue(key, d);
+  };
+}
+
+}  // namespace
 
 double CrossToolbarTVX::WindowScale() const { return fw::SystemToolbar::WindowScaleFactor(TrueWindow()); }
 
@@ -31,6 +67,7 @@ void CrossToolbarTVX::CreateToolbar(const fw::Ref<RBToolbarTVX>& winToolbar, con
     bar->AddItemTVX(receiver, Scaling, item);
     xItems.push_back(item);
   }
+  if (autosaves) KeepConfiguration(bar);
   bar->AttachTo(window);
   bar->SetVisible(visible);
 }

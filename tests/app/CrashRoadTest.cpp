@@ -73,7 +73,8 @@ void Say(const std::string& line) {
 }
 
 // Runs in the child only: everything it finds goes to its standard output.
-TEST(CrashRoadChild, ThrowFromATimer) {
+// Disabled, so that the suite never lists it as a test of its own.
+TEST(CrashRoadChild, DISABLED_ThrowFromATimer) {
   if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only as the child of CrashRoadTest";
   auto* application = fw::Application::Current();
   ASSERT_NE(application, nullptr);
@@ -161,7 +162,7 @@ TEST(CrashRoadTest, AnErrorFromATimerShowsTheCrashFormAndQuitNowEndsWithStatusOn
   env.insert("VELTANE_CRASH_ROAD_SHOT", shot);
   child.setProcessEnvironment(env);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=CrashRoadChild.ThrowFromATimer", "--gtest_also_run_disabled_tests"});
+              {"--gtest_filter=CrashRoadChild.DISABLED_ThrowFromATimer", "--gtest_also_run_disabled_tests"});
   ASSERT_TRUE(child.waitForStarted(30000));
   ASSERT_TRUE(child.waitForFinished(120000)) << "the child did not end";
   const std::string out = child.readAllStandardOutput().toStdString();

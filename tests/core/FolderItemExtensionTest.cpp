@@ -4,6 +4,7 @@
 #include "framework/BinaryStream.h"
 #include "framework/Exceptions.h"
 #include "framework/FileDialogs.h"
+#include "framework/FileManager.h"
 #include "framework/MessageBox.h"
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
@@ -227,10 +228,18 @@ TEST_F(FilesTest, PathsAbbreviateOnlyTheHomeFolderItself) {
   ASSERT_FALSE(icon.IsNil());
   EXPECT_EQ(icon->Width(), 16);
   EXPECT_THROW((void)IconTVX(nullptr, 16), fw::NilObjectException);
-  // Nothing to show: only the alert sounds, nothing is logged or raised.
+  // Nothing to show: only the alert sounds, nothing is logged or raised,
+  // and the file manager is not asked.
+  std::vector<std::string> revealed;
+  fw::SetFileManagerRevealer([&](const std::string& path) { revealed.push_back(path); });
   RevealTVX(nullptr);
   RevealTVX(Item("missing"));
   EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(revealed.empty());
+  // An existing file is handed to the file manager itself, to be selected.
+  RevealTVX(Item("doc.txt"));
+  fw::SetFileManagerRevealer(nullptr);
+  EXPECT_EQ(revealed, std::vector<std::string>{Item("doc.txt")->NativePath()});
 }
 
 // ---- Temporary files and safe replacement -----------------------------------

@@ -1,10 +1,14 @@
 #include "core/ThreadTVX.h"
 
 #include "framework/Application.h"
+#include "framework/FolderItem.h"
 #include "framework/System.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -138,11 +142,25 @@ TEST_F(ThreadTVXTest, PauseForReasonWaitsForTheInterfaceSide) {
 constexpr int64_t kSearchPause = 42;
 
 TEST_F(ThreadTVXTest, FileSearchPause) {
+  // A scope folder, and the process's own home folder for a search without one.
+  const std::string home = std::getenv("HOME");
+  const std::string scope = home + "/scope";
+  std::filesystem::create_directories(scope);
+  std::ofstream(scope + "/a.txt") << "a";
+  std::ofstream(scope + "/b.md") << "b";
+  std::ofstream(home + "/home.txt") << "h";
   struct Case {
     std::string query;
-    bool stopEarly;
-  } cases[] = {{"", false}, {"   ", false}, {"name == \"*.txt\"", false},
-               {"name == \"*.txt\"", true}};
+    bool scoped;
+    std::vector<std::string> found;  // behind the entry that was there
+  } cases[] = {
+      {"", true, {}},
+      {"   ", true, {}},
+      {"name == \"*.txt\"", true, {}},  // not the query language: no search
+      {"kMDItemFSName == \"*.txt\"", true, {scope + "/a.txt"}},
+      {"kMDItemFSName == \"*.zip\"", true, {}},
+      {"kMDItemFSName == \"home.*\"", false, {home + "/home.txt"}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     ThreadTVX w;
@@ -156,8 +174,7 @@ TEST_F(ThreadTVXTest, FileSearchPause) {
     p.onPause = [&](ThreadTVX& t) {
       // A search pause is handled by HandlePausedSpotlight alone.
       ++calls;
-      if (c.stopEarly) t.AskedToStop = true;
-      t.HandlePausedSpotlight(nullptr);
+      t.HandlePausedSpotlight(c.scoped ? fw::New<fw::FolderItem>(scope) : nullptr);
     };
     w.Start();
     ASSERT_TRUE(p.RunUntilEnded(w));
@@ -165,10 +182,43 @@ TEST_F(ThreadTVXTest, FileSearchPause) {
     EXPECT_TRUE(w.PauseReasonFinished);
     EXPECT_TRUE(w.Finished);
     // A query that cannot be made resumes at once; one that runs is
-    // collected on the next poll. Nothing is indexed here, so nothing is found.
-    EXPECT_EQ(calls, c.query.find_first_not_of(' ') == std::string::npos ? 1 : 2);
-    EXPECT_EQ(w.SpotlightResults, (std::vector<std::string>{"/already/there"}));
+    // collected on a later poll, once its walk is over.
+    const bool made = c.query.find("kMDItem") != std::string::npos;
+    if (made) {
+      EXPECT_GE(calls, 2);
+    } else {
+      EXPECT_EQ(calls, 1);
+    }
+    std::vector<std::string> expected{"/already/there"};
+    expected.insert(expected.end(), c.found.begin(), c.found.end());
+    EXPECT_EQ(w.SpotlightResults, expected);
   }
+}
+
+TEST_F(ThreadTVXTest, AskedToStopEndsTheSearchWithWhatItFound) {
+  const std::string scope = std::string(std::getenv("HOME")) + "/many";
+  for (int i = 0; i < 200; ++i) {
+    std::filesystem::create_directories(scope + "/f" + std::to_string(i));
+    std::ofstream(scope + "/f" + std::to_string(i) + "/x.txt") << "x";
+  }
+  ThreadTVX w;
+  w.Run = [&] {
+    w.SpotlightQuery = "kMDItemFSName == \"*.txt\"";
+    w.PauseForReason(kSearchPause);
+  };
+  int calls = 0;
+  Poller p;
+  p.onPause = [&](ThreadTVX& t) {
+    // Asked to stop on the poll after the walk began: the next call ends it.
+    if (++calls == 2) t.AskedToStop = true;
+    t.HandlePausedSpotlight(fw::New<fw::FolderItem>(scope));
+  };
+  w.Start();
+  ASSERT_TRUE(p.RunUntilEnded(w));
+  EXPECT_TRUE(w.Finished);
+  EXPECT_LE(calls, 2);
+  EXPECT_LE(w.SpotlightResults.size(), 200u);
+  for (const std::string& path : w.SpotlightResults) EXPECT_TRUE(path.ends_with("/x.txt")) << path;
 }
 
 TEST_F(ThreadTVXTest, WorkersLeftBehindAreResumedAndStopped) {

@@ -5,33 +5,195 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "tests/common/NoDisplay.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
 namespace {
 
-TEST(FileSearch, BlankQueryMakesNoSearch) {
-  for (const char* text : {"", "  \t "}) {
+namespace fs = std::filesystem;
+
+// A small tree of the test's own:
+//   Notes.txt  a/b/image.png  a/deep.txt  café.TXT  link-to-a -> a
+//   lit*eral.txt  literal.txt  old.log (2000-06-01 12:00 GMT)  photo.JPG
+class FileSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veltane-search-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ + "/a/b");
+    for (const char* name : {"Notes.txt", "a/b/image.png", "a/deep.txt", "café.TXT", "lit*eral.txt", "literal.txt",
+                             "old.log", "photo.JPG"})
+      std::ofstream(root_ + "/" + name) << name;
+    fs::create_directory_symlink(root_ + "/a", root_ + "/link-to-a");
+    const struct timespec times[2] = {{959860800, 0}, {959860800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root_ + "/old.log").c_str(), times, 0), 0);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  // The paths found, relative to the root, in the order found.
+  std::vector<std::string> Search(const std::string& query, const std::string& scope = {}) {
+    fw::FileSearch search(query);
+    EXPECT_TRUE(search.IsValid()) << query;
+    search.SetSearchScope({fw::New<fw::FolderItem>(scope.empty() ? root_ : scope)});
+    EXPECT_TRUE(search.Execute());
+    for (int i = 0; i < 3000 && !search.IsGatheringComplete(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(search.IsGatheringComplete());
+    return Relative(search);
+  }
+
+  std::vector<std::string> Relative(const fw::FileSearch& search) {
+    std::vector<std::string> found;
+    for (int64_t i = 0; i < search.ResultCount(); ++i) {
+      std::string path = search.ResultPathAt(i);
+      found.push_back(path.rfind(root_ + "/", 0) == 0 ? path.substr(root_.size() + 1) : path);
+    }
+    return found;
+  }
+
+  std::string root_;
+};
+
+using Paths = std::vector<std::string>;
+
+TEST_F(FileSearchTest, QueriesOverATree) {
+  struct Case {
+    const char* query;
+    Paths found;
+  } cases[] = {
+      // Names, wildcards and the modifiers; the link to a is never followed.
+      {R"(kMDItemFSName == "*.txt")", {"Notes.txt", "a/deep.txt", "lit*eral.txt", "literal.txt"}},
+      {R"(kMDItemFSName == "*.txt"c)", {"Notes.txt", "a/deep.txt", "café.TXT", "lit*eral.txt", "literal.txt"}},
+      {R"(kMDItemFSName == "notes.txt")", {}},
+      {R"(kMDItemFSName == 'notes.txt'c)", {"Notes.txt"}},
+      {R"(kMDItemDisplayName == "cafe*")", {}},
+      {R"(kMDItemDisplayName == "cafe*"d)", {"café.TXT"}},
+      {R"(kMDItemDisplayName == "CAFE.txt"cd)", {"café.TXT"}},
+      {R"(kMDItemFSName == "lit\*eral.txt")", {"lit*eral.txt"}},
+      {R"(kMDItemFSName == "lit*eral.txt")", {"lit*eral.txt", "literal.txt"}},
+      {R"(kMDItemFSName == "*")", {"Notes.txt", "a", "a/b", "a/b/image.png", "a/deep.txt", "café.TXT", "link-to-a",
+                                  "lit*eral.txt", "literal.txt", "old.log", "photo.JPG"}},
+      {R"(kMDItemFSName != "*.*")", {"a", "a/b", "link-to-a"}},
+      // Types by the name's extension, as MIME types or type identifiers.
+      {R"(kMDItemContentType == "image/png")", {"a/b/image.png"}},
+      {R"(kMDItemContentType == "public.jpeg")", {"photo.JPG"}},
+      {R"(kMDItemContentType == "image/*")", {"a/b/image.png", "photo.JPG"}},
+      {R"(kMDItemContentType == "public.image")", {}},
+      {R"(kMDItemContentTypeTree == "public.image")", {"a/b/image.png", "photo.JPG"}},
+      {R"(kMDItemContentType == "public.folder")", {"a", "a/b"}},
+      // Modification dates against now and fixed instants.
+      {R"(kMDItemFSContentChangeDate < $time.iso(2001-01-01T00:00:00Z))", {"old.log"}},
+      {R"(kMDItemContentModificationDate == $time.iso(2000-06-01T14:00:00+02:00))", {"old.log"}},
+      {R"(kMDItemContentModificationDate <= $time.now(-86400) )", {"old.log"}},
+      {R"(kMDItemContentModificationDate>$time.now(-3600)&&kMDItemFSName=="*.png")", {"a/b/image.png"}},
+      {R"(kMDItemContentModificationDate > $time.now)", {}},
+      // Combinations: && binds tighter than ||; parentheses group.
+      {R"(kMDItemFSName == "*.log" || kMDItemContentType == "image/*" && kMDItemFSName == "photo*")",
+       {"old.log", "photo.JPG"}},
+      {R"((kMDItemFSName == "*.log" || kMDItemContentType == "image/*") && kMDItemFSName != "photo*")",
+       {"a/b/image.png", "old.log"}},
+      {R"(((kMDItemFSName == "Notes.txt")))", {"Notes.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(Search(c.query), c.found);
+  }
+}
+
+TEST_F(FileSearchTest, TextOutsideTheQueryLanguageMakesNoQuery) {
+  for (const char* text : {
+           "", "  \t ", R"(name == "*.txt")", R"(kMDItemFSName = "x")", R"(kMDItemFSName == "x"w)",
+           R"(kMDItemFSName < "x")", R"(kMDItemFSName == "unterminated)", R"((kMDItemFSName == "x")",
+           R"(kMDItemFSName == "x"))", R"(kMDItemFSName == "x" &&)", R"(kMDItemFSName == "x" & kMDItemFSName == "y")",
+           R"(kMDItemContentModificationDate > "2020-01-01")", R"(kMDItemFSContentChangeDate > $time.iso(yesterday))",
+           R"(kMDItemFSContentChangeDate > $time.now(1.5))", R"(kMDItemFSName == $time.now)",
+           R"(kMDItemAuthors == "x")", R"(kMDItemFSName == x)", R"(* == "x")"}) {
+    SCOPED_TRACE(text);
     fw::FileSearch search(text);
     EXPECT_FALSE(search.IsValid());
     EXPECT_FALSE(search.Execute());
     EXPECT_FALSE(search.IsGatheringComplete());
+    EXPECT_EQ(search.ResultCount(), 0);
   }
+  // Nesting past any query a program writes is refused, not followed down.
+  const auto nested = [](std::size_t levels) {
+    std::string text(levels, '(');
+    text.append(R"(kMDItemFSName == "x")");
+    text.append(levels, ')');
+    return text;
+  };
+  EXPECT_FALSE(fw::FileSearch(nested(1000)).IsValid());
+  EXPECT_TRUE(fw::FileSearch(nested(10)).IsValid());
 }
 
-// Linux keeps no metadata index: a search runs, is over at once and finds
-// nothing, in a scope or without one.
-TEST(FileSearch, SearchCompletesWithAnEmptyAnswer) {
-  fw::FileSearch search("name == \"*.txt\"");
-  ASSERT_TRUE(search.IsValid());
-  search.SetSearchScope({fw::FolderItem::TemporaryFile()->Parent()});
-  EXPECT_FALSE(search.IsGatheringComplete());
-  EXPECT_TRUE(search.Execute());
-  EXPECT_TRUE(search.IsGatheringComplete());
-  search.Stop();
-  EXPECT_EQ(search.ResultCount(), 0);
-  EXPECT_THROW((void)search.ResultPathAt(0), fw::OutOfBoundsException);
+TEST_F(FileSearchTest, UnreadableFoldersAreSkippedAndTheWalkIsBounded) {
+  fs::create_directories(root_ + "/locked");
+  std::ofstream(root_ + "/locked/secret.txt") << "s";
+  fs::permissions(root_ + "/locked", fs::perms::none);
+  std::string level = root_ + "/deep";
+  for (int i = 0; i < 40; ++i) {
+    level += "/d";
+    fs::create_directories(level);
+    std::ofstream(level + "/f.deep") << "f";
+  }
+  // The walk reaches 32 entries down from the scope: deep/d holds the first
+  // f.deep at the third level, so levels 3 to 32 are found.
+  EXPECT_EQ(Search(R"(kMDItemFSName == "f.deep")").size(), 30u);
+  const Paths txt = Search(R"(kMDItemFSName == "*.txt")");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(txt, (Paths{"Notes.txt", "a/deep.txt", "lit*eral.txt", "literal.txt"}));
+  }
+  fs::permissions(root_ + "/locked", fs::perms::owner_all);
+}
+
+TEST_F(FileSearchTest, ScopesAndTheHomeFolder) {
+  // A scope that is a file or missing finds nothing and still completes.
+  EXPECT_EQ(Search(R"(kMDItemFSName == "*")", root_ + "/Notes.txt"), Paths{});
+  EXPECT_EQ(Search(R"(kMDItemFSName == "*")", root_ + "/missing"), Paths{});
+  // A scope given through a link is the folder it names.
+  EXPECT_EQ(Search(R"(kMDItemFSName == "*.txt")", root_ + "/link-to-a"), Paths{"a/deep.txt"});
+
+  // Several folders in their order; with none, the home folder.
+  fw::FileSearch both(R"(kMDItemFSName == "*.png" || kMDItemFSName == "Notes.txt")");
+  both.SetSearchScope({fw::New<fw::FolderItem>(root_ + "/a"), fw::New<fw::FolderItem>(root_)});
+  ASSERT_TRUE(both.Execute());
+  both.Stop();  // waits for the walk
+  ASSERT_TRUE(both.IsGatheringComplete());
+  // (Stop may have come first: what was found is a front part of the walk.)
+  const Paths all{"a/b/image.png", "Notes.txt", "a/b/image.png"};
+  const Paths got = Relative(both);
+  ASSERT_LE(got.size(), all.size());
+  EXPECT_EQ(got, Paths(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(got.size())));
+  EXPECT_THROW((void)both.ResultPathAt(static_cast<int64_t>(got.size())), fw::OutOfBoundsException);
+  EXPECT_THROW((void)both.ResultPathAt(-1), fw::OutOfBoundsException);
+
+  const std::string home = std::getenv("HOME");
+  ::setenv("HOME", root_.c_str(), 1);
+  fw::FileSearch unscoped(R"(kMDItemFSName == "*.png")");
+  ASSERT_TRUE(unscoped.Execute());
+  EXPECT_FALSE(unscoped.Execute()) << "one walk per search";
+  for (int i = 0; i < 3000 && !unscoped.IsGatheringComplete(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(Relative(unscoped), Paths{"a/b/image.png"});
 }
 
 }  // namespace

@@ -202,6 +202,45 @@ TEST_F(CoreBasicUICommandsTest, TheRatingPromptComesFourteenDaysAfterTheLastOneO
   }
 }
 
+// Fourteen days are calendar days in local time: across a clock change the
+// prompt comes at the same time of day as the last one, not an hour off.
+TEST_F(CoreBasicUICommandsTest, TheRatingPromptCountsCalendarDaysAcrossClockChanges) {
+  ::setenv("TZ", "Europe/Berlin", 1);
+  int prompts = 0;
+  ServiceHooks::ShowRateWindow = [&] { ++prompts; };
+  fw::Ref<fw::DateTime> now;
+  CoreBasicUI::CurrentDate = [&] { return now; };
+  struct Case {
+    const char* what;
+    fw::DateTime lastAsk;
+    fw::DateTime now;
+    bool shown;
+  } cases[] = {
+      // Summer time starts on 26 March 2023: 14 x 24 hours end at 13:00.
+      {"spring, same time of day", fw::DateTime(2023, 3, 20, 12), fw::DateTime(2023, 4, 3, 12), false},
+      {"spring, a second later", fw::DateTime(2023, 3, 20, 12), fw::DateTime(2023, 4, 3, 12, 0, 1), true},
+      // Summer time ends on 29 October 2023: 14 x 24 hours end at 11:00.
+      {"autumn, half an hour early", fw::DateTime(2023, 10, 20, 12), fw::DateTime(2023, 11, 3, 11, 30), false},
+      {"autumn, same time of day", fw::DateTime(2023, 10, 20, 12), fw::DateTime(2023, 11, 3, 12), false},
+      {"autumn, a second later", fw::DateTime(2023, 10, 20, 12), fw::DateTime(2023, 11, 3, 12, 0, 1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts = 0;
+    now = fw::New<fw::DateTime>(c.now);
+    CorePreferences::SetPrefsValue("AppStoreRateLastAsk", fw::New<fw::DateTime>(c.lastAsk));
+    CoreBasicUI::AskToRate();
+    EXPECT_EQ(prompts, c.shown ? 1 : 0);
+    // The first launch is counted the same way.
+    prompts = 0;
+    CorePreferences::SetPrefsValue("AppStoreRateLastAsk", fw::Ref<fw::DateTime>());
+    CorePreferences::SetPrefsValue(CoreBasicUI::kFirstLaunchDateKey, fw::New<fw::DateTime>(c.lastAsk));
+    CoreBasicUI::AskToRate();
+    EXPECT_EQ(prompts, c.shown ? 1 : 0);
+    CorePreferences::SetPrefsValue(CoreBasicUI::kFirstLaunchDateKey, fw::Ref<fw::DateTime>());
+  }
+}
+
 TEST_F(CoreBasicUICommandsTest, TheFirstLaunchIsRecordedOnceSoThePromptCanComeAtAll) {
   fw::DateTime now(1700000000.0);
   CoreBasicUI::CurrentDate = [&] { return fw::New<fw::DateTime>(now); };

@@ -2,13 +2,25 @@
 #include "ui/PictureTVX.h"
 #include "ui/WindowTVX.h"
 
+#include "core/CorePreferences.h"
+
+#include "framework/Application.h"
 #include "framework/PopupMenu.h"
 #include "framework/System.h"
+#include "framework/Window.h"
 
 #include "UiTestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -205,6 +217,133 @@ TEST_F(CrossToolbarTVXTest, ItemsDoNotKeepTheirToolbarAlive) {
   toolbar.Reset();
   EXPECT_TRUE(link.expired());
   kept->Click();  // reports to nobody, harmlessly
+}
+
+// The customisation sheet, driven as the user would: its lists and buttons.
+struct Sheet {
+  QDialog* dialog = nullptr;
+  QListWidget* available = nullptr;
+  QListWidget* shown = nullptr;
+  QPushButton* Button(const char* name) const { return dialog->findChild<QPushButton*>(name); }
+  [[nodiscard]] static std::vector<std::string> Labels(QListWidget* list) {
+    std::vector<std::string> labels;
+    for (int i = 0; i < list->count(); ++i) labels.push_back(list->item(i)->text().toStdString());
+    return labels;
+  }
+  void Pick(QListWidget* list, const std::string& label) const {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().toStdString() == label) return list->setCurrentRow(i);
+    ADD_FAILURE() << "no entry " << label;
+  }
+};
+
+Sheet OpenSheet() {
+  Sheet sheet;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "ToolbarCustomizationSheet" && w->isVisible()) sheet.dialog = qobject_cast<QDialog*>(w);
+  }
+  if (!sheet.dialog) return sheet;
+  sheet.available = sheet.dialog->findChild<QListWidget*>("available");
+  sheet.shown = sheet.dialog->findChild<QListWidget*>("shown");
+  return sheet;
+}
+
+std::vector<Item> DocumentItems() {
+  return {MakeItem("", "", 6), MakeItem("btnOpen", "Open", 0), MakeItem("btnSave", "Save", 0),
+          MakeItem("btnPrint", "Print", 0)};
+}
+
+TEST_F(CrossToolbarTVXTest, TheCustomisationSheetChoosesTheItemsAndTheToolbarKeepsThem) {
+  CorePreferences::Load();
+  window->Show("", false);
+  toolbar->CreateToolbar(nullptr, "wndDocument_v1", true, true, 1, 1, true, DocumentItems());
+  auto bar = toolbar->SystemToolbar();
+  ASSERT_TRUE(toolbar->IsCustomizable());
+  const std::string flex = fw::SystemToolbarItem::kFlexibleSpaceIdentifier;
+  const std::string space = fw::SystemToolbarItem::kSpaceIdentifier;
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(bar->ShownItemIdentifiers(), (Ids{flex, "btnOpen", "btnSave", "btnPrint"}));
+
+  toolbar->ShowCustomizationSheet();
+  Sheet sheet = OpenSheet();
+  ASSERT_TRUE(sheet.dialog && sheet.available && sheet.shown);
+  EXPECT_TRUE(bar->CustomizationPaletteIsRunning());
+  EXPECT_EQ(sheet.dialog->parentWidget()->window(), window->NativeWidget()->window()) << "a sheet over its window";
+  toolbar->ShowCustomizationSheet();  // one sheet per toolbar
+  EXPECT_EQ(OpenSheet().dialog, sheet.dialog);
+  EXPECT_EQ(Sheet::Labels(sheet.shown), (Ids{"Flexible Space", "Open", "Save", "Print"}));
+  EXPECT_EQ(Sheet::Labels(sheet.available), (Ids{"Space", "Flexible Space"}));
+  EXPECT_FALSE(sheet.Button("remove")->isEnabled()) << "nothing picked";
+
+  // Remove, reorder and add; each change shows on the toolbar at once.
+  sheet.Pick(sheet.shown, "Save");
+  sheet.Button("remove")->click();
+  EXPECT_EQ(bar->ShownItemIdentifiers(), (Ids{flex, "btnOpen", "btnPrint"}));
+  EXPECT_EQ(Sheet::Labels(sheet.available), (Ids{"Save", "Space", "Flexible Space"}));
+  sheet.Pick(sheet.shown, "Print");
+  EXPECT_FALSE(sheet.Button("down")->isEnabled()) << "the last item goes no lower";
+  sheet.Button("up")->click();
+  EXPECT_EQ(bar->ShownItemIdentifiers(), (Ids{flex, "btnPrint", "btnOpen"}));
+  sheet.Pick(sheet.shown, "Flexible Space");
+  EXPECT_FALSE(sheet.Button("up")->isEnabled()) << "the first item goes no higher";
+  sheet.Pick(sheet.available, "Space");
+  sheet.Button("add")->click();
+  EXPECT_EQ(bar->ShownItemIdentifiers(), (Ids{flex, space, "btnPrint", "btnOpen"}));
+  EXPECT_EQ(Sheet::Labels(sheet.available), (Ids{"Save", "Space", "Flexible Space"})) << "spaces stay on offer";
+  // An item that is off the toolbar is only hidden: it comes back working.
+  sheet.shown->setCurrentRow(-1);
+  sheet.shown->clearSelection();
+  sheet.Pick(sheet.available, "Save");
+  sheet.Button("add")->click();
+  EXPECT_EQ(bar->ShownItemIdentifiers(), (Ids{flex, space, "btnPrint", "btnOpen", "btnSave"}));
+  std::vector<std::string> pressed;
+  toolbar->Events.Action = [&](const Item& item) { pressed.push_back(item ? item->Identifier : "none"); };
+  toolbar->GetToolbarItemMac("btnSave")->Click();
+  EXPECT_EQ(pressed, std::vector<std::string>{"btnSave"});
+
+  if (const char* shot = std::getenv("VELTANE_TOOLBAR_SHEET_SHOT")) {
+    fw::Application::RunUntil([] { return false; }, 500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+  }
+
+  // Kept as the toolbar keeps its configuration: a toolbar of the same
+  // identifier made later shows the chosen set.
+  sheet.Button("done")->click();
+  fw::Application::RunUntil([&] { return !bar->CustomizationPaletteIsRunning(); }, 5000);
+  EXPECT_FALSE(bar->CustomizationPaletteIsRunning());
+  const Ids chosen{flex, space, "btnPrint", "btnOpen", "btnSave"};
+  auto again = fw::New<wndToolbarTest>();
+  auto second = fw::New<TestToolbar>();
+  again->AddControl(second);
+  second->CreateToolbar(nullptr, "wndDocument_v1", true, true, 1, 1, true, DocumentItems());
+  EXPECT_EQ(second->SystemToolbar()->ShownItemIdentifiers(), chosen);
+  // One that does not keep its configuration starts from its default set.
+  auto unkept = fw::New<TestToolbar>();
+  again->AddControl(unkept);
+  unkept->CreateToolbar(nullptr, "wndDocument_v1", true, false, 1, 1, true, DocumentItems());
+  EXPECT_EQ(unkept->SystemToolbar()->ShownItemIdentifiers(), (Ids{flex, "btnOpen", "btnSave", "btnPrint"}));
+
+  // "Use Default Set" brings the toolbar's own set back, and keeps that too.
+  toolbar->ShowCustomizationSheet();
+  sheet = OpenSheet();
+  ASSERT_TRUE(sheet.dialog);
+  sheet.Button("defaults")->click();
+  EXPECT_EQ(bar->ShownItemIdentifiers(), (Ids{flex, "btnOpen", "btnSave", "btnPrint"}));
+  EXPECT_EQ(Sheet::Labels(sheet.shown), (Ids{"Flexible Space", "Open", "Save", "Print"}));
+  sheet.Button("done")->click();
+  auto third = fw::New<TestToolbar>();
+  again->AddControl(third);
+  third->CreateToolbar(nullptr, "wndDocument_v1", true, true, 1, 1, true, DocumentItems());
+  EXPECT_EQ(third->SystemToolbar()->ShownItemIdentifiers(), (Ids{flex, "btnOpen", "btnSave", "btnPrint"}));
+  again->Close();
+}
+
+TEST_F(CrossToolbarTVXTest, ANonCustomisableToolbarOpensNoSheet) {
+  window->Show("", false);
+  toolbar->CreateToolbar(nullptr, "wndPreferences_v1", false, false, 1, 1, true, PaneItems());
+  toolbar->ShowCustomizationSheet();
+  EXPECT_FALSE(toolbar->SystemToolbar()->CustomizationPaletteIsRunning());
+  EXPECT_FALSE(OpenSheet().dialog);
 }
 
 TEST(CrossToolbarItemTVX, ConstructorsAndSharing) {

@@ -6,4 +6,6 @@ list(APPEND UI_TEST_SOURCES
   UiTestSupport.h
   WindowTVXTest.cpp
   FrameworkActivation.cpp
+  # Activation against another client's window, on an X server of its own.
+  ActivateApplicationTest.cpp
 )
