@@ -287,7 +287,8 @@ FocusedText FocusedTextOf(Window* window) {
 
 bool ClipboardHasText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasText();
+  // An empty text would paste nothing.
+  return data && data->hasText() && !data->text().isEmpty();
 }
 
 // Whether the focused text control can do the command now.

@@ -37,8 +37,9 @@ Geometry GeometryOf(const QString& window) {
   return g;
 }
 
-// The program's shown windows other than the game's, which covers the
-// screen (pop-up menus count as windows too while they are open).
+// The program's shown windows other than the game's and its drawing
+// surface, which span the screen (pop-up menus count as windows too while
+// they are open).
 QStringList UtilityWindows(qint64 pid) {
   QStringList found;
   const QByteArray ids = RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
@@ -46,7 +47,7 @@ QStringList UtilityWindows(qint64 pid) {
     const QString window = QString::fromUtf8(id.trimmed());
     if (window.isEmpty()) continue;
     const Geometry g = GeometryOf(window);
-    if (g.width > 0 && !(g.x == 0 && g.y == 0 && g.width >= 1280)) found << window;
+    if (g.width > 0 && g.width < 1280) found << window;
   }
   return found;
 }
