@@ -20,23 +20,6 @@ namespace {
 
 using namespace programdriver;
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry GeometryOf(const QString& window) {
-  Geometry g;
-  const QString shell = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
-  for (const QString& line : shell.split('\n')) {
-    const QString value = line.section('=', 1);
-    if (line.startsWith("X=")) g.x = value.toInt();
-    if (line.startsWith("Y=")) g.y = value.toInt();
-    if (line.startsWith("WIDTH=")) g.width = value.toInt();
-    if (line.startsWith("HEIGHT=")) g.height = value.toInt();
-  }
-  return g;
-}
-
 // The program's shown windows other than the game's and its drawing
 // surface, which span the screen (pop-up menus count as windows too while
 // they are open).
@@ -46,15 +29,10 @@ QStringList UtilityWindows(qint64 pid) {
   for (const QByteArray& id : ids.split('\n')) {
     const QString window = QString::fromUtf8(id.trimmed());
     if (window.isEmpty()) continue;
-    const Geometry g = GeometryOf(window);
+    const WindowGeometry g = WindowGeometryOf(window);
     if (g.width > 0 && g.width < 1280) found << window;
   }
   return found;
-}
-
-QString WindowNamed(const QString& title) {
-  const QByteArray found = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-  return QString::fromUtf8(found).section('\n', 0, 0);
 }
 
 void Keys(const QStringList& keys) {
