@@ -60,6 +60,8 @@ void wndMain::Layout() {
   // No menu bar over the game: the commands stay reachable by their
   // shortcuts.
   SetMenuBarVisible(false);
+  // Escape pauses the game; it never closes its window.
+  SetClosesWithKeyboard(false);
 }
 
 void wndMain::CreateControls() {

@@ -113,6 +113,8 @@ std::vector<std::string> HTMLViewer::Links() const {
   return links;
 }
 
+void HTMLViewer::SetFocus() { V(NativeWidget())->setFocus(Qt::OtherFocusReason); }
+
 std::string HTMLViewer::PlainText() const { return V(NativeWidget())->toPlainText().toStdString(); }
 std::string HTMLViewer::Title() const { return V(NativeWidget())->documentTitle().toStdString(); }
 

@@ -37,6 +37,10 @@ class HTMLViewer : public Control {
   // to the system's handler instead.
   void LoadURL(const std::string& address);
 
+  // Gives the page the keyboard: its Edit commands (Copy, Select All) and
+  // keys then act on it.
+  void SetFocus();
+
   // The page's text as shown, and its title.
   [[nodiscard]] std::string PlainText() const;
   [[nodiscard]] std::string Title() const;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <array>
@@ -99,6 +100,8 @@ struct InputState {
   // The press being delivered now is the secondary button's alone.
   bool contextual = false;
   Latch button;
+  // The top-level window the button was last pressed in.
+  QPointer<QWindow> buttonWindow;
   int x = 0;
   int y = 0;
 };
@@ -125,9 +128,19 @@ void TellPress(int code) {
     if (listener) listener(code);
 }
 
-void UpdateButton(bool latchable) {
+// The top-level window an event's object belongs to.
+QWindow* TopWindowOf(QObject* object) {
+  if (auto* window = qobject_cast<QWindow*>(object)) {
+    while (window->parent()) window = window->parent();
+    return window;
+  }
+  if (auto* widget = qobject_cast<QWidget*>(object)) return widget->window()->windowHandle();
+  return nullptr;
+}
+
+void UpdateButton(bool latchable, QObject* target = nullptr) {
   InputState& s = State();
-  s.button.Set(s.buttons != 0 || s.simulatedButton, latchable);
+  if (s.button.Set(s.buttons != 0 || s.simulatedButton, latchable)) s.buttonWindow = TopWindowOf(target);
 }
 
 // A press on a menu or on a modal window is not latched: those act on the
@@ -155,9 +168,15 @@ bool KeyLatchable(int code) {
   return !focus || focus->type() != Qt::Popup;
 }
 
-void DropLatches() {
+// A change of the active window: keys latched so far were typed into
+// another window. A latched click is kept only by the window it was made
+// in, when that window is the one becoming active: the click that brought
+// it forward is its first click, not one meant for another window.
+void DropLatches(QObject* watched, bool activated) {
   InputState& s = State();
-  s.button.latched = false;
+  const QWindow* window = TopWindowOf(watched);
+  const bool ownClick = window != nullptr && window == s.buttonWindow.data();
+  if (activated ? !ownClick : ownClick || s.buttonWindow.isNull()) s.button.latched = false;
   for (Latch& key : s.keys) key.latched = false;
 }
 
@@ -255,14 +274,14 @@ class InputFilter final : public QObject {
         const QPointF p = mouse->globalPosition();
         s.x = static_cast<int>(p.x());
         s.y = static_cast<int>(p.y());
-        UpdateButton(ButtonLatchable(watched));
+        UpdateButton(ButtonLatchable(watched), watched);
         break;
       }
       // A press latched in one window is not handed to another that comes
       // to the front (a dialog closed by that very click).
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate:
-        DropLatches();
+        DropLatches(watched, event->type() == QEvent::WindowActivate);
         break;
       case QEvent::ApplicationStateChange:
         if (QCoreApplication* app = QCoreApplication::instance();

@@ -1,12 +1,19 @@
 #include "framework/MenuItem.h"
+#include "framework/MenuItem_p.h"
 
 #include "framework/Application.h"
 #include "framework/Picture.h"
 #include "framework/Window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -216,6 +223,20 @@ Window* FrontWindow(Window* given) {
   return front.get();
 }
 
+// The Edit items that the toolkit's text controls answer themselves, as the
+// framework's own text controls did: on only while the focused control can
+// do them.
+enum class EditCommand { None, Undo, Cut, Copy, Paste, Clear, SelectAll };
+
+EditCommand EditCommandOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, EditCommand> kNames[] = {
+      {"EditUndo", EditCommand::Undo},   {"EditCut", EditCommand::Cut},     {"EditCopy", EditCommand::Copy},
+      {"EditPaste", EditCommand::Paste}, {"EditClear", EditCommand::Clear}, {"EditSelectAll", EditCommand::SelectAll}};
+  for (const auto& [n, command] : kNames)
+    if (n == name) return command;
+  return EditCommand::None;
+}
+
 void ResetAutoEnabled(const Ref<MenuItem>& item) {
   for (int i = 0; i < item->Count(); ++i) {
     Ref<MenuItem> c = item->Item(i);
@@ -223,13 +244,114 @@ void ResetAutoEnabled(const Ref<MenuItem>& item) {
     if (c->Count() > 0) {
       if (c->AutoEnabled()) c->SetEnabled(true);
     } else if (!c->IsSeparator()) {
-      c->SetEnabled(c->AutoEnabled());
+      c->SetEnabled(c->AutoEnabled() && EditCommandOf(c->Name()) == EditCommand::None);
     }
     ResetAutoEnabled(c);
   }
 }
 
+// A submenu is usable when one of its items is: a submenu of nothing but
+// disabled items would only lead to them. Top menus stay as they are (a
+// window's menu bar must still open them to refresh their items).
+bool DeriveSubmenus(const Ref<MenuItem>& menu, bool top) {
+  bool any = false;
+  for (int i = 0; i < menu->Count(); ++i) {
+    Ref<MenuItem> c = menu->Item(i);
+    if (c->IsSeparator() || !c->Visible()) continue;
+    if (c->Count() > 0) {
+      const bool usable = DeriveSubmenus(c, false);
+      if (!top) c->SetEnabled(usable);
+      any = any || (top ? usable : c->Enabled());
+    } else {
+      any = any || c->Enabled();
+    }
+  }
+  return any;
+}
+
+// The focused text control of the window, when it is one of the toolkit's.
+struct FocusedText {
+  QLineEdit* line = nullptr;
+  QTextEdit* area = nullptr;  // text areas and HTML pages alike
+};
+
+FocusedText FocusedTextOf(Window* window) {
+  FocusedText text;
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return text;
+  if (window && focus->window() != window->NativeWidget()->window()) return text;
+  text.line = qobject_cast<QLineEdit*>(focus);
+  if (!text.line) text.area = qobject_cast<QTextEdit*>(focus);
+  return text;
+}
+
+bool ClipboardHasText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  // An empty text would paste nothing.
+  return data && data->hasText() && !data->text().isEmpty();
+}
+
+// Whether the focused text control can do the command now.
+bool CanDo(const FocusedText& text, EditCommand command) {
+  if (QLineEdit* line = text.line) {
+    const bool editable = !line->isReadOnly();
+    const bool masked = line->echoMode() != QLineEdit::Normal;
+    const bool selected = line->hasSelectedText();
+    switch (command) {
+      case EditCommand::Undo: return editable && line->isUndoAvailable();
+      case EditCommand::Cut: return editable && selected && !masked;
+      case EditCommand::Copy: return selected && !masked;
+      case EditCommand::Paste: return editable && ClipboardHasText();
+      case EditCommand::Clear: return editable && selected;
+      case EditCommand::SelectAll: return !line->text().isEmpty() && line->selectedText() != line->text();
+      case EditCommand::None: return false;
+    }
+  }
+  if (QTextEdit* area = text.area) {
+    const bool editable = !area->isReadOnly();
+    const QTextCursor cursor = area->textCursor();
+    const bool selected = cursor.hasSelection();
+    // The document's last position is the end of its last block.
+    const int end = area->document()->characterCount() - 1;
+    switch (command) {
+      case EditCommand::Undo: return editable && area->document()->isUndoAvailable();
+      case EditCommand::Cut: return editable && selected;
+      case EditCommand::Copy: return selected;
+      case EditCommand::Paste: return editable && area->canPaste();
+      case EditCommand::Clear: return editable && selected;
+      case EditCommand::SelectAll: return end > 0 && (cursor.selectionStart() > 0 || cursor.selectionEnd() < end);
+      case EditCommand::None: return false;
+    }
+  }
+  return false;
+}
+
+void Do(const FocusedText& text, EditCommand command) {
+  if (QLineEdit* line = text.line) {
+    switch (command) {
+      case EditCommand::Undo: line->undo(); break;
+      case EditCommand::Cut: line->cut(); break;
+      case EditCommand::Copy: line->copy(); break;
+      case EditCommand::Paste: line->paste(); break;
+      case EditCommand::Clear: line->del(); break;
+      case EditCommand::SelectAll: line->selectAll(); break;
+      case EditCommand::None: break;
+    }
+  } else if (QTextEdit* area = text.area) {
+    switch (command) {
+      case EditCommand::Undo: area->undo(); break;
+      case EditCommand::Cut: area->cut(); break;
+      case EditCommand::Copy: area->copy(); break;
+      case EditCommand::Paste: area->paste(); break;
+      case EditCommand::Clear: area->textCursor().removeSelectedText(); break;
+      case EditCommand::SelectAll: area->selectAll(); break;
+      case EditCommand::None: break;
+    }
+  }
+}
+
 }  // namespace
+
 
 void AddApplicationHandler(std::string name, Handler handler) {
   AppHandlers()[std::move(name)] = std::move(handler);
@@ -247,8 +369,21 @@ void EnableMenuItems(Window* window) {
   if (bar.IsNil()) return;
   ResetAutoEnabled(bar);
   if (auto& pass = AppEnable()) pass();
-  if (Window* w = FrontWindow(window)) w->EnableMenuItems();
-  if (MenuTarget* t = FocusedTarget()) t->EnableMenuItems();
+  Window* front = FrontWindow(window);
+  if (front) front->EnableMenuItems();
+  MenuTarget* target = FocusedTarget();
+  // The focused text control's own share; a control that keeps its own
+  // undo history decides Undo in its pass below.
+  if (const FocusedText text = FocusedTextOf(front); text.line || text.area) {
+    for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+      const EditCommand command = EditCommandOf(name);
+      if (command == EditCommand::Undo && target) continue;
+      if (!CanDo(text, command)) continue;
+      if (Ref<MenuItem> item = bar->Lookup(name)) item->SetEnabled(true);
+    }
+  }
+  if (target) target->EnableMenuItems();
+  DeriveSubmenus(bar, true);
 }
 
 bool Dispatch(const Ref<MenuItem>& item, Window* window) {
@@ -267,9 +402,26 @@ bool DispatchName(std::string_view name, Window* window) {
     Handler h = it->second;
     return h();
   }
-  return false;
+  const EditCommand command = EditCommandOf(name);
+  if (command == EditCommand::None) return false;
+  const FocusedText text = FocusedTextOf(FrontWindow(window));
+  if (!CanDo(text, command)) return false;
+  Do(text, command);
+  return true;
 }
 
 }  // namespace MenuCommands
+
+namespace detail {
+
+QKeySequence ShortcutToQt(const std::string& shortcut) {
+  if (shortcut.empty()) return {};
+  std::string s = shortcut;
+  // The command modifier is Ctrl here.
+  for (std::string::size_type p; (p = s.find("Cmd")) != std::string::npos;) s.replace(p, 3, "Ctrl");
+  return QKeySequence(QString::fromStdString(s), QKeySequence::PortableText);
+}
+
+}  // namespace detail
 
 }  // namespace fw

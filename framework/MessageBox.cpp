@@ -1,5 +1,7 @@
 #include "framework/MessageBox.h"
 
+#include "framework/DialogRun_p.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -24,7 +26,7 @@ void MsgBox(std::string_view text) {
   box.setIcon(QMessageBox::NoIcon);
   box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+  detail::RunDialog(box);
 }
 
 void Beep() {

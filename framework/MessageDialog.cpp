@@ -1,5 +1,7 @@
 #include "framework/MessageDialog.h"
 
+#include "framework/DialogRun_p.h"
+
 #include "framework/Window.h"
 
 #include <QApplication>
@@ -71,7 +73,7 @@ Ref<MessageDialogButton> MessageDialog::ShowModalWithin(const Ref<Window>& paren
   }
   if (action && ActionButton->Default) box.setDefaultButton(action);
   box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-  box.exec();
+  detail::RunDialog(box);
   QAbstractButton* clicked = box.clickedButton();
   if (clicked && clicked == action) return ActionButton;
   if (clicked && clicked == alternate) return AlternateActionButton;

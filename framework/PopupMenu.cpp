@@ -1,5 +1,7 @@
 #include "framework/PopupMenu.h"
 
+#include "framework/MenuItem_p.h"
+
 #include "framework/PictureResolution.h"
 #include "framework/Picture_p.h"
 
@@ -29,13 +31,21 @@ void Fill(QMenu* into, const Ref<MenuItem>& menu, std::map<QAction*, Ref<MenuIte
       into->addSeparator();
       continue;
     }
-    const QString caption = QString::fromStdString(item->Value());
+    QString caption = QString::fromStdString(item->Value());
     if (item->Count() > 0) {
       QMenu* sub = into->addMenu(caption);
-      sub->setEnabled(item->Enabled());
       Fill(sub, item, entries);
+      // A menu of nothing but disabled items is disabled itself.
+      const auto actions = sub->actions();
+      const bool usable = std::any_of(actions.begin(), actions.end(),
+                                      [](const QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+      sub->setEnabled(item->Enabled() && usable);
       continue;
     }
+    // The shortcut shows beside the caption, as in a menu bar; the menu
+    // binds no key of its own (the window's shortcuts stay the only ones).
+    if (const QKeySequence shortcut = detail::ShortcutToQt(item->Shortcut()); !shortcut.isEmpty())
+      caption += QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
     QAction* action = into->addAction(caption);
     action->setEnabled(item->Enabled());
     action->setCheckable(item->HasCheckMark());

@@ -4,6 +4,7 @@
 #include "framework/ContainerControl.h"
 #include "framework/Control.h"
 #include "framework/MenuItem.h"
+#include "framework/MenuItem_p.h"
 #include "framework/PictureResolution.h"
 #include "framework/Picture_p.h"
 #include "framework/PushButton.h"
@@ -72,6 +73,39 @@ void ActivateByFramework(QWidget& w) {
   QApplication::setActiveWindow(&w);
 }
 
+// Hides the window; when it was the active one, the window next in the list
+// takes the keyboard. Without a window manager the keyboard would otherwise
+// reach no window of ours until a click, and the toolkit may already count
+// the window as inactive by the time it reports the hiding.
+void ActivateNextAfterHide(const QPointer<QWidget>& hidden);
+void HideAndPassTheFocus(QWidget& w) {
+  const bool wasActive = w.isActiveWindow();
+  w.hide();
+  if (!wasActive) return;
+  QPointer<QWidget> hidden(&w);
+  QTimer::singleShot(0, QCoreApplication::instance(), [hidden] { ActivateNextAfterHide(hidden); });
+}
+
+// The frontmost visible window of the list after the active one was hidden,
+// unless another window took the focus meanwhile or the program is quitting.
+void ActivateNextAfterHide(const QPointer<QWidget>& hidden) {
+  if (const Application* app = Application::Current(); app && app->Quitting()) return;
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible() && active != hidden.data()) return;
+  if (hidden && hidden->isVisible()) return;
+  for (Window* w : Order()) {
+    QWidget* next = w->NativeWidget()->window();
+    if (next == hidden.data() || !next->isVisible() || next->isMinimized()) continue;
+    if (gActivationByFramework) {
+      QApplication::setActiveWindow(next);
+    } else {
+      next->activateWindow();
+    }
+    return;
+  }
+  if (gActivationByFramework && active == hidden.data()) QApplication::setActiveWindow(nullptr);
+}
+
 void MoveToFront(Window* w) {
   auto& order = Order();
   auto it = std::find(order.begin(), order.end(), w);
@@ -124,14 +158,6 @@ void Release(Window& w) {
 
 QString ToQt(const std::string& s) { return QString::fromStdString(s); }
 
-QKeySequence ShortcutToQt(const std::string& shortcut) {
-  if (shortcut.empty()) return {};
-  std::string s = shortcut;
-  // The command modifier is Ctrl here.
-  for (std::string::size_type p; (p = s.find("Cmd")) != std::string::npos;) s.replace(p, 3, "Ctrl");
-  return QKeySequence(QString::fromStdString(s), QKeySequence::PortableText);
-}
-
 }  // namespace
 
 namespace detail {
@@ -165,15 +191,6 @@ bool WindowWidget::event(QEvent* e) {
         for (const Ref<Control>& c : controls)
           if (auto container = c.As<ContainerControl>()) container->RaiseActivate();
       });
-      break;
-    case QEvent::Hide:
-      // With no window manager, hiding the focused window leaves the focus
-      // with no window of ours; the framework's activation does the same.
-      if (gActivationByFramework && QApplication::activeWindow() == this) {
-        QTimer::singleShot(0, this, [this] {
-          if (!isVisible() && QApplication::activeWindow() == this) QApplication::setActiveWindow(nullptr);
-        });
-      }
       break;
     case QEvent::WindowDeactivate:
       Dispatch([this] {
@@ -223,7 +240,7 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
   impl_->closed = true;
   // Gone from the screen before the close work runs, so that lists of the
   // visible windows made now leave it out.
-  hide();
+  HideAndPassTheFocus(*this);
   Window* owner = owner_;
   Dispatch([owner] { owner->Closed(); });
   if (impl_->modalDepth > 0) impl_->modalDone = true;
@@ -264,12 +281,20 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
   }
   const int key = e->key();
   const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
-  if ((confirm || key == Qt::Key_Escape) && e->modifiers() == Qt::NoModifier) {
+  // The keypad's Enter carries the keypad modifier; it is Enter all the same.
+  const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
+  if ((confirm || key == Qt::Key_Escape) && modifiers == Qt::NoModifier) {
     if (Ref<PushButton> b = FindButton(*owner_, confirm)) {
       e->accept();
       b->Push();
       return;
     }
+  }
+  if (impl_->closesWithKeyboard && ((key == Qt::Key_Escape && modifiers == Qt::NoModifier) ||
+                                    (key == Qt::Key_W && modifiers == Qt::ControlModifier))) {
+    e->accept();
+    owner_->Close();
+    return;
   }
   QMainWindow::keyPressEvent(e);
 }
@@ -486,7 +511,7 @@ void Window::Impl::BuildMenu(QMenu* menu, const Ref<MenuItem>& parent) {
       continue;
     }
     QAction* a = menu->addAction(ToQt(item->Value()));
-    a->setShortcut(ShortcutToQt(item->Shortcut()));
+    a->setShortcut(detail::ShortcutToQt(item->Shortcut()));
     a->setShortcutContext(Qt::WindowShortcut);
     actions[a] = item;
     WeakRef<MenuItem> weak = item;
@@ -687,6 +712,9 @@ void Window::RaiseOpen() {
 }
 bool Window::IsOpen() const noexcept { return impl_->opened; }
 
+bool Window::ClosesWithKeyboard() const noexcept { return impl_->closesWithKeyboard; }
+void Window::SetClosesWithKeyboard(bool value) noexcept { impl_->closesWithKeyboard = value; }
+
 int Window::Placement() const noexcept { return impl_->placement; }
 void Window::SetPlacement(int placement) { impl_->placement = placement; }
 
@@ -782,7 +810,7 @@ void Window::ShowModalWithin(const Ref<Window>& parent) {
   --impl_->modalDepth;
 }
 
-void Window::Hide() { impl_->widget.hide(); }
+void Window::Hide() { HideAndPassTheFocus(impl_->widget); }
 void Window::Close() { impl_->widget.close(); }
 bool Window::Visible() const { return impl_->widget.isVisible(); }
 bool Window::IsClosed() const noexcept { return impl_->closed; }

@@ -147,6 +147,11 @@ class Window : public std::enable_shared_from_this<Window> {
   // it forward. While it is active, Return and Enter that no control takes
   // press its default push button, Escape its cancel button.
   void Show();
+  // Whether Escape (when there is no cancel button to press) and Ctrl+W,
+  // when no control or menu shortcut takes them, close the window as its
+  // close box does (CancelClose may refuse). Off for a new window.
+  [[nodiscard]] bool ClosesWithKeyboard() const noexcept;
+  void SetClosesWithKeyboard(bool value) noexcept;
   // Shows the window application-modal and returns when it has closed.
   void ShowModal();
   // Shows the window as a sheet of parent (modal to that window only,
@@ -173,10 +178,13 @@ class Window : public std::enable_shared_from_this<Window> {
   // keyboard focus whenever they like: with this on, Show and Activate make
   // the window the application's active one at once, through the toolkit's
   // own activation (Activated, Deactivated, the focused control, the window
-  // list's order all follow as for a real activation), hiding the active
-  // window leaves the application without one, and the window system's own
-  // focus changes are ignored. Off by default; set it with the application
+  // list's order all follow as for a real activation), and the window
+  // system's own focus changes are ignored. Off by default; set it with the application
   // object alive.
+  //
+  // Either way, when the active window is hidden or closed the next visible
+  // window of the list becomes the active one, as a window manager would
+  // have it (without one the keyboard would reach no window of ours).
   static void SetActivationByFramework(bool on);
   [[nodiscard]] static bool ActivationByFramework() noexcept;
 

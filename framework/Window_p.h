@@ -82,6 +82,7 @@ struct Window::Impl {
   int maxW = 32000;
   int maxH = 32000;
   bool keptWhileShown = false;
+  bool closesWithKeyboard = false;
   QSize lastContentSize;
   // The content size last set from code.
   QSize requested;

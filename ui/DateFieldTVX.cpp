@@ -251,6 +251,10 @@ bool DateFieldTVX::MenuAction(std::string_view name) {
 }
 
 void DateFieldTVX::EnableMenuItems() {
+  // The editing commands it takes do nothing here: they stay off, whatever
+  // the text view could do.
+  for (const char* name : {"EditCut", "EditPaste", "EditClear", "EditUndo"})
+    if (auto item = UndoFieldSupport::MenuNamed(name)) item->SetEnabled(false);
   UndoFieldSupport::EnableSelectAllAndSpeech(SelectionLength(), Length());
   TextFieldUndo::Events.EnableMenuItems();
 }

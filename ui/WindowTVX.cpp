@@ -64,6 +64,10 @@ int64_t MenuBarHeight() {
 WindowTVX::WindowTVX() {
   // The program's windows live while they are shown, whoever made them.
   SetKeptWhileShown(true);
+  // Escape and Ctrl+W close every window of the program, as users of a
+  // desktop expect of its utility windows and dialogs; a window that uses
+  // them otherwise turns this off.
+  SetClosesWithKeyboard(true);
   InitializeWindow();
   // Automatic window tabbing does not exist on this system; nothing to turn off.
   fw::Window::Open = [this] { Event_Open(); };
@@ -386,7 +390,9 @@ void WindowTVX::Event_EnableMenuItems() {
     if (auto i = Item("WindowMinimize")) i->SetEnabled(true);
   if (HasMaximizeButton())
     if (auto i = Item("WindowZoom")) i->SetEnabled(true);
-  if (HasCloseButton())
+  // Close is on wherever its shortcut closes the window, with or without a
+  // close box.
+  if (HasCloseButton() || ClosesWithKeyboard())
     if (auto i = Item("FileClose")) i->SetEnabled(true);
   for (const char* name : {"ToolbarViewIcons", "ToolbarViewIconsText", "ToolbarViewText", "ToolbarViewSmall"})
     if (auto i = Item(name)) i->SetHasCheckMark(false);

@@ -12,6 +12,10 @@ wndMsgBoxBase::wndMsgBoxBase(int type, bool hasCloseButton) {
   SetResizeable(false);
   SetSize(475, 106);
   SetMenuBarVisible(true);
+  // Centred on the window that raised the box (the frontmost one), or on
+  // the screen when there is none; never left where the window system
+  // happens to put a new window.
+  SetPlacement(kPlacementParent);
   AddStandardMenuHandlers();
 }
 

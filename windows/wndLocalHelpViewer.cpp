@@ -31,7 +31,12 @@ wndLocalHelpViewer::wndLocalHelpViewer() {
   AddStandardMenuHandlers();
 
   // The game hides the pointer; the manual must be usable with the mouse.
-  Events.Open = [] { fw::Cursors::Show(); };
+  // The page has the keyboard from the start, so that the Edit menu's Copy
+  // and Select All and their shortcuts act on it.
+  Events.Open = [this] {
+    fw::Cursors::Show();
+    htmlViewHelp()->SetFocus();
+  };
   Events.Activate = [] { fw::Cursors::Show(); };
   Events.Close = [this] { EndRequest(); };
 }

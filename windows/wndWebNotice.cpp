@@ -32,7 +32,10 @@ wndWebNotice::wndWebNotice() {
                        .resizeable = true}
       .ApplyTo(*this);
 
-  AddButton(*this, "btnDone", "Done", 600, 80, true)->Action = [this] { btnDone_Action(); };
+  auto done = AddButton(*this, "btnDone", "Done", 600, 80, true);
+  done->Action = [this] { btnDone_Action(); };
+  // Enter reads the notice as done, as the button says.
+  done->SetDefault(true);
   AddButton(*this, "btnRemindMeLater", "Remind Later", 473, 115, true)->Action = [this] {
     btnRemindMeLater_Action();
   };

@@ -23,29 +23,6 @@ namespace {
 
 using namespace programdriver;
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The window's outer rectangle, menu bar and toolbar included.
-Geometry GeometryOf(const QString& window) {
-  Geometry g;
-  const QString shell = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
-  for (const QString& line : shell.split('\n')) {
-    const QString value = line.section('=', 1);
-    if (line.startsWith("X=")) g.x = value.toInt();
-    if (line.startsWith("Y=")) g.y = value.toInt();
-    if (line.startsWith("WIDTH=")) g.width = value.toInt();
-    if (line.startsWith("HEIGHT=")) g.height = value.toInt();
-  }
-  return g;
-}
-
-QString WindowNamed(const QString& title) {
-  const QByteArray found = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-  return QString::fromUtf8(found).section('\n', 0, 0);
-}
-
 void MoveTo(int x, int y) {
   RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
   QThread::msleep(300);
@@ -80,7 +57,7 @@ TEST_F(PreferencesProgramTest, MusicSwitchedOffFromTheMenuIsStoredAndTheGameGoes
   }
   ASSERT_FALSE(window.isEmpty()) << "no preferences window";
   Screenshot().save(save.arg("open"));
-  const Geometry g = GeometryOf(window);
+  const WindowGeometry g = WindowGeometryOf(window);
   // The General pane's content is 221 high at the window's bottom; "Enable
   // music" is its first box, 14 from its top.
   const int contentTop = g.y + g.height - 221;

@@ -130,6 +130,24 @@ QString WindowOf(qint64 pid) {
   return QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})).section('\n', 0, 0);
 }
 
+QString WindowNamed(const QString& title) {
+  const QByteArray found = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+  return QString::fromUtf8(found).section('\n', 0, 0);
+}
+
+WindowGeometry WindowGeometryOf(const QString& window) {
+  WindowGeometry g;
+  const QString shell = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
+  for (const QString& line : shell.split('\n')) {
+    const QString value = line.section('=', 1);
+    if (line.startsWith("X=")) g.x = value.toInt();
+    if (line.startsWith("Y=")) g.y = value.toInt();
+    if (line.startsWith("WIDTH=")) g.width = value.toInt();
+    if (line.startsWith("HEIGHT=")) g.height = value.toInt();
+  }
+  return g;
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!done()) {

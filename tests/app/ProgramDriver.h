@@ -80,6 +80,14 @@ bool IsPlay(const QImage& image, const QImage& menu, const wndMain::Placement& p
 
 // The first visible window of that process; empty when it has none.
 QString WindowOf(qint64 pid);
+// The first visible window of exactly that title; empty when none shows.
+QString WindowNamed(const QString& title);
+// A window's outer rectangle (menu bar and toolbar included); all 0 when
+// it cannot be read.
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+WindowGeometry WindowGeometryOf(const QString& window);
 // Waits, polling, until done() holds or the time is over; done() as it is
 // at the end.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs);

@@ -247,6 +247,28 @@ TEST_F(KeyboardTest, AWindowComingToTheFrontOrLosingTheFocusLetsGoOfKeptPresses)
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape));
 }
 
+// A quick click on a window of the program that was not the active one
+// brings it forward: the click is that window's first, not a stray one, and
+// the game's buttons must still see it. A click made elsewhere is not.
+TEST_F(KeyboardTest, TheClickThatBringsAWindowForwardIsKeptForIt) {
+  QWindow clicked, before;
+  Click(clicked);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(&before, &deactivate);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&clicked, &activate);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  NextTurn();
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+
+  // The click closed its window (a dialog's button): the window that comes
+  // forward next does not get it.
+  Click(before);
+  QCoreApplication::sendEvent(&before, &deactivate);
+  QCoreApplication::sendEvent(&clicked, &activate);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
 TEST_F(KeyboardTest, ATapBetweenTwoPollsReadsDownForTheRestOfTheTurn) {
   SendKey(QEvent::KeyPress, Qt::Key_Escape);
   SendKey(QEvent::KeyRelease, Qt::Key_Escape);

@@ -1,11 +1,13 @@
 // The help window: the service's manual when one is configured and it
 // arrives; the manual that ships when there is no service, the service has
-// no manual, or it cannot be reached.
+// no manual, or it cannot be reached; the Edit menu acts on the page.
 
 #include "windows/wndLocalHelpViewer.h"
 
 #include "NoticeWindowsTestSupport.h"
+#include "framework/Clipboard.h"
 #include "framework/Cursors.h"
+#include "framework/MenuItem.h"
 #include "tests/common/ServiceTool.h"
 
 #include "game/content/Veltane.h"
@@ -83,6 +85,39 @@ TEST_F(wndLocalHelpViewerTest, TheServicesManualOrOursWhenItHasNone) {
     help->Close();
     if (c.serviceStopped) ::unsetenv("VELTANE_SERVICE_URL");
   }
+}
+
+// The page has the keyboard from the start: Select All is on, Copy only
+// once something is selected, and nothing that would edit the page.
+TEST_F(wndLocalHelpViewerTest, TheEditItemsActOnThePageWhenTheyCan) {
+  auto bar = fw::New<fw::MenuBar>();
+  auto edit = fw::New<fw::MenuItem>("Edit");
+  edit->SetName("EditMenu");
+  bar->AddMenu(edit);
+  for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+    auto item = fw::New<fw::MenuItem>(name);
+    item->SetName(name);
+    edit->AddMenu(item);
+  }
+  fw::MenuBar::SetCurrent(bar);
+  fw::Clipboard::SetText("typed elsewhere");
+  auto help = OpenHelp();
+  auto enabled = [&](const char* name) {
+    fw::MenuCommands::EnableMenuItems(help.get());
+    return bar->Lookup(name)->Enabled();
+  };
+  EXPECT_TRUE(enabled("EditSelectAll"));
+  EXPECT_FALSE(enabled("EditCopy")) << "nothing selected yet";
+  for (const char* name : {"EditUndo", "EditCut", "EditPaste", "EditClear"}) EXPECT_FALSE(enabled(name)) << name;
+
+  ASSERT_TRUE(fw::MenuCommands::Dispatch(bar->Lookup("EditSelectAll"), help.get()));
+  EXPECT_TRUE(enabled("EditCopy"));
+  EXPECT_FALSE(enabled("EditSelectAll")) << "all is selected";
+  EXPECT_FALSE(enabled("EditCut")) << "the page cannot be edited";
+  ASSERT_TRUE(fw::MenuCommands::Dispatch(bar->Lookup("EditCopy"), help.get()));
+  EXPECT_NE(fw::Clipboard::Text().find("Hand slap"), std::string::npos);
+  help->Close();
+  fw::MenuBar::SetCurrent(nullptr);
 }
 
 }  // namespace
