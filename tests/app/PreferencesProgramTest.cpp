@@ -57,11 +57,11 @@ TEST_F(PreferencesProgramTest, MusicSwitchedOffFromTheMenuIsStoredAndTheGameGoes
   }
   ASSERT_FALSE(window.isEmpty()) << "no preferences window";
   Screenshot().save(save.arg("open"));
-  const WindowGeometry g = WindowGeometryOf(window);
+  const QRect g = WindowGeometry(window);
   // The General pane's content is 221 high at the window's bottom; "Enable
   // music" is its first box, 14 from its top.
-  const int contentTop = g.y + g.height - 221;
-  MoveTo(g.x + 28, contentTop + 24);
+  const int contentTop = g.y() + g.height() - 221;
+  MoveTo(g.x() + 28, contentTop + 24);
   EXPECT_TRUE(PointerShown(Display())) << "the pointer is hidden over the window";
 
   // The program keeps its preferences in the configuration folder it is given.

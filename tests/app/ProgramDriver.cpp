@@ -135,17 +135,10 @@ QString WindowNamed(const QString& title) {
   return QString::fromUtf8(found).section('\n', 0, 0);
 }
 
-WindowGeometry WindowGeometryOf(const QString& window) {
-  WindowGeometry g;
-  const QString shell = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
-  for (const QString& line : shell.split('\n')) {
-    const QString value = line.section('=', 1);
-    if (line.startsWith("X=")) g.x = value.toInt();
-    if (line.startsWith("Y=")) g.y = value.toInt();
-    if (line.startsWith("WIDTH=")) g.width = value.toInt();
-    if (line.startsWith("HEIGHT=")) g.height = value.toInt();
-  }
-  return g;
+QRect WindowGeometry(const QString& window) {
+  const QString g = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
+  auto field = [&](const char* name) { return g.section(name, 1).section('\n', 0, 0).toInt(); };
+  return {field("X="), field("Y="), field("WIDTH="), field("HEIGHT=")};
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {

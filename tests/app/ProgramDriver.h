@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -84,10 +85,7 @@ QString WindowOf(qint64 pid);
 QString WindowNamed(const QString& title);
 // A window's outer rectangle (menu bar and toolbar included); all 0 when
 // it cannot be read.
-struct WindowGeometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-WindowGeometry WindowGeometryOf(const QString& window);
+QRect WindowGeometry(const QString& window);
 // Waits, polling, until done() holds or the time is over; done() as it is
 // at the end.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs);

@@ -29,8 +29,8 @@ QStringList UtilityWindows(qint64 pid) {
   for (const QByteArray& id : ids.split('\n')) {
     const QString window = QString::fromUtf8(id.trimmed());
     if (window.isEmpty()) continue;
-    const WindowGeometry g = WindowGeometryOf(window);
-    if (g.width > 0 && g.width < 1280) found << window;
+    const QRect g = WindowGeometry(window);
+    if (g.width() > 0 && g.width() < 1280) found << window;
   }
   return found;
 }

@@ -13,12 +13,6 @@ QStringList VisibleWindows(qint64 pid) {
       .split('\n', Qt::SkipEmptyParts);
 }
 
-QRect WindowGeometry(const QString& id) {
-  const QString g = QString::fromUtf8(RunTool("xdotool", {"getwindowgeometry", "--shell", id}));
-  auto field = [&](const char* name) { return g.section(name, 1).section('\n', 0, 0).toInt(); };
-  return {field("X="), field("Y="), field("WIDTH="), field("HEIGHT=")};
-}
-
 QString WindowTitled(qint64 pid, const QString& title, QRect* geometry) {
   for (const QString& id : VisibleWindows(pid)) {
     if (QString::fromUtf8(RunTool("xdotool", {"getwindowname", id})).trimmed() != title) continue;

@@ -12,8 +12,6 @@ namespace programdriver {
 
 // The visible windows of the process (their X ids).
 QStringList VisibleWindows(qint64 pid);
-// A window's outer rectangle.
-QRect WindowGeometry(const QString& id);
 // The visible window of the process with exactly that title: its id (empty
 // when there is none) and rectangle.
 QString WindowTitled(qint64 pid, const QString& title, QRect* geometry = nullptr);
