@@ -72,6 +72,11 @@ void PlacedQuad(const RBGLPlacement& m, float left, float top, float right, floa
   glEnd();
 }
 
+// Whether the box holds every texel of a texture of these sides.
+bool CoversAll(const TexelBox& box, uint32_t width, uint32_t height) noexcept {
+  return box.x0 == 0 && box.y0 == 0 && box.x1 == width && box.y1 == height;
+}
+
 // Whether a fragment of alpha zero from the bound texture leaves the target
 // as it was, under the current GL state: discarded by the alpha test, or
 // blended in with nothing of its own and no depth or stencil written.
@@ -199,8 +204,10 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
       private_copy_into_framebuffer(placedX, placedY, sourceX, sourceY, sourceWidth, sourceHeight))
     return;
   // Whether clear texels draw nothing here, asked only of pictures whose
-  // clear texels are known and sampled without mipmaps.
-  const bool clearLeavesNoTrace = !opaque && data_ && data_->coverage &&
+  // clear texels are known and sampled without mipmaps, and that have some
+  // clear texels at their edges (the answer changes nothing else; it takes
+  // the renderer a round of state queries for each draw).
+  const bool clearLeavesNoTrace = !opaque && data_ && data_->coverage && !CoversAll(*data_->coverage, actual_width_, actual_height_) &&
                                   state.sampling != private_sampling::Mipmapped &&
                                   ClearTexelsLeaveNoTrace(!one_bit_transparency_ && glIsEnabled(GL_BLEND));
   // The quad itself, cut down (as texture coordinates and on the screen)
@@ -211,8 +218,11 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (opaque) glDisable(GL_BLEND);
 
   const bool rotated = std::fabs(orientation) > 0.0001;
-  if (placement) {
-    RBGLPlacement m = *placement;
+  // A turn is placed on the CPU like a caller's placement: a change of the
+  // model-view matrix for each quad would end the renderer's batch of quads
+  // there, and cost it a draw of its own.
+  if (placement || rotated) {
+    RBGLPlacement m = placement ? *placement : RBGLPlacement{};
     if (rotated) {
       const auto cx = static_cast<float>(x + TruncToInt32(destWidth) / 2);
       const auto cy = static_cast<float>(y + TruncToInt32(destHeight) / 2);
@@ -225,18 +235,9 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
     if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
     return;
   }
-  if (rotated) {
-    glPushMatrix();
-    const auto cx = static_cast<float>(x + TruncToInt32(destWidth) / 2);
-    const auto cy = static_cast<float>(y + TruncToInt32(destHeight) / 2);
-    glTranslatef(cx, cy, 0);
-    glRotatef(static_cast<float>(orientation * kDegreesPerRadian), 0, 0, 1);
-    glTranslatef(-cx, -cy, 0);
-  }
   if (one_bit_transparency_) glDisable(GL_BLEND);
   TexturedQuad(left, top, static_cast<float>(right), static_cast<float>(bottom), s0, t0, s1, t1);
   if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
-  if (rotated) glPopMatrix();
 }
 
 bool RBGLPicture::private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0,
@@ -244,7 +245,7 @@ bool RBGLPicture::private_trim(double& left, double& top, double& right, double&
   if (!clearLeavesNoTrace) return true;
   const TexelBox& box = *data_->coverage;
   const double w = actual_width_, h = actual_height_;
-  if (box.x0 == 0 && box.y0 == 0 && box.x1 == actual_width_ && box.y1 == actual_height_) return true;
+  if (CoversAll(box, actual_width_, actual_height_)) return true;
   // Only a quad within the texture: past its edges the texture repeats.
   for (const double c : {s0, s1, t0, t1})
     if (!(c >= 0.0 && c <= 1.0)) return true;
@@ -445,6 +446,27 @@ private_draw_options RBGLPicture::private_read_draw_options(const std::vector<fw
   static const std::vector<std::string> seven = {"DestWidth",   "DestHeight",   "SourceX",    "SourceY",
                                                   "SourceWidth", "SourceHeight", "Orientation"};
   const auto& keys = options.size() <= 1 ? one : options.size() <= 3 ? three : seven;
+  // Plain numbers, no more than there are names, are the names' values in
+  // order: what the option set would hold, without building one for each
+  // draw.
+  if (options.size() <= keys.size() &&
+      std::all_of(options.begin(), options.end(), [](const fw::Variant& v) { return v.IsNumeric(); })) {
+    std::optional<double> given[7];
+    for (std::size_t i = 0; i < options.size(); ++i) given[i] = options[i].DoubleValue();
+    const std::size_t last = keys.size() - 1;
+    if (keys.size() >= 3) {
+      d.dest_width = given[0];
+      d.dest_height = given[1];
+    }
+    if (keys.size() == 7) {
+      d.source_x = given[2].value_or(0.0);
+      d.source_y = given[3].value_or(0.0);
+      d.source_width = given[4];
+      d.source_height = given[5];
+    }
+    d.orientation = given[last].value_or(0.0);
+    return d;
+  }
   RBGLOptions o(options, keys);
   auto given = [&o](const char* key) -> std::optional<double> {
     if (!o.HasKey(key)) return std::nullopt;
