@@ -467,7 +467,11 @@ private_draw_options RBGLPicture::private_read_draw_options(const std::vector<fw
     d.orientation = given[last].value_or(0.0);
     return d;
   }
-  RBGLOptions o(options, keys);
+  return private_draw_options_of(RBGLOptions(options, keys));
+}
+
+private_draw_options RBGLPicture::private_draw_options_of(const RBGLOptions& o) {
+  private_draw_options d;
   auto given = [&o](const char* key) -> std::optional<double> {
     if (!o.HasKey(key)) return std::nullopt;
     return o.Lookup(key).DoubleValue();
