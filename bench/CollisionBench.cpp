@@ -8,6 +8,8 @@
 // 400 well under 0.5 ms and 4000 under 5 ms.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_collisions [steps]
+// VELTANE_BENCH_CPU=1 reports the thread's CPU time in place of wall-clock
+// time, which a busy shared machine disturbs far less.
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -29,6 +32,12 @@ namespace {
 using namespace RBGLSprites;
 
 double Seconds() {
+  static const bool cpu = std::getenv("VELTANE_BENCH_CPU") != nullptr;
+  if (cpu) {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }

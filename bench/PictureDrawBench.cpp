@@ -1,6 +1,8 @@
 // Frame time of drawing 2,000 textured 32 x 32 pictures into an offscreen
 // 800 x 600 context through RBGLPicture::DrawInto, against the same quads
-// drawn with plain immediate-mode GL calls. Run under Xvfb:
+// drawn with plain immediate-mode GL calls; then the same pictures each turned
+// by its own angle (the Orientation option), against plain quads turned with
+// the matrix. Prints the median frame of each. Run under Xvfb:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a ./build/bench/bench_rbgl [frames]
 
 #include "rbgl/RBGLContext.h"
@@ -28,7 +30,7 @@ constexpr int kSide = 32;
 
 struct Sprite {
   int picture;
-  double x, y;
+  double x, y, turn;
 };
 
 double Seconds() {
@@ -55,14 +57,19 @@ int main(int argc, char** argv) {
   }
 
   std::mt19937 rng(7);
-  std::uniform_real_distribution<double> xs(0, 800 - kSide), ys(0, 600 - kSide);
+  std::uniform_real_distribution<double> xs(0, 800 - kSide), ys(0, 600 - kSide), turns(-3.1, 3.1);
   std::vector<Sprite> sprites;
-  for (int i = 0; i < kDraws; ++i) sprites.push_back({i % kPictures, xs(rng), ys(rng)});
+  for (int i = 0; i < kDraws; ++i) sprites.push_back({i % kPictures, xs(rng), ys(rng), turns(rng)});
 
+  bool turned = false;
   auto libraryFrame = [&] {
     g->Bind();
     RBGL::RBGLContext::Clear();
-    for (const Sprite& s : sprites) pictures[s.picture]->DrawInto(g, s.x, s.y);
+    if (turned) {
+      for (const Sprite& s : sprites) pictures[s.picture]->DrawInto(g, s.x, s.y, {fw::Variant(s.turn)});
+    } else {
+      for (const Sprite& s : sprites) pictures[s.picture]->DrawInto(g, s.x, s.y);
+    }
     glFinish();
   };
 
@@ -78,6 +85,12 @@ int main(int argc, char** argv) {
     glEnable(GL_TEXTURE_2D);
     for (const Sprite& s : sprites) {
       glBindTexture(GL_TEXTURE_2D, names[s.picture]);
+      if (turned) {
+        glPushMatrix();
+        glTranslated(s.x + kSide / 2, s.y + kSide / 2, 0);
+        glRotated(s.turn * 57.2957795, 0, 0, 1);
+        glTranslated(-(s.x + kSide / 2), -(s.y + kSide / 2), 0);
+      }
       glBegin(GL_QUADS);
       glTexCoord2d(0, 0);
       glVertex2d(s.x, s.y);
@@ -88,34 +101,44 @@ int main(int argc, char** argv) {
       glTexCoord2d(0, 1);
       glVertex2d(s.x, s.y + kSide);
       glEnd();
+      if (turned) glPopMatrix();
     }
     glFinish();
     // The library must not trust its record of the bound texture after this.
     ctx->SetTexture(nullptr);
   };
 
-  for (int i = 0; i < 10; ++i) {
-    libraryFrame();
-    plainFrame();
-  }
-  // Interleaved in blocks, so that both see the same machine load.
-  double library = 0, plain = 0;
-  const int block = 10;
-  for (int done = 0; done < frames; done += block) {
-    const int n = std::min(block, frames - done);
-    double t0 = Seconds();
-    for (int i = 0; i < n; ++i) libraryFrame();
-    double t1 = Seconds();
-    for (int i = 0; i < n; ++i) plainFrame();
-    double t2 = Seconds();
-    library += t1 - t0;
-    plain += t2 - t1;
-  }
-  const double libMs = library * 1000.0 / frames, plainMs = plain * 1000.0 / frames;
+  // Interleaved in blocks, so that both see the same machine load; the
+  // median is of the blocks' frame times.
+  auto measure = [&](const char* what) {
+    for (int i = 0; i < 10; ++i) {
+      libraryFrame();
+      plainFrame();
+    }
+    std::vector<double> library, plain;
+    const int block = 10;
+    for (int done = 0; done < frames; done += block) {
+      const int n = std::min(block, frames - done);
+      double t0 = Seconds();
+      for (int i = 0; i < n; ++i) libraryFrame();
+      double t1 = Seconds();
+      for (int i = 0; i < n; ++i) plainFrame();
+      double t2 = Seconds();
+      library.push_back((t1 - t0) * 1000.0 / n);
+      plain.push_back((t2 - t1) * 1000.0 / n);
+    }
+    std::sort(library.begin(), library.end());
+    std::sort(plain.begin(), plain.end());
+    const double libMs = library[library.size() / 2], plainMs = plain[plain.size() / 2];
+    std::printf("%s, RBGLPicture::DrawInto: median %.3f ms per frame\n", what, libMs);
+    std::printf("%s, plain immediate mode:  median %.3f ms per frame\n", what, plainMs);
+    std::printf("%s, ratio: %.3f (limit 1.3)\n", what, libMs / plainMs);
+    return libMs / plainMs;
+  };
   std::printf("frames: %d, %d pictures of %d x %d per frame, offscreen 800 x 600\n", frames, kDraws, kSide,
               kSide);
-  std::printf("RBGLPicture::DrawInto: %.3f ms per frame\n", libMs);
-  std::printf("plain immediate mode:  %.3f ms per frame\n", plainMs);
-  std::printf("ratio: %.3f (limit 1.3)\n", libMs / plainMs);
-  return libMs / plainMs <= 1.3 ? 0 : 1;
+  const double straight = measure("straight");
+  turned = true;
+  measure("turned");
+  return straight <= 1.3 ? 0 : 1;
 }

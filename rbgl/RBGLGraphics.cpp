@@ -439,17 +439,7 @@ private_draw_options RBGLGraphics::private_read_picture_options(const std::vecto
   private_draw_options d;
   if (options.empty()) return d;
   const RBGLOptions o(options, PictureKeys(options.size()));
-  auto given = [&o](const char* key) -> std::optional<double> {
-    if (!o.HasKey(key)) return std::nullopt;
-    return o.Lookup(key).DoubleValue();
-  };
-  d.dest_width = given("DestWidth");
-  d.dest_height = given("DestHeight");
-  d.source_x = given("SourceX").value_or(0.0);
-  d.source_y = given("SourceY").value_or(0.0);
-  d.source_width = given("SourceWidth");
-  d.source_height = given("SourceHeight");
-  d.orientation = given("Orientation").value_or(0.0);
+  d = RBGLPicture::private_draw_options_of(o);
   d.blend = o.Lookup("Blend").BooleanValue();
   return d;
 }

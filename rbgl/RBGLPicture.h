@@ -39,6 +39,7 @@ namespace RBGL {
 class RBGLCache;
 class RBGLContext;
 class RBGLGraphics;
+class RBGLOptions;
 
 // A placement in the plane, as GL's model-view matrix holds one:
 // (u, v) goes to (a u + c v + tx, b u + d v + ty), in single precision as GL
@@ -192,6 +193,8 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   void private_draw_into(RBGLGraphics& graphics, double x, double y, const private_draw_options& options);
   // The option list of DrawInto read as DrawInto reads it.
   [[nodiscard]] static private_draw_options private_read_draw_options(const std::vector<fw::Variant>& options);
+  // The sizes, source rectangle and turn an option set gives (Blend aside).
+  [[nodiscard]] static private_draw_options private_draw_options_of(const RBGLOptions& o);
   // The class's conversion cache (nil until the first conversion).
   [[nodiscard]] static fw::Ref<RBGLCache> private_cache();
   // Pixel import.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace RBGLSprites {
@@ -475,12 +476,31 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
   };
   std::sort(swept.begin(), swept.end(),
             [](const Entry& a, const Entry& b) { return a.bounds.left < b.bounds.left; });
-  for (std::size_t i = 0; i < swept.size(); ++i) {
-    const private_box_2d& a = swept[i].bounds;
-    for (std::size_t j = i + 1; j < swept.size() && swept[j].bounds.left <= a.right; ++j) {
-      const private_box_2d& b = swept[j].bounds;
-      if (a.top <= b.bottom && b.top <= a.bottom) add(swept[i], swept[j]);
+  // Packed, each sprite overlaps tens of others along x, and about half of
+  // those in y; the sweep reads the other bounds from compact rows and
+  // keeps a candidate without a branch on the outcome, which no predictor
+  // guesses. Members of one positive group are never a pair and are left
+  // out here already.
+  const std::size_t n = swept.size();
+  std::vector<double> lefts(n), tops(n), bottoms(n);
+  std::vector<uint32_t> classes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    lefts[i] = swept[i].bounds.left;
+    tops[i] = swept[i].bounds.top;
+    bottoms[i] = swept[i].bounds.bottom;
+    classes[i] = groups[swept[i].group].key == -1 ? UINT32_MAX : swept[i].group;
+  }
+  std::vector<uint32_t> met(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double right = swept[i].bounds.right, top = tops[i], bottom = bottoms[i];
+    const uint32_t own = classes[i];
+    std::size_t found = 0;
+    for (std::size_t j = i + 1; j < n && lefts[j] <= right; ++j) {
+      met[found] = static_cast<uint32_t>(j);
+      found += static_cast<std::size_t>((top <= bottoms[j]) & (tops[j] <= bottom) &
+                                        ((classes[j] != own) | (own == UINT32_MAX)));
     }
+    for (std::size_t k = 0; k < found; ++k) add(swept[i], swept[met[k]]);
   }
   for (std::size_t u = 0; u < unshaped.size(); ++u) {
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -496,14 +516,34 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
       }
     }
   }
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-    const bool aShared = a.first_group == a.second_group, bShared = b.first_group == b.second_group;
-    if (aShared != bShared) return bShared;
-    if (a.first_group != b.first_group) return a.first_group > b.first_group;
-    if (a.second_group != b.second_group) return a.second_group > b.second_group;
-    if (a.first != b.first) return a.first > b.first;
-    return a.second > b.second;
-  });
+  // The asking order as one number, sorted largest first, where groups and
+  // members are few enough to fit; a comparison of the fields otherwise.
+  std::size_t most = 0;
+  for (const Members& m : groups) most = std::max(most, m.sprites.size());
+  if (groups.size() <= (1u << 8) && most <= (1u << 22)) {
+    std::vector<uint64_t> keys(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      const Pair& p = pairs[k];
+      const uint64_t unshared = p.first_group != p.second_group;
+      keys[k] = unshared << 60 | uint64_t{p.first_group} << 52 | uint64_t{p.second_group} << 44 |
+                uint64_t{p.first} << 22 | p.second;
+    }
+    std::sort(keys.begin(), keys.end(), std::greater<>());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const uint64_t key = keys[k];
+      pairs[k] = {static_cast<uint32_t>(key >> 52 & 0xFF), static_cast<uint32_t>(key >> 44 & 0xFF),
+                  static_cast<uint32_t>(key >> 22 & 0x3FFFFF), static_cast<uint32_t>(key & 0x3FFFFF)};
+    }
+  } else {
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+      const bool aShared = a.first_group == a.second_group, bShared = b.first_group == b.second_group;
+      if (aShared != bShared) return bShared;
+      if (a.first_group != b.first_group) return a.first_group > b.first_group;
+      if (a.second_group != b.second_group) return a.second_group > b.second_group;
+      if (a.first != b.first) return a.first > b.first;
+      return a.second > b.second;
+    });
+  }
 
   std::vector<fw::Variant> collisions;
   for (const Pair& p : pairs)

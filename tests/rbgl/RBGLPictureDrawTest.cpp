@@ -96,6 +96,35 @@ TEST_F(PictureDraw, StretchSourceRectangleAndRotation) {
   EXPECT_EQ(depth, 1);
 }
 
+// Plain numbers in place stand for the names in order; each list draws
+// what the same values given by name draw.
+TEST_F(PictureDraw, NumbersInPlaceDrawAsTheSameValuesByName) {
+  auto pic = RBGLPicture::From(Halves(32, 16));
+  const double turn = 0.7;
+  struct Case {
+    const char* name;
+    std::vector<fw::Variant> inPlace, byName;
+  } cases[] = {
+      {"turn", {turn}, {"Orientation", turn}},
+      {"whole number turn", {fw::Variant(int64_t{2})}, {"Orientation", 2.0}},
+      {"size", {40, 24}, {"DestWidth", 40, "DestHeight", 24}},
+      {"size and turn", {40, 24, turn}, {"DestWidth", 40, "DestHeight", 24, "Orientation", turn}},
+      {"size and source corner", {40, 24, 8, 2}, {"DestWidth", 40, "DestHeight", 24, "SourceX", 8, "SourceY", 2}},
+      {"all seven",
+       {40, 24, 8, 2, 16, 12, turn},
+       {"DestWidth", 40, "DestHeight", 24, "SourceX", 8, "SourceY", 2, "SourceWidth", 16, "SourceHeight", 12,
+        "Orientation", turn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rbgltest::Drawn inPlace = rbgltest::DrawCounted(ctx, [&] { pic->DrawInto(g, 60, 40, c.inPlace); });
+    const rbgltest::Drawn byName = rbgltest::DrawCounted(ctx, [&] { pic->DrawInto(g, 60, 40, c.byName); });
+    EXPECT_GT(inPlace.fragments, 0u);
+    EXPECT_EQ(inPlace.fragments, byName.fragments);
+    EXPECT_EQ(rbgltest::Differing(inPlace, byName, 0), 0);
+  }
+}
+
 TEST_F(PictureDraw, ModulatedByTheBoundColourAndOneBitDrawsUnblended) {
   auto white = RBGLPicture::From(rbgltest::SolidPicture(8, 8, fw::Color::RGB(255, 255, 255)));
   RBGL::RBGLColor(255, 0, 0, 255).Bind();

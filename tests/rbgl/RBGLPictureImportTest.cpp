@@ -297,7 +297,9 @@ TEST(RBGLPictureImport, AConversionMakesTheDataTheConstructorKeeps) {
     EXPECT_EQ(convertedMask->Padded(), keptMask->Padded());
     EXPECT_EQ(convertedMask->Data(), keptMask->Data());
     EXPECT_EQ(source->Pixel(source->Width() - 1, source->Height() - 1), corner);
-    if (maskGrey >= 0) EXPECT_EQ(source->Mask(false)->Pixel(1, 1).Red(), maskGrey);
+    if (maskGrey >= 0) {
+      EXPECT_EQ(source->Mask(false)->Pixel(1, 1).Red(), maskGrey);
+    }
   }
 }
 

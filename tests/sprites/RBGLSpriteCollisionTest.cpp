@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,6 +194,50 @@ TEST(SpriteCollisionPass, OnlyPairsWhoseShapesMayMeetAreTested) {
   view->Update(0.016);
   EXPECT_EQ(hits, 2);
   EXPECT_EQ(left[5]->tests + right[9]->tests, 1);
+}
+
+// A crowd packed so that each sprite's bounds meet many others': the pass
+// raises exactly the pairs a test of every pair finds, whatever the mix of
+// groups (a few positive and negative ones, or more groups than the pass
+// orders by a packed key).
+TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
+  auto body = fw::New<fw::Picture>(24, 24);
+  body->Graphics()->SetForeColor(fw::Color::RGB(10, 10, 10));
+  body->Graphics()->FillRectangle(6, 0, 12, 24);
+  body->Graphics()->FillRectangle(0, 8, 24, 8);
+  const std::vector<std::vector<int64_t>> mixes = {{1, 2}, {1, 2, 3, -1, -2}, {}};
+  for (std::size_t mix = 0; mix < mixes.size(); ++mix) {
+    auto view = fw::New<RBGLSpriteView>(200, 150);
+    std::mt19937 rng(static_cast<unsigned>(mix + 3));
+    std::uniform_real_distribution<double> xs(0, 200), ys(0, 150), turns(-3, 3), scales(0.6, 1.5);
+    std::vector<fw::Ref<RBGLSprite>> sprites;
+    for (int i = 0; i < 300; ++i) {
+      auto s = fw::New<RBGLSprite>();
+      s->SetImage(body, false);
+      s->SetCentered(true);
+      s->X = xs(rng);
+      s->Y = ys(rng);
+      s->Orientation = i % 3 ? turns(rng) : 0.0;
+      if (i % 4 == 0) s->SetScale(scales(rng));
+      // The last mix: a group of its own for each (more than 256).
+      const auto& groups = mixes[mix];
+      s->SetGroup(groups.empty() ? i + 1 : groups[static_cast<std::size_t>(i) % groups.size()]);
+      view->Attach(s);
+      sprites.push_back(s);
+    }
+    std::set<std::pair<RBGLSprite*, RBGLSprite*>> raised;
+    view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
+      EXPECT_TRUE(raised.insert(std::minmax(a.get(), b.get())).second) << "a pair raised twice";
+    };
+    view->Update(0.016);
+    std::set<std::pair<RBGLSprite*, RBGLSprite*>> every;
+    for (std::size_t i = 0; i < sprites.size(); ++i)
+      for (std::size_t j = i + 1; j < sprites.size(); ++j)
+        if (sprites[i]->CanCollideWith(sprites[j]) && sprites[i]->CollidingWith(sprites[j]))
+          every.insert(std::minmax(sprites[i].get(), sprites[j].get()));
+    EXPECT_GT(every.size(), sprites.size()) << "mix " << mix << " is not packed";
+    EXPECT_EQ(raised, every) << "mix " << mix;
+  }
 }
 
 }  // namespace
