@@ -125,6 +125,31 @@ void TellPress(int code) {
     if (listener) listener(code);
 }
 
+struct InputListeners {
+  int next = 1;
+  std::vector<std::pair<int, fw::Keyboard::InputListener>> listeners;
+};
+
+InputListeners& InputListenerList() {
+  static auto* listeners = new InputListeners();
+  return *listeners;
+}
+
+void TellInput() {
+  // Most events find no listener or one: no copy is made for them. With
+  // more, a copy, since a listener may add or remove listeners.
+  const auto& all = InputListenerList().listeners;
+  if (all.empty()) return;
+  if (all.size() == 1) {
+    const fw::Keyboard::InputListener listener = all.front().second;
+    if (listener) listener();
+    return;
+  }
+  const auto listeners = all;
+  for (const auto& [id, listener] : listeners)
+    if (listener) listener();
+}
+
 void UpdateButton(bool latchable) {
   InputState& s = State();
   s.button.Set(s.buttons != 0 || s.simulatedButton, latchable);
@@ -241,6 +266,7 @@ class InputFilter final : public QObject {
         }
         if (code >= 0 && code < kCodeCount && s.keys[static_cast<size_t>(code)].Set(press, KeyLatchable(code)))
           TellPress(code);
+        TellInput();
         break;
       }
       case QEvent::MouseButtonPress:
@@ -256,6 +282,7 @@ class InputFilter final : public QObject {
         s.x = static_cast<int>(p.x());
         s.y = static_cast<int>(p.y());
         UpdateButton(ButtonLatchable(watched));
+        TellInput();
         break;
       }
       // A press latched in one window is not handed to another that comes
@@ -263,6 +290,7 @@ class InputFilter final : public QObject {
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate:
         DropLatches();
+        TellInput();
         break;
       case QEvent::ApplicationStateChange:
         if (QCoreApplication* app = QCoreApplication::instance();
@@ -270,6 +298,7 @@ class InputFilter final : public QObject {
             static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
           fw::Keyboard::ResetState();
         }
+        TellInput();
         break;
       default:
         break;
@@ -345,6 +374,7 @@ void SimulateKey(int64_t code, bool down) {
   if (code < 0 || code >= kCodeCount) return;
   if (State().keys[static_cast<size_t>(code)].Set(down, !IsModifier(static_cast<int>(code))))
     TellPress(static_cast<int>(code));
+  TellInput();
 }
 
 int AddPressListener(PressListener listener) {
@@ -359,6 +389,21 @@ void RemovePressListener(int id) {
   auto& listeners = Listeners().listeners;
   std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
 }
+
+int AddInputListener(InputListener listener) {
+  Install();
+  InputListeners& all = InputListenerList();
+  const int id = all.next++;
+  all.listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemoveInputListener(int id) {
+  auto& listeners = InputListenerList().listeners;
+  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void private_tell_input() { TellInput(); }
 
 void ResetState() {
   InputState& s = State();
@@ -394,6 +439,7 @@ void SimulateButton(bool down) {
   State().simulatedButton = down;
   State().contextual = false;
   UpdateButton(true);
+  TellInput();
 }
 
 bool IsContextualClick() {
