@@ -17,7 +17,10 @@
 //
 // Each process has its own empty preferences. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_startup
-// An optional first argument sets the runs per case.
+// An optional first argument sets the runs per case; a second names
+// another build of the program to start instead of this build's (one
+// that reports its first menu frame the same way), to set two builds
+// side by side; part 4 is then left out, its screens being this build's.
 
 #include "app/App.h"
 #include "app/wndMain.h"
@@ -116,7 +119,7 @@ struct ProgramRun {
 
 // One fresh process of the real program: exec to the menu's first frame,
 // then five seconds of its idle menu. Nothing on failure.
-std::optional<ProgramRun> RunProgram(const std::string& busAddress) {
+std::optional<ProgramRun> RunProgram(const std::string& program, const std::string& busAddress) {
   char dir[] = "/tmp/veltane-bench-XXXXXX";
   if (!mkdtemp(dir)) return std::nullopt;
   int fds[2];
@@ -140,7 +143,7 @@ std::optional<ProgramRun> RunProgram(const std::string& busAddress) {
     }
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1), dup2(null, 2);
-    execl(VELTANE_BENCH_PROGRAM, VELTANE_BENCH_PROGRAM, static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -284,6 +287,7 @@ int Child(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv);
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string program = argc >= 3 ? argv[2] : VELTANE_BENCH_PROGRAM;
 
   // 1-3: the real program.
   SessionBus bus;
@@ -296,7 +300,7 @@ int main(int argc, char** argv) {
     const char* label = withBus ? "a session bus" : "no session bus";
     std::vector<double> startup;
     for (int i = 0; i < runs; ++i) {
-      const std::optional<ProgramRun> run = RunProgram(withBus ? bus.address : std::string());
+      const std::optional<ProgramRun> run = RunProgram(program, withBus ? bus.address : std::string());
       if (!run) {
         std::fprintf(stderr, "run %d with %s: the menu's first frame was not reported\n", i + 1, label);
         return 1;
@@ -319,6 +323,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   // 4: the other idle screens, in a fresh process of this program.
+  if (argc >= 3) return 0;
   std::map<std::string, std::vector<std::vector<double>>> screens;
   for (int i = 0; i < runs; ++i) {
     char dir[] = "/tmp/veltane-bench-XXXXXX";
