@@ -108,13 +108,24 @@ InputState& State() {
   return state;
 }
 
-struct PressListeners {
+// Listeners by id, in the order they came.
+template <class Listener>
+struct ListenerList {
   int next = 1;
-  std::vector<std::pair<int, fw::Keyboard::PressListener>> listeners;
+  std::vector<std::pair<int, Listener>> listeners;
+
+  int Add(Listener listener) {
+    const int id = next++;
+    listeners.emplace_back(id, std::move(listener));
+    return id;
+  }
+  void Remove(int id) {
+    std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+  }
 };
 
-PressListeners& Listeners() {
-  static auto* listeners = new PressListeners();
+ListenerList<fw::Keyboard::PressListener>& Listeners() {
+  static auto* listeners = new ListenerList<fw::Keyboard::PressListener>();
   return *listeners;
 }
 
@@ -125,13 +136,8 @@ void TellPress(int code) {
     if (listener) listener(code);
 }
 
-struct InputListeners {
-  int next = 1;
-  std::vector<std::pair<int, fw::Keyboard::InputListener>> listeners;
-};
-
-InputListeners& InputListenerList() {
-  static auto* listeners = new InputListeners();
+ListenerList<fw::Keyboard::InputListener>& InputListenerList() {
+  static auto* listeners = new ListenerList<fw::Keyboard::InputListener>();
   return *listeners;
 }
 
@@ -379,29 +385,17 @@ void SimulateKey(int64_t code, bool down) {
 
 int AddPressListener(PressListener listener) {
   Install();
-  PressListeners& all = Listeners();
-  const int id = all.next++;
-  all.listeners.emplace_back(id, std::move(listener));
-  return id;
+  return Listeners().Add(std::move(listener));
 }
 
-void RemovePressListener(int id) {
-  auto& listeners = Listeners().listeners;
-  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
-}
+void RemovePressListener(int id) { Listeners().Remove(id); }
 
 int AddInputListener(InputListener listener) {
   Install();
-  InputListeners& all = InputListenerList();
-  const int id = all.next++;
-  all.listeners.emplace_back(id, std::move(listener));
-  return id;
+  return InputListenerList().Add(std::move(listener));
 }
 
-void RemoveInputListener(int id) {
-  auto& listeners = InputListenerList().listeners;
-  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
-}
+void RemoveInputListener(int id) { InputListenerList().Remove(id); }
 
 void private_tell_input() { TellInput(); }
 
