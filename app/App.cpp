@@ -36,6 +36,8 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -85,6 +87,38 @@ void RegisterGameInPlay() {
     auto page = window->cvsGame()->Page().As<Veltane::VeltaneScreen>();
     return page && fw::Equals(page->Name(), "game");
   };
+}
+
+// The start-up's measure (the start-up benchmark): with
+// VELTANE_STARTUP_MARK_FD naming an open descriptor, one line "menu" goes to
+// it once the menu's first frame has been shown, and the descriptor is
+// closed. Without it nothing is watched.
+void WatchForFirstMenuFrame() {
+  static bool watched = false;
+  if (watched) return;
+  watched = true;
+  const char* text = std::getenv("VELTANE_STARTUP_MARK_FD");
+  if (!text || !*text) return;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  if (*end != '\0' || fd < 3 || fd > 1024) return;
+  auto app = App::Current();
+  auto window = app ? app->GetMainWindow() : nullptr;
+  if (!window) return;
+  const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
+  const uint64_t shown = surface->FramesShown();
+  // Checked at every turn of the loop until the frame is out; a millisecond
+  // apart, so that the wait costs the start-up nothing.
+  static fw::Timer* poll = new fw::Timer();
+  poll->SetPeriod(1);
+  poll->Action = [surface, shown, fd] {
+    if (surface->FramesShown() <= shown) return;
+    poll->SetRunMode(fw::Timer::RunModes::Off);
+    static constexpr char kLine[] = "menu\n";
+    (void)!::write(static_cast<int>(fd), kLine, sizeof kLine - 1);
+    ::close(static_cast<int>(fd));
+  };
+  poll->SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
 // The application's own pictures stand for it in the message boxes and the
@@ -239,7 +273,10 @@ void App::Event_Open() {
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };
-  Veltane::GameHost::Finalize = [] { Startup::Finalize(); };
+  Veltane::GameHost::Finalize = [] {
+    Startup::Finalize();
+    WatchForFirstMenuFrame();
+  };
   Veltane::GameHost::MainWindowHeight = []() -> int64_t {
     auto app = Current();
     auto window = app ? app->GetMainWindow() : nullptr;

@@ -1,4 +1,5 @@
-// The process entry: the framework's application, the early start-up (file
+// The process entry: the framework's application, the audio device opening
+// on a worker, the early start-up (file
 // types, the application object with its version data and menu bar, the
 // application's menu commands), then the event loop until the application
 // quits. An error on the way ends the program through the application's
@@ -8,11 +9,16 @@
 
 #include "framework/Application.h"
 #include "framework/QuitSignals.h"
+#include "framework/Sound.h"
 
 #include <exception>
 
 int main(int argc, char** argv) {
   fw::Application application(argc, argv);
+  // The loading screen's music wants the device at once; whatever the sound
+  // system waits for as it opens (its server, a session bus that may not be
+  // there) is waited for on a worker while the window and content come up.
+  fw::Sound::OpenDeviceAhead();
   try {
     App::_EarlyStartup(application);
   } catch (...) {

@@ -1,28 +1,37 @@
 // The program's start-up, measured on the real application and content:
 //
-// 1. Time from process start to the first drawn frame of the menu screen,
-//    every content file preloaded by the loading screen on the way; the
-//    median of five runs (target: under 1 s).
-// 2. The peak memory of such a run at that moment (VmHWM; target: under
-//    150 MB).
-// 3. The idle screens (the menu, the help text, the high scores): the
-//    share of one core the process uses while each idles (its fade-in
-//    over), over five seconds, and the frames it shows meanwhile (target:
-//    under 5 % and none: nothing on them moves).
+// 1. Time from exec of the real program to the first drawn frame of the
+//    menu screen, every content file preloaded by the loading screen on the
+//    way; the median of five fresh processes, once with no session bus at
+//    all and once with a session bus of our own (a private dbus-daemon), as
+//    a desktop would have one (target: under 1 s).
+// 2. The peak memory of such a run (VmHWM, read at the end of its idle
+//    menu; target: under 150 MB).
+// 3. The idle menu of those runs: the share of one core the process uses
+//    over five seconds once its fade-in is over, and how often its main
+//    thread wakes (target: under 2 %, a few times a second).
+// 4. The other idle screens (the help text, the high scores, the pause
+//    panel over a game), shown in a fresh process of this program
+//    (--child): their CPU share, frames shown and frame clock wake-ups
+//    over five seconds (targets as for the menu, and no frames).
 //
-// Each run is a fresh process (this program started again with --child),
-// with its own empty preferences. Run under Xvfb:
+// Each process has its own empty preferences. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_startup
+// An optional first argument sets the runs per case; a second names
+// another build of the program to start instead of this build's (one
+// that reports its first menu frame the same way), to set two builds
+// side by side; part 4 is then left out, its screens being this build's.
 
-#include "tests/sprites/SpritesTestPeers.h"
 #include "app/App.h"
 #include "app/wndMain.h"
 
 #include "game/content/GameHost.h"
 #include "game/content/Veltane.h"
+#include "game/play/GameScreen.h"
 #include "game/play/GameSurface.h"
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
+#include "sprites/private_sprite_timer.h"
 
 #include "core/CorePreferences.h"
 #include "core/FolderItemExtension.h"
@@ -30,6 +39,9 @@
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +54,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -53,21 +69,177 @@ int64_t MonotonicNs() {
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+void SleepMs(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// ----------------------------------------------------------------- the real program
+
+// A process's CPU seconds (all threads) from /proc.
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  // Fields 3.. after the name: utime is the 14th of the line, stime the 15th.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A line's number from /proc/<pid>/status or a task's status.
+long StatusValue(const std::string& path, const char* key) {
+  std::ifstream in(path);
+  std::string line;
+  const std::size_t length = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, length, key) == 0) return std::strtol(line.c_str() + length, nullptr, 10);
+  return -1;
+}
+
+struct ProgramRun {
+  double startupMs = 0;
+  double idleShare = 0;
+  double wakeUpsPerSecond = 0;
+  long hwmKb = 0;
+};
+
+// One fresh process of the real program: exec to the menu's first frame,
+// then five seconds of its idle menu. Nothing on failure.
+std::optional<ProgramRun> RunProgram(const std::string& program, const std::string& busAddress) {
+  char dir[] = "/tmp/veltane-bench-XXXXXX";
+  if (!mkdtemp(dir)) return std::nullopt;
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const int64_t started = MonotonicNs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int mark = fds[1] >= 3 ? fds[1] : dup(fds[1]);
+    setenv("HOME", dir, 1);
+    setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (std::string(dir) + "/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (std::string(dir) + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (std::string(dir) + "/cache").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("VELTANE_STARTUP_MARK_FD", std::to_string(mark).c_str(), 1);
+    if (busAddress.empty()) {
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+    }
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1), dup2(null, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::optional<ProgramRun> result;
+  pollfd waiting{fds[0], POLLIN, 0};
+  char line[16] = {};
+  if (poll(&waiting, 1, 60000) == 1 && read(fds[0], line, sizeof line - 1) > 0 && std::strncmp(line, "menu", 4) == 0) {
+    ProgramRun run;
+    run.startupMs = double(MonotonicNs() - started) / 1e6;
+    // The menu fades in from the loading screen's backdrop over a second.
+    SleepMs(2000);
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status";
+    const double cpu0 = ProcessCpuSeconds(pid);
+    const long wakes0 = StatusValue(task, "voluntary_ctxt_switches:");
+    const int64_t t0 = MonotonicNs();
+    SleepMs(5000);
+    const double seconds = double(MonotonicNs() - t0) / 1e9;
+    run.idleShare = (ProcessCpuSeconds(pid) - cpu0) / seconds;
+    run.wakeUpsPerSecond = double(StatusValue(task, "voluntary_ctxt_switches:") - wakes0) / seconds;
+    run.hwmKb = StatusValue("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
+    result = run;
+  }
+  close(fds[0]);
+  // The orderly quit; a program that does not go is ended.
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) SleepMs(100);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  std::filesystem::remove_all(dir);
+  return result;
+}
+
+// A session bus of our own for the runs that have one; its address, or
+// empty when no bus daemon could be started.
+struct SessionBus {
+  pid_t pid = -1;
+  std::string address;
+  std::string dir;
+
+  bool Start() {
+    char pattern[] = "/tmp/veltane-bus-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    dir = pattern;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      const std::string listen = "--address=unix:path=" + dir + "/bus";
+      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd waiting{fds[0], POLLIN, 0};
+    char text[512] = {};
+    ssize_t n = 0;
+    if (poll(&waiting, 1, 10000) == 1) n = read(fds[0], text, sizeof text - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    address.assign(text, std::size_t(n));
+    while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+    return !address.empty();
+  }
+
+  ~SessionBus() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+};
+
+// ----------------------------------------------------------------- the other idle screens
+
 double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-long VmHWMKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
+// Lets the loop run for the span, waking only for what it has to do itself.
+void RunFor(int ms) {
+  const int64_t end = MonotonicNs() + int64_t(ms) * 1000000;
+  for (int64_t now = MonotonicNs(); now < end; now = MonotonicNs())
+    fw::Application::DoEvents(static_cast<int>((end - now) / 1000000) + 1);
 }
 
-int Child(int argc, char** argv, int64_t startedNs) {
+int Child(int argc, char** argv) {
   fw::Application application(argc, argv);
   App::_EarlyStartup(application);
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BENCH_RESOURCES)));
@@ -82,30 +254,30 @@ int Child(int argc, char** argv, int64_t startedNs) {
   auto window = App::Current()->GetMainWindow();
   auto surface = window->cvsGame();
   if (!fw::Application::RunUntil([&] { return menu; }, 60000)) return 2;
-  // The menu's first frame: its page's clock has stepped once.
-  auto page = surface->Page();
-  const double shown = RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page);
-  fw::Application::RunUntil([&] { return RBGLSprites::RBGLSpriteViewTestPeer::private_last_update(*page) != shown; }, 5000);
-  const double startupMs = double(MonotonicNs() - startedNs) / 1e6;
-  const long hwm = VmHWMKb();
-  std::printf("startup_ms %.1f hwm_kb %ld\n", startupMs, hwm);
   // Each screen fades in from the last one's backdrop over one second of
   // frame time: that animates, and is no idle time.
   auto idle = [&](const char* name) {
-    fw::Application::RunUntil([] { return false; }, 1500);
+    RunFor(2000);
     const uint64_t frames0 = surface->FramesShown();
+    const uint64_t firings0 = RBGLSprites::private_sprite_timer::private_firings();
     const double cpu0 = CpuSeconds();
     const int64_t t0 = MonotonicNs();
-    fw::Application::RunUntil([] { return false; }, 5000);
-    const double share = (CpuSeconds() - cpu0) / (double(MonotonicNs() - t0) / 1e9);
-    std::printf("idle %s %.4f %llu\n", name, share,
-                static_cast<unsigned long long>(surface->FramesShown() - frames0));
+    RunFor(5000);
+    const double seconds = double(MonotonicNs() - t0) / 1e9;
+    std::printf("idle %s %.4f %llu %.2f\n", name, (CpuSeconds() - cpu0) / seconds,
+                static_cast<unsigned long long>(surface->FramesShown() - frames0),
+                double(RBGLSprites::private_sprite_timer::private_firings() - firings0) / seconds);
   };
-  idle("menu");
   for (const char* name : {"help", "scores"}) {
     surface->SetPage(Veltane::Screens::LoadScreen(name));
     idle(name);
   }
+  // A game, paused: the pause panel over the play screen.
+  auto game = Veltane::Screens::LoadScreen("game").Cast<Veltane::GameScreen>();
+  surface->SetPage(game);
+  RunFor(500);
+  game->SetPaused(true);
+  idle("pause");
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -113,18 +285,51 @@ int Child(int argc, char** argv, int64_t startedNs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv, std::strtoll(argv[2], nullptr, 10));
+  if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv);
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
-  std::vector<double> startup;
-  // Per idle screen: its CPU shares and frames shown, one a run.
-  std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> idleScreens;
+  const std::string program = argc >= 3 ? argv[2] : VELTANE_BENCH_PROGRAM;
+
+  // 1-3: the real program.
+  SessionBus bus;
+  const bool haveBus = bus.Start();
+  if (!haveBus) std::printf("no dbus-daemon could be started: the session-bus case is left out\n");
+  std::vector<double> idleShares, idleWakes;
   long hwmMax = 0;
+  for (const bool withBus : {false, true}) {
+    if (withBus && !haveBus) continue;
+    const char* label = withBus ? "a session bus" : "no session bus";
+    std::vector<double> startup;
+    for (int i = 0; i < runs; ++i) {
+      const std::optional<ProgramRun> run = RunProgram(program, withBus ? bus.address : std::string());
+      if (!run) {
+        std::fprintf(stderr, "run %d with %s: the menu's first frame was not reported\n", i + 1, label);
+        return 1;
+      }
+      std::printf("%s, run %d: first menu frame %.0f ms after exec; idle menu %.2f%% of a core, %.1f wake-ups/s; "
+                  "VmHWM %.1f MB\n",
+                  label, i + 1, run->startupMs, run->idleShare * 100.0, run->wakeUpsPerSecond,
+                  double(run->hwmKb) / 1024.0);
+      std::fflush(stdout);
+      startup.push_back(run->startupMs);
+      idleShares.push_back(run->idleShare);
+      idleWakes.push_back(run->wakeUpsPerSecond);
+      hwmMax = std::max(hwmMax, run->hwmKb);
+    }
+    std::printf("median exec to the menu's first frame, %s: %.0f ms (target < 1000 ms)\n", label, Median(startup));
+  }
+  std::printf("median idle menu: %.2f%% of a core, %.1f wake-ups/s of the main thread (target < 2%%)\n",
+              Median(idleShares) * 100.0, Median(idleWakes));
+  std::printf("peak memory: %.1f MB (target < 150 MB)\n", double(hwmMax) / 1024.0);
+  std::fflush(stdout);
+
+  // 4: the other idle screens, in a fresh process of this program.
+  if (argc >= 3) return 0;
+  std::map<std::string, std::vector<std::vector<double>>> screens;
   for (int i = 0; i < runs; ++i) {
     char dir[] = "/tmp/veltane-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     int fds[2];
     if (pipe(fds) != 0) return 1;
-    const int64_t started = MonotonicNs();
     const pid_t pid = fork();
     if (pid == 0) {
       dup2(fds[1], 1);
@@ -132,8 +337,7 @@ int main(int argc, char** argv) {
       setenv("HOME", dir, 1);
       setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
-      const std::string start = std::to_string(started);
-      execl("/proc/self/exe", argv[0], "--child", start.c_str(), static_cast<char*>(nullptr));
+      execl("/proc/self/exe", argv[0], "--child", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -145,35 +349,29 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     std::filesystem::remove_all(dir);
-    double ms = 0;
-    long hwm = 0;
-    const char* at = std::strstr(out.c_str(), "startup_ms");
-    if (!at || std::sscanf(at, "startup_ms %lf hwm_kb %ld", &ms, &hwm) != 2) {
-      std::fprintf(stderr, "run %d failed (status %d): %s\n", i + 1, status, out.c_str());
-      return 1;
-    }
-    std::printf("run %d: first menu frame after %.0f ms, VmHWM %.1f MB\n", i + 1, ms, double(hwm) / 1024.0);
     for (const char* line = std::strstr(out.c_str(), "idle "); line; line = std::strstr(line + 1, "idle ")) {
       char name[32] = {};
-      double share = 0;
+      double share = 0, wakes = 0;
       unsigned long long frames = 0;
-      if (std::sscanf(line, "idle %31s %lf %llu", name, &share, &frames) != 3) continue;
-      std::printf("  idle %s: %.1f%% of a core, %llu frames shown in 5 s\n", name, share * 100.0, frames);
-      auto& screen = idleScreens[name];
-      screen.first.push_back(share);
-      screen.second.push_back(double(frames));
+      if (std::sscanf(line, "idle %31s %lf %llu %lf", name, &share, &frames, &wakes) != 4) continue;
+      std::printf("screens, run %d: idle %s %.2f%% of a core, %llu frames shown in 5 s, %.1f frame clock "
+                  "wake-ups/s\n",
+                  i + 1, name, share * 100.0, frames, wakes);
+      auto& screen = screens[name];
+      screen.resize(3);
+      screen[0].push_back(share);
+      screen[1].push_back(double(frames));
+      screen[2].push_back(wakes);
     }
-    startup.push_back(ms);
-    hwmMax = std::max(hwmMax, hwm);
+    if (out.find("idle pause") == std::string::npos) {
+      std::fprintf(stderr, "screens run %d failed (status %d): %s\n", i + 1, status, out.c_str());
+      return 1;
+    }
   }
-  std::sort(startup.begin(), startup.end());
-  std::printf("median start-up to the menu's first frame: %.0f ms (target < 1000 ms)\n", startup[startup.size() / 2]);
-  std::printf("peak memory: %.1f MB (target < 150 MB)\n", double(hwmMax) / 1024.0);
-  for (auto& [name, screen] : idleScreens) {
-    std::sort(screen.first.begin(), screen.first.end());
-    std::sort(screen.second.begin(), screen.second.end());
-    std::printf("idle %s screen: median %.1f%% of a core, median %.0f frames shown in 5 s (target < 5%%, none)\n",
-                name.c_str(), screen.first[screen.first.size() / 2] * 100.0, screen.second[screen.second.size() / 2]);
+  for (auto& [name, screen] : screens) {
+    std::printf("median idle %s screen: %.2f%% of a core, %.0f frames shown in 5 s, %.1f frame clock wake-ups/s "
+                "(target < 2%%, none)\n",
+                name.c_str(), Median(screen[0]) * 100.0, Median(screen[1]), Median(screen[2]));
   }
   return 0;
 }

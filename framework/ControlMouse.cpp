@@ -2,6 +2,7 @@
 
 #include "framework/Canvas.h"
 #include "framework/CanvasControl.h"
+#include "framework/Keyboard_p.h"
 
 #include <QCursor>
 #include <QPoint>
@@ -43,7 +44,10 @@ int MouseX(const Canvas& control) { return Position(control, control.DisplayScal
 
 int MouseY(const Canvas& control) { return Position(control, control.DisplayScale()).y(); }
 
-void SimulatePosition(int x, int y) { Simulated() = QPoint(x, y); }
+void SimulatePosition(int x, int y) {
+  Simulated() = QPoint(x, y);
+  Keyboard::private_tell_input();
+}
 
 void ClearSimulation() { Simulated().reset(); }
 

@@ -111,13 +111,24 @@ InputState& State() {
   return state;
 }
 
-struct PressListeners {
+// Listeners by id, in the order they came.
+template <class Listener>
+struct ListenerList {
   int next = 1;
-  std::vector<std::pair<int, fw::Keyboard::PressListener>> listeners;
+  std::vector<std::pair<int, Listener>> listeners;
+
+  int Add(Listener listener) {
+    const int id = next++;
+    listeners.emplace_back(id, std::move(listener));
+    return id;
+  }
+  void Remove(int id) {
+    std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+  }
 };
 
-PressListeners& Listeners() {
-  static auto* listeners = new PressListeners();
+ListenerList<fw::Keyboard::PressListener>& Listeners() {
+  static auto* listeners = new ListenerList<fw::Keyboard::PressListener>();
   return *listeners;
 }
 
@@ -126,6 +137,26 @@ void TellPress(int code) {
   const auto listeners = Listeners().listeners;
   for (const auto& [id, listener] : listeners)
     if (listener) listener(code);
+}
+
+ListenerList<fw::Keyboard::InputListener>& InputListenerList() {
+  static auto* listeners = new ListenerList<fw::Keyboard::InputListener>();
+  return *listeners;
+}
+
+void TellInput() {
+  // Most events find no listener or one: no copy is made for them. With
+  // more, a copy, since a listener may add or remove listeners.
+  const auto& all = InputListenerList().listeners;
+  if (all.empty()) return;
+  if (all.size() == 1) {
+    const fw::Keyboard::InputListener listener = all.front().second;
+    if (listener) listener();
+    return;
+  }
+  const auto listeners = all;
+  for (const auto& [id, listener] : listeners)
+    if (listener) listener();
 }
 
 // The top-level window an event's object belongs to.
@@ -260,6 +291,7 @@ class InputFilter final : public QObject {
         }
         if (code >= 0 && code < kCodeCount && s.keys[static_cast<size_t>(code)].Set(press, KeyLatchable(code)))
           TellPress(code);
+        TellInput();
         break;
       }
       case QEvent::MouseButtonPress:
@@ -275,6 +307,7 @@ class InputFilter final : public QObject {
         s.x = static_cast<int>(p.x());
         s.y = static_cast<int>(p.y());
         UpdateButton(ButtonLatchable(watched), watched);
+        TellInput();
         break;
       }
       // A press latched in one window is not handed to another that comes
@@ -282,6 +315,7 @@ class InputFilter final : public QObject {
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate:
         DropLatches(watched, event->type() == QEvent::WindowActivate);
+        TellInput();
         break;
       case QEvent::ApplicationStateChange:
         if (QCoreApplication* app = QCoreApplication::instance();
@@ -289,6 +323,7 @@ class InputFilter final : public QObject {
             static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
           fw::Keyboard::ResetState();
         }
+        TellInput();
         break;
       default:
         break;
@@ -364,20 +399,24 @@ void SimulateKey(int64_t code, bool down) {
   if (code < 0 || code >= kCodeCount) return;
   if (State().keys[static_cast<size_t>(code)].Set(down, !IsModifier(static_cast<int>(code))))
     TellPress(static_cast<int>(code));
+  TellInput();
 }
 
 int AddPressListener(PressListener listener) {
   Install();
-  PressListeners& all = Listeners();
-  const int id = all.next++;
-  all.listeners.emplace_back(id, std::move(listener));
-  return id;
+  return Listeners().Add(std::move(listener));
 }
 
-void RemovePressListener(int id) {
-  auto& listeners = Listeners().listeners;
-  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+void RemovePressListener(int id) { Listeners().Remove(id); }
+
+int AddInputListener(InputListener listener) {
+  Install();
+  return InputListenerList().Add(std::move(listener));
 }
+
+void RemoveInputListener(int id) { InputListenerList().Remove(id); }
+
+void private_tell_input() { TellInput(); }
 
 void ResetState() {
   InputState& s = State();
@@ -413,6 +452,7 @@ void SimulateButton(bool down) {
   State().simulatedButton = down;
   State().contextual = false;
   UpdateButton(true);
+  TellInput();
 }
 
 bool IsContextualClick() {

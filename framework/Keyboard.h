@@ -69,6 +69,17 @@ using PressListener = std::function<void(int64_t code)>;
 int AddPressListener(PressListener listener);
 void RemovePressListener(int id);
 
+// Listeners of any input: called as each key or mouse event arrives (a
+// press, a release, a move of the pointer, a window coming to the front or
+// going back), after the state above took it, and for simulated input too.
+// A loop that sleeps while nothing moves wakes through them. They run
+// inside the delivery of the event, often many times a second: one that
+// does more than note the input defers the work to the event loop.
+using InputListener = std::function<void()>;
+// Returns the listener's id, for RemoveInputListener.
+int AddInputListener(InputListener listener);
+void RemoveInputListener(int id);
+
 // Sets a key's state as if it had been pressed or released: for tests and
 // demonstrations that drive the program without a keyboard. A simulated tap
 // without a call in between is kept like a real one.

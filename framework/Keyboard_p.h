@@ -7,4 +7,8 @@ namespace fw::Keyboard {
 // -1 for keys without one.
 [[nodiscard]] int private_virtual_code(int toolkitKey, bool keypad);
 
+// Tells the input listeners that input arrived (the simulated pointer's
+// moves come through here).
+void private_tell_input();
+
 }  // namespace fw::Keyboard

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fw {
@@ -49,6 +50,11 @@ namespace {
 struct Audio {
   bool tried = false;
   bool open = false;
+  // The device opened ahead on a worker (OpenDeviceAhead), and what came
+  // of it once the worker is joined.
+  std::thread opener;
+  bool openedAhead = false;
+  std::string failureAhead;
   uint64_t nextId = 1;
   // Which playing started on each channel, so that a copy whose channel was
   // handed to another copy after it finished knows it is no longer playing.
@@ -117,6 +123,25 @@ void SayNoDevice(const char* reason) {
 
 void CountSDLAllocations();
 
+// The part of opening the device that may wait on the system (a sound
+// server, the session bus the sound library asks): on the main thread, or
+// on the worker of OpenDeviceAhead while the main thread does nothing with
+// sound.
+bool OpenDevice(std::string& failure) {
+  const QuietStandardError quiet;
+  CountSDLAllocations();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failure = SDL_GetError();
+    return false;
+  }
+  (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0) return true;
+  failure = Mix_GetError();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
+}
+
 bool EnsureAudio() {
   Audio& a = State();
   if (a.open) return true;
@@ -124,20 +149,12 @@ bool EnsureAudio() {
   a.tried = true;
   bool opened = false;
   std::string failure;
-  {
-    const QuietStandardError quiet;
-    CountSDLAllocations();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      failure = SDL_GetError();
-    } else {
-      (void)Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-      opened = Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0;
-      if (!opened) {
-        failure = Mix_GetError();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      }
-    }
+  if (a.opener.joinable()) {
+    a.opener.join();
+    opened = a.openedAhead;
+    failure = std::move(a.failureAhead);
+  } else {
+    opened = OpenDevice(failure);
   }
   if (!opened) {
     SayNoDevice(failure.c_str());
@@ -629,6 +646,12 @@ bool Sound::IsPlaying() const {
 
 bool Sound::AudioAvailable() { return EnsureAudio(); }
 
+void Sound::OpenDeviceAhead() {
+  Audio& a = State();
+  if (a.open || a.tried || a.opener.joinable()) return;
+  a.opener = std::thread([&a] { a.openedAhead = OpenDevice(a.failureAhead); });
+}
+
 int64_t Sound::DecodedBytes() const noexcept {
   if (!data_ || !data_->samples) return 0;
   return static_cast<int64_t>(data_->frames) * data_->FrameBytes();
@@ -636,6 +659,8 @@ int64_t Sound::DecodedBytes() const noexcept {
 
 void Sound::CloseAudio() {
   Audio& a = State();
+  // A device opened ahead and never taken is taken now, and closed below.
+  if (a.opener.joinable()) (void)EnsureAudio();
   if (a.open) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();

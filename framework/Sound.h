@@ -4,7 +4,8 @@
 // volume (0 silent .. 100 full) and pan (-100 left .. 100 right). Out of
 // range values are clamped. Several copies play at once.
 //
-// The audio device is opened on the first load. When no device can be
+// The audio device is opened on the first load, or ahead of it on a
+// worker (OpenDeviceAhead). When no device can be
 // opened the program goes on silent: loads still answer, nothing plays,
 // IsPlaying is False, and one line goes to the debug log. Main thread only.
 // A copy that is destroyed while it plays stops.
@@ -69,6 +70,14 @@ class Sound final {
   // Stops everything and closes the device, for the way out; a later load
   // opens it again.
   static void CloseAudio();
+  // Starts opening the device on a worker thread, so that what the sound
+  // system waits for as it starts (its server, a session bus) keeps the
+  // main thread from nothing; the first load (or AudioAvailable) takes the
+  // device over, waiting for the worker only if it is not done yet.
+  // Nothing once the device was opened or tried. While the worker opens it
+  // the standard error goes nowhere, as for any opening of the device:
+  // a line the main thread writes meanwhile is lost.
+  static void OpenDeviceAhead();
 
  private:
   [[nodiscard]] static Ref<Sound> Decoded(std::string_view bytes, std::string_view name, const std::string* streamFrom);

@@ -116,6 +116,7 @@ void RBGLSpriteView::Attach(const fw::Ref<RBGLSprite>& sprite) {
   const bool ours = sprite->View().get() == this;
   if (ours && listed) return;
   if (!listed) private_sorted_sprites_.push_back(sprite);
+  private_wake();
   if (ours) return;
   const fw::FlagScope attaching(private_attaching_);
   sprite->SetView(Self());
@@ -173,6 +174,7 @@ void RBGLSpriteView::Remove(const fw::Ref<RBGLSprite>& sprite) {
 void RBGLSpriteView::Invalidate(bool erase) {
   if (Running()) {
     private_redraw_asked_ = true;
+    private_wake();
     return;
   }
   RBGL::RBGLView::Invalidate(erase);
@@ -181,6 +183,8 @@ void RBGLSpriteView::Invalidate(bool erase) {
 void RBGLSpriteView::Run() {
   if (Running()) return;
   private_drawn_ = false;
+  private_still_steps_ = 0;
+  private_slept_ = false;
   private_last_update_ = fw::System::Microseconds();
   if (!private_timer_) private_timer_ = private_sprite_timer::Create(Self());
   private_timer_->Run();
@@ -209,7 +213,41 @@ void RBGLSpriteView::Scroll(int64_t dx, int64_t dy) {
   ScrollY = ScrollY + static_cast<double>(dy);
 }
 
-void RBGLSpriteView::SetTimer(double period, const fw::Variant& tag) { private_timers_.Add(period, tag); }
+void RBGLSpriteView::SetTimer(double period, const fw::Variant& tag) {
+  private_timers_.Add(period, tag);
+  private_wake();
+}
+
+void RBGLSpriteView::private_wake() {
+  if (!Sleeping()) {
+    private_still_steps_ = 0;
+    return;
+  }
+  private_still_steps_ = 0;
+  if (private_timer_) private_timer_->private_wake();
+}
+
+bool RBGLSpriteView::private_sprites_busy() const {
+  for (const fw::Ref<RBGLSprite>& s : private_sorted_sprites_) {
+    if (s->private_view_peek() != this) continue;
+    if (s->TimerCount() > 0 || s->AnimationCount() > 0 || s->QueuedAnimationCount() > 0 ||
+        s->QueuedSequenceCount() > 0)
+      return true;
+    if (const auto& sequence = s->Sequence(); sequence && sequence->IsPlaying()) return true;
+  }
+  return false;
+}
+
+void RBGLSpriteView::private_count_still(bool drew) {
+  const bool still = IdleWhenStill && !drew && !DebugCollisions && ViewCount() == 0 && private_timers_.Count() == 0 &&
+                     !private_sprites_busy();
+  if (!still) {
+    private_still_steps_ = 0;
+    return;
+  }
+  if (private_still_steps_ < kStillSteps) ++private_still_steps_;
+  if (Sleeping()) private_slept_ = true;
+}
 
 bool RBGLSpriteView::Running() const { return private_timer_ && private_timer_->Running(); }
 
@@ -330,12 +368,15 @@ void RBGLSpriteView::Update(double dt) {
   // see: a view with them draws every frame.
   const bool always = ViewCount() > 0 || DebugCollisions;
   const uint64_t look = private_look();
-  if (always || !private_drawn_ || private_redraw_asked_ || look != private_drawn_look_) {
+  const bool draw = always || !private_drawn_ || private_redraw_asked_ || look != private_drawn_look_;
+  if (draw) {
     private_drawn_ = true;
     private_redraw_asked_ = false;
     private_drawn_look_ = look;
-    Refresh(true);
   }
+  // Counted before the redraw: a handler of the painting may ask for more.
+  private_count_still(draw);
+  if (draw) Refresh(true);
 }
 
 uint64_t RBGLSpriteView::private_look() const {
@@ -361,10 +402,15 @@ bool RBGLSpriteView::private_stop_asked() const {
 // The step's time (measured when dt is exactly -1, within MaxTimeStep),
 // added to RunTime.
 double RBGLSpriteView::private_advance_clock(double dt) {
-  if (dt == -1.0) {
+  if (dt == -1.0 && private_slept_) {
+    // Nothing was due while the view slept: its frame time went on by one
+    // frame, whatever the wall clock did meanwhile.
+    dt = private_sprite_timer::kTick / 1000000.0;
+  } else if (dt == -1.0) {
     dt = (fw::System::Microseconds() - private_last_update_) / 1000000.0;
     if (MaxTimeStep > 0.0) dt = std::min(dt, MaxTimeStep);
   }
+  if (!Sleeping()) private_slept_ = false;
   private_last_update_ = fw::System::Microseconds();
   RunTime = RunTime + dt;
   return dt;

@@ -77,6 +77,19 @@ class RBGLSpriteView : public RBGL::RBGLView {
   double ScrollY = 0.0;
   int64_t TileHeight = 64;
   int64_t TileWidth = 64;
+  // When True, the view sleeps once it has been still for kStillSteps frame
+  // steps in a row: its frame clock stops stepping it at every frame and
+  // wakes it at the next input (a key, the mouse, a window coming to the
+  // front), at Invalidate, Attach, SetTimer or Run, and otherwise only
+  // every kSleepingBeat seconds. Still means: the step drew nothing, no view
+  // timer is set, no child view is added, and no sprite has a timer, a
+  // property animation or an image sequence playing. Frame time stands
+  // still while it sleeps: each step of a sleeping view, and the one that
+  // wakes it, counts as one frame. For views whose own handlers only follow
+  // the input; anything else that changes with frame time keeps it awake.
+  bool IdleWhenStill = false;
+  static constexpr int kStillSteps = 3;
+  static constexpr double kSleepingBeat = 0.5;
 
   // Events, raised by the frame step.
   // A view timer ran out; True keeps it for another period.
@@ -132,6 +145,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   virtual void Update(double dt);
 
   [[nodiscard]] bool Running() const;
+  // Whether the view sleeps now (see IdleWhenStill).
+  [[nodiscard]] bool Sleeping() const noexcept { return private_still_steps_ >= kStillSteps; }
   void SetRunning(bool running);
   // 60 / FrameSpeed truncated; 0 when FrameSpeed is 0.
   [[nodiscard]] int64_t FrameRate() const noexcept;
@@ -165,6 +180,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
  private:
   // The surface stamps its main view's steps and paints through it.
   friend class RBGLSpriteSurface;
+  // The frame clock wakes a sleeping view when input arrives.
+  friend class private_sprite_timer;
   // The tests look at the sprite list, the clock and the step stamp.
   friend struct RBGLSpriteViewTestPeer;
 
@@ -198,6 +215,12 @@ class RBGLSpriteView : public RBGL::RBGLView {
   void private_resort();
   // A fingerprint of what the painting draws from, beyond its handlers.
   [[nodiscard]] uint64_t private_look() const;
+  // Counts the step towards sleep, or starts the count again.
+  void private_count_still(bool drew);
+  // Whether some sprite of the view changes with frame time by itself.
+  [[nodiscard]] bool private_sprites_busy() const;
+  // Ends a sleep: the frame clock steps the view at once.
+  void private_wake();
 
   bool private_attaching_ = false;
   // The fingerprint of the last frame the step drew, and whether one was
@@ -205,6 +228,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
   uint64_t private_drawn_look_ = 0;
   bool private_drawn_ = false;
   bool private_redraw_asked_ = false;
+  // Still steps in a row (up to kStillSteps), and whether the view slept
+  // since its last step.
+  int private_still_steps_ = 0;
+  bool private_slept_ = false;
   fw::Ref<fw::Picture> private_backdrop_;
   bool private_in_paint_event_ = false;
   double private_last_update_ = 0.0;

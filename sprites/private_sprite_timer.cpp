@@ -3,6 +3,7 @@
 #include "sprites/RBGLSpriteView.h"
 
 #include "framework/Application.h"
+#include "framework/Keyboard.h"
 #include "framework/System.h"
 
 #include <algorithm>
@@ -43,6 +44,20 @@ ByHand& SteppedByHand() {
   return *byHand;
 }
 
+uint64_t gFirings = 0;
+
+constexpr double kBeat = RBGLSpriteView::kSleepingBeat * 1000000.0;
+
+// Input wakes every sleeping view; while none sleeps it does nothing. Taken
+// once, for the life of the program.
+void ListenForInput() {
+  static const bool listening = [] {
+    (void)fw::Keyboard::AddInputListener([] { private_sprite_timer::private_input_arrived(); });
+    return true;
+  }();
+  (void)listening;
+}
+
 void WaitFor(double microseconds) {
   if (const auto& hook = WaitHook()) {
     hook(microseconds);
@@ -59,6 +74,7 @@ private_sprite_timer::private_sprite_timer(const fw::Ref<RBGLSpriteView>& view) 
 }
 
 fw::Ref<private_sprite_timer> private_sprite_timer::Create(const fw::Ref<RBGLSpriteView>& view) {
+  ListenForInput();
   auto timer = fw::New<private_sprite_timer>(view);
   Registry().emplace_back(timer);
   return timer;
@@ -105,11 +121,35 @@ void private_sprite_timer::Run() {
   }
 }
 
+bool private_sprite_timer::private_view_sleeps() const {
+  fw::Ref<RBGLSpriteView> view = private_view_.Value();
+  return view && view->Sleeping();
+}
+
+void private_sprite_timer::private_wake() {
+  if (!private_running_ || SteppedByHand().on) return;
+  fw::Ref<private_sprite_timer> holder = RunningRole().Value();
+  if (!holder || holder->RunMode() == RunModes::Off) return;
+  holder->SetPeriod(0);
+}
+
+uint64_t private_sprite_timer::private_firings() noexcept { return gFirings; }
+
+void private_sprite_timer::private_input_arrived() {
+  for (const fw::WeakRef<private_sprite_timer>& w : Registry()) {
+    fw::Ref<private_sprite_timer> t = w.Value();
+    if (!t || !t->private_running_) continue;
+    // The view's own wake pokes the shared timer when it slept.
+    if (fw::Ref<RBGLSpriteView> view = t->private_view_.Value(); view && view->Sleeping()) view->private_wake();
+  }
+}
+
 void private_sprite_timer::Event_Action() {
   if (SteppedByHand().on && !SteppedByHand().stepping) {
     SetRunMode(RunModes::Off);
     return;
   }
+  ++gFirings;
   auto& timers = Registry();
   // Strong references for the whole firing: a view that dies in its step
   // takes its clock along only once the firing is over.
@@ -121,7 +161,8 @@ void private_sprite_timer::Event_Action() {
       timers.erase(timers.begin() + i);
       continue;
     }
-    const double rest = t->private_period_ - (fw::System::Microseconds() - t->private_last_update_);
+    const double period = t->private_running_ && t->private_view_sleeps() ? kBeat : t->private_period_;
+    const double rest = period - (fw::System::Microseconds() - t->private_last_update_);
     live.insert(live.begin(), std::move(t));
     remaining.insert(remaining.begin(), rest);
   }
@@ -146,6 +187,9 @@ void private_sprite_timer::Event_Action() {
     const fw::Ref<private_sprite_timer>& t = live[static_cast<size_t>(i)];
     if (!t->private_running_) continue;
     stepped = true;
+    // A sleeping view waits for its beat (a firing comes up to a
+    // millisecond early, and a frame's lateness is no reason to wait more).
+    if (t->private_view_sleeps() && fw::System::Microseconds() - t->private_last_update_ < kBeat - kTick) continue;
     try {
       t->private_update();
     } catch (...) {
@@ -188,7 +232,9 @@ void private_sprite_timer::private_rearm() {
   for (const fw::WeakRef<private_sprite_timer>& w : Registry()) {
     fw::Ref<private_sprite_timer> t = w.Value();
     if (!t || !t->private_running_) continue;
-    if (t->private_period_ < kTick) {
+    if (t->private_view_sleeps()) {
+      due = std::min(due, t->private_last_update_ + kBeat);
+    } else if (t->private_period_ < kTick) {
       everyFrame = true;
     } else {
       due = std::min(due, t->private_last_update_ + t->private_period_);

@@ -9,7 +9,10 @@
 // the next frame is due, so views step in time with the display (about 60
 // frames a second) and the event loop sleeps between frames. A view with a
 // frame period (FrameSpeed above 0) still waits out the rest of its period
-// before its step, sleeping rather than spinning.
+// before its step, sleeping rather than spinning. A view that sleeps (see
+// RBGLSpriteView::IdleWhenStill) is stepped only every kSleepingBeat
+// seconds; when every running view sleeps, so does the event loop, until
+// input arrives (which wakes every sleeping view) or a view is woken.
 //
 // An exception from a view's Update goes to the application's
 // UnhandledException; the firing goes on with the other views.
@@ -44,6 +47,13 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
 
   // One firing of the shared timer; normally raised by the platform timer.
   void Event_Action();
+  // This clock's view woke: the shared timer fires at once.
+  void private_wake();
+  // Firings of the shared timer since the program started: the loop's
+  // wake-ups for frames.
+  [[nodiscard]] static uint64_t private_firings() noexcept;
+  // Input arrived: every sleeping view wakes.
+  static void private_input_arrived();
 
   // How a clock waits out the rest of a view's frame period: by default it
   // sleeps. Tests that drive the microsecond clock themselves install a
@@ -79,6 +89,8 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
 
   // One step of this clock: wait out the period, stamp, Update(-1).
   void private_update();
+  // Whether the view sleeps; its step is due kSleepingBeat after its last.
+  [[nodiscard]] bool private_view_sleeps() const;
   // Sets the platform timer to fire when the next frame is due.
   void private_rearm();
 

@@ -55,6 +55,10 @@ void VeltaneScreen::Constructor(const fw::Ref<fw::XmlNode>& node) {
   SetCursor(fw::New<Pointer>());
   CustomLoad(node);
   Music = data.GetRawString("music/@path", "");
+  // A screen whose frame only follows the player (the menu, the help and
+  // high-score screens, the pause panel) sleeps while nothing on it moves;
+  // one with a frame handler of its own changes with frame time.
+  IdleWhenStill = !NextFrame.IsImplemented();
 }
 
 void VeltaneScreen::SetCursor(const fw::Ref<Veltane::Cursor>& c) {

@@ -7,6 +7,10 @@
 // behind or in front of the sprites, plays the screen's music when it is
 // shown and keeps the screen's cursor sprite.
 //
+// A screen without a NextFrame handler of its own sleeps while it is still
+// (RBGLSpriteView::IdleWhenStill): its buttons and pointer follow the
+// input, which wakes it.
+//
 // Screens are made only by Screens::LoadScreen, in two steps: fw::New makes
 // the object (a subclass installs its handlers in its own constructor), then
 // Constructor(node) reads the element and raises CustomLoad. The events

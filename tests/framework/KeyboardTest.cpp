@@ -1,3 +1,4 @@
+#include "framework/ControlMouse.h"
 #include "framework/Keyboard.h"
 #include "framework/Keyboard_p.h"
 
@@ -155,6 +156,37 @@ TEST_F(KeyboardTest, MouseButtonAndPosition) {
   QCoreApplication::sendEvent(&target, &release);
   EXPECT_FALSE(fw::Mouse::ButtonDown());
   EXPECT_EQ(fw::Mouse::X(), 31);
+}
+
+// Every kind of input is told, real or simulated, with the state already
+// taken; a held key's repeats are no input, and a listener removed hears
+// nothing more.
+TEST_F(KeyboardTest, EveryInputIsToldToTheInputListeners) {
+  int told = 0;
+  bool downWhenTold = false;
+  const int id = fw::Keyboard::AddInputListener([&] {
+    ++told;
+    downWhenTold = fw::Keyboard::AsyncKeyDown(fw::Keyboard::kKeyEscape);
+  });
+  SendKey(QEvent::KeyPress, Qt::Key_Escape);
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(downWhenTold);
+  SendKey(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, true);
+  EXPECT_EQ(told, 1);
+  SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+  QObject target;
+  QMouseEvent move(QEvent::MouseMove, QPointF(1, 2), QPointF(1, 2), QPointF(30, 40), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &move);
+  EXPECT_EQ(told, 3);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, true);
+  fw::Mouse::SimulateButton(true);
+  fw::ControlMouse::SimulatePosition(3, 4);
+  EXPECT_EQ(told, 6);
+  fw::ControlMouse::ClearSimulation();
+  fw::Keyboard::RemoveInputListener(id);
+  fw::Keyboard::SimulateKey(fw::Keyboard::kKeyQ, false);
+  EXPECT_EQ(told, 6);
 }
 
 // A press or release of the left button, delivered to target.

@@ -347,6 +347,50 @@ TEST_F(SoundTest, ACopyLetGoStops) {
   EXPECT_TRUE(keep->IsPlaying());
 }
 
+// The device opened ahead on a worker is the one the first load takes; a
+// device that could not be opened there is said so once, as on the main
+// thread. Each in a process of its own: the device is the process's.
+TEST_F(SoundTest, ADeviceOpenedAheadIsTakenByTheFirstLoad) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = Write("tone.wav", Wav(0.5))->NativePath();
+  EXPECT_EXIT(
+      {
+        fw::Sound::CloseAudio();
+        fw::Sound::OpenDeviceAhead();
+        fw::Sound::OpenDeviceAhead();
+        auto sound = fw::Sound::Open(fw::New<fw::FolderItem>(path));
+        bool ok = sound && fw::Sound::AudioAvailable() && sound->DecodedBytes() > 0;
+        if (ok) {
+          auto copy = sound->Clone();
+          copy->Play();
+          ok = copy->IsPlaying();
+        }
+        // Opened ahead and closed before any load took it: closed, and the
+        // next load opens it again.
+        fw::Sound::CloseAudio();
+        fw::Sound::OpenDeviceAhead();
+        fw::Sound::CloseAudio();
+        ok = ok && fw::Sound::AudioAvailable();
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        fw::Sound::CloseAudio();
+        int lines = 0;
+        fw::System::SetDebugLogSink([&lines](std::string_view line) {
+          if (line.starts_with("Sound: no audio device could be opened (")) ++lines;
+        });
+        fw::Sound::OpenDeviceAhead();
+        auto sound = fw::Sound::Open(fw::New<fw::FolderItem>(path));
+        const bool ok = sound && !fw::Sound::AudioAvailable() && lines == 1;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SoundTest, WithoutADeviceTheProgramGoesOnSilent) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = Write("tone.wav", Wav(0.5))->NativePath();

@@ -7,6 +7,7 @@
 #include "ScreensFixture.h"
 
 #include "rbgl/RBGLPicture.h"
+#include "sprites/private_sprite_timer.h"
 
 #include "framework/Application.h"
 #include "framework/ScopeGuard.h"
@@ -16,6 +17,7 @@
 
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -155,6 +157,45 @@ TEST_F(ScreenDrawing, AnIdleMenuShowsNoFramesAfterItsFirstAndAMovingSpriteEveryF
   moving->Close();
   const uint64_t before = surface->FramesShown();
   EXPECT_EQ(steps(30), before + 1);
+}
+
+// Left alone, the menu sleeps: over two seconds of real time its frame
+// clock wakes a few times a second at most and shows nothing. The pointer's
+// move wakes it at once, and a sprite that animates on it keeps it stepping
+// at every frame, so the animation runs at its own rate.
+TEST_F(ScreenDrawing, AnIdleMenuSleepsUntilInputOrAnimationWakesIt) {
+  using RBGLSprites::private_sprite_timer;
+  auto menu = Veltane::Screens::LoadScreen("menu");
+  surface->SetPage(menu);
+  ASSERT_TRUE(menu->IdleWhenStill);
+  // The fade from the last page's backdrop takes a second of frame time.
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return menu->Sleeping(); }, 20000));
+
+  // Two seconds of the loop's own waiting, with nothing of this test waking it.
+  auto idle = [](std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+      fw::Application::DoEvents(
+          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
+  };
+  const uint64_t frames = surface->FramesShown();
+  const uint64_t firings = private_sprite_timer::private_firings();
+  idle(std::chrono::milliseconds(2000));
+  EXPECT_EQ(surface->FramesShown(), frames) << "frames shown by an idle menu";
+  EXPECT_LE(private_sprite_timer::private_firings() - firings, 10u) << "frame clock wake-ups in 2 s of an idle menu";
+  EXPECT_TRUE(menu->Sleeping());
+
+  // The pointer follows the mouse the moment it moves.
+  Mouse(600, 500, false);
+  EXPECT_FALSE(menu->Sleeping());
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return surface->FramesShown() > frames; }, 20000));
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return menu->Sleeping(); }, 20000));
+
+  // A second of animation: a sleeping menu would take half a minute for it.
+  auto moving = menu->NewSprite(Veltane::LoadPicture("pictures/red.png"), 0, 500);
+  moving->Animate(1.0, {"X", 400.0});
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return moving->AnimationCount() == 0; }, 20000));
+  EXPECT_DOUBLE_EQ(moving->X, 400.0);
 }
 
 }  // namespace
