@@ -488,4 +488,14 @@ Ref<FolderItem> FolderItem::TemporaryFile() {
   return Make(std::string(buf.data()));
 }
 
+Ref<FolderItem> FolderItem::TemporaryFolder() {
+  Ref<FolderItem> folder = SpecialFolder::Temporary();
+  if (!folder) return nullptr;
+  std::string pattern = folder->NativePath() + "/tmp-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) return nullptr;
+  return Make(std::string(buf.data()));
+}
+
 }  // namespace fw
