@@ -309,8 +309,9 @@ void CloseWindows() {
   fw::Application::DoEvents();
 }
 
-// The version feed as the service answers the update check, against the
-// running version, the check the user asked for and the silent one.
+// The version feed as the service answers the background update check,
+// against the running version. (The check the user asks for differs only in
+// telling each outcome in a modal message box, which waits for a person.)
 void VersionFeed(std::string_view input) {
   EnsurePreferences();
   static const fw::Ref<LegacyUpdateEngine> engine = [] {
@@ -318,11 +319,8 @@ void VersionFeed(std::string_view input) {
     e->RunningVersion = "1.3.1";
     return e;
   }();
-  for (const bool manual : {false, true}) {
-    engine->showAllNotices = manual;
-    (void)engine->ParsePage(std::string(input));
-    CloseWindows();
-  }
+  (void)engine->ParsePage(std::string(input));
+  CloseWindows();
 }
 
 // The notice feed as the service answers the notice check.
