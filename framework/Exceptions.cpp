@@ -131,9 +131,11 @@ const char* RuntimeException::what() const noexcept {
 // thrown, whatever its class. GCC 12's runtime calls __cxa_throw through its
 // symbol table, which makes this work for throws inside libstdc++ too, where
 // a link-time wrap of the symbol would see only our own objects' throws.
+// The runtime's header already declares it never returning; the attribute
+// belongs on that first declaration only (clang refuses a repeat here).
 namespace __cxxabiv1 {
 extern "C" {
-[[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {
+void __cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {
   using Throw = void (*)(void*, std::type_info*, void (*)(void*));
   static const Throw real = reinterpret_cast<Throw>(::dlsym(RTLD_NEXT, "__cxa_throw"));
   if (!real) std::abort();

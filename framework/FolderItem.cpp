@@ -468,15 +468,33 @@ Ref<FolderItem> FolderItem::FromSaveInfo(const std::string& data, const FolderIt
   }
 }
 
-Ref<FolderItem> FolderItem::TemporaryFile() {
+namespace {
+
+// A unique name in the user's temporary folder, as the buffer mkstemp and
+// mkdtemp fill in; empty without a temporary folder.
+std::vector<char> TemporaryName() {
   Ref<FolderItem> folder = SpecialFolder::Temporary();
-  if (!folder) return nullptr;
+  if (!folder) return {};
   std::string pattern = folder->NativePath() + "/tmp-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
+  return buf;
+}
+
+}  // namespace
+
+Ref<FolderItem> FolderItem::TemporaryFile() {
+  std::vector<char> buf = TemporaryName();
+  if (buf.empty()) return nullptr;
   int fd = ::mkstemp(buf.data());
   if (fd < 0) return nullptr;
   ::close(fd);
+  return Make(std::string(buf.data()));
+}
+
+Ref<FolderItem> FolderItem::TemporaryFolder() {
+  std::vector<char> buf = TemporaryName();
+  if (buf.empty() || !::mkdtemp(buf.data())) return nullptr;
   return Make(std::string(buf.data()));
 }
 

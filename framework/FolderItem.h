@@ -102,6 +102,9 @@ class FolderItem final : public Object {
   // A new empty file with a unique name in the user's temporary folder, made
   // so that no existing file or link is opened; nil when that fails.
   [[nodiscard]] static Ref<FolderItem> TemporaryFile();
+  // A new empty folder with a unique name in the user's temporary folder,
+  // that only this user may enter (0700); nil when that fails.
+  [[nodiscard]] static Ref<FolderItem> TemporaryFolder();
 
  private:
   struct Normalized {};

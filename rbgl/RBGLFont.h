@@ -59,6 +59,16 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   // NilObjectException; a line missing a value field OutOfBoundsException.
   [[nodiscard]] static fw::Ref<RBGLFont> Create(const fw::Ref<RBGLPicture>& picture, const std::string& metrics,
                                                 const std::vector<fw::Variant>& options = {});
+  // Builds a font from packed font data (the layout is in
+  // RBGLPackedFont_p.h): the data is unpacked into a private temporary
+  // folder, read through the font-folder reader, and the folder is removed
+  // whatever happens. The font takes the loaded font's tables, name and
+  // style but is not registered itself. Raises RBGLException "Font data is
+  // invalid" (not packed font data), "Couldn't create temporary font file"
+  // (no temporary folder, or writing into it failed), "Couldn't read font
+  // data" (the folder reader gave no font); the folder reader's own errors
+  // pass on. Under "SuppressErrors" each of the three leaves the font empty.
+  [[nodiscard]] static fw::Ref<RBGLFont> Create(const std::string& data, const std::vector<fw::Variant>& options = {});
   ~RBGLFont() override;
   RBGLFont(const RBGLFont&) = delete;
   RBGLFont& operator=(const RBGLFont&) = delete;
@@ -112,6 +122,8 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   // Reads the metrics text into this font (once per font) and registers it.
   void private_load(const fw::Ref<RBGLPicture>& picture, const std::string& metrics,
                     const std::vector<fw::Variant>& options);
+  // Reads packed font data into this font (see Create).
+  void private_load_packed(const std::string& data, const std::vector<fw::Variant>& options);
   // Takes another font's tables, map, name, sizes and style flags.
   void private_copy(const RBGLFont& source);
 

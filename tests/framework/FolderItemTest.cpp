@@ -214,6 +214,21 @@ TEST_F(FolderItemTest, TemporaryFileIsNewAndPrivate) {
   b->Remove();
 }
 
+TEST_F(FolderItemTest, TemporaryFolderIsNewEmptyAndPrivate) {
+  auto a = FolderItem::TemporaryFolder();
+  auto b = FolderItem::TemporaryFolder();
+  ASSERT_FALSE(a.IsNil());
+  ASSERT_FALSE(b.IsNil());
+  EXPECT_NE(a->NativePath(), b->NativePath());
+  EXPECT_TRUE(a->IsFolder());
+  EXPECT_EQ(a->Count(), 0);
+  EXPECT_EQ(a->Permissions() & 0777, 0700);
+  EXPECT_EQ(a->Parent()->Permissions() & 0077, 0);
+  a->Remove();
+  b->Remove();
+  EXPECT_FALSE(a->Exists());
+}
+
 TEST_F(FolderItemTest, FollowingAnAliasNamesItsTarget) {
   Write("target.txt", "t");
   fs::create_symlink(Path("target.txt"), Path("link"));

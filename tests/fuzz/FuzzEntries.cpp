@@ -20,11 +20,18 @@
 #include "game/screens/Scores.h"
 #include "game/screens/Scores_p.h"
 
+#include "services/BugReporter.h"
+#include "services/LegacyUpdateEngine.h"
+#include "services/WebNotices.h"
+
+#include "windows/ccBugReporter.h"
+
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
 #include "core/CorePreferences.h"
 #include "core/ExtensionDate.h"
+#include "core/HTTPSocketTVX.h"
 #include "core/XMLData.h"
 #include "core/XMLExtension.h"
 
@@ -32,10 +39,14 @@
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
 #include "framework/Picture.h"
 #include "framework/PropertyList.h"
 #include "framework/Sound.h"
+#include "framework/Text.h"
 #include "framework/TimeZone.h"
+#include "framework/UserDefaults.h"
+#include "framework/Window.h"
 #include "framework/Xml.h"
 
 #include <algorithm>
@@ -43,6 +54,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -262,6 +274,113 @@ void TimeStamp(std::string_view input) {
   Refusable([&] { (void)fw::DateTime::FromString(input, fw::TimeZone::GMT()); });
 }
 
+// Packed font data: unpacked into a temporary folder and read as a font
+// folder. Nothing may be left behind in the temporary folder.
+void PackedFontEntry(std::string_view input) {
+  const fw::Ref<fw::FolderItem> temp = fw::FolderItem::TemporaryFile();
+  if (!temp) return;
+  const fw::Ref<fw::FolderItem> folder = temp->Parent();
+  const int64_t before = folder->Count();
+  Refusable([&] { (void)RBGL::RBGLFont::Create(std::string(input)); });
+  Refusable([&] {
+    (void)RBGL::RBGLFont::Create(std::string(input), {fw::Variant("SuppressErrors"), fw::Variant(true)});
+  });
+  const int64_t after = folder->Count();
+  temp->Remove();
+  if (after != before) {
+    std::fprintf(stderr, "packed font data left %lld entries in %s\n", static_cast<long long>(after - before),
+                 folder->NativePath().c_str());
+    std::abort();
+  }
+}
+
+// The preferences read once, as start-up reads them, before the entries
+// that read the stored values.
+void EnsurePreferences() {
+  if (!CorePreferences::HasInitialized) CorePreferences::Load();
+}
+
+// What a reply opened (an update or a notice window) is closed before the
+// next input, as the user would.
+void CloseWindows() {
+  for (int i = fw::Window::WindowCount() - 1; i >= 0; --i) {
+    if (fw::Ref<fw::Window> w = fw::Window::WindowAt(i)) w->Close();
+  }
+  fw::Application::DoEvents();
+}
+
+// The version feed as the service answers the background update check,
+// against the running version. (The check the user asks for differs only in
+// telling each outcome in a modal message box, which waits for a person.)
+void VersionFeed(std::string_view input) {
+  EnsurePreferences();
+  static const fw::Ref<LegacyUpdateEngine> engine = [] {
+    auto e = fw::New<LegacyUpdateEngine>();
+    e->RunningVersion = "1.3.1";
+    return e;
+  }();
+  (void)engine->ParsePage(std::string(input));
+  CloseWindows();
+}
+
+// The notice feed as the service answers the notice check.
+void NoticeFeed(std::string_view input) {
+  EnsurePreferences();
+  static const fw::Ref<WebNotices> notices = fw::New<WebNotices>();
+  notices->HandlePage(std::string(input));
+  CloseWindows();
+}
+
+// The service's answer to a posted bug report; a ticket link is opened only
+// when it is an https address on the service's own host.
+void BugReply(std::string_view input) {
+  const ccBugReporter::Reply reply = ccBugReporter::ParseReply(std::string(input));
+  if (!reply.accepted) return;
+  if (ccBugReporter::IsOpenableTicketLink(reply.ticketLink, "https://127.0.0.1:18480/") &&
+      fw::Lowercase(reply.ticketLink).rfind("https://", 0) != 0) {
+    std::fprintf(stderr, "a ticket link that is no https address would be opened: %s\n", reply.ticketLink.c_str());
+    std::abort();
+  }
+}
+
+// A report a fatal signal left in the reports folder, as the next start
+// looks at it: offered when it is one of this version's, removed in any case.
+void CrashReport(std::string_view input) {
+  const fw::Ref<fw::FolderItem> folder = BugReporter::ReportsFolder();
+  if (!folder) return;
+  fs::create_directories(folder->NativePath());
+  const std::string path = folder->NativePath() + "/Veltane_fuzz.crash";
+  WriteFile(path, input);
+  BugReporter::OfferReport = [](const std::string&, std::function<void()> removeReport) { removeReport(); };
+  BugReporter::CrashLogCheck();
+  BugReporter::OfferReport = nullptr;
+  if (fs::exists(path)) {
+    std::fprintf(stderr, "a looked-at crash report was left in place\n");
+    std::abort();
+  }
+}
+
+// The preference file as the user's folder holds it, then the proxy the
+// next request would use: only a usable address and port, or none.
+void ProxyPreferences(std::string_view input) {
+  EnsurePreferences();
+  const std::string identifier = CorePreferences::BundleIdentifier();
+  const std::string file = fw::UserDefaults(identifier).FileFor(identifier);
+  fs::create_directories(fs::path(file).parent_path());
+  // Put in place as a new file, as another program would: the store sees
+  // the change and reads the file again.
+  WriteFile(file + ".new", input);
+  fs::rename(file + ".new", file);
+  static const fw::Ref<fw::HTTPSecureSocket> socket = fw::New<fw::HTTPSecureSocket>();
+  HTTPSocketTVX::ApplyProxyPreferences(*socket);
+  if (!socket->HTTPProxyAddress.empty() && (!HTTPSocketTVX::IsProxyAddress(socket->HTTPProxyAddress) ||
+                                            !HTTPSocketTVX::IsProxyPort(socket->HTTPProxyPort))) {
+    std::fprintf(stderr, "an unusable proxy was applied: %s:%d\n", socket->HTTPProxyAddress.c_str(),
+                 static_cast<int>(socket->HTTPProxyPort));
+    std::abort();
+  }
+}
+
 }  // namespace
 
 const std::vector<Entry>& Entries() {
@@ -271,6 +390,8 @@ const std::vector<Entry>& Entries() {
       {"scores", SavedScores},    {"plist", PropertyListEntry}, {"dictionary", TypedDictionary},
       {"xmldata", XmlData},       {"picture", PictureEntry},  {"font", FontEntry},
       {"sound", SoundEntry},      {"timestamp", TimeStamp},
+      {"packedfont", PackedFontEntry}, {"versionfeed", VersionFeed}, {"noticefeed", NoticeFeed},
+      {"bugreply", BugReply},     {"crashreport", CrashReport}, {"proxyprefs", ProxyPreferences},
   };
   return entries;
 }

@@ -14,6 +14,10 @@ const veltanefuzz::Entry* gEntry = nullptr;
 
 }  // namespace
 
+// The system's font configuration keeps what it read for the life of the
+// process and frees none of it at exit; every other leak is a finding.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   gEntry = veltanefuzz::Find(VELTANE_FUZZ_ENTRY);
   if (!gEntry) {

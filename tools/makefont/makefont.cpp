@@ -3,11 +3,17 @@
 // "fontMap.dat" (the glyph map, one alpha byte a pixel, top row first).
 //
 //   makefont FONT.ttf SIZE "Font Name" OUTPUT_FOLDER [FIRST LAST]
+//   makefont --pack FONT_FOLDER OUTPUT_FILE
 //
 // Codes FIRST ... LAST (default 32 ... 126, then 160 ... 255) are rendered;
 // code 0 gets the glyph of "?", which the library shows for characters the
 // font lacks. The style flags of the font come from its name ("bold",
 // "italic", ...), so name bold faces accordingly.
+//
+// --pack writes a font folder's two files as packed font data, the one-file
+// form of a font (its layout is described in rbgl/RBGLPackedFont_p.h).
+
+#include "rbgl/RBGLPackedFont_p.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -19,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -81,11 +89,53 @@ int Pack(std::vector<Glyph>& glyphs, int mapWidth) {
   return y + rowHeight + 1;
 }
 
+void PutNumber(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool ReadWhole(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int PackFolder(const std::filesystem::path& folder, const std::filesystem::path& output) {
+  std::string packed(RBGL::kPackedFontMagic);
+  PutNumber(packed, RBGL::kPackedFontVersion);
+  PutNumber(packed, 2);
+  for (const char* name : {"fontMetrics.txt", "fontMap.dat"}) {
+    std::string bytes;
+    if (!ReadWhole(folder / name, bytes)) {
+      std::cerr << "makefont: cannot read " << (folder / name) << "\n";
+      return 1;
+    }
+    if (bytes.size() > UINT32_MAX) {
+      std::cerr << "makefont: " << (folder / name) << " is too large to pack\n";
+      return 1;
+    }
+    PutNumber(packed, static_cast<uint32_t>(std::string_view(name).size()));
+    packed += name;
+    PutNumber(packed, static_cast<uint32_t>(bytes.size()));
+    packed += bytes;
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "makefont: cannot write " << output << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--pack") return PackFolder(argv[2], argv[3]);
   if (argc != 5 && argc != 7) {
-    std::cerr << "usage: makefont FONT.ttf SIZE \"Font Name\" OUTPUT_FOLDER [FIRST LAST]\n";
+    std::cerr << "usage: makefont FONT.ttf SIZE \"Font Name\" OUTPUT_FOLDER [FIRST LAST]\n"
+                 "       makefont --pack FONT_FOLDER OUTPUT_FILE\n";
     return 2;
   }
   const std::string fontPath = argv[1];
