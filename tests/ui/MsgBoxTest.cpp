@@ -124,7 +124,12 @@ TEST_F(MsgBoxTest, RealMeasuringWrapsLongTextAndTruncates) {
   label->SetValue("Short");
   const int64_t one = ExtensionRectControl::GetBestHeightTVX(*label);
   EXPECT_GT(one, 0);
-  label->SetValue(std::string(400, 'w') + " " + std::string(400, 'i'));
+  // Built in place: GCC 12 warns, wrongly, on the bounds of the temporaries
+  // that a chain of + makes of these.
+  std::string longText(400, 'w');
+  longText += ' ';
+  longText.append(400, 'i');
+  label->SetValue(longText);
   const int64_t wrapped = ExtensionRectControl::GetBestHeightTVX(*label);
   EXPECT_GT(wrapped, one);
   label->SetValue("Line one\nLine two");
