@@ -27,6 +27,7 @@
 #endif
 
 #include <algorithm>
+#include <set>
 #include <optional>
 
 namespace fw {
@@ -224,6 +225,9 @@ struct HTTPSecureSocket::Impl {
   };
 
   explicit Impl(HTTPSecureSocket& o) : owner(o), nam(new QNetworkAccessManager) {
+    LiveSockets().insert(this);
+    static const bool routineAdded = (qAddPostRoutine(EndAllManagers), true);
+    (void)routineAdded;
     idle.setSingleShot(true);
     QObject::connect(&idle, &QTimer::timeout, &guard, [this] {
       if (req && reply) Fail(SocketErrors::TimedOut);
@@ -251,15 +255,38 @@ struct HTTPSecureSocket::Impl {
   }
 
   ~Impl() {
+    LiveSockets().erase(this);
     *alive = false;
     Abort();
     // The manager may be in the middle of emitting (a handler dropped the
     // last reference to the socket), so it goes once control is back in the loop.
+    if (!nam) return;
     if (QCoreApplication::instance()) {
       nam->deleteLater();
     } else {
       delete nam;
     }
+  }
+
+  // Every socket alive; the set itself is never destroyed, so sockets that
+  // outlive the application (static ones) still find it.
+  static std::set<Impl*>& LiveSockets() {
+    static auto* sockets = new std::set<Impl*>;
+    return *sockets;
+  }
+
+  // Runs as the application object goes, while the toolkit's TLS backend
+  // still exists: a manager ended later (a static socket's) stops its
+  // connection thread after the backend is gone, and the toolkit complains
+  // that there is none. Requests end here; a socket used afterwards fails.
+  static void EndAllManagers() {
+    for (Impl* impl : LiveSockets()) {
+      impl->Abort();
+      delete impl->nam;
+      impl->nam = nullptr;
+    }
+    // Managers of sockets already gone wait for a loop that will not run again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // Runs a handler; false when the socket died or the request was replaced
@@ -363,6 +390,7 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
       if (!r->out->open(QIODevice::WriteOnly | QIODevice::Truncate)) code = SocketErrors::FileError;
     }
   }
+  if (!code && !nam) code = SocketErrors::OpenDriverError;
   if (code) {
     lastError = code;
     if (sync) return false;

@@ -7,6 +7,7 @@
 #include "tests/framework/LoopbackServer.h"
 #include "tests/framework/TestCertificates.h"
 
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -637,6 +638,38 @@ TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly)
         << "roots file '" << file << "'";
   }
   std::filesystem::remove_all(dir);
+}
+
+// Run by the test below in a process of its own: a socket that lives until
+// the program's very end (as the program's long-lived sockets do) after a
+// secure request.
+TEST(HTTPSecureSocketEnd, ChildMakesASecureRequestFromAStaticSocket) {
+  if (!std::getenv("VELTANE_TLS_END_CHILD")) GTEST_SKIP() << "run by NoComplaintAboutTlsAtTheProgramsEnd";
+  static testnet::LoopbackServer server(testcerts::kLoopbackCert, testcerts::kLoopbackKey);
+  AddRoutes(server.Routes());
+  server.Start();
+  const std::string roots = std::string(std::getenv("HOME")) + "/roots.pem";
+  std::ofstream(roots) << testcerts::kAuthority;
+  static HTTPSecureSocket socket;
+  socket.SSLEnabled = true;
+  socket.TrustedRootsFile = roots;
+  EXPECT_EQ(socket.Get(server.Url("/page", true), 20), "hello");
+}
+
+TEST(HTTPSecureSocketEnd, NoComplaintAboutTlsAtTheProgramsEnd) {
+  // A connection thread ended after the toolkit's TLS backend was gone once
+  // printed "No TLS backend is available" at every end of the program.
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELTANE_TLS_END_CHILD", "1");
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral("/proc/self/exe"),
+              {QStringLiteral("--gtest_filter=HTTPSecureSocketEnd.ChildMakesASecureRequestFromAStaticSocket")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("TLS backend"))) << output.toStdString();
 }
 
 TEST(HTTPSecureSocketRoots, TheExtraRootsFileAddsToTheSystemRootsForItsHostOnly) {
