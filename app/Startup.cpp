@@ -141,6 +141,7 @@ bool StandardInitialize() {
   }
   if (!CheckExecutable()) return false;
   if (!CheckBuildDate()) return false;
+  if (ServiceHooks::RemoveDownloadLeftovers) ServiceHooks::RemoveDownloadLeftovers();
   StandardInitialize_ConfigureSU();
   if (ServiceHooks::CrashLogCheck) ServiceHooks::CrashLogCheck();
   CoreWhiteLabel::StartupExtras();

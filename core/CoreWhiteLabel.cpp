@@ -3,6 +3,7 @@
 
 #include "framework/HTTPSecureSocket.h"
 #include "framework/Text.h"
+#include "framework/URL.h"
 
 #include <cstdlib>
 
@@ -18,10 +19,7 @@ namespace {
 // malformed value switches the services off rather than downgrade them.
 std::string Checked(std::string url) {
   while (!url.empty() && (url.back() == '/' || url.back() == ' ')) url.pop_back();
-  static const std::string kScheme = "https://";
-  if (url.size() <= kScheme.size() || !fw::BeginsWith(url, kScheme)) return "";
-  const char host = url[kScheme.size()];
-  if (host == '/' || host == ':' || host == '?' || host == '#') return "";
+  if (!fw::URL::IsHttpsWithHost(url)) return "";
   for (const char c : url)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "";
   return url;
@@ -52,6 +50,9 @@ void PrepareServiceSocket(fw::HTTPSecureSocket& socket) {
   socket.SSLEnabled = true;
   socket.Port = 443;
   socket.TrustedRootsFile = ServiceTrustedRoots();
+  // The extra root vouches for the service alone, never for a download host.
+  socket.TrustedRootsHost = fw::URL::ParseHttp(ServiceURL()).host;
+  if (socket.TrustedRootsHost.empty()) socket.TrustedRootsFile.clear();
 }
 
 }  // namespace CoreWhiteLabel

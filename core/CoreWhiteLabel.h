@@ -62,7 +62,8 @@ void SoftwareUpdateRefreshAutoCheckGUI(bool value);
 [[nodiscard]] std::string ServiceTrustedRoots();
 
 // Readies a socket for a request the program makes on the user's behalf:
-// secure, certificate checks on, the service's extra roots trusted.
+// secure, certificate checks on, the service's extra roots trusted for the
+// service's own host (any other host answers to the system's roots alone).
 void PrepareServiceSocket(fw::HTTPSecureSocket& socket);
 
 }  // namespace CoreWhiteLabel

@@ -4,6 +4,7 @@
 #include "core/GlobalMethods.h"
 #include "core/UniversalExtension.h"
 #include "framework/FolderItem.h"
+#include "framework/URL.h"
 
 #include <cctype>
 #include <cmath>
@@ -61,7 +62,9 @@ HTTPSocketTVX::~HTTPSocketTVX() {
 }
 
 void HTTPSocketTVX::PrepareRequest(const std::string& url) {
-  SSLEnabled = GlobalMethods::LeftMatchTVX(url, "https://");
+  // The socket reads the same answer again and refuses an https address
+  // that this leaves plain ("https:18480/pkg" names no host).
+  SSLEnabled = fw::URL::IsHttpsWithHost(url);
   Port = SSLEnabled ? 443 : 80;
   SetProxyTVX();
 }

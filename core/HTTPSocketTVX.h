@@ -1,8 +1,8 @@
 #pragma once
 // The program's HTTP(S) client: every request the library makes goes through
-// it. Before each request it chooses TLS and the port from the URL's scheme
-// ("https://" in any letter case: TLS on port 443; anything else: plain HTTP
-// on port 80) and applies the user's proxy preferences. It relays the
+// it. Before each request it chooses TLS and the port from the URL
+// (fw::URL::IsHttpsWithHost: TLS on port 443; anything else: plain HTTP on
+// port 80, which the socket refuses for an address whose scheme is https) and applies the user's proxy preferences. It relays the
 // socket's events as its own, with a page's text made UTF-8.
 //
 // CloseTVX shuts the socket down for good: none of its eight events reaches a

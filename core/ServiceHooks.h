@@ -35,6 +35,9 @@ inline std::function<void()> ShowBugReporter;
 inline std::function<void()> BugReporterInitialize;
 // Offers the crash report of an earlier run, if any.
 inline std::function<void()> CrashLogCheck;
+// Removes the partial downloads of updates that an earlier run left behind
+// (it crashed or was killed while one was under way).
+inline std::function<void()> RemoveDownloadLeftovers;
 // Makes the one web-notice checker; no notice is fetched before it exists.
 inline std::function<void()> MakeWebNoticeChecker;
 // Starts one request for the maker's notices unless one is under way or no

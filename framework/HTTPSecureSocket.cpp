@@ -2,8 +2,10 @@
 
 #include "framework/Application.h"
 #include "framework/Dictionary.h"
+#include "framework/HTTPSecureSocket_p.h"
 #include "framework/FolderItem.h"
 #include "framework/Thread.h"
+#include "framework/URL.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 #endif
 
 #include <algorithm>
+#include <set>
 #include <optional>
 
 namespace fw {
@@ -62,47 +65,44 @@ bool IsLoopbackHost(const std::string& host) {
   return address.setAddress(h) && address.isLoopback();
 }
 
-// The URL the request goes to: the scheme follows SSLEnabled alone, the
-// port comes from the URL when it names one.
+// The URL the request goes to, built from one reading of the text: the
+// scheme must agree with SSLEnabled (an https address never goes out in
+// the clear, an http one never pretends to be secure); the port comes from
+// the URL when it names one.
 struct Target {
   QUrl url;
   int32_t error = SocketErrors::NoError;
 };
 
 Target MakeTarget(const std::string& given, bool secure, int32_t defaultPort) {
-  std::string rest = given;
-  if (auto p = rest.find("://"); p != std::string::npos) rest.erase(0, p + 3);
-  std::size_t end = rest.find_first_of("/?#");
-  std::string authority = rest.substr(0, end);
-  std::string tail = end == std::string::npos ? std::string("/") : rest.substr(end);
-  if (tail.front() != '/') tail.insert(tail.begin(), '/');
   Target t;
-  if (authority.empty()) {
+  const URL::HttpAddress address = URL::ParseHttp(given);
+  if ((address.scheme == "https" && !secure) || (address.scheme == "http" && secure)) {
+    t.error = SocketErrors::SchemeMismatch;
+    return t;
+  }
+  if (!address.valid) {
+    t.error = address.badPort ? SocketErrors::InvalidPortError : SocketErrors::ProtocolError;
+    return t;
+  }
+  if (address.host.empty()) {
     t.error = SocketErrors::NameResolutionError;
     return t;
   }
-  t.url = QUrl(QString::fromStdString((secure ? "https://" : "http://") + authority + tail),
-               QUrl::TolerantMode);
-  if (!t.url.isValid()) {
-    // QUrl refuses a port it cannot hold; everything else is not a URL at all.
-    bool portLike = authority.find(':') != std::string::npos &&
-                    authority.find(']') == std::string::npos;
-    t.error = portLike ? SocketErrors::InvalidPortError : SocketErrors::ProtocolError;
-    return t;
-  }
-  if (t.url.host().isEmpty()) {
-    t.error = SocketErrors::NameResolutionError;
-    return t;
-  }
-  if (t.url.port(-1) == -1) {
+  int32_t port = address.port;
+  if (port == -1) {
     if (defaultPort < 1 || defaultPort > 65535) {
       t.error = SocketErrors::InvalidPortError;
       return t;
     }
-    t.url.setPort(defaultPort);
-  } else if (t.url.port() < 1) {
-    t.error = SocketErrors::InvalidPortError;
+    port = defaultPort;
   }
+  const bool literal6 = address.host.find(':') != std::string::npos;
+  const std::string host = literal6 ? "[" + address.host + "]" : address.host;
+  t.url = QUrl(QString::fromStdString((secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
+                                      address.target),
+               QUrl::TolerantMode);
+  if (!t.url.isValid() || t.url.host().isEmpty()) t.error = SocketErrors::ProtocolError;
   return t;
 }
 
@@ -129,6 +129,13 @@ int32_t CodeFor(QNetworkReply::NetworkError error) {
     default:
       return SocketErrors::ProtocolError;
   }
+}
+
+// The connection itself failed (the transfer did not end as HTTP ends it),
+// as against an error status that the toolkit also reports as an error.
+bool BrokeOff(QNetworkReply::NetworkError error) {
+  const int e = static_cast<int>(error);
+  return (e >= 1 && e <= 199) || error == QNetworkReply::ProtocolFailure;
 }
 
 // The realm="..." parameter of a challenge, "" when there is none.
@@ -159,6 +166,33 @@ std::optional<TextEncoding> CharsetOf(const InternetHeaders& headers) {
 }
 
 }  // namespace
+
+#if QT_CONFIG(ssl)
+namespace detail {
+
+QSslConfiguration SecureConfigurationFor(const std::string& host, const std::string& rootsFile,
+                                         const std::string& rootsHost) {
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (rootsFile.empty()) return ssl;
+  if (!rootsHost.empty() &&
+      QString::fromStdString(host).compare(QString::fromStdString(rootsHost), Qt::CaseInsensitive) != 0)
+    return ssl;
+  // Any certificate set here stops the toolkit from finding the system's
+  // roots on its own, so they are named here too: the extra file adds to
+  // them, it never takes their place. Read once: they do not change while
+  // the program runs.
+  static const QList<QSslCertificate> systemRoots = QSslConfiguration::systemCaCertificates();
+  QList<QSslCertificate> roots = systemRoots;
+  roots += ssl.caCertificates();
+  roots += QSslCertificate::fromPath(QString::fromStdString(rootsFile), QSsl::Pem,
+                                     QSslCertificate::PatternSyntax::FixedString);
+  ssl.setCaCertificates(roots);
+  return ssl;
+}
+
+}  // namespace detail
+#endif
 
 struct HTTPSecureSocket::Impl {
   struct Request {
@@ -191,6 +225,13 @@ struct HTTPSecureSocket::Impl {
   };
 
   explicit Impl(HTTPSecureSocket& o) : owner(o), nam(new QNetworkAccessManager) {
+    LiveSockets().insert(this);
+    static const bool routineAdded = (qAddPostRoutine(EndAllManagers), true);
+    (void)routineAdded;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, &guard, [this] {
+      if (req && reply) Fail(SocketErrors::TimedOut);
+    });
     nam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     QObject::connect(nam, &QNetworkAccessManager::authenticationRequired, &guard,
                      [this](QNetworkReply* r, QAuthenticator* a) { 
@@ -214,15 +255,38 @@ struct HTTPSecureSocket::Impl {
   }
 
   ~Impl() {
+    LiveSockets().erase(this);
     *alive = false;
     Abort();
     // The manager may be in the middle of emitting (a handler dropped the
     // last reference to the socket), so it goes once control is back in the loop.
+    if (!nam) return;
     if (QCoreApplication::instance()) {
       nam->deleteLater();
     } else {
       delete nam;
     }
+  }
+
+  // Every socket alive; the set itself is never destroyed, so sockets that
+  // outlive the application (static ones) still find it.
+  static std::set<Impl*>& LiveSockets() {
+    static auto* sockets = new std::set<Impl*>;
+    return *sockets;
+  }
+
+  // Runs as the application object goes, while the toolkit's TLS backend
+  // still exists: a manager ended later (a static socket's) stops its
+  // connection thread after the backend is gone, and the toolkit complains
+  // that there is none. Requests end here; a socket used afterwards fails.
+  static void EndAllManagers() {
+    for (Impl* impl : LiveSockets()) {
+      impl->Abort();
+      delete impl->nam;
+      impl->nam = nullptr;
+    }
+    // Managers of sockets already gone wait for a loop that will not run again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // Runs a handler; false when the socket died or the request was replaced
@@ -244,6 +308,7 @@ struct HTTPSecureSocket::Impl {
   void Retry();
 
   bool OnConnected();
+  void Alive();
   void OnUploadProgress(qint64 sent, qint64 total);
   void OnMetaData();
   void OnReadyRead();
@@ -272,6 +337,9 @@ struct HTTPSecureSocket::Impl {
 
   std::unique_ptr<Request> req;
   QPointer<QNetworkReply> reply;
+  // Restarted by every sign of life of the transfer; when it runs out the
+  // request has stalled and fails.
+  QTimer idle;
 
   // The outcome of a synchronous request, for its waiting loop.
   QEventLoop* waitLoop = nullptr;
@@ -322,6 +390,7 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
       if (!r->out->open(QIODevice::WriteOnly | QIODevice::Truncate)) code = SocketErrors::FileError;
     }
   }
+  if (!code && !nam) code = SocketErrors::OpenDriverError;
   if (code) {
     lastError = code;
     if (sync) return false;
@@ -340,12 +409,8 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
   q.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   q.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 #if QT_CONFIG(ssl)
-  QSslConfiguration ssl = q.sslConfiguration();
-  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  if (!owner.TrustedRootsFile.empty()) {
-    ssl.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(owner.TrustedRootsFile),
-                                                    QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
-  }
+  QSslConfiguration ssl = detail::SecureConfigurationFor(target.url.host().toStdString(), owner.TrustedRootsFile,
+                                                         owner.TrustedRootsHost);
   q.setSslConfiguration(ssl);
 #endif
   // Bodies are counted and limited as they travel; no transparent inflation.
@@ -398,9 +463,16 @@ void HTTPSecureSocket::Impl::Send() {
   QObject::connect(r, &QNetworkReply::metaDataChanged, &guard, [this] { OnMetaData(); });
   QObject::connect(r, &QNetworkReply::readyRead, &guard, [this] { OnReadyRead(); });
   QObject::connect(r, &QNetworkReply::finished, &guard, [this] { OnFinished(); });
+  QObject::connect(r, &QNetworkReply::downloadProgress, &guard, [this](qint64, qint64) { Alive(); });
+  Alive();
+}
+
+void HTTPSecureSocket::Impl::Alive() {
+  idle.start(std::max<int32_t>(owner.IdleTimeoutMilliseconds, 1));
 }
 
 void HTTPSecureSocket::Impl::Detach() {
+  idle.stop();
   if (reply) {
     QNetworkReply* r = reply;
     reply = nullptr;
@@ -499,6 +571,7 @@ void HTTPSecureSocket::Impl::Retry() {
 
 bool HTTPSecureSocket::Impl::OnConnected() {
   if (!req) return false;
+  Alive();
   if (req->connected) return true;
   req->connected = true;
   if (req->sync) return true;
@@ -523,6 +596,7 @@ bool HTTPSecureSocket::Impl::RaiseHeaders() {
 
 void HTTPSecureSocket::Impl::OnMetaData() {
   if (!req || req->metaSeen || !reply) return;
+  Alive();
   QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!code.isValid()) return;
   if (!OnConnected()) return;
@@ -622,6 +696,12 @@ void HTTPSecureSocket::Impl::OnFinished() {
     status = 407;
     req->metaSeen = true;
     if (HandleChallenge(true) || !req) return;
+  }
+  if (req->metaSeen && (BrokeOff(error) || (req->total > 0 && req->received < req->total))) {
+    // The reply stood, then its transfer broke: what arrived is no page.
+    if (!RaiseHeaders()) return;
+    Fail(BrokeOff(error) ? CodeFor(error) : SocketErrors::LostConnection);
+    return;
   }
   if (req->metaSeen || req->connected) {
     if (req->metaSeen && !RaiseHeaders()) return;

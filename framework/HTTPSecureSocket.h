@@ -15,9 +15,12 @@
 // stands; AuthenticationRequired / ProxyAuthenticationRequired for a 401 /
 // 407 reply; HeadersReceived; ReceiveProgress for every piece of the body;
 // then DownloadComplete (request with a file) or PageReceived (without).
-// A request that fails before its connection stands raises Error alone; once
-// it stands, its end completes the request with what has arrived, except for
-// a reply over the size limit, which is an Error.
+// A request that fails before its connection stands raises Error alone. Once
+// a reply stands (HeadersReceived), a transfer that breaks off before the
+// body is whole (the connection fails, fewer bytes than announced, or the
+// idle time-out) is an Error, never a complete page or download; so is a
+// reply over the size limit. A connection that closes before any reply
+// completes the request with status 0.
 
 #include "framework/Event.h"
 #include "framework/InternetHeaders.h"
@@ -69,14 +72,26 @@ class HTTPSecureSocket {
   int64_t PageSizeLimit = 16 * 1024 * 1024;
   // Longest body written to a file; 0 for no limit.
   int64_t DownloadSizeLimit = 0;
+  // A request that goes this long without a sign of life (a byte received
+  // or sent, the connection or a reply standing) has stalled: it ends with
+  // SocketErrors::TimedOut. In milliseconds, at least 1.
+  int32_t IdleTimeoutMilliseconds = 30000;
   // A PEM file whose certificates this socket's secure requests trust
   // besides the system's roots (a service with a certificate of its own, as
   // on a test machine). Empty: the system's roots only. A file that cannot
-  // be read adds nothing, so the request fails its certificate check.
+  // be read adds nothing, so the request fails its certificate check unless
+  // the system's roots vouch for the server.
   std::string TrustedRootsFile;
+  // When set, TrustedRootsFile counts only for requests to this host (letter
+  // case aside); every other host is checked against the system's roots.
+  std::string TrustedRootsHost;
 
-  // Everything before "://" is skipped: SSLEnabled alone chooses http or
-  // https. A port written in the URL wins over Port.
+  // The URL is read once (URL::ParseHttp) and the request is built from that
+  // reading. Its scheme must agree with SSLEnabled: an https address on a
+  // plain socket, or an http one on a secure socket, ends the request with
+  // SocketErrors::SchemeMismatch before anything is sent. An address without
+  // a scheme, or with another one, goes as SSLEnabled says. A port written in
+  // the URL wins over Port.
   virtual void Get(const std::string& url);
   // The body goes into file, which is created or emptied first. A nil file,
   // a folder or one that cannot be written ends the request with

@@ -31,5 +31,9 @@ inline constexpr int32_t InsecureCredentials = 111;
 inline constexpr int32_t ReplyTooLarge = 112;
 // The reply was not understandable HTTP, or the request could not be made.
 inline constexpr int32_t ProtocolError = 113;
+// The address's scheme and the socket's TLS setting disagree (an https
+// address on a plain socket, or an http one on a secure socket): nothing
+// was sent.
+inline constexpr int32_t SchemeMismatch = 114;
 
 }  // namespace fw::SocketErrors

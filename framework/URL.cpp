@@ -2,6 +2,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <cctype>
+
 namespace fw::URL {
 
 namespace {
@@ -29,6 +32,76 @@ std::string LastPathSegment(const std::string& url) {
   if (!u.isValid()) return "";
   const QString path = u.path(QUrl::FullyDecoded);
   return path.mid(path.lastIndexOf('/') + 1).toStdString();
+}
+
+}  // namespace fw::URL
+
+namespace fw::URL {
+
+namespace {
+
+bool IsSchemeText(const std::string& text) {
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+HttpAddress ParseHttp(const std::string& url) {
+  HttpAddress a;
+  std::string rest = url;
+  const size_t colon = rest.find(':');
+  const size_t stop = rest.find_first_of("/?#");
+  if (colon != std::string::npos && (stop == std::string::npos || colon < stop) &&
+      IsSchemeText(rest.substr(0, colon))) {
+    const std::string scheme = Lower(rest.substr(0, colon));
+    const bool slashes = rest.compare(colon + 1, 2, "//") == 0;
+    // "host:port/path" stays a host; the web's own schemes never are one.
+    if (slashes || scheme == "http" || scheme == "https") {
+      a.scheme = scheme;
+      rest.erase(0, colon + 1);
+      if (!slashes) {
+        // A scheme without an authority: nothing to connect to.
+        a.valid = true;
+        return a;
+      }
+      rest.erase(0, 2);
+    }
+  }
+  const size_t end = rest.find_first_of("/?#");
+  const std::string authority = rest.substr(0, end);
+  std::string tail = end == std::string::npos ? std::string("/") : rest.substr(end);
+  if (tail.front() != '/') tail.insert(tail.begin(), '/');
+  if (authority.empty()) {
+    a.valid = true;
+    return a;
+  }
+  const QUrl u(QString::fromStdString("http://" + authority + tail), QUrl::TolerantMode);
+  if (!u.isValid()) {
+    // The toolkit refuses a port it cannot hold; anything else is no address.
+    a.badPort = authority.find(':') != std::string::npos && authority.find(']') == std::string::npos;
+    return a;
+  }
+  a.valid = true;
+  a.host = u.host().toStdString();
+  a.port = u.port(-1);
+  if (u.port(-1) == 0) a.badPort = true, a.valid = false;
+  a.target = u.path(QUrl::FullyEncoded).toStdString();
+  if (a.target.empty()) a.target = "/";
+  if (u.hasQuery()) a.target += "?" + u.query(QUrl::FullyEncoded).toStdString();
+  return a;
+}
+
+bool IsHttpsWithHost(const std::string& url) {
+  const HttpAddress a = ParseHttp(url);
+  return a.valid && a.scheme == "https" && !a.host.empty();
 }
 
 }  // namespace fw::URL

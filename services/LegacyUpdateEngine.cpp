@@ -58,8 +58,8 @@ LegacyUpdateEngine::~LegacyUpdateEngine() { CloseTVX(); }
 void LegacyUpdateEngine::CheckGet(const std::string& url) {
   Yield = true;
   // Only the configured service, only over https.
-  if (fw::URL::Scheme(url) != "https") return EndCheck(kNotSecure, false);
-  TrustedRootsFile = CoreWhiteLabel::ServiceTrustedRoots();
+  if (!fw::URL::IsHttpsWithHost(url)) return EndCheck(kNotSecure, false);
+  CoreWhiteLabel::PrepareServiceSocket(*this);
   timeout_.SetPeriod(TimeoutMilliseconds);
   timeout_.SetRunMode(fw::Timer::RunModes::Single);
   Get(url);

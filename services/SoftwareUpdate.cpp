@@ -3,12 +3,16 @@
 #include "services/LegacyUpdateEngine.h"
 #include "services/SparkleTVX.h"
 #include "windows/SoftwareUpdateStatus.h"
+#include "windows/UpdatePackageFiles.h"
+
+#include "core/ServiceHooks.h"
 
 namespace SoftwareUpdate {
 
 void Register() {
   SoftwareUpdateStatus::Register();
   CoreBasicUI::MakeUpdateChecker = MakeUpdateChecker;
+  ServiceHooks::RemoveDownloadLeftovers = [] { UpdatePackageFiles::RemoveLeftovers(); };
 }
 
 fw::Ref<CoreBasicUI::UpdateCheckerTVX> MakeUpdateChecker() {

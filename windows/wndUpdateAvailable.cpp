@@ -18,6 +18,7 @@
 #include "framework/Graphics.h"
 #include "framework/SafeFiles.h"
 #include "framework/ShowURL.h"
+#include "framework/SocketErrors.h"
 #include "framework/System.h"
 #include "framework/Text.h"
 #include "framework/URL.h"
@@ -242,6 +243,7 @@ void wndUpdateAvailable::RemovePartialFile() {
     fw::System::DebugLog("Failed to remove " + downloadedFile_->NativePath() + ": " + e.Message);
   }
   downloadedFile_ = nullptr;
+  UpdatePackageFiles::Release(claim_);
 }
 
 void wndUpdateAvailable::BeginDownload(const std::string& url) {
@@ -261,18 +263,21 @@ void wndUpdateAvailable::BeginDownload(const std::string& url) {
   // The signature is what is trusted, not the host: without the announced
   // length and signature, or without the product's key, nothing fetched
   // could be verified.
-  if (ExpectedLength < 0 || ExpectedSignature.empty() || CoreWhiteLabel::UpdatePublicKey().empty())
+  if (ExpectedLength < 0 || ExpectedLength > UpdatePackageFiles::kMaxPackageBytes || ExpectedSignature.empty() ||
+      CoreWhiteLabel::UpdatePublicKey().empty())
     return Fail(kNotVerified, true);
-  if (fw::URL::Scheme(url) != "https")
+  if (!fw::URL::IsHttpsWithHost(url))
     return Fail("The download address is not secure (https) and was refused.", true);
   fw::Ref<fw::FolderItem> destination = UpdatePackageFiles::DestinationFolder();
   if (!destination) return Fail("There is no Downloads, Desktop or Documents folder to put the update in.", false);
-  fw::Ref<fw::FolderItem> folder = fw::SafeFiles::PrivateFolderOn(*destination, ".veltane-download");
-  downloadedFile_ = folder ? fw::SafeFiles::CreateUniqueFile(*folder, "VeltaneUpdate-") : nullptr;
+  fw::Ref<fw::FolderItem> folder = fw::SafeFiles::PrivateFolderOn(*destination, UpdatePackageFiles::kPrivateFolderName);
+  downloadedFile_ = folder ? fw::SafeFiles::CreateUniqueFile(*folder, UpdatePackageFiles::kPartialPrefix) : nullptr;
   if (!downloadedFile_) return Fail("No file could be made for the download.", false);
+  // Another copy of the program starting now must not take it for a leftover.
+  claim_ = UpdatePackageFiles::Claim(*downloadedFile_);
 
   currentURL_ = url;
-  socket_->TrustedRootsFile = CoreWhiteLabel::ServiceTrustedRoots();
+  CoreWhiteLabel::PrepareServiceSocket(*socket_);
   // A reply longer than announced cannot be the package.
   socket_->DownloadSizeLimit = std::max<int64_t>(ExpectedLength, 1);
   socket_->Get(url, downloadedFile_);
@@ -350,7 +355,7 @@ void wndUpdateAvailable::sktDownload_DownloadComplete(const std::string& url, in
     if (target.empty()) return Fail("Redirect Failed", false);
     if (++redirects_ > kMaxRedirects) return Fail("The download was redirected too many times.", false);
     const std::string next = fw::URL::Resolve(currentURL_.empty() ? url : currentURL_, target);
-    if (fw::URL::Scheme(next) != "https")
+    if (!fw::URL::IsHttpsWithHost(next))
       return Fail("The download was redirected to an address that is not secure (https) and was refused.", true);
     BeginDownload(next);
     return;
@@ -375,6 +380,11 @@ void wndUpdateAvailable::sktDownload_DownloadComplete(const std::string& url, in
 }
 
 void wndUpdateAvailable::sktDownload_Error(int32_t code) {
+  // A reply that stood and then broke off is a download cut short, whatever
+  // the connection said about it.
+  if (socket_->HTTPStatusCode() == 200 && code != fw::SocketErrors::ReplyTooLarge &&
+      code != fw::SocketErrors::FileError)
+    return Fail("The download ended before it was complete. Please try again.", false);
   std::string reason = ErrorCodeHandler::GetSocketErrorMsg(code);
   reason = reason.substr(0, reason.find('\n'));
   Fail("The download failed (Error Code: " + std::to_string(code) + (reason.empty() ? "" : ", " + reason) + ").",
@@ -407,6 +417,7 @@ void wndUpdateAvailable::QuitAndInstall() {
     return;
   }
   downloadedFile_ = nullptr;
+  UpdatePackageFiles::Release(claim_);
   const auto placedDigest = fw::Crypto::SHA256OfFile(*placed);
   if (!placedDigest || *placedDigest != verifiedDigest_) {
     try {

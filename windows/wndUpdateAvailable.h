@@ -111,4 +111,6 @@ class wndUpdateAvailable : public WindowTVX {
   double totalReceivedBytes_ = 0;
   double totalBytesReported_ = 0;
   int redirects_ = 0;
+  // The claim on downloadedFile_ while this window owns it (-1: none).
+  int claim_ = -1;
 };

@@ -21,13 +21,16 @@ namespace fs = std::filesystem;
 
 ServiceTool::ServiceTool() {
   char pattern[] = "/tmp/veltane-service-XXXXXX";
-  root_ = ::mkdtemp(pattern);
+  base_ = ::mkdtemp(pattern);
+  // The tool keeps its TLS material beside the served folder, never in it.
+  root_ = base_ / "root";
+  fs::create_directories(root_);
 }
 
 ServiceTool::~ServiceTool() {
   Stop();
   std::error_code ec;
-  fs::remove_all(root_, ec);
+  fs::remove_all(base_, ec);
 }
 
 void ServiceTool::Put(const std::string& relative, const std::string& content) const {

@@ -27,10 +27,12 @@ class ServiceTool {
   bool Start();
   void Stop();
   [[nodiscard]] const std::string& Url() const { return url_; }
-  [[nodiscard]] std::filesystem::path Certificate() const { return root_ / ".tls" / "cert.pem"; }
+  // The tool's certificate, in its TLS folder beside the served one.
+  [[nodiscard]] std::filesystem::path Certificate() const { return base_ / "root-tls" / "cert.pem"; }
   [[nodiscard]] const std::string& Error() const { return error_; }
 
  private:
+  std::filesystem::path base_;
   std::filesystem::path root_;
   std::string url_;
   std::string error_;

@@ -54,10 +54,21 @@ TEST(CoreWhiteLabelTest, AddressesJoinTheServiceAndAPathOrStayEmptyWhenOff) {
 
 TEST(CoreWhiteLabelTest, AServiceSocketIsSecureAndTrustsTheConfiguredRoots) {
   ScopedEnv roots("VELTANE_SERVICE_CA", "/tmp/service-roots.pem");
+  {
+    // The roots vouch for the service's own host alone.
+    ScopedEnv url("VELTANE_SERVICE_URL", "https://Service.example:8443/base");
+    fw::HTTPSecureSocket socket;
+    CoreWhiteLabel::PrepareServiceSocket(socket);
+    EXPECT_TRUE(socket.SSLEnabled);
+    EXPECT_EQ(socket.TrustedRootsFile, "/tmp/service-roots.pem");
+    EXPECT_EQ(socket.TrustedRootsHost, "service.example");
+  }
+  // Without a service there is no host for them to vouch for.
+  ScopedEnv url("VELTANE_SERVICE_URL", "");
   fw::HTTPSecureSocket socket;
   CoreWhiteLabel::PrepareServiceSocket(socket);
   EXPECT_TRUE(socket.SSLEnabled);
-  EXPECT_EQ(socket.TrustedRootsFile, "/tmp/service-roots.pem");
+  EXPECT_EQ(socket.TrustedRootsFile, "");
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ TEST(ServiceToolTest, ServesOnLoopbackToServiceSocketsOnly) {
   (void)plain.Get(CoreWhiteLabel::ServiceAddress("/no/such/page"), 20);
   EXPECT_EQ(plain.LastErrorCode(), fw::SocketErrors::SecureConnectionError);
 
+  // The service's extra root vouches for the service's own host only: the
+  // same server under another of its names (as a download host would be)
+  // answers to the system's roots, which do not know it.
+  std::string other = CoreWhiteLabel::ServiceAddress("/no/such/page");
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  HTTPSocketTVX download;
+  CoreWhiteLabel::PrepareServiceSocket(download);
+  (void)download.Get(other, 20);
+  EXPECT_EQ(download.LastErrorCode(), fw::SocketErrors::SecureConnectionError);
+
   service.Stop();
   EXPECT_FALSE(CoreWhiteLabel::ServicesEnabled());
 }

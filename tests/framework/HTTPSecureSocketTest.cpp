@@ -2,12 +2,15 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket_p.h"
 #include "framework/Thread.h"
 #include "tests/framework/LoopbackServer.h"
 #include "tests/framework/TestCertificates.h"
 
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -302,11 +306,98 @@ TEST_F(HTTPSecureSocketTest, SynchronousFormsReturnBodyAndSuccess) {
   EXPECT_TRUE(rec.log.empty());
 }
 
-TEST_F(HTTPSecureSocketTest, TruncatedBodyCompletesWithWhatArrived) {
+TEST_F(HTTPSecureSocketTest, TransferThatBreaksAfterTheHeadersIsAFailure) {
+  // 100 of 1000 announced bytes, then the connection ends: as a page, as a
+  // download and as a synchronous request alike.
   socket.Get(server.Url("/truncated"));
   ASSERT_TRUE(rec.Wait());
-  EXPECT_EQ(rec.log.back(), "PageReceived 200");
-  EXPECT_EQ(rec.page, std::string(100, 'a'));
+  EXPECT_EQ(rec.log.back(), "Error " + std::to_string(SocketErrors::LostConnection));
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "PageReceived 200"), 0);
+
+  HTTPSecureSocket d;
+  Recorder drec;
+  drec.Attach(d);
+  d.Get(server.Url("/truncated"), fw::FolderItem::TemporaryFile());
+  ASSERT_TRUE(drec.Wait());
+  EXPECT_EQ(drec.log.back(), "Error " + std::to_string(SocketErrors::LostConnection));
+
+  HTTPSecureSocket sync;
+  EXPECT_EQ(sync.Get(server.Url("/truncated"), 10), "");
+  EXPECT_EQ(sync.LastErrorCode(), SocketErrors::LostConnection);
+}
+
+TEST_F(HTTPSecureSocketTest, StalledRequestEndsAtTheIdleTimeOut) {
+  // One that stalls before its reply, one that stalls in the middle of its
+  // body; the gate stays shut until both have given up.
+  server.Routes().Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/plain", [this](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset > 0) {
+        server.Gate().Wait();
+        return false;
+      }
+      sink.write(std::string(100, 'a').data(), 100);
+      return true;
+    });
+  });
+  for (const std::string path : {"/held", "/stall-body"}) {
+    SCOPED_TRACE(path);
+    HTTPSecureSocket s;
+    s.IdleTimeoutMilliseconds = 300;
+    Recorder r;
+    r.Attach(s);
+    s.Get(server.Url(path));
+    ASSERT_TRUE(r.Wait(20000));
+    EXPECT_EQ(r.log.back(), "Error " + std::to_string(SocketErrors::TimedOut));
+    EXPECT_FALSE(s.IsConnected());
+
+    // A synchronous request without a time-out of its own ends there too.
+    HTTPSecureSocket sync;
+    sync.IdleTimeoutMilliseconds = 300;
+    EXPECT_EQ(sync.Get(server.Url(path), 0), "");
+    EXPECT_EQ(sync.LastErrorCode(), SocketErrors::TimedOut);
+  }
+  server.Gate().Open();
+}
+
+TEST_F(HTTPSecureSocketTest, SchemeThatDisagreesWithTlsSendsNothing) {
+  // Whatever the text, a request goes out only as the scheme it names: the
+  // plain socket refuses https addresses (also those without "//", which
+  // once went out as "http://https:PORT/..."), the secure one refuses http.
+  std::atomic<int> hits{0};
+  server.Routes().Get("/pkg", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content("pkg", "text/plain");
+  });
+  const std::string port = std::to_string(server.Port());
+  struct Case {
+    std::string url;
+    bool tls;
+    int32_t code;
+  } cases[] = {
+      {"https:" + port + "/pkg", false, SocketErrors::SchemeMismatch},
+      {"HTTPS:/pkg", false, SocketErrors::SchemeMismatch},
+      {"https://127.0.0.1:" + port + "/pkg", false, SocketErrors::SchemeMismatch},
+      {"http://127.0.0.1:" + port + "/pkg", true, SocketErrors::SchemeMismatch},
+      {"https:" + port + "/pkg", true, SocketErrors::NameResolutionError},
+      {"https:/pkg", true, SocketErrors::NameResolutionError},
+      {"https:///pkg", true, SocketErrors::NameResolutionError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + (c.tls ? " (TLS)" : " (plain)"));
+    HTTPSecureSocket s;
+    s.SSLEnabled = c.tls;
+    s.Port = server.Port();
+    Recorder r;
+    r.Attach(s);
+    s.Get(c.url);
+    ASSERT_TRUE(r.Wait());
+    EXPECT_EQ(r.log, (std::vector<std::string>{"Error " + std::to_string(c.code)}));
+    EXPECT_EQ(s.Get(c.url, 5), "");
+    EXPECT_EQ(s.LastErrorCode(), c.code);
+  }
+  EXPECT_EQ(hits, 0);
+  // The agreeing plain form still goes.
+  EXPECT_EQ(socket.Get("http://127.0.0.1:" + port + "/pkg", 10), "pkg");
 }
 
 TEST_F(HTTPSecureSocketTest, ReplyOverTheLimitIsAnError) {
@@ -545,6 +636,74 @@ TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly)
     ASSERT_TRUE(otherRec.Wait());
     EXPECT_EQ(otherRec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}))
         << "roots file '" << file << "'";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Run by the test below in a process of its own: a socket that lives until
+// the program's very end (as the program's long-lived sockets do) after a
+// secure request.
+TEST(HTTPSecureSocketEnd, ChildMakesASecureRequestFromAStaticSocket) {
+  if (!std::getenv("VELTANE_TLS_END_CHILD")) GTEST_SKIP() << "run by NoComplaintAboutTlsAtTheProgramsEnd";
+  static testnet::LoopbackServer server(testcerts::kLoopbackCert, testcerts::kLoopbackKey);
+  AddRoutes(server.Routes());
+  server.Start();
+  const std::string roots = std::string(std::getenv("HOME")) + "/roots.pem";
+  std::ofstream(roots) << testcerts::kAuthority;
+  static HTTPSecureSocket socket;
+  socket.SSLEnabled = true;
+  socket.TrustedRootsFile = roots;
+  EXPECT_EQ(socket.Get(server.Url("/page", true), 20), "hello");
+}
+
+TEST(HTTPSecureSocketEnd, NoComplaintAboutTlsAtTheProgramsEnd) {
+  // A connection thread ended after the toolkit's TLS backend was gone once
+  // printed "No TLS backend is available" at every end of the program.
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELTANE_TLS_END_CHILD", "1");
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral("/proc/self/exe"),
+              {QStringLiteral("--gtest_filter=HTTPSecureSocketEnd.ChildMakesASecureRequestFromAStaticSocket")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("TLS backend"))) << output.toStdString();
+}
+
+TEST(HTTPSecureSocketRoots, TheExtraRootsFileAddsToTheSystemRootsForItsHostOnly) {
+  const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+  if (system.isEmpty()) GTEST_SKIP() << "this machine has no system roots to keep";
+  char pattern[] = "/tmp/veltane-roots-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  const std::string roots = dir + "/roots.pem";
+  std::ofstream(roots) << testcerts::kAuthority;
+  const QSslCertificate extra = QSslCertificate::fromData(QByteArray(testcerts::kAuthority)).value(0);
+
+  struct Case {
+    std::string host;
+    std::string rootsHost;
+    bool extraTrusted;
+  } cases[] = {
+      {"127.0.0.1", "", true},
+      {"service.test", "service.test", true},
+      {"SERVICE.test", "service.test", true},
+      {"downloads.test", "service.test", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + " / " + c.rootsHost);
+    const QSslConfiguration conf = fw::detail::SecureConfigurationFor(c.host, roots, c.rootsHost);
+    EXPECT_EQ(conf.peerVerifyMode(), QSslSocket::VerifyPeer);
+    const QList<QSslCertificate> trusted = conf.caCertificates();
+    EXPECT_EQ(trusted.contains(extra), c.extraTrusted);
+    if (c.extraTrusted) {
+      // Named explicitly, the system's roots must all be there besides it.
+      for (const QSslCertificate& root : system) ASSERT_TRUE(trusted.contains(root)) << root.subjectDisplayName().toStdString();
+    } else {
+      // Left alone, the toolkit finds the system's roots itself.
+      EXPECT_EQ(trusted, QSslConfiguration::defaultConfiguration().caCertificates());
+    }
   }
   std::filesystem::remove_all(dir);
 }

@@ -112,6 +112,44 @@ TEST(URLTest, ResolvesAsABrowserDoesAndNamesTheLastSegment) {
   EXPECT_EQ(fw::URL::LastPathSegment("https://h.test/dl/a%20b"), "a b");
 }
 
+TEST(URLTest, OneReadingDecidesWhetherAnAddressIsHttpsWithAHost) {
+  struct Case {
+    const char* url;
+    bool httpsWithHost;
+    const char* scheme;
+    const char* host;
+    int32_t port;
+    const char* target;
+  } cases[] = {
+      {"https://h.test/dl/a.pkg?x=1#f", true, "https", "h.test", -1, "/dl/a.pkg?x=1"},
+      {"HTTPS://H.test:8443", true, "https", "h.test", 8443, "/"},
+      {"https://[::1]:9/p", true, "https", "::1", 9, "/p"},
+      {"http://h.test/p", false, "http", "h.test", -1, "/p"},
+      // https in name only: no authority, so no host (never the host "https").
+      {"https:18480/pkg", false, "https", "", -1, ""},
+      {"https:/pkg", false, "https", "", -1, ""},
+      {"HTTPS:18480/pkg", false, "https", "", -1, ""},
+      {"https:///pkg", false, "https", "", -1, "/pkg"},
+      {"https://:443/pkg", false, "https", "", 443, "/pkg"},
+      // Without a scheme: host and port, as the socket has always read them.
+      {"localhost:8080/page", false, "", "localhost", 8080, "/page"},
+      {"127.0.0.1/page", false, "", "127.0.0.1", -1, "/page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(fw::URL::IsHttpsWithHost(c.url), c.httpsWithHost);
+    const fw::URL::HttpAddress a = fw::URL::ParseHttp(c.url);
+    EXPECT_EQ(a.scheme, c.scheme);
+    EXPECT_EQ(a.host, c.host);
+    if (*c.host) {
+      EXPECT_EQ(a.port, c.port);
+      EXPECT_EQ(a.target, c.target);
+    }
+  }
+  EXPECT_TRUE(fw::URL::ParseHttp("http://h.test:99999/").badPort);
+  EXPECT_FALSE(fw::URL::IsHttpsWithHost("https://h.test:99999/"));
+}
+
 class SafeFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -189,6 +189,10 @@ TEST_F(LegacyUpdateEngineTest, EveryEndOfACheckLeavesThePanesIdle) {
   } cases[] = {
       {"plain http address", [](int&) { return std::string("http://127.0.0.1:1/postback/versioncheck.php"); },
        LegacyUpdateEngine::kNotSecure},
+      {"https in name only (no host)", [](int&) { return std::string("https:1/postback/versioncheck.php"); },
+       LegacyUpdateEngine::kNotSecure},
+      {"https:/ without a host", [](int&) { return std::string("https:/postback/versioncheck.php"); },
+       LegacyUpdateEngine::kNotSecure},
       {"refused connection", [](int&) { return std::string("https://127.0.0.1:1/postback/versioncheck.php"); },
        "earlier"},
       {"no answer within the time-out", [](int& fd) {

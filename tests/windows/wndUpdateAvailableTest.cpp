@@ -9,6 +9,9 @@
 #include "windows/wndUpdateAvailable.h"
 
 #include "core/CorePreferences.h"
+#include "core/CoreWhiteLabel.h"
+#include "core/CoreWhiteLabelUpdate.h"
+#include "framework/Crypto.h"
 #include "framework/SafeFiles.h"
 #include "framework/StandardFolders.h"
 #include "tests/common/PackageSigner.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,6 +70,11 @@ class wndUpdateAvailableTest : public updatetest::UpdateFixture {
     service_->Put("redirect/r5", "/packages/Veltane-1.4.pkg?from=r5");
     service_->Put("redirect/r0", "r1");
     service_->Put("redirect/plain", "http://127.0.0.1:1/packages/Veltane-1.4.pkg");
+    // https in name only: no "//", so no host; once sent as plain http.
+    const std::string port = base.substr(base.rfind(':') + 1);
+    service_->Put("redirect/nohost", "https:" + port + "/packages/Veltane-1.4.pkg");
+    service_->Put("redirect/oneslash", "https:/packages/Veltane-1.4.pkg");
+    service_->Put("redirect/capitals", "HTTPS:" + port + "/packages/Veltane-1.4.pkg");
   }
   static void TearDownTestSuite() {
     delete signer_;
@@ -103,6 +112,7 @@ class wndUpdateAvailableTest : public updatetest::UpdateFixture {
     return window;
   }
   std::string Package(const std::string& path) const { return service_->Url() + path; }
+  static std::string Port() { return service_->Url().substr(service_->Url().rfind(':') + 1); }
   // Presses the button and waits for the download to end.
   static void Download(wndUpdateAvailable& window) {
     window.btnDownload()->Push();
@@ -175,6 +185,20 @@ TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
        wndUpdateAvailable::kVisitSite, "The download address is not secure (https) and was refused."},
       {"redirect to http", Package("/redirect/plain"), length, signature_, wndUpdateAvailable::kVisitSite,
        "The download was redirected to an address that is not secure (https) and was refused."},
+      {"redirect to https:PORT/path", Package("/redirect/nohost"), length, signature_,
+       wndUpdateAvailable::kVisitSite,
+       "The download was redirected to an address that is not secure (https) and was refused."},
+      {"redirect to https:/path", Package("/redirect/oneslash"), length, signature_, wndUpdateAvailable::kVisitSite,
+       "The download was redirected to an address that is not secure (https) and was refused."},
+      {"redirect to HTTPS:PORT/path", Package("/redirect/capitals"), length, signature_,
+       wndUpdateAvailable::kVisitSite,
+       "The download was redirected to an address that is not secure (https) and was refused."},
+      {"https address without a host", "https:" + Port() + "/packages/Veltane-1.4.pkg", length, signature_,
+       wndUpdateAvailable::kVisitSite, "The download address is not secure (https) and was refused."},
+      {"https:/ address", "https:/packages/Veltane-1.4.pkg", length, signature_, wndUpdateAvailable::kVisitSite,
+       "The download address is not secure (https) and was refused."},
+      {"a length over 2 GB", Package("/packages/Veltane-1.4.pkg"), UpdatePackageFiles::kMaxPackageBytes + 1,
+       signature_, wndUpdateAvailable::kVisitSite, notVerified},
       {"six redirects", Package("/redirect/r0"), length, signature_, wndUpdateAvailable::kDownload,
        "The download was redirected too many times."},
       {"not found", Package("/packages/missing.pkg"), length, signature_, wndUpdateAvailable::kDownload,
@@ -342,6 +366,89 @@ TEST_F(wndUpdateAvailableTest, FormAndCheckBoxes) {
   window->btnDownload()->Push();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(window->IsClosed());
+}
+
+TEST_F(wndUpdateAvailableTest, VerificationRefusesAnAbsurdLengthBeforeTouchingTheFile) {
+  const std::string publicKey = CoreWhiteLabel::UpdatePublicKey();
+  const fs::path file = destination_ / "sparse.pkg";
+  // Three gigabytes that take no disk: a copy of it would take the memory.
+  const int64_t size = int64_t{3} * 1024 * 1024 * 1024;
+  {
+    std::ofstream(file).put('x');
+  }
+  fs::resize_file(file, static_cast<uintmax_t>(size));
+  const fw::FolderItem item(file.string());
+  struct Case {
+    int64_t length;
+    bool verified;
+  } cases[] = {{size, false}, {UpdatePackageFiles::kMaxPackageBytes + 1, false}, {-1, false}};
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  for (const Case& c : cases) {
+    std::string digest;
+    EXPECT_EQ(UpdatePackageFiles::Verify(item, c.length, signature_, publicKey, digest), c.verified) << c.length;
+    EXPECT_TRUE(digest.empty());
+  }
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  // ru_maxrss is in kilobytes; nothing near the file's size was taken.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
+
+  // The package itself verifies through its map, with the digest of its bytes.
+  const fs::path good = destination_ / "good.pkg";
+  std::ofstream(good, std::ios::binary) << package_;
+  std::string digest;
+  ASSERT_TRUE(UpdatePackageFiles::Verify(fw::FolderItem(good.string()), static_cast<int64_t>(package_.size()),
+                                         signature_, publicKey, digest));
+  EXPECT_EQ(digest, fw::Crypto::SHA256(package_));
+  // An empty file is no package of this length, and no crash.
+  const fs::path empty = destination_ / "empty.pkg";
+  std::ofstream(empty).flush();
+  EXPECT_FALSE(UpdatePackageFiles::Verify(fw::FolderItem(empty.string()), 0, signature_, publicKey, digest));
+}
+
+TEST_F(wndUpdateAvailableTest, LeftoversOfAnEarlierRunAreRemovedAndNothingElse) {
+  const fs::path temp = fw::SpecialFolder::Temporary()->NativePath();
+  const fs::path beside = destination_ / UpdatePackageFiles::kPrivateFolderName;
+  fs::create_directories(beside);
+  fs::permissions(beside, fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path outside = destination_ / "keep-me";
+  std::ofstream(outside) << "the user's";
+  struct Case {
+    fs::path path;
+    enum { File, Link, Folder } kind;
+    bool removed;
+  } cases[] = {
+      {temp / "VeltaneUpdate-0123456789abcdef", Case::File, true},
+      {beside / "VeltaneUpdate-abcdefghijklmnop", Case::File, true},
+      {temp / "VeltaneUpdate-short", Case::File, false},
+      {temp / "VeltaneUpdate-ABCDEFGHIJKLMNOP", Case::File, false},
+      {temp / "VeltaneUpdate-0123456789abcdefg", Case::File, false},
+      {temp / "Other-0123456789abcdef", Case::File, false},
+      {temp / "VeltaneUpdate-linklinklinklink", Case::Link, false},
+      {temp / "VeltaneUpdate-folderfolderfold", Case::Folder, false},
+      {destination_ / "VeltaneUpdate-0123456789abcdef", Case::File, false},
+  };
+  for (const Case& c : cases) {
+    if (c.kind == Case::File) std::ofstream(c.path) << "partial";
+    if (c.kind == Case::Link) fs::create_symlink(outside, c.path);
+    if (c.kind == Case::Folder) fs::create_directories(c.path);
+  }
+  // A download that a running copy holds stays.
+  const fs::path held = temp / "VeltaneUpdate-heldheldheldheld";
+  std::ofstream(held) << "under way";
+  int claim = UpdatePackageFiles::Claim(fw::FolderItem(held.string()));
+  ASSERT_GE(claim, 0);
+
+  EXPECT_EQ(UpdatePackageFiles::RemoveLeftovers(), 2);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed) << c.path;
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(held));
+  UpdatePackageFiles::Release(claim);
+  EXPECT_EQ(UpdatePackageFiles::RemoveLeftovers(), 1);
+  EXPECT_FALSE(fs::exists(held));
+  std::error_code ec;
+  for (const Case& c : cases) fs::remove_all(c.path, ec);
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ const char* const kNoNotice = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<noti
 void AddNoticeRoutes(httplib::Server& server, const ServiceOptions& options) {
   server.Get("/postback/checkannouncements.php", [&options](const httplib::Request&, httplib::Response& res) {
     std::string feed;
-    if (!ReadServedFile(options, "notices.xml", feed)) feed = kNoNotice;
+    if (!ReadServedFile(options, "", "notices.xml", feed)) feed = kNoNotice;
     res.set_content(feed, "text/xml; charset=utf-8");
   });
   server.Get("/products/veltane/manual.php", [&options](const httplib::Request&, httplib::Response& res) {
     std::string page;
-    if (!ReadServedFile(options, "manual.html", page)) {
+    if (!ReadServedFile(options, "", "manual.html", page)) {
       res.status = 404;
       res.set_content("<html><body><h1>Not found</h1></body></html>", "text/html; charset=utf-8");
       return;

@@ -2,7 +2,8 @@
 //
 //   GET /postback/versioncheck.php  the version feed, ROOT/versioncheck.xml;
 //                                   each request's query is added as a line
-//                                   to ROOT/versioncheck.requests
+//                                   to ROOT/versioncheck.requests (at most
+//                                   4 KB a line; past 1 MB it starts again)
 //   GET /packages/NAME              a package (or its signature) as a file,
 //                                   ROOT/packages/NAME
 //   GET /redirect/NAME              302 to the address written in
@@ -17,11 +18,16 @@
 
 #include <httplib.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 
 namespace {
+
+constexpr std::uintmax_t kRequestLogLimit = 1024 * 1024;
+constexpr size_t kRequestLineLimit = 4096;
 
 void NotFound(httplib::Response& res) {
   res.status = 404;
@@ -37,22 +43,29 @@ void AddUpdateRoutes(httplib::Server& server, const ServiceOptions& options) {
       std::lock_guard<std::mutex> lock(log);
       std::string query;
       for (const auto& [key, value] : req.params) query += (query.empty() ? "" : "&") + key + "=" + value;
-      std::ofstream(options.root / "versioncheck.requests", std::ios::app) << query << "\n";
+      // Bounded: past its limit the log starts again, so that a flood of
+      // checks cannot fill the disk.
+      const std::filesystem::path file = options.root / "versioncheck.requests";
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(file, ec);
+      const bool full = !ec && size >= kRequestLogLimit;
+      if (query.size() > kRequestLineLimit) query.resize(kRequestLineLimit);
+      std::ofstream(file, full ? std::ios::trunc : std::ios::app) << query << "\n";
     }
     std::string feed;
-    if (!ReadServedFile(options, "versioncheck.xml", feed)) return NotFound(res);
+    if (!ReadServedFile(options, "", "versioncheck.xml", feed)) return NotFound(res);
     res.set_content(feed, "text/xml; charset=utf-8");
   });
 
   server.Get(R"(/packages/(.+))", [options](const httplib::Request& req, httplib::Response& res) {
     std::string bytes;
-    if (!ReadServedFile(options, "packages/" + req.matches[1].str(), bytes)) return NotFound(res);
+    if (!ReadServedFile(options, "packages", req.matches[1].str(), bytes)) return NotFound(res);
     res.set_content(bytes, "application/octet-stream");
   });
 
   server.Get(R"(/redirect/(.+))", [options](const httplib::Request& req, httplib::Response& res) {
     std::string target;
-    if (!ReadServedFile(options, "redirect/" + req.matches[1].str(), target)) return NotFound(res);
+    if (!ReadServedFile(options, "redirect", req.matches[1].str(), target)) return NotFound(res);
     while (!target.empty() && (target.back() == '\n' || target.back() == '\r')) target.pop_back();
     res.status = 302;
     res.set_header("Location", target);
@@ -61,7 +74,7 @@ void AddUpdateRoutes(httplib::Server& server, const ServiceOptions& options) {
 
   server.Get(R"(/short/(.+))", [options](const httplib::Request& req, httplib::Response& res) {
     auto bytes = std::make_shared<std::string>();
-    if (!ReadServedFile(options, "packages/" + req.matches[1].str(), *bytes)) return NotFound(res);
+    if (!ReadServedFile(options, "packages", req.matches[1].str(), *bytes)) return NotFound(res);
     const size_t half = bytes->size() / 2;
     res.set_content_provider(bytes->size(), "application/octet-stream",
                              [bytes, half](size_t offset, size_t, httplib::DataSink& sink) {

@@ -20,6 +20,11 @@ void AddUpdateRoutes(httplib::Server& server, const ServiceOptions& options);
 void AddNoticeRoutes(httplib::Server& server, const ServiceOptions& options);
 void AddReportRoutes(httplib::Server& server, const ServiceOptions& options);
 
-// The text of a file under the served folder, or false when the relative
-// path leaves it, is not a regular file or cannot be read.
-bool ReadServedFile(const ServiceOptions& options, const std::string& relative, std::string& text);
+// The text of the file `name` inside the served folder's subfolder `folder`
+// ("" for the served folder itself), or false when the name is no plain
+// relative path (a ".." or "." segment, a percent sign, a backslash, a
+// control character, a leading "/"), when its canonical path lies outside
+// the folder's canonical path, or when it is not a regular file or cannot be
+// read. Each route reads only from its own folder.
+bool ReadServedFile(const ServiceOptions& options, const std::string& folder, const std::string& name,
+                    std::string& text);

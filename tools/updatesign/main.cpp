@@ -69,9 +69,15 @@ int KeyGen(const std::string& folder) {
     std::cerr << "veltane-updatesign: cannot create " << path << " (it must not exist yet)\n";
     return 1;
   }
-  std::unique_ptr<FILE, decltype(&std::fclose)> f(::fdopen(fd, "w"), std::fclose);
-  if (!f || PEM_write_PrivateKey(f.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
-    std::cerr << "veltane-updatesign: cannot write " << path << "\n";
+  // Kept only when every byte reached the disk: a key cut short by a full
+  // disk or a size limit would sign nothing, yet look like a key.
+  FILE* f = ::fdopen(fd, "w");
+  bool ok = f && PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+            std::fflush(f) == 0 && ::fsync(fd) == 0;
+  ok = (f ? std::fclose(f) == 0 : ::close(fd) == 0) && ok;
+  if (!ok) {
+    ::unlink(path.c_str());
+    std::cerr << "veltane-updatesign: cannot write " << path << " whole\n";
     return 1;
   }
   return PrintPublic(key.get()) ? 0 : 1;

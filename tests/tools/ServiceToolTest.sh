@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The service tool and the signing tool, as a developer runs them: every
+# route reads its own folder only (plain, encoded and twice-encoded climbs
+# answer 404), the TLS material lies outside the served folder in a folder
+# closed to others with a 0600 key, the certificate is a leaf for the
+# loopback names, the reports folder is closed, the request log is bounded,
+# and keygen keeps no key that was not written whole.
+#
+#   ServiceToolTest.sh SERVICE_TOOL UPDATESIGN_TOOL
+set -u
+service=$1
+updatesign=$2
+work=$(mktemp -d /tmp/veltane-servicetool-XXXXXX)
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+root=$work/root
+mkdir -p "$root/packages/sub" "$root/redirect"
+printf 'pkg' >"$root/packages/a.pkg"
+printf 'deep' >"$root/packages/sub/b.pkg"
+printf 'secret' >"$root/secret.txt"
+printf 'http://127.0.0.1:1/x' >"$root/redirect/r"
+ln -s ../secret.txt "$root/packages/link.pkg"
+# A log already at its bound: the next request starts it again.
+head -c 1100000 /dev/zero | tr '\0' 'x' >"$root/versioncheck.requests"
+printf '<feed/>' >"$root/versioncheck.xml"
+
+"$service" --root "$root" >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 1 200); do
+  grep -q '^listening on ' "$work/out" 2>/dev/null && break
+  sleep 0.1
+done
+url=$(sed -n 's/^listening on //p' "$work/out")
+[[ -n $url ]] || { echo "the service tool did not come up: $(cat "$work/err")"; exit 1; }
+tls=$work/root-tls
+
+[[ -e $root/.tls ]] && fail "TLS material inside the served folder"
+[[ $(stat -c %a "$tls") == 700 ]] || fail "TLS folder mode $(stat -c %a "$tls")"
+[[ $(stat -c %a "$tls/key.pem") == 600 ]] || fail "key mode $(stat -c %a "$tls/key.pem")"
+[[ $(stat -c %a "$root/reports") == 700 ]] || fail "reports folder mode $(stat -c %a "$root/reports")"
+if command -v openssl >/dev/null; then
+  text=$(openssl x509 -in "$tls/cert.pem" -noout -text)
+  grep -q 'CA:FALSE' <<<"$text" || fail "the certificate is not a leaf"
+  grep -q 'IP Address:127.0.0.1' <<<"$text" || fail "the certificate does not name 127.0.0.1"
+fi
+
+status() {
+  curl -s --path-as-is --cacert "$tls/cert.pem" -o "$work/body" -w '%{http_code}' "$url$1"
+}
+[[ $(status /packages/a.pkg) == 200 && $(cat "$work/body") == pkg ]] || fail "a package is not served"
+[[ $(status /packages/sub/b.pkg) == 200 ]] || fail "a package in a subfolder is not served"
+[[ $(status /postback/versioncheck.php?a=1) == 200 ]] || fail "the feed is not served"
+(($(stat -c %s "$root/versioncheck.requests") < 1000)) || fail "the request log grew past its bound"
+
+for path in \
+  /packages/../.tls/key.pem \
+  /packages/../secret.txt \
+  /packages/../../root-tls/key.pem \
+  /packages/%2e%2e/secret.txt \
+  /packages/%2E%2E/secret.txt \
+  /packages/.%2e/secret.txt \
+  /packages/..%2fsecret.txt \
+  /packages/%2e%2e%2fsecret.txt \
+  /packages/..%5csecret.txt \
+  /packages/%252e%252e/secret.txt \
+  /packages/%252e%252e%252fsecret.txt \
+  /packages/./a.pkg \
+  /packages/link.pkg \
+  /packages/../versioncheck.requests \
+  /redirect/../packages/a.pkg \
+  /redirect/../secret.txt \
+  /short/../secret.txt \
+  /short/%2e%2e/secret.txt; do
+  code=$(status "$path")
+  [[ $code == 404 ]] || fail "$path answered $code: $(head -c 40 "$work/body")"
+done
+
+# The signing tool: a whole key is kept 0600; one that cannot be written
+# whole (a file size limit of 0, its signal ignored) fails and leaves nothing.
+mkdir "$work/keys" "$work/nokeys"
+"$updatesign" keygen "$work/keys" >/dev/null || fail "keygen failed"
+[[ $(stat -c %a "$work/keys/private.pem") == 600 ]] || fail "key file mode"
+if (trap '' XFSZ; ulimit -f 0; "$updatesign" keygen "$work/nokeys") >/dev/null 2>&1; then
+  fail "keygen succeeded without writing its key"
+fi
+[[ -e $work/nokeys/private.pem ]] && fail "keygen left a key that was not written whole"
+
+((failures == 0)) && echo "all checks passed"
+exit $((failures > 0))
