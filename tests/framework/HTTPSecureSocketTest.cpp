@@ -642,8 +642,9 @@ TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly)
 
 // Run by the test below in a process of its own: a socket that lives until
 // the program's very end (as the program's long-lived sockets do) after a
-// secure request.
-TEST(HTTPSecureSocketEnd, ChildMakesASecureRequestFromAStaticSocket) {
+// secure request. Disabled, so that the suite never lists it as a test of
+// its own.
+TEST(HTTPSecureSocketEnd, DISABLED_ChildMakesASecureRequestFromAStaticSocket) {
   if (!std::getenv("VELTANE_TLS_END_CHILD")) GTEST_SKIP() << "run by NoComplaintAboutTlsAtTheProgramsEnd";
   static testnet::LoopbackServer server(testcerts::kLoopbackCert, testcerts::kLoopbackKey);
   AddRoutes(server.Routes());
@@ -664,7 +665,8 @@ TEST(HTTPSecureSocketEnd, NoComplaintAboutTlsAtTheProgramsEnd) {
   env.insert("VELTANE_TLS_END_CHILD", "1");
   child.setProcessEnvironment(env);
   child.start(QStringLiteral("/proc/self/exe"),
-              {QStringLiteral("--gtest_filter=HTTPSecureSocketEnd.ChildMakesASecureRequestFromAStaticSocket")});
+              {QStringLiteral("--gtest_filter=HTTPSecureSocketEnd.DISABLED_ChildMakesASecureRequestFromAStaticSocket"),
+               QStringLiteral("--gtest_also_run_disabled_tests")});
   ASSERT_TRUE(child.waitForFinished(120000));
   const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
