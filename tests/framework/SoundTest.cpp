@@ -289,6 +289,44 @@ TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
   fw::System::SetDebugLogSink(nullptr);
 }
 
+// A rate of a few hertz within the size bound still costs hundreds of times
+// its file to make ready (a 1.5 KB file at 1 Hz took seconds and hundreds of
+// megabytes): a WAV that would grow more than 256 times, past a megabyte,
+// is refused by name. An empty data chunk, at the device's rate or another,
+// is read without a buffer and without fault.
+TEST_F(SoundTest, ASoundThatWouldGrowFarBeyondItsFileIsRefused) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  std::vector<std::string> lines;
+  fw::System::SetDebugLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  struct Case {
+    const char* name;
+    double seconds;
+    int rate;
+    bool refusedForGrowth;
+  } cases[] = {
+      {"one-hertz-small.wav", 750, 1, true},  {"ten-hertz.wav", 600, 10, true},
+      {"tiny-one-hertz.wav", 20, 1, false},   {"hundred-hertz.wav", 30, 100, false},
+      {"empty.wav", 0, 22050, false},         {"empty-slow.wav", 0, 8000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    const auto file = Write(c.name, testwav::MonoWav(c.seconds, c.rate));
+    auto sound = fw::Sound::Open(file);
+    const bool growth = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(file->NativePath()) != std::string::npos && line.find("256 times") != std::string::npos &&
+             line.find("not loaded") != std::string::npos;
+    });
+    EXPECT_EQ(growth, c.refusedForGrowth);
+    if (c.refusedForGrowth) {
+      EXPECT_FALSE(sound);
+    } else if (c.seconds > 0) {
+      EXPECT_TRUE(sound);
+    }
+  }
+  fw::System::SetDebugLogSink(nullptr);
+}
+
 TEST_F(SoundTest, CopiesPlayIndependently) {
   if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
   auto sound = fw::Sound::Open(Write("tone.wav", Wav(3.0)));
