@@ -445,6 +445,17 @@ class CrashLogCheckTest : public BugReporterTest {
     fs::last_write_time(path, when);
     return path;
   }
+  // A death test runs the test's body again in a new process: both use the
+  // parent's reports folder.
+  void ShareTheReportsFolderWithTheDeathTest() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* given = std::getenv("BUGREPORTER_TEST_STATE")) {
+      ::setenv("XDG_STATE_HOME", given, 1);
+      folder = fs::path(given) / "veltane" / "DiagnosticReports";
+    } else {
+      ::setenv("BUGREPORTER_TEST_STATE", std::getenv("XDG_STATE_HOME"), 1);
+    }
+  }
   fs::path folder;
   fw::DateTime now;
   std::vector<std::string> offered;
@@ -606,15 +617,7 @@ TEST_F(CrashLogCheckTest, OnlyARegularFileIsReadAndOnlyItsFirstMegabyte) {
 // stack, named so that the next start finds it, and the process still dies
 // of the signal.
 TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The death test runs this body again in a new process: both use the
-  // parent's reports folder.
-  if (const char* given = std::getenv("BUGREPORTER_TEST_STATE")) {
-    ::setenv("XDG_STATE_HOME", given, 1);
-    folder = fs::path(given) / "veltane" / "DiagnosticReports";
-  } else {
-    ::setenv("BUGREPORTER_TEST_STATE", std::getenv("XDG_STATE_HOME"), 1);
-  }
+  ShareTheReportsFolderWithTheDeathTest();
   EXPECT_EXIT(
       {
         if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
@@ -648,6 +651,9 @@ TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
 [[gnu::noinline]] int Overflow(int depth) {
   volatile char room[1024];
   room[0] = static_cast<char>(depth);
+  // Never true before the stack is gone; it keeps the compiler from calling
+  // the recursion endless.
+  if (room[0] == 0 && depth > 1'000'000'000) return 0;
   return Overflow(depth + 1) + room[0];
 }
 
@@ -656,13 +662,7 @@ TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
 // started leaves a report as one on the main thread does: the worker has a
 // signal stack of its own to write it from.
 TEST_F(CrashLogCheckTest, AWorkerThreadsStackOverflowLeavesAReportInAPrivateFolder) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (const char* given = std::getenv("BUGREPORTER_TEST_STATE")) {
-    ::setenv("XDG_STATE_HOME", given, 1);
-    folder = fs::path(given) / "veltane" / "DiagnosticReports";
-  } else {
-    ::setenv("BUGREPORTER_TEST_STATE", std::getenv("XDG_STATE_HOME"), 1);
-  }
+  ShareTheReportsFolderWithTheDeathTest();
   fs::create_directories(folder);
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
