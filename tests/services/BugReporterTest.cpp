@@ -613,6 +613,13 @@ TEST_F(CrashLogCheckTest, OnlyARegularFileIsReadAndOnlyItsFirstMegabyte) {
   fs::remove(outside);
 }
 
+// The fault itself: the sanitizer build would end the process on the
+// undefined store before it could fault, and no signal would come.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void StoreThroughNull() {
+  volatile int* nothing = nullptr;
+  *nothing = 1;
+}
+
 // A fatal signal leaves a report with the version line and the native
 // stack, named so that the next start finds it, and the process still dies
 // of the signal.
@@ -621,8 +628,7 @@ TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
   EXPECT_EXIT(
       {
         if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
-        volatile int* nothing = nullptr;
-        *nothing = 1;
+        StoreThroughNull();
       },
       ::testing::KilledBySignal(SIGSEGV), "");
   ::unsetenv("BUGREPORTER_TEST_STATE");
