@@ -615,8 +615,10 @@ TEST_F(CrashLogCheckTest, OnlyARegularFileIsReadAndOnlyItsFirstMegabyte) {
 
 // The fault itself: the sanitizer build would end the process on the
 // undefined store before it could fault, and no signal would come.
+// The pointer is read at run time, so the compiler cannot drop the store as
+// one it may assume never happens.
 [[gnu::noinline, gnu::no_sanitize("undefined")]] void StoreThroughNull() {
-  volatile int* nothing = nullptr;
+  volatile int* volatile nothing = nullptr;
   *nothing = 1;
 }
 
