@@ -305,15 +305,7 @@ void App::Event_Open() {
 }
 
 std::string App::ContentErrorText(const Veltane::Error& error) {
-  std::string text = "The game can't start: its content is damaged.\n\n" + error.Message;
-  // Each loader names its file; the error it caught says what was wrong.
-  const fw::RuntimeException* cause = error.RootCause();
-  for (int depth = 0; cause && depth < 8; ++depth) {
-    if (!cause->Message.empty()) text += "\n" + cause->Message;
-    const auto* content = dynamic_cast<const Veltane::Error*>(cause);
-    cause = content ? content->RootCause() : nullptr;
-  }
-  return text;
+  return "The game can't start: its content is damaged.\n\n" + error.FullMessage();
 }
 
 void App::ContentFailed(const Veltane::Error& error, const fw::Ref<wndMain>& window) {

@@ -18,6 +18,7 @@
 #include "framework/HTMLViewer.h"
 #include "framework/MenuItem.h"
 #include "framework/Picture.h"
+#include "framework/RegularFile.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
 
@@ -58,10 +59,19 @@ std::string Canonical(const std::string& path) {
   return ec ? path : canonical.string();
 }
 
+// Far beyond any menu icon.
+constexpr uint64_t kMaxIconBytes = 8 * 1024 * 1024;
+
 fw::Ref<fw::Picture> ReadPicture(const std::string& path, int size) {
   if (path.empty()) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The entry names the icon: never a FIFO that would hold the start, nor a
+  // device or a huge file read whole.
+  std::string bytes;
+  try {
+    bytes = fw::ReadRegularFile(path, kMaxIconBytes);
+  } catch (const fw::IOException&) {
+    return nullptr;
+  }
   fw::Ref<fw::Picture> picture;
   try {
     picture = fw::Picture::FromData(bytes);

@@ -20,6 +20,7 @@
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
 #include "framework/Text.h"
+#include "framework/UserDefaults.h"
 #include "framework/TextEncoding.h"
 #include "framework/Volume.h"
 
@@ -191,6 +192,12 @@ void Finalize() {
       xTimerCheckGlobalWeb->SetRunMode(fw::Timer::RunModes::Multiple);
       xTimerCheckGlobalWeb->SetPeriod(TimerCheckWebGlobal::kPeriodMs);
     }
+  }
+  // Settings read from a damaged file were reset: the user hears it once,
+  // with the place of the old file, not only the system log.
+  for (const std::string& kept : fw::UserDefaults::TakeSetAside()) {
+    CoreBasicUI::MsgBoxTVX("Your settings could not be read and were reset; the old file was kept as " +
+                           FolderItemExtension::AbbreviateHomeInTextTVX(kept) + ".");
   }
   ApplicationStartupHandled = true;
   if (auto app = App::Current()) app->EventLoadedPrefs();

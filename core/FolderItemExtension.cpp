@@ -262,6 +262,19 @@ fw::Ref<fw::FolderItem> GetFramework(std::string_view frameworkName) {
 
 // ---- Paths -----------------------------------------------------------------
 
+namespace {
+
+// The home folder's path as "~" stands for it; empty when there is none.
+std::string HomeToAbbreviate() {
+  fw::Ref<fw::FolderItem> home = GlobalMethods::UserHomeActualTVX();
+  if (!Exists(home)) return {};
+  return home->NativePath();
+}
+
+bool PathCharacter(char c) { return c != '\0' && std::string_view(" \t\r\n\"'()[]<>:;,=|`").find(c) == std::string_view::npos; }
+
+}  // namespace
+
 std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome) {
   std::string path = file->NativePath();
   if (path.empty()) {
@@ -269,9 +282,7 @@ std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome) {
     return {};
   }
   if (!abbreviateHome) return path;
-  fw::Ref<fw::FolderItem> home = GlobalMethods::UserHomeActualTVX();
-  if (!Exists(home)) return path;
-  std::string homePath = PathTVX(home, false);
+  const std::string homePath = HomeToAbbreviate();
   if (homePath.empty()) return path;
   // Linux file names are case-sensitive: /home/u and /home/U are two folders.
   if (path == homePath) return "~/";
@@ -280,6 +291,27 @@ std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome) {
       path[homePath.size()] == '/')
     return "~/" + path.substr(homePath.size() + 1);
   return path;
+}
+
+std::string AbbreviateHomeInTextTVX(std::string_view text) {
+  std::string homePath = HomeToAbbreviate();
+  while (homePath.size() > 1 && homePath.back() == '/') homePath.pop_back();
+  // A home of "/" would turn every path into "~" and tell nothing more.
+  if (homePath.size() <= 1) return std::string(text);
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(homePath); at != std::string_view::npos; at = text.find(homePath, at + 1)) {
+    const size_t end = at + homePath.size();
+    // Only the whole folder: not "/home/ann" inside "/home/anna" nor
+    // inside "/x/home/ann".
+    if (at < from || (at > 0 && PathCharacter(text[at - 1])) || (end < text.size() && text[end] != '/' && PathCharacter(text[end])))
+      continue;
+    out.append(text.substr(from, at - from));
+    out += '~';
+    from = end;
+  }
+  out.append(text.substr(from));
+  return out;
 }
 
 std::string UNIXPathToAbsoluteTVX(std::string_view posixPath) {
@@ -597,6 +629,19 @@ fw::EncodedString ReadRemainderTVX(fw::BinaryStream& stream, std::optional<fw::T
   return fw::EncodedString{std::move(bytes), encoding};
 }
 
+namespace {
+
+fw::EncodedString FinishContents(fw::EncodedString contents, std::optional<fw::TextEncoding> encoding,
+                                 bool normalizeLineEndings, bool ensureUTF8) {
+  if (encoding && contents.Encoding != encoding) contents.Encoding = encoding;
+  if (normalizeLineEndings)
+    contents.Bytes = NormalizeLineEndings(contents.Bytes, UnitsOf(contents.Encoding, contents.Bytes));
+  if (ensureUTF8) contents = UniversalExtension::EnsureUTF8EncodingTVX(contents);
+  return contents;
+}
+
+}  // namespace
+
 bool ReadContentsSmartTVX(const fw::Ref<fw::FolderItem>& file, fw::EncodedString& contents,
                           std::optional<fw::TextEncoding> encoding, bool showErrors,
                           bool normalizeLineEndings, bool ensureUTF8) {
@@ -627,11 +672,15 @@ bool ReadContentsSmartTVX(const fw::Ref<fw::FolderItem>& file, fw::EncodedString
     if (showErrors) fw::MsgBox(message);
     return false;
   }
-  if (encoding && contents.Encoding != encoding) contents.Encoding = encoding;
-  if (normalizeLineEndings)
-    contents.Bytes = NormalizeLineEndings(contents.Bytes, UnitsOf(contents.Encoding, contents.Bytes));
-  if (ensureUTF8) contents = UniversalExtension::EnsureUTF8EncodingTVX(contents);
+  contents = FinishContents(std::move(contents), encoding, normalizeLineEndings, ensureUTF8);
   return true;
+}
+
+fw::EncodedString DecodeContentsSmartTVX(std::string bytes, std::optional<fw::TextEncoding> encoding,
+                                         bool normalizeLineEndings, bool ensureUTF8) {
+  fw::BinaryStream stream(std::move(bytes));
+  const std::optional<fw::TextEncoding> detected = ReadEncodingBitsTVX(stream);
+  return FinishContents(ReadRemainderTVX(stream, detected), encoding, normalizeLineEndings, ensureUTF8);
 }
 
 // ---- Dialogs ---------------------------------------------------------------

@@ -76,6 +76,10 @@ void SetApplicationFolder(const fw::Ref<fw::FolderItem>& folder);
 // The native path, with the home folder written "~/" when asked.
 // NilObjectException for nil.
 [[nodiscard]] std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome);
+// Every path in the text that lies in the home folder (or is the home
+// folder) begins with "~" in place of the home folder's path, so that no
+// account name stands in it; the rest of the text as it was.
+[[nodiscard]] std::string AbbreviateHomeInTextTVX(std::string_view text);
 // A leading "~" replaced by the home folder's path.
 [[nodiscard]] std::string UNIXPathToAbsoluteTVX(std::string_view posixPath);
 [[nodiscard]] fw::Ref<fw::FolderItem> UNIXPathToFolderItemTVX(std::string_view posixPath);
@@ -133,6 +137,9 @@ void WriteEncodingBitsTVX(fw::BinaryStream& stream, const fw::EncodedString& tex
 bool ReadContentsSmartTVX(const fw::Ref<fw::FolderItem>& file, fw::EncodedString& contents,
                           std::optional<fw::TextEncoding> encoding, bool showErrors,
                           bool normalizeLineEndings, bool ensureUTF8);
+// The same for bytes already read (by a reader that bounds what it reads).
+[[nodiscard]] fw::EncodedString DecodeContentsSmartTVX(std::string bytes, std::optional<fw::TextEncoding> encoding,
+                                                       bool normalizeLineEndings, bool ensureUTF8);
 
 // ---- Dialogs ----------------------------------------------------------------
 

@@ -134,14 +134,59 @@ void RemoveNamedWhenClean() {
   if (gFd >= 0 && ::fstat(gFd, &st) == 0 && st.st_size == 0) ::unlink(gPath);
 }
 
+// The reports hold the program's stack and memory addresses: the folder is
+// the user's alone, and one that an earlier run left open to others is
+// closed again.
+bool MakePrivateFolder(const std::string& path) {
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos != path.size() && path[pos] != '/') continue;
+    const std::string part = path.substr(0, pos);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & 077) != 0 && st.st_uid == ::getuid()) ::chmod(path.c_str(), 0700);
+  return true;
+}
+
+size_t AltStackSize() { return 64 * 1024 + static_cast<size_t>(std::max(0L, ::sysconf(_SC_MINSIGSTKSZ))); }
+
+// A worker thread's own alternate stack, given back when the thread ends.
+struct ThreadAltStack {
+  void* memory = nullptr;
+  ~ThreadAltStack() {
+    if (!memory) return;
+    stack_t ss{};
+    ss.ss_flags = SS_DISABLE;
+    ::sigaltstack(&ss, nullptr);
+    std::free(memory);
+  }
+};
+thread_local ThreadAltStack tAltStack;
+
 }  // namespace
+
+void PrepareThread() {
+  if (tAltStack.memory) return;
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  const size_t size = AltStackSize();
+  void* memory = std::malloc(size);
+  if (!memory) return;
+  stack_t ss{};
+  ss.ss_sp = memory;
+  ss.ss_size = size;
+  if (::sigaltstack(&ss, nullptr) != 0) {
+    std::free(memory);
+    return;
+  }
+  tAltStack.memory = memory;
+}
 
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header) {
   Uninstall();
   if (folderPath.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(folderPath, ec);
-  if (!std::filesystem::is_directory(folderPath, ec)) return false;
+  if (!MakePrivateFolder(folderPath)) return false;
   const std::string path = (std::filesystem::path(folderPath) / fileName).string();
   if (path.size() + 1 > sizeof(gPath)) return false;
   if (!OpenFile(folderPath, path)) return false;
@@ -157,7 +202,7 @@ bool Install(const std::string& folderPath, const std::string& fileName, const s
   void* warm[4];
   (void)::backtrace(warm, 4);
 
-  gAltStackSize = 64 * 1024 + static_cast<size_t>(std::max(0L, ::sysconf(_SC_MINSIGSTKSZ)));
+  gAltStackSize = AltStackSize();
   gAltStack = std::malloc(gAltStackSize);
   if (gAltStack) {
     stack_t ss{};

@@ -19,11 +19,17 @@
 namespace fw::CrashSignals {
 
 // Opens the report file "<name>" in folderPath (made, with its parents, when
-// missing; only the user may enter it) and installs the handler. header is
+// missing; only the user may enter it, also when it was there already) and installs the handler. header is
 // written first, as it stands (a "Version: " line). False, with nothing
 // installed, when the folder or the file cannot be made. A second call
 // replaces the first.
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header);
+// Gives the calling thread an alternate signal stack of its own, unless it
+// has one: the stack is each thread's, and without one a worker whose stack
+// overflowed ends with no report. Every thread the program starts calls it
+// first (cheap after the first call on a thread); the stack goes with the
+// thread.
+void PrepareThread();
 // The full path the report gets when a signal is caught (empty before Install).
 [[nodiscard]] std::string ReportPath();
 // Puts the system's handling back and drops the unnamed file (tests, and

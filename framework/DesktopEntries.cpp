@@ -1,5 +1,8 @@
 #include "framework/DesktopEntries.h"
 
+#include "framework/Exceptions.h"
+#include "framework/RegularFile.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 namespace fw {
@@ -140,6 +144,9 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
   return true;
 }
 
+// Far beyond any real desktop entry.
+constexpr uint64_t kMaxDesktopEntryBytes = 1024 * 1024;
+
 void Collect(const fs::path& root, const fs::path& folder, const std::string& idPrefix, std::set<std::string>& seen,
              std::vector<DesktopEntry>& out) {
   std::error_code ec;
@@ -168,8 +175,15 @@ void Collect(const fs::path& root, const fs::path& folder, const std::string& id
 }  // namespace
 
 bool ReadDesktopEntry(const std::string& path, DesktopEntry& entry) {
-  std::ifstream in(path);
-  if (!in) return false;
+  // Read at start-up from the user's own folders: a FIFO there must not
+  // hold the start, nor a huge file or a device fill the memory.
+  std::string text;
+  try {
+    text = ReadRegularFile(path, kMaxDesktopEntryBytes);
+  } catch (const IOException&) {
+    return false;
+  }
+  std::istringstream in(text);
   std::string line, type;
   bool inGroup = false;
   while (std::getline(in, line)) {

@@ -1,4 +1,6 @@
 #include "framework/Picture.h"
+
+#include "framework/CrashSignals.h"
 #include "framework/RegularFile.h"
 
 #include "framework/Exceptions.h"
@@ -142,6 +144,7 @@ void StartDecoding(const std::shared_ptr<DecodingAhead>& ahead, const std::share
   entry->started = true;
   ++ahead->inFlight;
   QThreadPool::globalInstance()->start([ahead, entry] {
+    CrashSignals::PrepareThread();
     QImage image;
     std::shared_ptr<PictureFileBytes> file;
     try {

@@ -15,10 +15,14 @@ namespace fw {
 namespace {
 
 template <class Buffer>
-Buffer Read(const std::string& path, uint64_t maxBytes, bool cutAtMax) {
+Buffer Read(const std::string& path, uint64_t maxBytes, bool cutAtMax, FileLinks links) {
   // Not blocking: opening a FIFO that no one writes must not hang.
-  detail::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.Valid()) throw IOException(std::strerror(errno));
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == FileLinks::Refuse ? O_NOFOLLOW : 0);
+  detail::FileDescriptor fd(::open(path.c_str(), flags));
+  if (!fd.Valid()) {
+    if (errno == ELOOP && links == FileLinks::Refuse) throw IOException("a symbolic link");
+    throw IOException(std::strerror(errno));
+  }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) throw IOException(std::strerror(errno));
   if (!S_ISREG(st.st_mode) || st.st_size < 0) throw IOException("not a regular file");
@@ -61,12 +65,18 @@ Buffer Read(const std::string& path, uint64_t maxBytes, bool cutAtMax) {
 
 }  // namespace
 
-std::string ReadRegularFile(const std::string& path, uint64_t maxBytes, bool cutAtMax) {
-  return Read<std::string>(path, maxBytes, cutAtMax);
+std::string ReadRegularFile(const std::string& path, uint64_t maxBytes, bool cutAtMax, FileLinks links) {
+  return Read<std::string>(path, maxBytes, cutAtMax, links);
 }
 
-std::vector<uint8_t> ReadRegularFileBytes(const std::string& path, uint64_t maxBytes, bool cutAtMax) {
-  return Read<std::vector<uint8_t>>(path, maxBytes, cutAtMax);
+std::vector<uint8_t> ReadRegularFileBytes(const std::string& path, uint64_t maxBytes, bool cutAtMax,
+                                          FileLinks links) {
+  return Read<std::vector<uint8_t>>(path, maxBytes, cutAtMax, links);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace fw

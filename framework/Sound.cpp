@@ -1,5 +1,7 @@
 #include "framework/Sound.h"
 
+#include "framework/CrashSignals.h"
+
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 #include "framework/RegularFile.h"
@@ -345,6 +347,12 @@ bool StreamableAsIs(const std::string& bytes, const SDL_AudioSpec& wave, Uint32 
 // The size the samples take at the device's rate is worked out from the
 // file's own rate and channels before anything is converted: a few bytes
 // at 1 Hz are minutes at the device's rate (a 24 KB file would need 2 GB).
+// How much larger than its file a sound may grow as it is made ready: the
+// device's rate over 100 Hz, with room for a header. Sounds of at most
+// kGrowthFloor decoded are never refused for it.
+constexpr uint64_t kMaxGrowth = 256;
+constexpr uint64_t kGrowthFloor = 1024 * 1024;
+
 bool DecodeWave(const std::string& bytes, std::string_view name, const std::string* streamFrom, Sound::Data& out) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
   if (!rw) return false;
@@ -373,6 +381,16 @@ bool DecodeWave(const std::string& bytes, std::string_view name, const std::stri
   const uint64_t keptBytes = keptFrames * 2u * static_cast<uint64_t>(channels);
   if (keptBytes > static_cast<uint64_t>(Sound::kMaxDecodedBytes)) {
     LogTooLarge(name, keptBytes);
+    return false;
+  }
+  // A rate of a few hertz makes a small file huge at the device's rate, and
+  // the converter's work grows with it (a 1.5 KB file at 1 Hz took seconds
+  // and hundreds of megabytes): no real sound grows more than some hundred
+  // times, so more than that, past a small size, is refused.
+  if (keptBytes > kGrowthFloor && keptBytes / kMaxGrowth > bytes.size()) {
+    System::DebugLog("Sound: " + std::string(name.empty() ? "a sound" : name) + " at " + std::to_string(wave.freq) +
+                     " Hz would grow from " + std::to_string(bytes.size()) + " bytes to " + std::to_string(keptBytes) +
+                     " decoded, more than " + std::to_string(kMaxGrowth) + " times its file; not loaded");
     return false;
   }
   const Uint32 wholeFrames = static_cast<Uint32>(frames) * static_cast<Uint32>(frameBytes);
@@ -405,7 +423,8 @@ bool DecodeWave(const std::string& bytes, std::string_view name, const std::stri
   cvt.len = static_cast<int>(wholeFrames);
   cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(work)));
   if (!cvt.buf) return false;
-  std::memcpy(cvt.buf, samples.get(), wholeFrames);
+  // An empty data chunk may come without a buffer at all.
+  if (wholeFrames > 0) std::memcpy(cvt.buf, samples.get(), wholeFrames);
   samples.reset();
   if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
     SDL_free(cvt.buf);
@@ -446,7 +465,7 @@ bool DecodeOther(const std::string& bytes, std::string_view name, Sound::Data& o
     out.samples = chunk->abuf;
   } else {
     out.samples = static_cast<Uint8*>(SDL_malloc(chunk->alen == 0 ? 1 : chunk->alen));
-    if (out.samples) std::memcpy(out.samples, chunk->abuf, chunk->alen);
+    if (out.samples && chunk->abuf && chunk->alen > 0) std::memcpy(out.samples, chunk->abuf, chunk->alen);
   }
   chunk->allocated = 0;
   out.channels = 2;
@@ -495,6 +514,8 @@ struct Voice {
 void VoiceDone(int, void* voice) { delete static_cast<Voice*>(voice); }
 
 void VoicePlays(int channel, void* stream, int length, void* udata) {
+  // The mixer's thread runs our code from here on.
+  CrashSignals::PrepareThread();
   auto& voice = *static_cast<Voice*>(udata);
   auto* out = static_cast<int16_t*>(stream);
   const auto wanted = static_cast<uint32_t>(length) / 4u;

@@ -71,8 +71,12 @@ struct Timer::Impl {
 };
 
 namespace {
+// Never destroyed: timers owned by other statics (the update check's, the
+// crash report offer's) die during static destruction in an order no one
+// chooses, and each erases itself from this list as it goes. A list that
+// outlives them all is the only order that holds for every such timer.
 std::vector<Timer*>& LiveTimers() {
-  static std::vector<Timer*> timers;
+  static std::vector<Timer*>& timers = *new std::vector<Timer*>();
   return timers;
 }
 }  // namespace

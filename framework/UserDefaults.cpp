@@ -4,6 +4,7 @@
 #include "framework/Exceptions.h"
 #include "framework/RegularFile.h"
 #include "framework/System.h"
+#include "framework/UserDefaults_p.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -41,12 +45,21 @@ FileStamp StampOf(const std::string& path) {
 }
 
 std::string ConfigHome() {
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return x;
-  if (const char* h = std::getenv("HOME"); h && h[0]) return std::string(h) + "/.config";
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-    return std::string(pw->pw_dir) + "/.config";
+  const passwd* pw = ::getpwuid(::getuid());
+  std::string home = detail::ConfigHomeFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                                            pw ? pw->pw_dir : nullptr, std::getenv("XDG_RUNTIME_DIR"));
+  static bool told = false;
+  if (home.empty() && !told) {
+    told = true;
+    System::DebugLog(
+        "UserDefaults: there is no home folder and no XDG_RUNTIME_DIR; settings are neither read nor kept.");
   }
-  return "/tmp";
+  return home;
+}
+
+std::vector<std::string>& SetAside() {
+  static std::vector<std::string> files;
+  return files;
 }
 
 bool MakeFolders(const std::string& path) {
@@ -107,6 +120,7 @@ void MoveAside(const std::string& path, const std::string& reason) {
     target = path + ".damaged-" + stamp + "-" + std::to_string(i);
   }
   if (::rename(path.c_str(), target.c_str()) == 0) {
+    SetAside().push_back(target);
     System::DebugLog("UserDefaults: \"" + path + "\" could not be read (" + reason +
                      "); moved aside to \"" + target + "\", starting from the defaults.");
   } else {
@@ -117,6 +131,24 @@ void MoveAside(const std::string& path, const std::string& reason) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::string ConfigHomeFrom(const char* xdgConfigHome, const char* home, const char* passwdHome,
+                           const char* runtimeDir) {
+  const auto absolute = [](const char* path) { return path && path[0] == '/'; };
+  if (absolute(xdgConfigHome)) return xdgConfigHome;
+  if (absolute(home)) return std::string(home) + "/.config";
+  if (absolute(passwdHome)) return std::string(passwdHome) + "/.config";
+  // Never a shared folder such as /tmp, where anyone may have made the
+  // folder first: the session's own runtime folder is the user's alone.
+  if (absolute(runtimeDir)) return std::string(runtimeDir) + "/config";
+  return {};
+}
+
+}  // namespace detail
+
+std::vector<std::string> UserDefaults::TakeSetAside() { return std::exchange(SetAside(), {}); }
 
 struct UserDefaults::Domain {
   std::string path;
@@ -141,10 +173,13 @@ UserDefaults::UserDefaults(std::string applicationIdentifier)
 
 UserDefaults::~UserDefaults() = default;
 
-std::string UserDefaults::Folder() const { return ConfigHome() + "/" + identifier_; }
+std::string UserDefaults::Folder() const {
+  const std::string home = ConfigHome();
+  return home.empty() ? std::string() : home + "/" + identifier_;
+}
 
 std::string UserDefaults::FileFor(std::string_view domain) const {
-  if (domain.empty() || domain.front() == '.' ||
+  if (domain.empty() || domain.front() == '.' || Folder().empty() ||
       domain.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
     return {};
   }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw {
 
@@ -35,10 +36,13 @@ class UserDefaults final {
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
-  // The folder that holds the domain files.
+  // The folder that holds the domain files; empty when there is no
+  // configuration folder to put it in (no home folder and no
+  // $XDG_RUNTIME_DIR: then nothing is read or kept, and it is logged once).
   [[nodiscard]] std::string Folder() const;
   // The file of a domain, or "" for a domain name that cannot name a file
-  // (empty, holding "/" or a NUL, or starting with ".").
+  // (empty, holding "/" or a NUL, or starting with ".") and when Folder is
+  // empty.
   [[nodiscard]] std::string FileFor(std::string_view domain) const;
 
   // The value of a key, or nil when the domain has none.
@@ -52,6 +56,10 @@ class UserDefaults final {
   // file changed by someone else is read again. False when the file could
   // not be written (the old file then stays as it was).
   bool Synchronize(std::string_view domain);
+
+  // The files moved aside as damaged since the last call, each named once,
+  // for the program to tell its user where the old settings went.
+  [[nodiscard]] static std::vector<std::string> TakeSetAside();
 
  private:
   struct Domain;

@@ -16,6 +16,7 @@
 
 #include "framework/Application.h"
 #include "framework/CrashSignals.h"
+#include "framework/RegularFile.h"
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
 #include "framework/SystemInformation.h"
@@ -98,6 +99,46 @@ std::string Environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+// A stack frame's module as its file name: "/usr/lib/x/libc.so.6(+0x1f)"
+// becomes "libc.so.6(+0x1f)", "/opt/v/veltane: f()" "veltane: f()". Where the
+// program and its libraries were installed tells nothing about the crash.
+std::string ShortModule(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] != '/') return line;
+  size_t end = line.find_first_of("( []", start);
+  if (const size_t colon = line.find(": ", start); colon < end) end = colon;
+  if (end == std::string::npos) end = line.size();
+  const size_t slash = line.rfind('/', end - 1);
+  if (slash == std::string::npos || slash < start || slash + 1 == end) return line;
+  return line.substr(0, start) + line.substr(slash + 1);
+}
+
+// The longest earlier report that is read; a fatal signal's report is some
+// kilobytes, anything past this is not worth a user's reading.
+constexpr uint64_t kMaxReportBytes = 1048576;
+
+// A report's bytes as its text, read safely: only a regular file that is no
+// link, never blocking, at most kMaxReportBytes (the rest cut, and said).
+// Nothing when it cannot be read or is no report.
+std::optional<std::string> ReadReport(const fw::Ref<fw::FolderItem>& file) {
+  std::string bytes;
+  try {
+    bytes = fw::ReadRegularFile(file->NativePath(), kMaxReportBytes + 1, true, fw::FileLinks::Refuse);
+  } catch (const fw::IOException& e) {
+    fw::System::DebugLog("Crash report \"" + file->Name() + "\" not read: " + e.Message);
+    return std::nullopt;
+  }
+  const bool cut = bytes.size() > kMaxReportBytes;
+  if (cut) bytes.resize(kMaxReportBytes);
+  std::string text = FolderItemExtension::DecodeContentsSmartTVX(std::move(bytes), std::nullopt, true, true).Bytes;
+  if (cut) {
+    if (!text.empty() && text.back() != '\n') text += kEndOfLine;
+    text += "[The report was cut here: only its first " + fw::Str(static_cast<int64_t>(kMaxReportBytes)) +
+            " bytes are read.]";
+  }
+  return text;
+}
+
 // A report that cannot be removed stays; the failure is only logged.
 void RemoveLogged(const fw::Ref<fw::FolderItem>& file, const char* prefix) {
   try {
@@ -146,6 +187,12 @@ std::string GetObjectClassNameMBS(const fw::RuntimeException* object) {
 
 std::string GetExceptionName(const fw::RuntimeException& exception) { return GetObjectClassNameMBS(&exception); }
 
+std::string PrivateCrashText(const std::string& text) {
+  std::vector<std::string> lines = SplitLines(text);
+  for (std::string& line : lines) line = ShortModule(line);
+  return FolderItemExtension::AbbreviateHomeInTextTVX(JoinLines(lines));
+}
+
 std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::RuntimeException* exception,
                                         const fw::Ref<fw::FolderItem>& crashFile, const std::string& extra,
                                         const std::vector<std::string>& nativeStack) {
@@ -174,9 +221,8 @@ std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::R
 
   if (crashFile) {
     lines.push_back("Crash Peport: " + crashFile->Name());
-    fw::EncodedString contents;
-    if (FolderItemExtension::ReadContentsSmartTVX(crashFile, contents, std::nullopt, false, true, true)) {
-      for (std::string& line : SplitLines(contents.Bytes)) lines.push_back(std::move(line));
+    if (const std::optional<std::string> contents = ReadReport(crashFile)) {
+      for (std::string& line : SplitLines(*contents)) lines.push_back(std::move(line));
     }
     try {
       crashFile->Remove();
@@ -189,6 +235,9 @@ std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::R
     lines.push_back(Log("------> Extra Details <------"));
     lines.push_back(Log(extra));
   }
+  // What is shown and sent names neither the account nor where the program
+  // was installed; the log above keeps the full paths.
+  for (std::string& line : lines) line = PrivateCrashText(line);
   return lines;
 }
 
@@ -437,10 +486,18 @@ void CrashLogCheck() {
   };
   std::vector<Report> reports;
   for (const fw::Ref<fw::FolderItem>& entry : folder->Children()) {
-    if (!entry || entry->IsFolder()) continue;
+    if (!entry) continue;
     const std::string name = entry->Name();
     if (name.size() < appName.size() || !fw::Equals(name.substr(0, appName.size()), appName)) continue;
     if (!ownReport.empty() && entry->NativePath() == ownReport) continue;
+    // What goes by a report's name and is no file of its own (a link, a
+    // FIFO that would hold start-up, a device) is no report: it goes
+    // unread. A folder is left alone.
+    if (!entry->IsAlias() && entry->IsFolder()) continue;
+    if (!fw::IsRegularFile(entry->NativePath())) {
+      RemoveLogged(entry, "Error Deleting What Is No Log (");
+      continue;
+    }
     Report report;
     report.file = entry;
     // A report's time is when its crash wrote it: the file is made, unnamed,
@@ -472,12 +529,12 @@ void CrashLogCheck() {
     }
   }
 
-  fw::EncodedString contents;
-  if (!FolderItemExtension::ReadContentsSmartTVX(file, contents, std::nullopt, false, true, true)) {
+  const std::optional<std::string> contents = ReadReport(file);
+  if (!contents) {
     if (file->Exists()) RemoveLogged(file, "Error Deleting Unreadable Log (");
     return;
   }
-  const std::string text = contents.Bytes;
+  const std::string& text = *contents;
 
   auto removeReport = [file] {
     if (file->Exists()) RemoveLogged(file, "Error Deleting Most Recent Log (");
@@ -491,7 +548,7 @@ void CrashLogCheck() {
     return;
   }
   if (OfferReport) {
-    OfferReport(text, removeReport);
+    OfferReport(PrivateCrashText(text), removeReport);
     return;
   }
   auto window = fw::New<wndBugReporterFloating>();
@@ -504,7 +561,7 @@ void CrashLogCheck() {
     removeReport();
   };
   auto form = window->myBugReporter();
-  form->TheCrashLog = text;
+  form->TheCrashLog = PrivateCrashText(text);
   form->ReporterStyle = 1;
   form->ConfigureControls();
   // Shown once start-up has put the game's window up, so that it stands in

@@ -54,11 +54,16 @@ void HandleCrash(const std::string& typeName, const fw::RuntimeException* except
                  const fw::Ref<fw::FolderItem>& crashFile, const std::string& extra);
 
 // The crash text's lines, as HandleCrash builds them (logging the lines it
-// logs); nativeStack holds one frame per element. The crash file, when given,
-// is read and then removed.
+// logs, with their paths), made private as PrivateCrashText tells;
+// nativeStack holds one frame per element. The crash file, when given, is
+// read as an earlier run's report is (at most 1 MiB) and then removed.
 std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::RuntimeException* exception,
                                         const fw::Ref<fw::FolderItem>& crashFile, const std::string& extra,
                                         const std::vector<std::string>& nativeStack);
+// The text as the crash window shows it and a report sends it: every path
+// in the home folder begins with "~", and a stack frame names its module by
+// the file name alone. The report file on disk and the log keep the paths.
+[[nodiscard]] std::string PrivateCrashText(const std::string& text);
 // Lines joined with the line ending, none after the last.
 [[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines);
 
@@ -154,8 +159,12 @@ struct ProfileFacts {
 [[nodiscard]] std::optional<std::string> ReportVersion(const std::string& text);
 // Looks through the reports folder for this program's reports, removes the
 // older and stale ones, and offers the newest when it is at most 14 days
-// old, readable, not empty and of the running version. The offered report
-// is removed when its window closes.
+// old, readable, not empty and of the running version. Only regular files
+// are read, never through a link nor blocking, and at most 1 MiB of one
+// (the rest cut, with a line that says so); what goes by a report's name
+// and is no regular file (a link, a FIFO) is removed unread, a folder left
+// alone. The offered report, made private as PrivateCrashText tells, is
+// removed when its window closes.
 void CrashLogCheck();
 // How a report is offered (tests record instead); empty: the floating
 // window. removeReport deletes the report; the window calls it on closing.

@@ -18,6 +18,17 @@ Error::Error(ErrorType type, std::exception_ptr rootCause, std::string message)
   }
 }
 
+std::string Error::FullMessage() const {
+  std::string text = Message;
+  const fw::RuntimeException* cause = RootCause();
+  for (int depth = 0; cause && depth < 8; ++depth) {
+    if (!cause->Message.empty()) text += "\n" + cause->Message;
+    const auto* content = dynamic_cast<const Error*>(cause);
+    cause = content ? content->RootCause() : nullptr;
+  }
+  return text;
+}
+
 Error Error::LoadLevel(std::exception_ptr rootCause, std::string message) {
   return Error(ErrorType::Levels, std::move(rootCause), std::move(message));
 }

@@ -29,6 +29,9 @@ class Error : public fw::RuntimeException {
   // The caught error as it was thrown, for rethrowing; nullptr without one.
   [[nodiscard]] std::exception_ptr RootCausePtr() const noexcept { return private_root_ptr_; }
   [[nodiscard]] std::string ClassName() const override { return "Veltane.Error"; }
+  // The message, then each cause's in turn, one a line: the loader names its
+  // file, the error it caught says what was wrong.
+  [[nodiscard]] std::string FullMessage() const;
 
   [[nodiscard]] static Error LoadLevel(std::exception_ptr rootCause, std::string message);
   [[nodiscard]] static Error LoadBugs(std::exception_ptr rootCause, std::string message);

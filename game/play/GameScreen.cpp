@@ -11,6 +11,7 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/Weapons.h"
 #include "game/content/EndText.h"
+#include "game/content/GameHost.h"
 #include "game/content/Error.h"
 #include "game/content/StartText.h"
 #include "game/content/Veltane.h"
@@ -22,11 +23,13 @@
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/RoundupScreen.h"
+#include "game/screens/ScreenHost.h"
 #include "game/screens/Score.h"
 #include "game/screens/wndNewHighScore.h"
 
 #include "core/CorePreferences.h"
 
+#include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLGraphics.h"
 
@@ -212,7 +215,13 @@ void GameScreen::LoadLevel() {
   if (!IsGameOver()) Score->Level = levelNumber;
   const int64_t n = Levels::Count();
   const int64_t index = n <= 0 ? 1 : ((levelNumber - 1) % n) + 1;
-  level = Levels::LoadLevel(index);
+  try {
+    level = Levels::LoadLevel(index);
+  } catch (const Error&) {
+    LevelFailed(Error::LoadLevel(std::current_exception(), "Level " + std::to_string(index) +
+                                                              " of scripts/levels.xml could not be built:"));
+    return;
+  }
   bossBarFade = false;
   bossBarOpacity = 1.0;
   PlayMusic(level->Music, 1.0);
@@ -223,6 +232,28 @@ void GameScreen::LoadLevel() {
   level->startText->Start();
   if (level->boss) Attach(level->boss);
   mpowerups = level->Powerups;
+}
+
+void GameScreen::LevelFailed(const Error& error) {
+  // Nothing of the game goes on: no level, no frames.
+  level = nullptr;
+  levelEnd = true;
+  gameEnded = true;
+  Stop();
+  levelFailedText = "This level can't start: the game's content is damaged.\n\n" + error.FullMessage();
+  fw::System::DebugLog(levelFailedText);
+  // Not from here: the show or frame that is building the level is still
+  // under way, and the menu must not replace the page beneath it.
+  levelFailed.SetPeriod(0);
+  levelFailed.Action = [this] {
+    // The high scores stay as they were: they are only written when a
+    // game's result enters them.
+    GameHost::ShowSystemCursor();
+    fw::MsgBox(levelFailedText);
+    if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>(); surface && surface->ShowsPlay())
+      surface->ShowScreen("menu");
+  };
+  levelFailed.SetRunMode(fw::Timer::RunModes::Single);
 }
 
 void GameScreen::ShowCredits() {

@@ -18,6 +18,7 @@
 
 #include "game/combat/CombatHost.h"
 #include "game/combat/Level.h"
+#include "game/content/Error.h"
 #include "game/content/NameTable.h"
 #include "game/enemies/BugHost.h"
 #include "game/screens/VeltaneScreen.h"
@@ -25,6 +26,7 @@
 #include "sprites/RBGLImageSequence.h"
 
 #include "framework/Ref.h"
+#include "framework/Timer.h"
 #include "framework/Xml.h"
 
 #include <cstdint>
@@ -139,6 +141,12 @@ class GameScreen : public VeltaneScreen, public BugHost, public CombatHost {
   fw::Ref<RBGLSprites::RBGLImageSequence> weaponIcon;
   NameTable<fw::Ref<Weapon>> weapons;
   fw::Ref<Veltane::Score> WorldScore;
+  // A level whose content is refused while it is built ends the game:
+  // once the show or frame that tried it is over, the message, then the
+  // menu.
+  void LevelFailed(const Error& error);
+  fw::Timer levelFailed;
+  std::string levelFailedText;
 };
 
 }  // namespace Veltane

@@ -8,12 +8,16 @@
 #include "ProgramDriver.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -154,6 +158,59 @@ TEST_F(RealProgramTest, ASignalDuringAGameEndsTheProgramTheOrderlyWay) {
                     .trimmed()
                     .isEmpty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What lies in the crash reports folder under a report's name never holds
+// the start: a FIFO nobody writes (opening it once blocked before any
+// window), a gigabyte (once read whole) and a link are met with the menu.
+// The FIFO and the link go, the link's target stays, the folder is made
+// the user's alone, and the program quits the orderly way.
+TEST_F(RealProgramTest, AFifoAGigabyteAndALinkAmongTheCrashReportsHoldNoStartUp) {
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/crash-reports-home";
+  QDir(home).removeRecursively();
+  const QString reports = home + "/state/veltane/DiagnosticReports";
+  ASSERT_TRUE(QDir().mkpath(reports));
+  ASSERT_TRUE(QFile::setPermissions(reports, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther));
+  const std::string fifo = (reports + "/Veltane_fifo.crash").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    QFile huge(reports + "/Veltane_huge.crash");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("Version: 0.0.1\n");
+    ASSERT_TRUE(huge.resize(qint64(1) << 30));  // sparse: costs no disk
+  }
+  const QString target = home + "/elsewhere.txt";
+  {
+    QFile outside(target);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("Version: 0.0.1\n");
+  }
+  ASSERT_TRUE(QFile::link(target, reports + "/Veltane_link.crash"));
+
+  Environment().insert("XDG_STATE_HOME", home + "/state");
+  const auto program = StartProgram(home);
+  Environment().remove("XDG_STATE_HOME");
+  ASSERT_TRUE(program) << "the program did not start";
+  QImage shot;
+  ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
+  shot.save(QString(VELTANE_TEST_OUTPUT) + "/crash-reports-menu.png");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fifo)));
+  EXPECT_FALSE(QFileInfo(reports + "/Veltane_link.crash").isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(target));
+  EXPECT_EQ(QFile::permissions(reports) & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+            QFile::Permissions());
+  RunTool("xdotool", {"key", "ctrl+q"});
+  QProcess& game = *program;
+  ASSERT_TRUE(game.waitForFinished(60000)) << "Control-Q did not quit";
+  EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(game.exitCode(), 0);
+  QDir(home).removeRecursively();
 }
 
 }  // namespace

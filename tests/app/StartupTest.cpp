@@ -23,6 +23,7 @@
 #include "framework/MenuItem.h"
 #include "framework/PushButton.h"
 #include "framework/System.h"
+#include "framework/UserDefaults.h"
 #include "framework/Volume.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,40 @@ TEST_F(StartupTest, WindowsHeldDuringAGameShowAtTheNextShowingOfTheMenu) {
   EXPECT_EQ(shown, (std::vector<std::string>{"update", "notice"}));
   ServiceHooks::ShowWhenFree([&] { shown.push_back("now"); });
   EXPECT_EQ(shown.back(), "now");
+}
+
+}  // namespace
+
+namespace {
+
+// Settings reset because their file was damaged are said on screen once,
+// when the menu is up, with where the old file was kept.
+TEST_F(StartupTest, SettingsResetFromADamagedFileAreSaidOnceOnTheMenu) {
+  const std::string id = CorePreferences::BundleIdentifier();
+  fw::UserDefaults probe(id);
+  const std::string file = probe.FileFor(id);
+  ASSERT_FALSE(file.empty());
+  (void)fw::UserDefaults::TakeSetAside();
+  fs::create_directories(probe.Folder());
+  std::ofstream(file) << "<plist><dict><key>";
+  options->CheckInventory = false;
+  ASSERT_TRUE(Startup::LoadEssentials(options));
+  ASSERT_TRUE(Startup::StandardInitialize());
+  const auto said = [this] {
+    std::vector<std::string> found;
+    for (const std::string& box : boxes)
+      if (box.find("settings") != std::string::npos) found.push_back(box);
+    return found;
+  };
+  EXPECT_TRUE(said().empty()) << "not before the menu is up";
+  Startup::Finalize();
+  const std::vector<std::string> once = said();
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_EQ(once[0].rfind("Your settings could not be read and were reset; the old file was kept as ", 0), 0u)
+      << once[0];
+  EXPECT_NE(once[0].find(fs::path(file).filename().string() + ".damaged-"), std::string::npos) << once[0];
+  Startup::Finalize();
+  EXPECT_EQ(said().size(), 1u);
 }
 
 }  // namespace

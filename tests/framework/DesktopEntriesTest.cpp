@@ -85,6 +85,20 @@ TEST_F(DesktopEntriesFolders, TheFirstFolderWinsAnIdAndOnlyApplicationsCount) {
   EXPECT_EQ(some[0].Id, "sub-a.desktop");
 }
 
+// The entries are read at start-up from the user's own folders: a FIFO by
+// an entry's name (it once held the start), a device and a huge file are
+// no entries.
+TEST_F(DesktopEntriesFolders, OnlyRegularFilesOfSaneSizeAreEntries) {
+  Write("two/applications/real.desktop", "[Desktop Entry]\nType=Application\nName=Real\nExec=r\n");
+  ASSERT_EQ(::mkfifo((root / "home/applications/fifo.desktop").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root / "home/applications/zero.desktop");
+  Write("home/applications/huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=h\n");
+  fs::resize_file(root / "home/applications/huge.desktop", 64u * 1024u * 1024u);  // sparse
+  std::vector<std::string> seen;
+  for (const auto& e : fw::DesktopApplications()) seen.push_back(e.Id + "=" + e.Name);
+  EXPECT_EQ(seen, (std::vector<std::string>{"real.desktop=Real"}));
+}
+
 TEST_F(DesktopEntriesFolders, TheProgramAndTheIconAreFoundWhereTheDesktopLooks) {
   const fs::path program = root / "bin" / "tool";
   std::ofstream(program) << "#!/bin/sh\n";

@@ -374,6 +374,14 @@ TEST(GLSurface, TheWindowPaintsNothingUnderTheShownFrames) {
 // freed: a heap that gave its top back after each frame and took it again
 // touched hundreds of fresh pages a frame.
 TEST(GLSurface, SteadyFramesTouchNoFreshMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // What this guards is the C library heap's trim threshold: the heap's top
+  // is not given back and taken again every frame. Under the sanitizer that
+  // heap is not used at all, and its allocator holds every freed block in
+  // quarantine, so each frame's blocks are fresh pages by design: the count
+  // would measure the sanitizer, not the program.
+  GTEST_SKIP() << "the sanitizer's allocator replaces the heap whose trimming this counts";
+#endif
   auto s = fw::GLSurface::Offscreen(800, 600, {});
   ASSERT_TRUE(s->MakeCurrent());
   glMatrixMode(GL_PROJECTION);

@@ -253,6 +253,10 @@ TEST_F(SoundTest, AChunkClaimingMoreThanTheFileHoldsIsCutToItsBytes) {
 // may is refused, with a log line naming the file; slow rates within the
 // bound still decode to their samples at the device's rate. The same for
 // the mixer's other decoders (AIFF here), which learn the size as they go.
+// Within the bound a WAV at a few hertz still cost hundreds of times its file
+// to make ready (a 1.5 KB file at 1 Hz took seconds and hundreds of
+// megabytes): one that would grow more than 256 times, past a megabyte, is
+// refused by name too. An empty data chunk is read without fault.
 TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
   if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
   std::vector<std::string> lines;
@@ -262,10 +266,13 @@ TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
     double seconds;
     int rate;
     bool loads;
+    const char* why = "64 MB";  // in the refusal's log line
   } cases[] = {
       {"slow.wav", 1.0, 100, true},          {"half-rate.wav", 1.0, 11025, true}, {"one-hertz.wav", 1600, 1, false},
       {"just-over.wav", 1522, 1, false},      {"tone.aiff", 0.5, 22050, true},     {"slow.aiff", 1.0, 100, true},
       {"hundred-hertz.aiff", 2500, 100, false},
+      {"one-hertz-small.wav", 750, 1, false, "256 times"}, {"ten-hertz.wav", 600, 10, false, "256 times"},
+      {"tiny-one-hertz.wav", 20, 1, true},    {"hundred-hertz.wav", 30, 100, true},
   };
   for (const Case& c : cases) {
     lines.clear();
@@ -280,12 +287,13 @@ TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
     }
     if (!c.loads) {
       const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(file->NativePath()) != std::string::npos && line.find("64 MB") != std::string::npos &&
+        return line.find(file->NativePath()) != std::string::npos && line.find(c.why) != std::string::npos &&
                line.find("not loaded") != std::string::npos;
       });
       EXPECT_TRUE(named) << c.name;
     }
   }
+  for (int rate : {22050, 8000}) (void)fw::Sound::Open(Write("empty.wav", testwav::MonoWav(0, rate)));
   fw::System::SetDebugLogSink(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "framework/UserDefaults.h"
 
 #include "framework/System.h"
+#include "framework/UserDefaults_p.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,49 @@ TEST_F(UserDefaultsTest, TheGlobalDomainIsAFileOfItsOwn) {
   }
   EXPECT_EQ(d.Copy("KeyboardNavigationMode", global)->IntegerValue(), 2);
   EXPECT_TRUE(d.Copy("KeyboardNavigationMode", kApp).IsNil());
+}
+
+}  // namespace
+
+namespace {
+
+// Without a home folder the settings never go to a shared folder such as
+// /tmp, where anyone could have made the folder first: the session's own
+// runtime folder, else nowhere (nothing read or kept).
+TEST(UserDefaultsConfigHome, NeverASharedFolder) {
+  struct Case {
+    const char *xdg, *home, *passwd, *runtime;
+    std::string expected;
+  } cases[] = {
+      {"/x/config", "/home/ann", "/home/pw", "/run/user/1", "/x/config"},
+      {nullptr, "/home/ann", "/home/pw", "/run/user/1", "/home/ann/.config"},
+      {"relative", "", "/home/pw", "/run/user/1", "/home/pw/.config"},
+      {nullptr, nullptr, nullptr, "/run/user/1", "/run/user/1/config"},
+      {nullptr, "", "", "/run/user/1", "/run/user/1/config"},
+      {nullptr, nullptr, nullptr, nullptr, ""},
+      {nullptr, "relative", "", "run/user/1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.home ? c.home : "(no HOME)") + " " + (c.runtime ? c.runtime : "(no runtime folder)"));
+    EXPECT_EQ(fw::detail::ConfigHomeFrom(c.xdg, c.home, c.passwd, c.runtime), c.expected);
+  }
+}
+
+// A damaged file moved aside is named once to whoever asks, so that the
+// program can tell its user where the old settings went.
+TEST_F(UserDefaultsTest, AFileMovedAsideIsNamedOnce) {
+  UserDefaults probe(kApp);
+  const std::string file = probe.FileFor(kApp);
+  (void)UserDefaults::TakeSetAside();
+  fs::create_directories(probe.Folder());
+  std::ofstream(file) << "<plist><dict><key>x</key>";
+  UserDefaults d(kApp);
+  EXPECT_TRUE(d.Copy("x", kApp).IsNil());
+  const std::vector<std::string> aside = UserDefaults::TakeSetAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].rfind(file + ".damaged-", 0), 0u) << aside[0];
+  EXPECT_TRUE(fs::exists(aside[0]));
+  EXPECT_TRUE(UserDefaults::TakeSetAside().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/Application.h"
 #include "framework/CrashSignals.h"
 #include "framework/FolderItem.h"
+#include "framework/RegularFile.h"
 #include "framework/System.h"
 #include "framework/SystemInformation.h"
 #include "framework/Text.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,8 +28,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -140,6 +144,39 @@ TEST_F(BugReporterTest, ACrashFileIsAppendedLineByLineAndRemoved) {
   EXPECT_EQ(lines[at - 1], "------> Mac Stack: End <------");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + at + 1, lines.end()), (std::vector<std::string>{"one", "two", ""}));
   EXPECT_FALSE(fs::exists(path));
+}
+
+// What the crash window shows and a report sends names no account: paths
+// in the home folder begin with "~", and a frame names its module by the
+// file name alone. Other text stays as it was.
+TEST_F(BugReporterTest, TheCrashTextNamesNoAccountNorWhereTheProgramLies) {
+  const std::string home = fs::path(std::getenv("HOME")).string();
+  ASSERT_FALSE(home.empty());
+  ASSERT_EQ(home.front(), '/');
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"Message: Cannot open " + home + "/docs/a b.txt", "Message: Cannot open ~/docs/a b.txt"},
+      {"Message: in \"" + home + "\" and (" + home + "/x)", "Message: in \"~\" and (~/x)"},
+      {home + "/src/build/app/veltane: fw::Window::Show()", "veltane: fw::Window::Show()"},
+      {"/lib/x86_64-linux-gnu/libc.so.6(+0x29d90) [0x7f00]", "libc.so.6(+0x29d90) [0x7f00]"},
+      {home + "/b/veltane(_ZN2fw4ShowEv+0x12)[0x55d0]", "veltane(_ZN2fw4ShowEv+0x12)[0x55d0]"},
+      {"/usr/lib/libQt6Core.so.6: QObject::event()", "libQt6Core.so.6: QObject::event()"},
+      {"Message: " + home + "2/file and /x" + home + "/y", "Message: " + home + "2/file and /x" + home + "/y"},
+      {"frame one", "frame one"},
+      {"", ""},
+      {"a\n" + home + "/lib/x.so(+0x1)\n", "a\nx.so(+0x1)\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BugReporter::PrivateCrashText(c.text), c.shown) << c.text;
+
+  // The whole road: the error's message, its stack and the native stack.
+  const fw::IOException error("Cannot open " + home + "/saves/game.dat", 2);
+  const std::vector<std::string> native = {home + "/build/app/veltane(main+0x10) [0x1]"};
+  const std::string text = BugReporter::JoinLines(BugReporter::CrashTextLines("", &error, nullptr, "", native));
+  EXPECT_EQ(text.find(home), std::string::npos) << text;
+  EXPECT_NE(text.find("Message: Cannot open ~/saves/game.dat"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nveltane(main+0x10) [0x1]\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n/"), std::string::npos) << "no frame names its module by its full path:\n" << text;
 }
 
 TEST_F(BugReporterTest, HandleCrashRunsOnceGivesTheReserveBackAndShowsTheLoggedText) {
@@ -429,6 +466,17 @@ class CrashLogCheckTest : public BugReporterTest {
     fs::last_write_time(path, when);
     return path;
   }
+  // A death test runs the test's body again in a new process: both use the
+  // parent's reports folder.
+  void ShareTheReportsFolderWithTheDeathTest() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* given = std::getenv("BUGREPORTER_TEST_STATE")) {
+      ::setenv("XDG_STATE_HOME", given, 1);
+      folder = fs::path(given) / "veltane" / "DiagnosticReports";
+    } else {
+      ::setenv("BUGREPORTER_TEST_STATE", std::getenv("XDG_STATE_HOME"), 1);
+    }
+  }
   fs::path folder;
   fw::DateTime now;
   std::vector<std::string> offered;
@@ -512,24 +560,98 @@ TEST_F(CrashLogCheckTest, AgeAndNameRules) {
   fs::remove(folder);
 }
 
+// What lies in the reports folder under a report's name is read only when
+// it is a regular file, never through a link, never blocking, and at most
+// 1 MiB of it: a FIFO once held start-up before any window, and a gigabyte
+// was read whole. What is no report goes unread and is removed; the link's
+// target stays. The text offered names no account; the file keeps it all.
+TEST_F(CrashLogCheckTest, OnlyARegularFileIsReadAndOnlyItsFirstMegabyte) {
+  const std::string home = fs::path(std::getenv("HOME")).string();
+  const fs::path outside = fs::path(home) / "elsewhere.crash";
+  struct Case {
+    const char* what;
+    std::function<fs::path()> make;
+    bool offered;
+    std::string starts;  // the offered text's beginning
+    bool endsCut;        // the offered text ends with the cut's note
+  };
+  const Case cases[] = {
+      {"a FIFO nobody writes",
+       [&] {
+         fs::create_directories(folder);
+         const fs::path path = folder / "Veltane_fifo.crash";
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         return path;
+       },
+       false, "", false},
+      {"a link to a report elsewhere",
+       [&] {
+         std::ofstream(outside) << "Version: 1.3.1\nfrom elsewhere";
+         fs::create_directories(folder);
+         const fs::path path = folder / "Veltane_link.crash";
+         fs::create_symlink(outside, path);
+         return path;
+       },
+       false, "", false},
+      {"a sparse gigabyte",
+       [&] {
+         const fs::path path = Write("Veltane_huge.crash", "Version: 1.3.1\nhuge\n", 1);
+         fs::resize_file(path, 1ull << 30);
+         return path;
+       },
+       true, "Version: 1.3.1\nhuge\n", true},
+      {"a report with home paths",
+       [&] {
+         return Write("Veltane_home.crash",
+                      "Version: 1.3.1\n" + home + "/build/app/veltane(main+0x1)[0x2]\nin " + home + "/x", 1);
+       },
+       true, "Version: 1.3.1\nveltane(main+0x1)[0x2]\nin ~/x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    offered.clear();
+    removers.clear();
+    const fs::path path = c.make();
+    std::string onDisk;
+    if (fs::is_regular_file(fs::symlink_status(path))) onDisk = fw::ReadRegularFile(path.string(), 4096, true);
+    BugReporter::CrashLogCheck();
+    ASSERT_EQ(offered.size(), c.offered ? 1u : 0u);
+    if (!c.offered) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "what is no report is removed";
+      continue;
+    }
+    EXPECT_LE(offered[0].size(), 1048576u + 200u);
+    EXPECT_EQ(offered[0].rfind(c.starts, 0), 0u) << offered[0].substr(0, 200);
+    EXPECT_EQ(offered[0].find(home), std::string::npos);
+    const std::string note = "[The report was cut here: only its first 1048576 bytes are read.]";
+    EXPECT_EQ(offered[0].ends_with(note), c.endsCut);
+    EXPECT_EQ(fw::ReadRegularFile(path.string(), 4096, true), onDisk) << "the file on disk keeps its text";
+    removers[0]();
+    EXPECT_FALSE(fs::exists(path));
+  }
+  EXPECT_TRUE(fs::exists(outside)) << "a link's target is not the program's to remove";
+  fs::remove(outside);
+}
+
+// The fault itself: the sanitizer build would end the process on the
+// undefined store before it could fault, and no signal would come.
+// The pointer is read at run time, so the compiler cannot drop the store as
+// one it may assume never happens.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void StoreThroughNull() {
+  volatile int* volatile nothing = nullptr;
+  *nothing = 1;
+}
+
 // A fatal signal leaves a report with the version line and the native
 // stack, named so that the next start finds it, and the process still dies
 // of the signal.
 TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The death test runs this body again in a new process: both use the
-  // parent's reports folder.
-  if (const char* given = std::getenv("BUGREPORTER_TEST_STATE")) {
-    ::setenv("XDG_STATE_HOME", given, 1);
-    folder = fs::path(given) / "veltane" / "DiagnosticReports";
-  } else {
-    ::setenv("BUGREPORTER_TEST_STATE", std::getenv("XDG_STATE_HOME"), 1);
-  }
+  ShareTheReportsFolderWithTheDeathTest();
   EXPECT_EXIT(
       {
         if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
-        volatile int* nothing = nullptr;
-        *nothing = 1;
+        StoreThroughNull();
       },
       ::testing::KilledBySignal(SIGSEGV), "");
   ::unsetenv("BUGREPORTER_TEST_STATE");
@@ -551,6 +673,48 @@ TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
   ASSERT_TRUE(BugReporter::CaptureFatalSignals());
   fw::CrashSignals::Uninstall();
   EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Deep enough to overflow any thread's stack; not a loop the compiler may
+// make of it.
+[[gnu::noinline]] int Overflow(int depth) {
+  volatile char room[1024];
+  room[0] = static_cast<char>(depth);
+  // Never true before the stack is gone; it keeps the compiler from calling
+  // the recursion endless.
+  if (room[0] == 0 && depth > 1'000'000'000) return 0;
+  return Overflow(depth + 1) + room[0];
+}
+
+// The reports folder is the user's alone, also when an earlier run made it
+// open to others. A stack that overflows on a worker thread the program
+// started leaves a report as one on the main thread does: the worker has a
+// signal stack of its own to write it from.
+TEST_F(CrashLogCheckTest, AWorkerThreadsStackOverflowLeavesAReportInAPrivateFolder) {
+  ShareTheReportsFolderWithTheDeathTest();
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EXIT(
+      {
+        if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
+        std::thread worker([] {
+          fw::CrashSignals::PrepareThread();
+          (void)Overflow(0);
+        });
+        worker.join();
+        std::_Exit(4);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  ::unsetenv("BUGREPORTER_TEST_STATE");
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  std::vector<fs::path> reports;
+  for (const auto& entry : fs::directory_iterator(folder)) reports.push_back(entry.path());
+  ASSERT_EQ(reports.size(), 1u) << "the worker's overflow left a report";
+  BugReporter::CrashLogCheck();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_NE(offered[0].find("Signal: SIGSEGV"), std::string::npos) << offered[0];
+  removers[0]();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Scores.h"
+#include "game/screens/VeltaneScreen.h"
 #include "game/screens/wndNewHighScore.h"
 
+#include "framework/Application.h"
 #include "framework/PushButton.h"
 #include "framework/TextField.h"
 #include "framework/Timer.h"
@@ -279,6 +281,84 @@ TEST_F(GameCourse, AScoreOfNothingGoesStraightToTheCredits) {
   EXPECT_TRUE(game->credits);
   EXPECT_FALSE(Veltane::NewHighScore::IsOpen());
   EXPECT_EQ(highScoresCancelled, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Content that the catalogues take but a level refuses when it is built
+// (a sequence of more than 10000 frames, a backdrop that is no picture)
+// ends the game with the content message that names the file and what is
+// wrong, and the menu follows; the high scores stay as they were. Neither
+// the show that builds level 1 nor the load of a later level lets the
+// error through to the crash report.
+TEST_F(GameCourse, ALevelRefusedWhileItIsBuiltShowsTheContentMessageAndTheMenu) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int loads;                  // further levels loaded after the show
+    std::vector<std::string> said;  // parts of the message
+  };
+  const Case cases[] = {
+      {"level 1's bug has a sequence of 20000 frames",
+       [this] {
+         WriteScript("bugs", PlayTest::Kind("ant", true,
+                                              R"(<sequence name="long"><frame file="bugs/a.png" repeat="20000"/></sequence>)") +
+                                   PlayTest::Kind("moth", false) + PlayTest::Kind("wasp", true));
+         Veltane::Bugs::LoadList();
+       },
+       0,
+       {"Level 1 of scripts/levels.xml", "more than 10000 frames", "bugs/a.png repeats 20000 times"}},
+      {"level 2's backdrop is no picture",
+       [this] {
+         WriteScript("levels", PlayTest::Level("<bug name=\"ant\" count=\"3\"/>") +
+                                     "<level><backdrop>backdrops/broken.png</backdrop><bug name=\"wasp\" count=\"2\"/></level>");
+         WriteFile("backdrops/broken.png", "this is no picture");
+         Veltane::Levels::private_Reset();
+         Veltane::Levels::LoadList();
+       },
+       1,
+       {"Level 2 of scripts/levels.xml", "backdrops/broken.png"}},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    // The menu the game goes back to.
+    WriteScript("screens", std::string("<screen><name>game</name>") + PlayTest::kHud +
+                               "</screen><screen><name>menu</name></screen><screen><name>pause</name></screen>"
+                               "<screen><name>roundup</name></screen><screen><name>game over</name></screen>"
+                               "<screen><name>credits</name></screen>");
+    Veltane::Screens::LoadList();
+    Veltane::Scores::Clear();
+    auto kept = fw::New<Veltane::Score>();
+    kept->Name = "Ann";
+    kept->Points = 700;
+    ASSERT_TRUE(Veltane::Scores::Add(kept));
+    const std::string scores = CorePreferences::GetPrefsStrValue("SavedScores");
+    c.damage();
+    messages.clear();
+    fw::Ref<Veltane::GameScreen> game;
+    ASSERT_NO_THROW({
+      game = NewGame();
+      for (int i = 0; i < c.loads; ++i) game->LoadLevel();
+    });
+    EXPECT_FALSE(game->level) << "no level is played";
+    EXPECT_FALSE(game->Running());
+    EXPECT_TRUE(messages.empty()) << "the message waits until the show or frame is over";
+    ASSERT_TRUE(fw::Application::RunUntil([&] { return !messages.empty() && !surface->ShowsPlay(); }, 10000));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("This level can't start: the game's content is damaged.", 0), 0u) << messages[0];
+    for (const std::string& part : c.said) EXPECT_NE(messages[0].find(part), std::string::npos) << messages[0];
+    EXPECT_EQ(surface->Page().Cast<Veltane::VeltaneScreen>()->Name(), "menu");
+    EXPECT_EQ(CorePreferences::GetPrefsStrValue("SavedScores"), scores);
+    EXPECT_TRUE(Veltane::Scores::Holds(*kept));
+  }
 }
 
 }  // namespace
