@@ -232,7 +232,9 @@ TEST_F(UserDefaultsTest, DeeplyNestedValuesDoNotGrowOnSave) {
     // The indentation of the levels the reader follows (an opening and a
     // closing line each), no more.
     EXPECT_LT(size, original + 2u * 513u * 513u) << "round " << round;
-    if (round > 0) EXPECT_EQ(size, last) << "round " << round;
+    if (round > 0) {
+      EXPECT_EQ(size, last) << "round " << round;
+    }
     last = size;
   }
   EXPECT_NE(ReadFile(probe.FileFor(kApp)).find("<string>core</string>"), std::string::npos);
