@@ -37,8 +37,11 @@ class LoadingScreen final : public VeltaneScreen {
   void OnNextFrame(double dt);
   void OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g);
 
-  // The loading time a frame takes before it shows the progress.
-  static constexpr double kFrameLoadMicroseconds = 20000.0;
+  // The loading time a frame takes before it shows the progress. Each frame
+  // shown costs a full-screen read-back and copy, about as long as 15-20 ms
+  // of loading on a software renderer: a shorter share spends a third of the
+  // start-up on showing the bar rather than filling it.
+  static constexpr double kFrameLoadMicroseconds = 50000.0;
 
   std::vector<std::string> files;
   int64_t loaded = 0;

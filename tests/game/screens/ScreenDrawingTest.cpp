@@ -97,7 +97,7 @@ TEST_F(ScreenDrawing, APageSwitchFadesTheOldBackdropOutOverOneSecond) {
 TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
   // Each file takes longer than a frame's share of loading time.
   double now = 0;
-  fw::System::SetClock([&] { return now += 25000; });
+  fw::System::SetClock([&] { return now += 60000; });
   const fw::ScopeExit clock([] { fw::System::SetClock(nullptr); });
   auto loading = Veltane::Screens::LoadScreen("loading");
   surface->SetPage(loading);

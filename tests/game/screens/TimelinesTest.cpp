@@ -110,7 +110,7 @@ TEST_F(Timelines, LoadingPreloadsWhatFitsInAFrameThenShowsTheMenu) {
     double perFile;
     std::vector<double> widths;
   };
-  for (const Case& c : {Case{25000, {200.0 / 3, 400.0 / 3, 200}}, Case{12000, {400.0 / 3, 200}}, Case{0, {200}}}) {
+  for (const Case& c : {Case{60000, {200.0 / 3, 400.0 / 3, 200}}, Case{30000, {400.0 / 3, 200}}, Case{0, {200}}}) {
     hooks.clear();
     auto loading = Veltane::Screens::LoadScreen("loading").Cast<LoadingScreen>();
     surface->SetPage(loading);
