@@ -4,7 +4,9 @@
 //    menu screen, every content file preloaded by the loading screen on the
 //    way; the median of five fresh processes, once with no session bus at
 //    all and once with a session bus of our own (a private dbus-daemon), as
-//    a desktop would have one (target: under 1 s).
+//    a desktop would have one (target: under 1 s); then a second start of
+//    five more with a session bus, whose cache folder (where the GL driver
+//    keeps the shaders it compiled) is kept from a first run not counted.
 // 2. The peak memory of such a run (VmHWM, read at the end of its idle
 //    menu; target: under 150 MB).
 // 3. The idle menu of those runs: the share of one core the process uses
@@ -118,8 +120,11 @@ struct ProgramRun {
 };
 
 // One fresh process of the real program: exec to the menu's first frame,
-// then five seconds of its idle menu. Nothing on failure.
-std::optional<ProgramRun> RunProgram(const std::string& program, const std::string& busAddress) {
+// then five seconds of its idle menu. Nothing on failure. A cache folder
+// given is kept by the caller across runs (a second start, which finds the
+// GL driver's compiled shaders there); otherwise the run has a fresh one.
+std::optional<ProgramRun> RunProgram(const std::string& program, const std::string& busAddress,
+                                     const std::string& cacheFolder = {}) {
   char dir[] = "/tmp/veltane-bench-XXXXXX";
   if (!mkdtemp(dir)) return std::nullopt;
   int fds[2];
@@ -133,7 +138,7 @@ std::optional<ProgramRun> RunProgram(const std::string& program, const std::stri
     setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (std::string(dir) + "/data").c_str(), 1);
     setenv("XDG_STATE_HOME", (std::string(dir) + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (std::string(dir) + "/cache").c_str(), 1);
+    setenv("XDG_CACHE_HOME", cacheFolder.empty() ? (std::string(dir) + "/cache").c_str() : cacheFolder.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELTANE_STARTUP_MARK_FD", std::to_string(mark).c_str(), 1);
     if (busAddress.empty()) {
@@ -316,6 +321,30 @@ int main(int argc, char** argv) {
       hwmMax = std::max(hwmMax, run->hwmKb);
     }
     std::printf("median exec to the menu's first frame, %s: %.0f ms (target < 1000 ms)\n", label, Median(startup));
+  }
+  // A second start, as a user's every start after the first: the GL
+  // driver's shader cache (under the cache folder) is kept from a first run
+  // that is not counted.
+  if (haveBus) {
+    char cache[] = "/tmp/veltane-bench-cache-XXXXXX";
+    if (!mkdtemp(cache)) return 1;
+    std::vector<double> startup;
+    for (int i = 0; i <= runs; ++i) {
+      const std::optional<ProgramRun> run = RunProgram(program, bus.address, cache);
+      if (!run) {
+        std::fprintf(stderr, "second start %d: the menu's first frame was not reported\n", i);
+        std::filesystem::remove_all(cache);
+        return 1;
+      }
+      if (i == 0) continue;
+      std::printf("a second start, run %d: first menu frame %.0f ms after exec\n", i, run->startupMs);
+      std::fflush(stdout);
+      startup.push_back(run->startupMs);
+    }
+    std::filesystem::remove_all(cache);
+    std::printf("median exec to the menu's first frame, a second start (a session bus, the shader cache kept): "
+                "%.0f ms (target < 1000 ms)\n",
+                Median(startup));
   }
   std::printf("median idle menu: %.2f%% of a core, %.1f wake-ups/s of the main thread (target < 2%%)\n",
               Median(idleShares) * 100.0, Median(idleWakes));
