@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +21,10 @@
 namespace {
 
 constexpr int kCodeCount = 128;
+
+// How long a click on a window that was not active waits for the window
+// system to activate that window (a loaded machine takes its time).
+constexpr std::chrono::seconds kActivationWait{2};
 
 // One key or the mouse button as the polls see it. A press that came and
 // went between two polls (a tap or click shorter than a frame) is latched:
@@ -33,6 +38,13 @@ struct Latch {
   uint64_t press = 0;  // counts the presses
   uint64_t latchedPress = 0;
   uint64_t clearQueuedFor = 0;  // the latched press whose letting go is queued
+  // The press was made in a window that was not the active one: the window
+  // system activates it a moment later, and the press belongs to that
+  // window's first turn once active. Until then polls (the cursor's, which
+  // reads the button in any window) do not use it up, so that the controls
+  // which act only in the active window still see it.
+  bool awaitingActivation = false;
+  std::chrono::steady_clock::time_point pressedAt{};
 
   // True for a new press.
   bool Set(bool down, bool mayLatch) {
@@ -42,7 +54,7 @@ struct Latch {
       ++press;
       polled = false;
       latchable = mayLatch;
-    } else if (!polled && latchable) {
+    } else if ((!polled || awaitingActivation) && latchable) {
       latched = true;
       latchedPress = press;
     }
@@ -58,6 +70,12 @@ struct Latch {
       return true;
     }
     if (!latched) return false;
+    if (awaitingActivation) {
+      // An activation that never comes (a window manager that refuses it)
+      // does not keep the press down for good.
+      if (std::chrono::steady_clock::now() - pressedAt < kActivationWait) return true;
+      awaitingActivation = false;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
       // No event loop to wait for: the first poll takes the press.
@@ -85,6 +103,7 @@ struct Latch {
     held = false;
     polled = false;
     latched = false;
+    awaitingActivation = false;
   }
 };
 
@@ -169,9 +188,23 @@ QWindow* TopWindowOf(QObject* object) {
   return nullptr;
 }
 
+// The press on this window is one the window system answers by activating
+// the window: the window is not the one with the focus and can take it.
+bool AwaitsActivation(const QWindow* window) {
+  if (!window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) return false;
+  const QWindow* focus = QGuiApplication::focusWindow();
+  while (focus && focus->parent()) focus = focus->parent();
+  return focus != window;
+}
+
 void UpdateButton(bool latchable, QObject* target = nullptr) {
   InputState& s = State();
-  if (s.button.Set(s.buttons != 0 || s.simulatedButton, latchable)) s.buttonWindow = TopWindowOf(target);
+  if (s.button.Set(s.buttons != 0 || s.simulatedButton, latchable)) {
+    s.buttonWindow = TopWindowOf(target);
+    s.button.awaitingActivation = latchable && AwaitsActivation(s.buttonWindow.data());
+    s.button.pressedAt = std::chrono::steady_clock::now();
+  }
 }
 
 // A press on a menu or on a modal window is not latched: those act on the
@@ -207,7 +240,13 @@ void DropLatches(QObject* watched, bool activated) {
   InputState& s = State();
   const QWindow* window = TopWindowOf(watched);
   const bool ownClick = window != nullptr && window == s.buttonWindow.data();
-  if (activated ? !ownClick : ownClick || s.buttonWindow.isNull()) s.button.latched = false;
+  if (activated ? !ownClick : ownClick || s.buttonWindow.isNull()) {
+    s.button.latched = false;
+    s.button.awaitingActivation = false;
+  } else if (activated) {
+    // Its window's turn has come: the press is used up like any other.
+    s.button.awaitingActivation = false;
+  }
   for (Latch& key : s.keys) key.latched = false;
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,41 @@ TEST_F(KeyboardTest, TheClickThatBringsAWindowForwardIsKeptForIt) {
   Click(before);
   QCoreApplication::sendEvent(&before, &deactivate);
   QCoreApplication::sendEvent(&clicked, &activate);
+  EXPECT_FALSE(fw::Mouse::ButtonDown());
+}
+
+// The window system activates the clicked window a moment after the click,
+// and on a loaded machine frames run meanwhile: the cursor's polls in those
+// frames must not use the press up before the window's own controls, which
+// act only once it is active, have had their turn.
+TEST_F(KeyboardTest, AClickOnAWindowNotYetActiveWaitsForItsActivation) {
+  QWindow clicked;
+  ASSERT_NE(QGuiApplication::focusWindow(), &clicked);
+  QEvent activate(QEvent::WindowActivate);
+  for (const bool polledWhileHeld : {false, true}) {
+    SCOPED_TRACE(polledWhileHeld ? "a press seen while held" : "a click between two polls");
+    SendButton(clicked, true);
+    if (polledWhileHeld) {
+      EXPECT_TRUE(fw::Mouse::ButtonDown());
+      NextTurn();
+    }
+    SendButton(clicked, false);
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_TRUE(fw::Mouse::ButtonDown());
+      NextTurn();
+    }
+    QCoreApplication::sendEvent(&clicked, &activate);
+    EXPECT_TRUE(fw::Mouse::ButtonDown());
+    NextTurn();
+    EXPECT_FALSE(fw::Mouse::ButtonDown());
+  }
+
+  // An activation that never comes does not hold the button down for good.
+  Click(clicked);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  QThread::msleep(2100);
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  NextTurn();
   EXPECT_FALSE(fw::Mouse::ButtonDown());
 }
 
