@@ -85,15 +85,15 @@ double Label::UnwrappedTextWidth() const {
 double Label::UnwrappedTextHeight() const {
   const QFontMetricsF fm(NativeWidget()->font());
   const QString text = L(NativeWidget())->text();
-  if (text.isEmpty()) return fm.height();
-  return fm.size(0, text).height();
+  if (text.isEmpty()) return std::ceil(fm.height());
+  return std::ceil(fm.size(0, text).height());
 }
 
 double Label::WrappedTextHeight(double width) const {
   const QFontMetricsF fm(NativeWidget()->font());
   const QRectF box(0, 0, std::max(1.0, width), 999999);
-  return fm.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, L(NativeWidget())->text())
-      .height();
+  return std::ceil(
+      fm.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, L(NativeWidget())->text()).height());
 }
 
 }  // namespace fw

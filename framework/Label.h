@@ -38,7 +38,9 @@ class Label final : public Control {
   void SetTextColor(Color color);
 
   // The size the text takes without wrapping (each line break still starts
-  // a line), and the height it takes wrapped to a width, in points.
+  // a line), and the height it takes wrapped to a width, in points. Heights
+  // are whole pixel rows: the label draws on whole rows, and a fraction of
+  // a row that the letters reach (descenders) takes the whole row.
   [[nodiscard]] double UnwrappedTextWidth() const;
   [[nodiscard]] double UnwrappedTextHeight() const;
   [[nodiscard]] double WrappedTextHeight(double width) const;

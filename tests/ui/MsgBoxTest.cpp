@@ -5,6 +5,10 @@
 #include "ui/wndMsgBox.h"
 #include "UiTestSupport.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +138,31 @@ TEST_F(MsgBoxTest, RealMeasuringWrapsLongTextAndTruncates) {
   EXPECT_GT(wrapped, one);
   label->SetValue("Line one\nLine two");
   EXPECT_GT(ExtensionRectControl::GetBestHeightTVX(*label), one);
+}
+
+// The labels draw on whole pixel rows: a measured height cut below the last
+// row the letters reach (a heading's descenders) would hide that row.
+TEST_F(MsgBoxTest, AMeasuredLabelShowsEveryRowItsTextInks) {
+  auto window = fw::New<wndMsgBoxModal>();
+  window->RaiseOpen();
+  auto box = window->ctnMsgBox();
+  for (const auto& label : {box->lblHeader(), box->lblDescription()}) {
+    for (const char* text : {"Cannot check for updates as no update service is configured for this copy of Veltane.",
+                             "Quickly jumping gypsy", "gyp\nqj\npy"}) {
+      SCOPED_TRACE(label->Name() + ": " + text);
+      label->SetValue(text);
+      const int best = static_cast<int>(ExtensionRectControl::GetBestHeightTVX(*label));
+      // Drawn with room to spare, the text's ink must lie within the best height.
+      label->SetHeight(best + 20);
+      const QImage drawn = label->NativeWidget()->grab().toImage();
+      int lastInked = -1;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+          if (drawn.pixel(x, y) != drawn.pixel(0, drawn.height() - 1)) lastInked = y;
+      ASSERT_GE(lastInked, 0);
+      EXPECT_LT(lastInked, best);
+    }
+  }
 }
 
 TEST_F(MsgBoxTest, TheThreeWindowsDifferInKindAndCloseButtonOnly) {
