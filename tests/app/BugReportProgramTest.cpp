@@ -177,17 +177,9 @@ TEST_F(BugReportProgramTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
   ASSERT_TRUE(WaitFor([&] { return !(offered = WindowNamed(program->processId(), "Submit Crash Logs")).isEmpty(); },
                       120000))
       << "the report was not offered";
-  // In front of the game: the form's light grey beside its buttons. A loaded
-  // machine may take a while to paint a window it has just put up, so the
-  // screen is watched for it rather than read once.
+  // In front of the game: the form's light grey beside its buttons.
   QImage shot;
-  const bool inFront = WaitFor(
-      [&] {
-        shot = Screenshot();
-        const QRgb face = shot.pixel(offered.left() + 30, offered.bottom() - 20);
-        return qRed(face) > 200 && qGreen(face) > 200 && qBlue(face) > 200;
-      },
-      20000);
+  const bool inFront = ShowsLightAt({offered.left() + 30, offered.bottom() - 20}, 200, shot);
   shot.save(QString(VELTANE_TEST_OUTPUT) + "/crash-report-offered.png");
   EXPECT_TRUE(inFront) << "the offer is behind the game";
   EXPECT_TRUE(QFile::exists(report.fileName())) << "the report went before its window closed";

@@ -105,9 +105,8 @@ TEST_F(NoticesProgramTest, ANoticeShowsAtTheMenuUntilIgnored) {
   Program program;
   QRect notice = StartAndLook(program, true, "shown");
   ASSERT_FALSE(notice.isEmpty()) << "no notice at the menu";
-  const QImage shot = Screenshot();
-  const QRgb page = shot.pixel(notice.center());
-  EXPECT_TRUE(qRed(page) > 240 && qGreen(page) > 240 && qBlue(page) > 240) << "the notice's page is not in front";
+  QImage shot;
+  EXPECT_TRUE(ShowsLightAt(notice.center(), 240, shot)) << "the notice's page is not in front";
   // Remind Later (right, beside Done).
   ClickAt(notice.right() - 170, notice.bottom() - 30);
   ASSERT_TRUE(WaitFor([&] { return NoticeWindow(program->processId()).isEmpty(); }, 20000));
@@ -156,12 +155,11 @@ TEST_F(NoticesProgramTest, ANoticeShowsAtTheMenuUntilIgnored) {
   QRect about;
   ASSERT_TRUE(WaitFor([&] { return !(about = WindowOfWidth(program->processId(), 284)).isEmpty(); }, 20000))
       << "no about box";
-  QThread::msleep(1000);
-  const QImage aboutShot = Screenshot();
-  aboutShot.save(QString(VELTANE_TEST_OUTPUT) + "/notices-about.png");
   // Its background, beside the icon, is the window's light grey, not the game.
-  const QRgb face = aboutShot.pixel(about.left() + 20, about.top() + 60);
-  EXPECT_TRUE(qRed(face) > 200 && qGreen(face) > 200 && qBlue(face) > 200) << "the about box is behind the game";
+  QImage aboutShot;
+  EXPECT_TRUE(ShowsLightAt({about.left() + 20, about.top() + 60}, 200, aboutShot))
+      << "the about box is behind the game";
+  aboutShot.save(QString(VELTANE_TEST_OUTPUT) + "/notices-about.png");
   RunTool("xdotool", {"key", "Escape"});
   ASSERT_TRUE(WaitFor([&] { return WindowOfWidth(program->processId(), 284).isEmpty(); }, 20000))
       << "Escape did not close the about box";

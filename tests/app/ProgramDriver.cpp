@@ -150,6 +150,17 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+bool ShowsLightAt(const QPoint& at, int above, QImage& shot, int timeoutMs) {
+  return WaitFor(
+      [&] {
+        shot = Screenshot();
+        if (!shot.valid(at)) return false;
+        const QRgb c = shot.pixel(at);
+        return qRed(c) > above && qGreen(c) > above && qBlue(c) > above;
+      },
+      timeoutMs);
+}
+
 bool ClickQuitUntilEnded(QProcess& program, const wndMain::Placement& place, const ScriptButton& quit) {
   for (int tries = 0; tries < 4; ++tries) {
     Click(place, quit);

@@ -89,6 +89,10 @@ QRect WindowGeometry(const QString& window);
 // Waits, polling, until done() holds or the time is over; done() as it is
 // at the end.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+// Waits until the screen shows a light face (every channel above `above`)
+// at a point, as a window just put up on a loaded machine may be painted
+// only after a while; `shot` is the last screenshot taken.
+bool ShowsLightAt(const QPoint& at, int above, QImage& shot, int timeoutMs = 20000);
 
 // A click of the playfield point of the button, held long enough for the
 // slowest frame of a busy machine.
