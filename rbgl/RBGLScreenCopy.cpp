@@ -41,26 +41,34 @@ class FramebufferScope {
 
 }  // namespace
 
+bool private_target_copies_plainly() noexcept {
+  if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)) return false;
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  return sampleBuffers == 0;
+}
+
+bool private_project_corners(double x, double y, double width, double height, double& x0, double& y0, double& x1,
+                             double& y1, int32_t vp[4]) noexcept {
+  GLdouble mv[16], pr[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  double z = 0;
+  return gluProject(x, y, 0, mv, pr, vp, &x0, &y0, &z) == GL_TRUE &&
+         gluProject(x + width, y + height, 0, mv, pr, vp, &x1, &y1, &z) == GL_TRUE;
+}
+
 RBGLScreenCopy::~RBGLScreenCopy() { Release(); }
 
 std::optional<RBGLScreenCopy::Region> RBGLScreenCopy::Find(RBGLGraphics& g, double x, double y, double width,
                                                             double height) {
   g.Bind();
   const fw::Ref<RBGLContext> ctx = private_current_context.Value();
-  if (ctx.IsNil() || !private_transform_is_exact()) return std::nullopt;
-  if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)) return std::nullopt;
-  GLint sampleBuffers = 0;
-  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-  if (sampleBuffers != 0) return std::nullopt;
-  GLdouble mv[16], pr[16];
+  if (ctx.IsNil() || !private_transform_is_exact() || !private_target_copies_plainly()) return std::nullopt;
   GLint vp[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  glGetDoublev(GL_PROJECTION_MATRIX, pr);
-  glGetIntegerv(GL_VIEWPORT, vp);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, z = 0;
-  if (gluProject(x, y, 0, mv, pr, vp, &x0, &y0, &z) != GL_TRUE ||
-      gluProject(x + width, y + height, 0, mv, pr, vp, &x1, &y1, &z) != GL_TRUE)
-    return std::nullopt;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!private_project_corners(x, y, width, height, x0, y0, x1, y1, vp)) return std::nullopt;
   auto whole = [](double v) { return std::isfinite(v) && std::fabs(v - std::round(v)) < 1e-3; };
   if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return std::nullopt;
   Region r;
