@@ -5,6 +5,7 @@
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
+#include "sprites/SpritePage.h"
 
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"
@@ -174,6 +175,53 @@ TEST_F(SettledLayer, StainsAreDrawnAgainOnlyWhenTheLayerChanges) {
   scene.view->Update(0.0);
   (void)Paint(scene);
   EXPECT_EQ(draws(), "0011");
+}
+
+// A page whose painting draws the view (backdrop, sprites) and, as its
+// Paint step, the page's own, as the game's screens do.
+class Page : public SpritePage {
+ public:
+  using SpritePage::SpritePage;
+
+ protected:
+  void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) override {
+    if (!private_in_paint_event()) {
+      RBGLSpriteView::Event_Paint(g);
+      return;
+    }
+    SpritePage::Event_Paint(g);
+  }
+};
+
+// A page draws the last page's backdrop fading out over its own: the layer
+// holds it while it stays, and lets it go with it.
+TEST_F(SettledLayer, APagesBackgroundFadeIsPartOfTheLayer) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view = fw::New<Page>(64, 64);
+    s->view->SetBackdrop(Backdrop());
+    for (int i = 0; i < 3; ++i) s->Add(0.0, true, 14.0 + 16 * i, 30);
+  }
+  auto old = rbgltest::SolidPicture(64, 64, fw::Color::RGB(250, 10, 200));
+  struct Step {
+    const char* name;
+    std::function<void(SpritePage&)> change;
+  } steps[] = {
+      {"fading", [&](SpritePage& p) { p.FadeBackground(old); }},
+      {"still fading", [](SpritePage&) {}},
+      {"faded", [](SpritePage& p) { p.FadeBackground(nullptr); }},
+      {"once more", [](SpritePage&) {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (Scene* s : {&layered, &plain}) step.change(static_cast<SpritePage&>(*s->view));
+    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+  }
+  // Drawn when the fade began and when it ended, and from the layer else.
+  EXPECT_EQ(layered.sprites[0]->draws, 2);
+  EXPECT_EQ(plain.sprites[0]->draws, 4);
 }
 
 // Without an opaque backdrop what lies under the view would show through
