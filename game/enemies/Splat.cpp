@@ -6,9 +6,9 @@
 #include "game/enemies/Bug.h"
 #include "game/enemies/EffectLayers.h"
 
-#include "sprites/RBGLSpriteView.h"
-
 #include "rbgl/RBGLColor.h"
+
+#include "sprites/RBGLSpriteView.h"
 
 #include <algorithm>
 #include <cmath>
