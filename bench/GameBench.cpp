@@ -258,6 +258,25 @@ int main(int argc, char** argv) {
     area += std::fabs(static_cast<double>(e->Width()) * e->ScaleX * static_cast<double>(e->Height()) * e->ScaleY);
   std::printf("  effects cover %.0f pixels, %.1f screens\n", area, area / (800.0 * 600.0));
   drawOnly("  effects", effects);
+  // Each kind on its own, to tell which costs what.
+  auto kind = [&](const char* what, auto is) {
+    auto only = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+    double kindArea = 0;
+    for (const auto& e : wave.effects) {
+      if (!is(e)) continue;
+      e->SetView(only);
+      kindArea += std::fabs(static_cast<double>(e->Width()) * e->ScaleX * static_cast<double>(e->Height()) * e->ScaleY);
+    }
+    only->Update(0.0);
+    std::printf("  %s cover %.1f screens\n", what, kindArea / (800.0 * 600.0));
+    drawOnly(what, only);
+    for (const auto& e : wave.effects)
+      if (is(e)) e->SetView(effects);
+    effects->Update(0.0);
+  };
+  kind("  ... splats", [](const auto& e) { return dynamic_cast<Splat*>(e.get()) != nullptr; });
+  kind("  ... smears", [](const auto& e) { return dynamic_cast<Smear*>(e.get()) != nullptr; });
+  kind("  ... smoke", [](const auto& e) { return dynamic_cast<Smoke*>(e.get()) != nullptr; });
   // The same areas filled in one opaque colour, untextured and unblended:
   // the least the renderer can spend on those pixels, whatever the state.
   auto floor = fw::New<RBGL::RBGLView>(800, 600);

@@ -306,22 +306,13 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
   // make the two differ; they keep the quad.
   auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
   if (!whole(sourceX) || !whole(sourceY) || !whole(width) || !whole(height) || width < 1 || height < 1) return false;
-  if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)) return false;
-  GLint sampleBuffers = 0;
-  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-  if (sampleBuffers != 0) return false;
+  if (!private_target_copies_plainly()) return false;
 
   // Where the rectangle lands in the framebuffer, through the matrices and
   // the viewport in force.
-  GLdouble mv[16], pr[16];
   GLint vp[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  glGetDoublev(GL_PROJECTION_MATRIX, pr);
-  glGetIntegerv(GL_VIEWPORT, vp);
-  double wx0 = 0, wy0 = 0, wz = 0, wx1 = 0, wy1 = 0;
-  if (gluProject(x, y, 0, mv, pr, vp, &wx0, &wy0, &wz) != GL_TRUE ||
-      gluProject(x + width, y + height, 0, mv, pr, vp, &wx1, &wy1, &wz) != GL_TRUE)
-    return false;
+  double wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
+  if (!private_project_corners(x, y, width, height, wx0, wy0, wx1, wy1, vp)) return false;
   // Only a top-left projection: the picture's top row the highest.
   if (!whole(wx0) || !whole(wy0) || !whole(wx1) || !whole(wy1) || std::round(wx1 - wx0) != width ||
       std::round(wy0 - wy1) != height)

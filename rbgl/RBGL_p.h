@@ -58,5 +58,13 @@ void private_send_color() noexcept;
 // Whether the current transform draws a quad given in pixel units at one
 // pixel per unit, unturned and unmirrored (the projection included).
 [[nodiscard]] bool private_transform_is_exact() noexcept;
+// Whether a copy of framebuffer pixels draws what quads would: no depth or
+// stencil test and no multisampling.
+[[nodiscard]] bool private_target_copies_plainly() noexcept;
+// Where the corners (x, y) and (x + width, y + height) land in window
+// coordinates through the matrices and viewport in force; the viewport in
+// vp. False when they cannot be placed.
+[[nodiscard]] bool private_project_corners(double x, double y, double width, double height, double& x0, double& y0,
+                                           double& x1, double& y1, int32_t vp[4]) noexcept;
 
 }  // namespace RBGL

@@ -62,6 +62,12 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   double ScaleY = 1.0;
   double X = 0.0;
   double Y = 0.0;
+  // A sprite whose look changes seldom, like a stain on the ground that
+  // fades in steps. While settled sprites lie directly on the backdrop, the
+  // view keeps them drawn with it in a layer that it puts back with one copy,
+  // and draws them again only when one of them changes, comes or goes
+  // (see RBGLSpriteView::UnderLook).
+  bool Settled = false;
 
   // Events.
   fw::Event<bool(const fw::Variant& tag)> Action;

@@ -14,7 +14,11 @@
 #include "framework/ScopeGuard.h"
 #include "framework/System.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -52,8 +56,19 @@ bool RBGLSpriteView::IsEventImplemented(const std::string& name) const {
 
 void RBGLSpriteView::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
   const bool mainView = private_is_main_view();
-  const int64_t w = Width(), h = Height();
+  const std::size_t first = private_paint_layer(g, mainView);
+  // Sprites attached by a handler meanwhile wait for the next paint.
+  private_paint_sprites(g, first, private_sorted_sprites_.size());
 
+  if (mainView) {
+    (void)private_bubble("PaintOverlay", {fw::Variant(g)});
+  } else {
+    PaintOverlay(g);
+  }
+}
+
+void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView) {
+  const int64_t w = Width(), h = Height();
   if (fw::Ref<fw::Picture> backdrop = Backdrop()) {
     fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
     if (StretchBackdrop()) {
@@ -86,19 +101,188 @@ void RBGLSpriteView::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
       });
     }
   }
+}
 
-  // Sprites attached by a handler meanwhile wait for the next paint.
-  const std::size_t count = private_sorted_sprites_.size();
-  for (std::size_t k = 0; k < count && k < private_sorted_sprites_.size(); ++k) {
+void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first,
+                                           std::size_t end) {
+  for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
   }
+}
 
-  if (mainView) {
-    (void)private_bubble("PaintOverlay", {fw::Variant(g)});
-  } else {
-    PaintOverlay(g);
+namespace {
+
+// The box of view pixels a sprite's picture covers, a pixel wider all
+// round for the filter; nothing when it may draw more than its picture.
+std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s) {
+  if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) return std::nullopt;
+  const double x = s.ScreenX(), y = s.ScreenY(), c = std::cos(s.Orientation), n = std::sin(s.Orientation);
+  std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const double u : {s.OffsetX(), s.OffsetX() + static_cast<double>(s.Width())}) {
+    for (const double v : {s.OffsetY(), s.OffsetY() + static_cast<double>(s.Height())}) {
+      const double px = x + c * s.ScaleX * u - n * s.ScaleY * v, py = y + n * s.ScaleX * u + c * s.ScaleY * v;
+      box = {std::min(box[0], px), std::min(box[1], py), std::max(box[2], px), std::max(box[3], py)};
+    }
   }
+  if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return std::nullopt;
+  return std::array<double, 4>{std::floor(box[0]) - 1, std::floor(box[1]) - 1, std::ceil(box[2]) + 1,
+                               std::ceil(box[3]) + 1};
+}
+
+}  // namespace
+
+std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView) {
+  // The settled sprites at the bottom of the drawing order, with a few
+  // others among them (a boss under the splats): those others are holes in
+  // the layer, drawn anew with everything under and around them in their
+  // box. A sprite of another view still listed here ends the run.
+  constexpr std::size_t kMostHoles = 4;
+  std::size_t end = 0, holes = 0, pending = 0;
+  auto join = [](std::array<double, 4>& into, const std::array<double, 4>& box) {
+    into = {std::min(into[0], box[0]), std::min(into[1], box[1]), std::max(into[2], box[2]),
+            std::max(into[3], box[3])};
+  };
+  constexpr std::array<double, 4> kNoBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  // The others count as holes only once a settled sprite follows them.
+  std::array<double, 4> holeBox = kNoBox, pendingBox = kNoBox;
+  for (std::size_t k = 0; k < private_sorted_sprites_.size() && !DebugCollisions; ++k) {
+    const RBGLSprite& s = *private_sorted_sprites_[k];
+    if (s.private_view_peek() != this) break;
+    if (s.Settled) {
+      end = k + 1;
+      holes += pending;
+      join(holeBox, pendingBox);
+      pending = 0;
+      pendingBox = kNoBox;
+      continue;
+    }
+    const std::optional<std::array<double, 4>> box = PictureBox(s);
+    if (!box || holes + ++pending > kMostHoles) break;
+    join(pendingBox, *box);
+  }
+  // Under them, an opaque backdrop drawn opaque, so that nothing drawn
+  // before this view shows through, and drawing the view can tell.
+  const fw::Ref<fw::Picture> backdrop = end > 0 ? Backdrop() : nullptr;
+  const std::optional<uint64_t> under = backdrop ? UnderLook() : std::nullopt;
+  const auto w = static_cast<double>(Width()), h = static_cast<double>(Height());
+  std::optional<RBGL::RBGLScreenCopy::Region> region;
+  if (under) {
+    const fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
+    const bool opaque = (picture->Format() == RBGL::RBGLPicture::kRGB ||
+                         picture->Format() == RBGL::RBGLPicture::kLuminance) &&
+                        picture->Transparent() == 0 && g->ForeColor().TimesOpacity(g->Opacity()).Alpha() == 255;
+    if (opaque) region = RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h);
+  }
+  // The holes' box within the view, as framebuffer pixels.
+  std::optional<RBGL::RBGLScreenCopy::Region> hole;
+  if (region && holes > 0) {
+    const double left = std::max(0.0, holeBox[0]), top = std::max(0.0, holeBox[1]);
+    const double right = std::min(w, holeBox[2]), bottom = std::min(h, holeBox[3]);
+    if (right > left && bottom > top) {
+      hole = RBGL::RBGLScreenCopy::Find(*g, left, top, right - left, bottom - top);
+      // Holes over half the view leave too little to gain.
+      if (!hole || (right - left) * (bottom - top) > 0.5 * w * h) region.reset();
+    }
+  }
+  if (!region) {
+    if (private_layer_) private_layer_->Release();
+    private_layer_entries_.clear();
+    private_layer_made_last_ = false;
+    private_paint_under(g, mainView);
+    return 0;
+  }
+  const RBGL::RBGLColor colour = g->ForeColor();
+  const double opacity = g->Opacity();
+  uint64_t key = *under;
+  key = RBGLSprite::MixLook(key, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(backdrop.get())));
+  for (const int64_t v : {static_cast<int64_t>(StretchBackdrop()), Width(), Height(), TileWidth, TileHeight,
+                          static_cast<int64_t>(colour.Red()), static_cast<int64_t>(colour.Green()),
+                          static_cast<int64_t>(colour.Blue())})
+    key = RBGLSprite::MixLook(key, static_cast<uint64_t>(v));
+  key = RBGLSprite::MixLook(key, ScrollX);
+  key = RBGLSprite::MixLook(key, ScrollY);
+
+  // A settled sprite at no opacity draws nothing, and may come or go
+  // without a change to the layer: one whose fade ended goes so.
+  auto shows = [](const RBGLSprite& s) {
+    return s.Settled && (!(s.Opacity <= 0.0) || s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented());
+  };
+  // The layer still holds: the sprites it was made of, in their order and
+  // looks, are the first settled ones that show now; those after them are
+  // drawn over it.
+  std::optional<std::size_t> next;
+  if (private_layer_ && private_layer_->Holds(*region) && key == private_layer_under_) {
+    std::size_t matched = 0, k = 0;
+    for (; k < end && matched < private_layer_entries_.size(); ++k) {
+      const RBGLSprite& s = *private_sorted_sprites_[k];
+      if (!shows(s)) continue;
+      if (private_layer_entries_[matched] != private_layer_entry{&s, s.Look()}) break;
+      ++matched;
+    }
+    if (matched == private_layer_entries_.size() && private_layer_->Put(*region)) next = k;
+  }
+  if (next) {
+    private_layer_made_last_ = false;
+    for (std::size_t k = *next; k < end; ++k) {
+      const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
+      if (s->Settled) s->DrawInto(g, s->ScreenX(), s->ScreenY());
+    }
+  } else {
+    // Made anew: the painting as ever, without the holes, kept once the
+    // settled sprites are on it. A layer that changes at every frame would
+    // cost a copy at each: it is made at most every other frame, and
+    // otherwise the painting goes on as ever.
+    private_paint_under(g, mainView);
+    const bool make = !private_layer_made_last_;
+    private_layer_made_last_ = false;
+    private_layer_entries_.clear();
+    if (!make) {
+      if (private_layer_) private_layer_->Release();
+      private_paint_sprites(g, 0, end);
+      return end;
+    }
+    for (std::size_t k = 0; k < end; ++k) {
+      const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
+      if (s->Settled) s->DrawInto(g, s->ScreenX(), s->ScreenY());
+    }
+    if (!private_layer_) private_layer_ = std::make_unique<RBGL::RBGLScreenCopy>();
+    // The region as the painting left it bound: a handler may have bound
+    // another target.
+    if (RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h) == region && private_layer_->Take(*region)) {
+      for (std::size_t k = 0; k < end; ++k) {
+        const RBGLSprite& s = *private_sorted_sprites_[k];
+        if (shows(s)) private_layer_entries_.push_back({&s, s.Look()});
+      }
+      private_layer_under_ = key;
+      private_layer_made_last_ = true;
+    }
+  }
+  if (hole) {
+    // In the holes' box, everything up to them drawn anew in its order,
+    // from the colour the painting began with.
+    g->SetForeColor(colour);
+    g->SetOpacity(opacity);
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(hole->x, hole->y, hole->width, hole->height);
+    private_paint_under(g, mainView);
+    private_paint_sprites(g, 0, end);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+  }
+  // The colour as drawing them all would have left it.
+  for (std::size_t k = end; k-- > 0;) {
+    const RBGLSprite& s = *private_sorted_sprites_[k];
+    if (!s.private_image_ || s.private_view_peek() != this) continue;
+    if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) break;
+    g->SetForeColor(s.Tint());
+    g->SetOpacity(s.Opacity);
+    break;
+  }
+  return end;
 }
 
 fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {
@@ -276,6 +460,11 @@ fw::Ref<RBGLSpriteSurface> RBGLSpriteView::Surface() const {
   fw::Ref<RBGL::RBGLCanvas> canvas = Canvas();
   if (!canvas) return {};
   return fw::Ref<RBGLSpriteSurface>(std::dynamic_pointer_cast<RBGLSpriteSurface>(canvas.Shared()));
+}
+
+std::optional<uint64_t> RBGLSpriteView::UnderLook() const {
+  if (private_is_main_view() || Paint.IsImplemented() || PaintTile.IsImplemented()) return std::nullopt;
+  return 0;
 }
 
 // The main view of a sprite surface shows the control's own backdrop.

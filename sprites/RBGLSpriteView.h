@@ -30,10 +30,20 @@
 // the view, or tiled with the scroll position as its phase), Paint, a
 // PaintTile for every cell of the tile grid around the view, every sprite in
 // drawing order, then PaintOverlay.
+//
+// The settled layer: where the first sprites in drawing order are Settled
+// and the view can tell what it draws under them (UnderLook), the painting
+// keeps its opaque backdrop, what is drawn under the sprites and those
+// settled sprites, as the frame shows them, in a copy, and later frames put
+// the copy back in place of drawing them all. Settled sprites that came
+// since are drawn over it; a settled sprite that changed or went while it
+// showed (or anything under them that changed) draws the layer anew. The
+// pixels are the same either way.
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/private_timer_list.h"
 
+#include "rbgl/RBGLScreenCopy.h"
 #include "rbgl/RBGLView.h"
 
 #include "framework/Event.h"
@@ -42,6 +52,8 @@
 #include "framework/Variant.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +169,13 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // The view's canvas when that is a sprite surface, else nil.
   [[nodiscard]] fw::Ref<RBGLSpriteSurface> Surface() const;
 
+  // A fingerprint of what the painting draws between the backdrop and the
+  // sprites (Paint, PaintTile), or nothing when the view cannot tell: then
+  // it keeps no settled layer. Nothing whenever Paint or PaintTile is
+  // handled, and for the main view of a surface; a subclass that handles
+  // them itself answers for what they draw.
+  [[nodiscard]] virtual std::optional<uint64_t> UnderLook() const;
+
   [[nodiscard]] fw::Ref<fw::Picture> Backdrop() const;
   void SetBackdrop(const fw::Ref<fw::Picture>& picture);
   [[nodiscard]] bool StretchBackdrop() const;
@@ -221,6 +240,27 @@ class RBGLSpriteView : public RBGL::RBGLView {
   [[nodiscard]] bool private_sprites_busy() const;
   // Ends a sleep: the frame clock steps the view at once.
   void private_wake();
+
+  // The painting's parts: under the sprites, and the sprites from `first`.
+  void private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
+  void private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first, std::size_t end);
+  // Paints the backdrop, what lies under the sprites and the settled
+  // sprites at the bottom, from the layer or into it when it can; returns
+  // the first sprite still to draw (0 when the layer is not used).
+  std::size_t private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
+
+  // The settled layer: the copy, what it was made from (the fingerprint of
+  // everything under the sprites, and each settled sprite that showed, with
+  // its look), and whether the last painting made it anew.
+  struct private_layer_entry {
+    const RBGLSprite* sprite;
+    uint64_t look;
+    bool operator==(const private_layer_entry&) const = default;
+  };
+  std::unique_ptr<RBGL::RBGLScreenCopy> private_layer_;
+  uint64_t private_layer_under_ = 0;
+  std::vector<private_layer_entry> private_layer_entries_;
+  bool private_layer_made_last_ = false;
 
   bool private_attaching_ = false;
   // The fingerprint of the last frame the step drew, and whether one was

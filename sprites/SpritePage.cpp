@@ -47,6 +47,14 @@ void SpritePage::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
   Paint(g);
 }
 
+std::optional<uint64_t> SpritePage::UnderLook() const {
+  if (Paint.IsImplemented() || PaintTile.IsImplemented()) return std::nullopt;
+  if (!(private_background_fade_ > 0.0 && private_background_)) return 0;
+  const uint64_t look =
+      RBGLSprite::MixLook(uint64_t{1}, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(private_background_.get())));
+  return RBGLSprite::MixLook(look, private_background_fade_);
+}
+
 void SpritePage::FireEvent(const std::string& name, const std::vector<fw::Variant>& args) {
   auto arg = [&args](std::size_t k) -> const fw::Variant& {
     if (k >= args.size()) throw fw::OutOfBoundsException();

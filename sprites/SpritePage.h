@@ -20,6 +20,7 @@
 #include "framework/Variant.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class SpritePage : public RBGLSpriteView {
   void FireEvent(const std::string& name, const std::vector<fw::Variant>& args = {});
 
   [[nodiscard]] bool IsEventImplemented(const std::string& name) const override;
+  // The background's fade, unless the page's Paint or a PaintTile is handled.
+  [[nodiscard]] std::optional<uint64_t> UnderLook() const override;
 
   fw::Event<void()> GotFocus;
   fw::Event<void()> Hide;

@@ -8,6 +8,11 @@
 
 #include "rbgl/RBGLColor.h"
 
+#include "sprites/RBGLSpriteView.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace Veltane {
 
 Splat::Splat(const fw::Ref<Bug>& bug, fw::Color colour) {
@@ -30,7 +35,43 @@ Splat::Splat(const fw::Ref<Bug>& bug, fw::Color colour) {
   Opacity = 0.75 + 0.25 * Rnd();
   Orientation = bug->Orientation;
   if (shown) SetScale(2.0 * w / static_cast<double>(picture->Width()));
+  Settled = true;
+  NextFrame = [this](double dt) { Event_NextFrame(dt); };
   FadeOut(5.0, true);
+}
+
+void Splat::FadeOut(double duration, bool close) {
+  fading = true;
+  fadeCloses = close;
+  fadeFrom = Opacity;
+  fadeTime = duration;
+  faded = 0.0;
+  fadeStarted = false;
+}
+
+void Splat::Event_NextFrame(double dt) {
+  if (!fading) return;
+  faded += dt;
+  if (!(faded < fadeTime)) {
+    fading = false;
+    Opacity = 0.0;
+    if (fadeCloses) Close();
+    return;
+  }
+  // The view's clock sets the steps, so that all its splats take them at
+  // one frame. The fade's start on that clock is taken once, so that the
+  // opacity stays exactly as it is between steps.
+  const fw::Ref<RBGLSprites::RBGLSpriteView> view = View();
+  const double now = view ? view->RunTime : faded;
+  if (!fadeStarted) {
+    fadeStarted = true;
+    fadeStart = now - faded;
+  }
+  // A hair under a multiple counts as on it: frame times add up with
+  // rounding errors.
+  const double step = std::ceil(now / kFadeStep - 1e-9) * kFadeStep;
+  const double share = std::clamp((step - fadeStart) / fadeTime, 0.0, 1.0);
+  Opacity = fadeFrom * (1.0 - share);
 }
 
 }  // namespace Veltane

@@ -149,6 +149,20 @@ void VeltaneScreen::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
   Paint(g);
 }
 
+std::optional<uint64_t> VeltaneScreen::UnderLook() const {
+  if (Paint.IsImplemented()) return std::nullopt;
+  std::optional<uint64_t> look = RBGLSprites::SpritePage::UnderLook();
+  if (!look) return look;
+  using RBGLSprites::RBGLSprite;
+  for (const fw::Ref<ScreenImage>& image : images) {
+    if (image->Foreground) continue;
+    *look = RBGLSprite::MixLook(*look, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(image->Picture().get())));
+    for (const double v : {image->X(), image->Y(), image->Scale()}) *look = RBGLSprite::MixLook(*look, v);
+    *look = RBGLSprite::MixLook(*look, static_cast<uint64_t>(image->FlipX()) << 1 | static_cast<uint64_t>(image->FlipY()));
+  }
+  return look;
+}
+
 void VeltaneScreen::Event_KeyDown(const std::string&) {}
 
 void VeltaneScreen::Event_PaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) {

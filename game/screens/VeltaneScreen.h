@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ class VeltaneScreen : public RBGLSprites::SpritePage, public CursorHost {
   fw::Event<void()> Show;
 
   [[nodiscard]] bool IsEventImplemented(const std::string& name) const override;
+  // The page's, with the pictures behind the sprites; nothing when the
+  // screen's Paint is handled.
+  [[nodiscard]] std::optional<uint64_t> UnderLook() const override;
 
  protected:
   // Handlers of the page's and the sprite view's events.

@@ -55,10 +55,31 @@ TEST_F(EffectsTest, ASplatFadesOverFiveSeconds) {
   // Inert until attached.
   Step(20, 0.05);
   EXPECT_EQ(splat->Opacity, opacity);
+  EXPECT_TRUE(splat->Settled);
   screen->Attach(splat);
-  Step(50, 0.05);
-  EXPECT_NEAR(splat->Opacity, opacity / 2, 1e-9);
-  Step(51, 0.05);
+  // It fades in steps: the opacity changes only at frames where the
+  // screen's clock passes a multiple of the step, and is then the fade's
+  // value at the next one, never more than a step ahead of an even fade.
+  const double step = Veltane::Splat::kFadeStep;
+  double last = splat->Opacity;
+  int changes = 0;
+  for (int frame = 1; frame <= 100; ++frame) {
+    const double before = screen->RunTime;
+    Step(1, 0.05);
+    ASSERT_TRUE(Attached(splat)) << frame;
+    const double even = opacity * (1.0 - frame * 0.05 / 5.0);
+    EXPECT_LE(splat->Opacity, even + 1e-9) << frame;
+    EXPECT_GE(splat->Opacity, even - opacity * step / 5.0 - 1e-9) << frame;
+    const bool passed = std::floor(screen->RunTime / step - 1e-9) != std::floor(before / step - 1e-9);
+    if (splat->Opacity != last) {
+      EXPECT_TRUE(passed || frame == 1) << frame;
+      ++changes;
+    }
+    last = splat->Opacity;
+  }
+  EXPECT_GE(changes, 19);
+  EXPECT_EQ(splat->Opacity, 0.0) << "it shows nothing by the time it goes";
+  Step(1, 0.05);
   EXPECT_FALSE(Attached(splat));
 }
 

@@ -1,0 +1,238 @@
+// The settled layer of a sprite view: frames drawn from it have the pixels
+// of frames drawn without it, and it follows the sprites it holds.
+
+#include "../rbgl/GLTestSupport.h"
+
+#include "sprites/RBGLSprite.h"
+#include "sprites/RBGLSpriteView.h"
+#include "sprites/SpritePage.h"
+
+#include "rbgl/RBGLColor.h"
+#include "rbgl/RBGLContext.h"
+#include "rbgl/RBGLGraphics.h"
+
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace RBGLSprites;
+
+// Counts its draws.
+class Counted : public RBGLSprite {
+ public:
+  void DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) override {
+    ++draws;
+    RBGLSprite::DrawInto(g, x, y);
+  }
+  int draws = 0;
+};
+
+// Opaque, with colour changing across it, so that a shift shows.
+fw::Ref<fw::Picture> Backdrop() {
+  auto p = rbgltest::SolidPicture(64, 64, fw::Color::RGB(30, 90, 40));
+  for (int i = 0; i < 8; ++i) {
+    p->Graphics()->SetForeColor(fw::Color::RGB(static_cast<uint8_t>(30 * i), 200, static_cast<uint8_t>(255 - 30 * i)));
+    p->Graphics()->FillRectangle(8 * i, 4 * i, 8, 64 - 8 * i);
+  }
+  return p;
+}
+
+// A stain: clear round its middle, so that filtering and blending show at
+// its edges.
+fw::Ref<fw::Picture> Stain() {
+  auto p = rbgltest::SolidPicture(16, 16, fw::Color::RGB(250, 250, 250));
+  // White is clear, black solid, grey between.
+  auto mask = rbgltest::SolidPicture(16, 16, fw::Color::RGB(255, 255, 255));
+  mask->Graphics()->SetForeColor(fw::Color::RGB(120, 120, 120));
+  mask->Graphics()->FillRoundRectangle(1, 1, 14, 14, 10, 10);
+  mask->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  mask->Graphics()->FillRoundRectangle(3, 3, 10, 10, 6, 6);
+  p->ApplyMask(mask);
+  return p;
+}
+
+struct Scene {
+  fw::Ref<RBGLSpriteView> view = fw::New<RBGLSpriteView>(64, 64);
+  std::vector<fw::Ref<Counted>> sprites;
+
+  // A sprite of that priority: a stain, settled when the scene keeps a
+  // layer, or a solid block.
+  fw::Ref<Counted> Add(double priority, bool settled, double x, double y) {
+    auto s = fw::New<Counted>();
+    s->SetImage(settled ? Stain() : rbgltest::SolidPicture(12, 12, fw::Color::RGB(200, 20, 20)));
+    s->Priority = priority;
+    s->X = x;
+    s->Y = y;
+    s->SetCentered(true);
+    s->Settled = settled && layered;
+    if (settled) {
+      s->SetTint(RBGL::RBGLColor(0x60, 0x30 + static_cast<int>(sprites.size()) * 20, 0x10, 255));
+      s->Opacity = 0.7;
+      s->Orientation = 0.4 * static_cast<double>(sprites.size());
+      s->SetScale(1.5);
+    }
+    view->Attach(s);
+    sprites.push_back(s);
+    view->Update(0.0);
+    return s;
+  }
+  bool layered = true;
+};
+
+class SettledLayer : public ::testing::Test {
+ protected:
+  void SetUp() override { ctx = rbgltest::ClearedOffscreen(64, 64); }
+  rbgltest::Drawn Paint(const Scene& scene) {
+    ctx->Bind();
+    return rbgltest::DrawCounted(ctx, [&] { scene.view->DrawInto(ctx->Graphics(), 0, 0); });
+  }
+  fw::Ref<RBGL::RBGLContext> ctx;
+};
+
+// Two scenes alike but for the layer, changed alike step by step; every
+// frame of the one with the layer is the other's, pixel for pixel. A block
+// under the stains (a hole in the layer) and one over them.
+TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view->SetBackdrop(Backdrop());
+    s->Add(-2.0, false, 20, 20);
+    for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 10 * i, 12.0 + 8 * i);
+    s->Add(5.0, false, 40, 30);
+  }
+  struct Step {
+    const char* name;
+    std::function<void(Scene&)> change;
+  } steps[] = {
+      {"first frame", [](Scene&) {}},
+      {"again, from the layer", [](Scene&) {}},
+      {"a new stain comes over the others", [](Scene& s) { s.Add(0.0, true, 30, 40); }},
+      {"a fade step", [](Scene& s) { s.sprites[2]->Opacity = 0.35; }},
+      {"the same frame once more", [](Scene&) {}},
+      {"a stain goes while it shows",
+       [](Scene& s) {
+         s.view->Remove(s.sprites[3]);
+         s.view->Update(0.0);
+       }},
+      {"a block between the stains",
+       [](Scene& s) {
+         s.Add(0.5, false, 34, 34);
+         s.Add(1.0, true, 36, 30);
+       }},
+      {"the block under them moves", [](Scene& s) { s.sprites[0]->X = 44; }},
+      {"and once more, from the layer", [](Scene&) {}},
+      {"a stain under the block", [](Scene& s) { s.Add(-3.0, true, 22, 22); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(layered);
+    step.change(plain);
+    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+  }
+}
+
+// What the layer draws anew: nothing while its stains stay as they were,
+// only a new stain over them, all of them when one changes or goes while it
+// shows, none when one goes that showed nothing.
+TEST_F(SettledLayer, StainsAreDrawnAgainOnlyWhenTheLayerChanges) {
+  Scene scene;
+  scene.view->SetBackdrop(Backdrop());
+  for (int i = 0; i < 3; ++i) scene.Add(0.0, true, 12.0 + 14 * i, 30);
+  auto draws = [&] {
+    std::string counts;
+    for (const auto& s : scene.sprites) counts += std::to_string(s->draws);
+    for (const auto& s : scene.sprites) s->draws = 0;
+    return counts;
+  };
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "111");
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "000");
+  scene.Add(0.0, true, 30, 50);
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "0001");
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "0001") << "drawn over the layer until it is made anew";
+  scene.sprites[1]->Opacity = 0.0;
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "1111");
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "0000");
+  scene.view->Remove(scene.sprites[1]);
+  scene.view->Update(0.0);
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "0000") << "it showed nothing";
+  scene.view->Remove(scene.sprites[0]);
+  scene.view->Update(0.0);
+  (void)Paint(scene);
+  EXPECT_EQ(draws(), "0011");
+}
+
+// A page whose painting draws the view (backdrop, sprites) and, as its
+// Paint step, the page's own, as the game's screens do.
+class Page : public SpritePage {
+ public:
+  using SpritePage::SpritePage;
+
+ protected:
+  void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) override {
+    if (!private_in_paint_event()) {
+      RBGLSpriteView::Event_Paint(g);
+      return;
+    }
+    SpritePage::Event_Paint(g);
+  }
+};
+
+// A page draws the last page's backdrop fading out over its own: the layer
+// holds it while it stays, and lets it go with it.
+TEST_F(SettledLayer, APagesBackgroundFadeIsPartOfTheLayer) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view = fw::New<Page>(64, 64);
+    s->view->SetBackdrop(Backdrop());
+    for (int i = 0; i < 3; ++i) s->Add(0.0, true, 14.0 + 16 * i, 30);
+  }
+  auto old = rbgltest::SolidPicture(64, 64, fw::Color::RGB(250, 10, 200));
+  struct Step {
+    const char* name;
+    std::function<void(SpritePage&)> change;
+  } steps[] = {
+      {"fading", [&](SpritePage& p) { p.FadeBackground(old); }},
+      {"still fading", [](SpritePage&) {}},
+      {"faded", [](SpritePage& p) { p.FadeBackground(nullptr); }},
+      {"once more", [](SpritePage&) {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (Scene* s : {&layered, &plain}) step.change(static_cast<SpritePage&>(*s->view));
+    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+  }
+  // Drawn when the fade began and when it ended, and from the layer else.
+  EXPECT_EQ(layered.sprites[0]->draws, 2);
+  EXPECT_EQ(plain.sprites[0]->draws, 4);
+}
+
+// Without an opaque backdrop what lies under the view would show through
+// the layer: it is not kept, and every frame draws everything.
+TEST_F(SettledLayer, NoLayerWithoutAnOpaqueBackdrop) {
+  Scene scene;
+  for (int i = 0; i < 2; ++i) scene.Add(0.0, true, 20.0 + 20 * i, 30);
+  (void)Paint(scene);
+  (void)Paint(scene);
+  EXPECT_EQ(scene.sprites[0]->draws, 2);
+  EXPECT_EQ(scene.sprites[1]->draws, 2);
+}
+
+}  // namespace
