@@ -147,6 +147,7 @@ RBGLSpriteCollider::RBGLSpriteCollider() { Clear(); }
 
 void RBGLSpriteCollider::Clear() {
   private_placement_.known = false;
+  private_traced_.reset();
   private_boxes_.clear();
   private_bounding_box_ = {kFar, kFar, -kFar, -kFar};
 }
@@ -154,6 +155,7 @@ void RBGLSpriteCollider::Clear() {
 void RBGLSpriteCollider::AddBox(double x, double y, double width, double height) {
   const private_box_2d box{x, y, x + width, y + height};
   private_placement_.known = false;
+  private_traced_.reset();
   private_boxes_.push_back(box);
   private_extend_bounding_box(box);
 }
@@ -238,6 +240,9 @@ void RBGLSpriteCollider::AddBitmap(const fw::Ref<RBGL::RBGLPicture>& picture, in
   }
   // The shape changes only after the cache holds the entry.
   private_placement_.known = false;
+  const bool first = private_boxes_.empty() && private_bounding_box_.left == kFar && private_bounding_box_.top == kFar &&
+                     private_bounding_box_.right == -kFar && private_bounding_box_.bottom == -kFar;
+  private_traced_ = first ? list : nullptr;
   private_boxes_.insert(private_boxes_.end(), list->begin(), list->end() - 1);
   private_extend_bounding_box(list->back());
 }
@@ -314,12 +319,18 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
   // Shapes whose placed bounds do not meet are apart: most pairs of a
   // frame end here, before any exact work.
   if (!private_boxes_overlap(pa.bounds, pb.bounds)) return false;
-  const Affine rel = FromArray(pa.inverse).Times(FromArray(pb.map));
+  return private_shapes_meet(pa.inverse, private_bounding_box_, private_boxes_.data(), private_boxes_.size(), pb.map,
+                             B.private_bounding_box_, B.private_boxes_.data(), B.private_boxes_.size());
+}
+
+bool RBGLSpriteCollider::private_shapes_meet(const double (&inverseA)[6], const private_box_2d& bbA,
+                                             const private_box_2d* boxesA, std::size_t countA,
+                                             const double (&mapB)[6], const private_box_2d& bbB,
+                                             const private_box_2d* boxesB, std::size_t countB) {
+  const Affine rel = FromArray(inverseA).Times(FromArray(mapB));
   Affine relInv;
   if (!rel.Invert(relInv)) return false;
 
-  const private_box_2d& bbA = private_bounding_box_;
-  const private_box_2d& bbB = B.private_bounding_box_;
   const private_box_2d hullB = Hull(bbB, rel), hullA = Hull(bbA, relInv);
   if (!private_boxes_overlap(bbA, hullB)) return false;
   if (!private_boxes_overlap(bbB, hullA)) return false;
@@ -329,7 +340,8 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
   // nothing once they have grown.
   thread_local std::vector<private_box_2d> bc, bcA, ac, acB;
   bc.clear(), bcA.clear(), ac.clear(), acB.clear();
-  for (const private_box_2d& b : B.private_boxes_) {
+  for (std::size_t k = 0; k < countB; ++k) {
+    const private_box_2d& b = boxesB[k];
     if (!private_boxes_overlap(b, ob)) continue;
     const private_box_2d inA = Hull(b, rel);
     if (!private_boxes_overlap(inA, oa)) continue;
@@ -337,7 +349,8 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
     bcA.push_back(inA);
   }
   if (bc.empty()) return false;
-  for (const private_box_2d& a : private_boxes_) {
+  for (std::size_t k = 0; k < countA; ++k) {
+    const private_box_2d& a = boxesA[k];
     if (!private_boxes_overlap(a, oa)) continue;
     const private_box_2d inB = Hull(a, relInv);
     if (!private_boxes_overlap(inB, ob)) continue;
