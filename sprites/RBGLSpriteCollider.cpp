@@ -88,12 +88,31 @@ Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
   return m;
 }
 
-private_box_2d Hull(const private_box_2d& box, const Affine& m) noexcept {
-  double xs[4] = {box.left, box.right, box.left, box.right};
-  double ys[4] = {box.top, box.top, box.bottom, box.bottom};
-  for (int i = 0; i < 4; ++i) m.Apply(xs[i], ys[i]);
-  return {std::min({xs[0], xs[1], xs[2], xs[3]}), std::min({ys[0], ys[1], ys[2], ys[3]}),
-          std::max({xs[0], xs[1], xs[2], xs[3]}), std::max({ys[0], ys[1], ys[2], ys[3]})};
+// The least and greatest of the four corners as placed, each the first of
+// equal ones (as std::min and std::max of a list take them). Inlined: the
+// collision pass takes about ten of these for every pair it asks.
+[[gnu::always_inline]] inline private_box_2d Hull(const private_box_2d& box, const Affine& m) noexcept {
+  // The corners (left, top), (right, top), (left, bottom), (right, bottom),
+  // each a x + c y + tx and b x + d y + ty as Apply works it out; the
+  // products that corners share are taken once.
+  const double al = m.a * box.left, ar = m.a * box.right, ct = m.c * box.top, cb = m.c * box.bottom;
+  const double bl = m.b * box.left, br = m.b * box.right, dt = m.d * box.top, db = m.d * box.bottom;
+  const double xs[4] = {al + ct + m.tx, ar + ct + m.tx, al + cb + m.tx, ar + cb + m.tx};
+  const double ys[4] = {bl + dt + m.ty, br + dt + m.ty, bl + db + m.ty, br + db + m.ty};
+  private_box_2d hull{xs[0], ys[0], xs[0], ys[0]};
+  for (int i = 1; i < 4; ++i) {
+    if (xs[i] < hull.left) hull.left = xs[i];
+    if (ys[i] < hull.top) hull.top = ys[i];
+    if (hull.right < xs[i]) hull.right = xs[i];
+    if (hull.bottom < ys[i]) hull.bottom = ys[i];
+  }
+  return hull;
+}
+
+// private_boxes_overlap without a branch: the shape test's outcomes follow
+// no pattern a predictor could learn.
+[[gnu::always_inline]] inline bool Meet(const private_box_2d& a, const private_box_2d& b) noexcept {
+  return (a.left <= b.right) & (a.top <= b.bottom) & (b.left <= a.right) & (b.top <= a.bottom);
 }
 
 private_box_2d Clipped(const private_box_2d& a, const private_box_2d& c) noexcept {
@@ -332,37 +351,58 @@ bool RBGLSpriteCollider::private_shapes_meet(const double (&inverseA)[6], const 
   if (!rel.Invert(relInv)) return false;
 
   const private_box_2d hullB = Hull(bbB, rel), hullA = Hull(bbA, relInv);
-  if (!private_boxes_overlap(bbA, hullB)) return false;
-  if (!private_boxes_overlap(bbB, hullA)) return false;
+  if (!(Meet(bbA, hullB) & Meet(bbB, hullA))) return false;
   const private_box_2d oa = Clipped(bbA, hullB), ob = Clipped(bbB, hullA);
 
-  // Reused from test to test: the pass over a frame's pairs allocates
-  // nothing once they have grown.
-  thread_local std::vector<private_box_2d> bc, bcA, ac, acB;
-  bc.clear(), bcA.clear(), ac.clear(), acB.clear();
+  // The boxes of each that may meet the other, in both frames: on the
+  // stack for shapes of a few boxes, else in buffers reused from test to
+  // test, so that the pass over a frame's pairs allocates nothing once they
+  // have grown.
+  constexpr std::size_t kFew = 16;
+  struct Slot {
+    // Plain doubles: a slot is filled before it is read.
+    double left, top, right, bottom;
+  };
+  Slot few[4][kFew];
+  thread_local std::vector<Slot> many[4];
+  Slot* bc = few[0];
+  Slot* bcA = few[1];
+  Slot* ac = few[2];
+  Slot* acB = few[3];
+  if (countB > kFew) {
+    many[0].resize(countB), many[1].resize(countB);
+    bc = many[0].data(), bcA = many[1].data();
+  }
+  if (countA > kFew) {
+    many[2].resize(countA), many[3].resize(countA);
+    ac = many[2].data(), acB = many[3].data();
+  }
+  const auto put = [](Slot& slot, const private_box_2d& b) { slot = {b.left, b.top, b.right, b.bottom}; };
+  const auto box = [](const Slot& slot) { return private_box_2d{slot.left, slot.top, slot.right, slot.bottom}; };
+  std::size_t nb = 0, na = 0;
   for (std::size_t k = 0; k < countB; ++k) {
     const private_box_2d& b = boxesB[k];
-    if (!private_boxes_overlap(b, ob)) continue;
+    if (!Meet(b, ob)) continue;
     const private_box_2d inA = Hull(b, rel);
-    if (!private_boxes_overlap(inA, oa)) continue;
-    bc.push_back(b);
-    bcA.push_back(inA);
+    if (!Meet(inA, oa)) continue;
+    put(bc[nb], b);
+    put(bcA[nb++], inA);
   }
-  if (bc.empty()) return false;
+  if (nb == 0) return false;
   for (std::size_t k = 0; k < countA; ++k) {
     const private_box_2d& a = boxesA[k];
-    if (!private_boxes_overlap(a, oa)) continue;
+    if (!Meet(a, oa)) continue;
     const private_box_2d inB = Hull(a, relInv);
-    if (!private_boxes_overlap(inB, ob)) continue;
-    ac.push_back(a);
-    acB.push_back(inB);
+    if (!Meet(inB, ob)) continue;
+    put(ac[na], a);
+    put(acB[na++], inB);
   }
-  if (ac.empty()) return false;
+  if (na == 0) return false;
   // Two placed boxes are parallelograms: no line parallel to an edge of
   // either separates them exactly when both comparisons overlap.
-  for (std::size_t i = ac.size(); i-- > 0;)
-    for (std::size_t k = bc.size(); k-- > 0;)
-      if (private_boxes_overlap(ac[i], bcA[k]) && private_boxes_overlap(bc[k], acB[i])) return true;
+  for (std::size_t i = na; i-- > 0;)
+    for (std::size_t k = nb; k-- > 0;)
+      if (Meet(box(ac[i]), box(bcA[k])) & Meet(box(bc[k]), box(acB[i]))) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -124,34 +125,80 @@ void private_pair_pass::Add(uint32_t a, uint32_t b) {
   }
 }
 
-// The pairs whose placed bounds meet: a sweep along x. Packed, each sprite
-// overlaps tens of others along x, and about half of those in y; the sweep
-// reads the other bounds from compact rows and keeps a candidate without a
-// branch on the outcome, which no predictor guesses. Members of one
-// positive group are never a pair and are left out here already.
+// The pairs whose placed bounds meet: the bounds are cut into strips
+// along y about as high as a shape, each member entered in every strip its
+// bounds reach, and each strip swept along x; a pair is found in the strip
+// where the lower of its two tops lies, so once. Packed, a sweep over the
+// whole field met about twenty times as many shapes along x as meet in y;
+// a strip keeps that near three. The sweep reads the bounds from compact
+// rows and keeps a candidate without a branch on the outcome, which no
+// predictor guesses. Members of one positive group are never a pair and
+// are left out here already.
 void private_pair_pass::Sweep() {
   std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.bounds.left < b.bounds.left; });
   const std::size_t n = edges_.size();
-  lefts_.resize(n), rights_.resize(n), tops_.resize(n), bottoms_.resize(n), classes_.resize(n), found_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint32_t m = edges_[i].member;
-    const private_box_2d& b = edges_[i].bounds;
-    lefts_[i] = b.left;
-    rights_[i] = b.right;
-    tops_[i] = b.top;
-    bottoms_[i] = b.bottom;
-    classes_[i] = group_keys_[group_of_[m]] == -1 ? UINT32_MAX : group_of_[m];
+  if (n < 2) return;
+  double top = edges_[0].bounds.top, bottom = edges_[0].bounds.bottom, heights = 0;
+  for (const Edge& e : edges_) {
+    top = std::min(top, e.bounds.top);
+    bottom = std::max(bottom, e.bounds.bottom);
+    heights += e.bounds.bottom - e.bounds.top;
   }
+  // One strip where the heights or the extent are not finite numbers.
+  const double height = std::max(heights / static_cast<double>(n), 1.0);
+  const double span = bottom - top;
+  std::size_t strips = 1;
+  if (std::isfinite(span) && std::isfinite(height))
+    strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, static_cast<double>(std::min<std::size_t>(n, 4096))));
+  const double perStrip = static_cast<double>(strips) / std::max(span, 1.0);
+  const auto stripOf = [&](double y) {
+    const double at = std::floor((y - top) * perStrip);
+    return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
+  };
+  // Entries per strip, then each strip's entries in order of left edge.
+  counts_.assign(strips + 1, 0u);
+  firsts_.resize(n), lasts_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double right = rights_[i], top = tops_[i], bottom = bottoms_[i];
-    const uint32_t own = classes_[i];
-    std::size_t found = 0;
-    for (std::size_t j = i + 1; j < n && lefts_[j] <= right; ++j) {
-      found_[found] = static_cast<uint32_t>(j);
-      found += static_cast<std::size_t>((top <= bottoms_[j]) & (tops_[j] <= bottom) &
-                                        ((classes_[j] != own) | (own == UINT32_MAX)));
+    firsts_[i] = stripOf(edges_[i].bounds.top);
+    lasts_[i] = stripOf(edges_[i].bounds.bottom);
+    for (uint32_t s = firsts_[i]; s <= lasts_[i]; ++s) ++counts_[s + 1];
+  }
+  for (std::size_t s = 0; s < strips; ++s) counts_[s + 1] += counts_[s];
+  const std::size_t entries = counts_[strips];
+  lefts_.resize(entries), rights_.resize(entries), tops_.resize(entries), bottoms_.resize(entries);
+  classes_.resize(entries), rows_.resize(entries), home_.resize(entries);
+  starts_.assign(counts_.begin(), counts_.end());
+  for (std::size_t i = 0; i < n; ++i) {
+    const private_box_2d& b = edges_[i].bounds;
+    const uint32_t m = edges_[i].member;
+    const uint32_t own = group_keys_[group_of_[m]] == -1 ? UINT32_MAX : group_of_[m];
+    for (uint32_t s = firsts_[i]; s <= lasts_[i]; ++s) {
+      const uint32_t at = starts_[s]++;
+      lefts_[at] = b.left;
+      rights_[at] = b.right;
+      tops_[at] = b.top;
+      bottoms_[at] = b.bottom;
+      classes_[at] = own;
+      rows_[at] = static_cast<uint32_t>(i);
+      // Whether the member's top lies in this strip.
+      home_[at] = firsts_[i] == s;
     }
-    for (std::size_t k = 0; k < found; ++k) Add(edges_[i].member, edges_[found_[k]].member);
+  }
+  found_.resize(n);
+  for (std::size_t s = 0; s < strips; ++s) {
+    const std::size_t end = counts_[s + 1];
+    for (std::size_t i = counts_[s]; i < end; ++i) {
+      const double right = rights_[i], up = tops_[i], down = bottoms_[i];
+      const uint32_t own = classes_[i];
+      const uint32_t home = home_[i];
+      std::size_t found = 0;
+      for (std::size_t j = i + 1; j < end && lefts_[j] <= right; ++j) {
+        found_[found] = static_cast<uint32_t>(j);
+        found += static_cast<std::size_t>((up <= bottoms_[j]) & (tops_[j] <= down) &
+                                          ((classes_[j] != own) | (own == UINT32_MAX)) & (home | home_[j]));
+      }
+      for (std::size_t k = 0; k < found; ++k) Add(edges_[rows_[i]].member, edges_[rows_[found_[k]]].member);
+    }
   }
 }
 

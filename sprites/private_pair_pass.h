@@ -101,8 +101,12 @@ class private_pair_pass {
     uint32_t member;
   };
   std::vector<Edge> edges_;
+  // The strips: each member's first and last, where each strip's entries
+  // start, and per entry its bounds, group class, row in edges_ and
+  // whether its top lies in that strip.
+  std::vector<uint32_t> firsts_, lasts_, starts_;
   std::vector<double> lefts_, rights_, tops_, bottoms_;
-  std::vector<uint32_t> classes_, found_;
+  std::vector<uint32_t> classes_, rows_, home_, found_;
   // The pairs, each as one number in asking order once sorted (largest
   // first): unshared, first group, second group, first, second member.
   std::vector<uint64_t> keys_, scratch_;
