@@ -472,6 +472,15 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
 // Drops detached entries and sorts the rest by Priority (equal ones keep
 // their order).
 void RBGLSpriteView::private_resort() {
+  // Mostly the list stands as it did: every entry attached and none of
+  // lower Priority than the one before (a not-a-number compares as out of
+  // order), and the insertion below would leave it as it is.
+  bool ordered = true;
+  for (size_t k = 0; ordered && k < private_sorted_sprites_.size(); ++k) {
+    const RBGLSprite& s = *private_sorted_sprites_[k];
+    ordered = s.private_view_peek() == this && (k == 0 || private_sorted_sprites_[k - 1]->Priority <= s.Priority);
+  }
+  if (ordered) return;
   std::vector<fw::Ref<RBGLSprite>> sorted;
   sorted.reserve(private_sorted_sprites_.size());
   for (size_t k = 0; k < private_sorted_sprites_.size(); ++k) {
