@@ -77,6 +77,7 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // earlier in a step is known for another even at the same address.
   uint32_t private_shape_version_ = 0;
   bool private_is_colliding_ = false;
+  int64_t private_group_ = 0;
 
  public:
   // Events.
@@ -283,7 +284,6 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   fw::Ref<fw::Picture> private_collision_mask_;
   fw::Ref<RBGL::RBGLText> private_group_text_;
   bool private_centered_ = false;
-  int64_t private_group_ = 0;
   int64_t private_height_ = 0;
   fw::Ref<RBGL::RBGLPicture> private_image_;
   fw::Ref<RBGLImageSequence> private_sequence_;

@@ -354,32 +354,26 @@ bool RBGLSpriteCollider::private_shapes_meet(const double (&inverseA)[6], const 
   if (!(Meet(bbA, hullB) & Meet(bbB, hullA))) return false;
   const private_box_2d oa = Clipped(bbA, hullB), ob = Clipped(bbB, hullA);
 
-  // The boxes of each that may meet the other, in both frames: on the
-  // stack for shapes of a few boxes, else in buffers reused from test to
-  // test, so that the pass over a frame's pairs allocates nothing once they
-  // have grown.
+  // The boxes of the second that may meet the first, in both frames: on
+  // the stack for shapes of a few boxes, else in buffers reused from test
+  // to test, so that the pass over a frame's pairs allocates nothing once
+  // they have grown.
   constexpr std::size_t kFew = 16;
   struct Slot {
     // Plain doubles: a slot is filled before it is read.
     double left, top, right, bottom;
   };
-  Slot few[4][kFew];
-  thread_local std::vector<Slot> many[4];
+  Slot few[2][kFew];
+  thread_local std::vector<Slot> many[2];
   Slot* bc = few[0];
   Slot* bcA = few[1];
-  Slot* ac = few[2];
-  Slot* acB = few[3];
   if (countB > kFew) {
     many[0].resize(countB), many[1].resize(countB);
     bc = many[0].data(), bcA = many[1].data();
   }
-  if (countA > kFew) {
-    many[2].resize(countA), many[3].resize(countA);
-    ac = many[2].data(), acB = many[3].data();
-  }
   const auto put = [](Slot& slot, const private_box_2d& b) { slot = {b.left, b.top, b.right, b.bottom}; };
   const auto box = [](const Slot& slot) { return private_box_2d{slot.left, slot.top, slot.right, slot.bottom}; };
-  std::size_t nb = 0, na = 0;
+  std::size_t nb = 0;
   for (std::size_t k = 0; k < countB; ++k) {
     const private_box_2d& b = boxesB[k];
     if (!Meet(b, ob)) continue;
@@ -389,20 +383,18 @@ bool RBGLSpriteCollider::private_shapes_meet(const double (&inverseA)[6], const 
     put(bcA[nb++], inA);
   }
   if (nb == 0) return false;
+  // Two placed boxes are parallelograms: no line parallel to an edge of
+  // either separates them exactly when both comparisons overlap. Each box
+  // of the first is compared as soon as it is placed, so that a pair that
+  // meets places no more of them.
   for (std::size_t k = 0; k < countA; ++k) {
     const private_box_2d& a = boxesA[k];
     if (!Meet(a, oa)) continue;
     const private_box_2d inB = Hull(a, relInv);
     if (!Meet(inB, ob)) continue;
-    put(ac[na], a);
-    put(acB[na++], inB);
+    for (std::size_t i = nb; i-- > 0;)
+      if (Meet(a, box(bcA[i])) & Meet(box(bc[i]), inB)) return true;
   }
-  if (na == 0) return false;
-  // Two placed boxes are parallelograms: no line parallel to an edge of
-  // either separates them exactly when both comparisons overlap.
-  for (std::size_t i = na; i-- > 0;)
-    for (std::size_t k = nb; k-- > 0;)
-      if (Meet(box(ac[i]), box(bcA[k])) & Meet(box(bc[k]), box(acB[i]))) return true;
   return false;
 }
 

@@ -24,6 +24,15 @@ int BitsFor(std::size_t count) noexcept {
 
 void Fetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
 
+// The fields of a sprite that the pass reads: its placement, group, view,
+// shape and Collision event, which stand together at its start.
+void FetchSprite(const RBGLSprite* sprite) noexcept {
+  const auto* at = reinterpret_cast<const char*>(sprite);
+  Fetch(at);
+  Fetch(at + 64);
+  Fetch(at + 128);
+}
+
 }  // namespace
 
 void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
@@ -42,6 +51,16 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
   spare_pairs_.clear();
 
   for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
+    // The sprites of the list lie anywhere in memory: the walk fetches the
+    // fields it reads a few sprites ahead, and their shapes a few nearer.
+    if (k >= static_cast<int64_t>(kAhead)) FetchSprite(list[static_cast<std::size_t>(k) - kAhead].get());
+    if (k >= static_cast<int64_t>(kAhead / 2)) {
+      const RBGLSprite& next = *list[static_cast<std::size_t>(k) - kAhead / 2];
+      if (const RBGLSpriteCollider* shape = next.private_collider_.get()) {
+        const auto* at = reinterpret_cast<const char*>(shape);
+        for (std::size_t line = 0; line < sizeof(RBGLSpriteCollider); line += 64) Fetch(at + line);
+      }
+    }
     const fw::Ref<RBGLSprite>& s = list[static_cast<std::size_t>(k)];
     const int64_t group = s->Group();
     if (group == 0 || s->private_view_peek() != view) continue;
@@ -245,12 +264,7 @@ std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_p
     Fetch(entry);
     Fetch(entry + 64);
     Fetch(&placed_[a]);
-    // The sprite's fields that the pair reads: its placement, view, shape
-    // and Collision event.
-    const auto* sprite = reinterpret_cast<const char*>(sprites_[b]);
-    Fetch(sprite);
-    Fetch(sprite + 64);
-    Fetch(sprite + 128);
+    FetchSprite(sprites_[b]);
   }
   const auto [a, b] = PairAt(k);
   first_ = sprites_[a];
