@@ -154,9 +154,9 @@ void private_pair_pass::Add(uint32_t a, uint32_t b) {
 // predictor guesses. Members of one positive group are never a pair and
 // are left out here already.
 void private_pair_pass::Sweep() {
-  std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.bounds.left < b.bounds.left; });
   const std::size_t n = edges_.size();
   if (n < 2) return;
+  SortEdges();
   double top = edges_[0].bounds.top, bottom = edges_[0].bounds.bottom, heights = 0;
   for (const Edge& e : edges_) {
     top = std::min(top, e.bounds.top);
@@ -204,21 +204,65 @@ void private_pair_pass::Sweep() {
     }
   }
   found_.resize(n);
+  // Read through plain pointers: the stores to found_ would otherwise make
+  // the compiler load every row's address again at each step.
+  const double* const lefts = lefts_.data();
+  const double* const tops = tops_.data();
+  const double* const bottoms = bottoms_.data();
+  const uint32_t* const classes = classes_.data();
+  const uint32_t* const home = home_.data();
+  uint32_t* const found = found_.data();
   for (std::size_t s = 0; s < strips; ++s) {
     const std::size_t end = counts_[s + 1];
     for (std::size_t i = counts_[s]; i < end; ++i) {
-      const double right = rights_[i], up = tops_[i], down = bottoms_[i];
-      const uint32_t own = classes_[i];
-      const uint32_t home = home_[i];
-      std::size_t found = 0;
-      for (std::size_t j = i + 1; j < end && lefts_[j] <= right; ++j) {
-        found_[found] = static_cast<uint32_t>(j);
-        found += static_cast<std::size_t>((up <= bottoms_[j]) & (tops_[j] <= down) &
-                                          ((classes_[j] != own) | (own == UINT32_MAX)) & (home | home_[j]));
+      const double right = rights_[i], up = tops[i], down = bottoms[i];
+      const uint32_t own = classes[i], mine = home[i];
+      std::size_t met = 0;
+      for (std::size_t j = i + 1; j < end && lefts[j] <= right; ++j) {
+        found[met] = static_cast<uint32_t>(j);
+        met += static_cast<std::size_t>((up <= bottoms[j]) & (tops[j] <= down) &
+                                        ((classes[j] != own) | (own == UINT32_MAX)) & (mine | home[j]));
       }
-      for (std::size_t k = 0; k < found; ++k) Add(edges_[rows_[i]].member, edges_[rows_[found_[k]]].member);
+      for (std::size_t k = 0; k < met; ++k) Add(edges_[rows_[i]].member, edges_[rows_[found[k]]].member);
     }
   }
+}
+
+// The edges in order of left edge: a radix sort of the left edges as
+// numbers whose order as integers is their order as doubles, eleven bits a
+// pass, leaving out the passes over digits that every edge shares.
+void private_pair_pass::SortEdges() {
+  const std::size_t n = edges_.size();
+  sort_keys_.resize(n), sort_rows_.resize(n), sort_keys_spare_.resize(n), sort_rows_spare_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto bits = std::bit_cast<uint64_t>(edges_[i].bounds.left);
+    sort_keys_[i] = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+    sort_rows_[i] = static_cast<uint32_t>(i);
+  }
+  constexpr int kDigit = 11;
+  const uint64_t mask = (uint64_t{1} << kDigit) - 1;
+  counts_.resize(std::size_t{1} << kDigit);
+  for (int shift = 0; shift < 64; shift += kDigit) {
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    for (const uint64_t key : sort_keys_) ++counts_[key >> shift & mask];
+    if (counts_[sort_keys_[0] >> shift & mask] == n) continue;
+    uint32_t at = 0;
+    for (uint32_t& c : counts_) {
+      const uint32_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint32_t to = counts_[sort_keys_[i] >> shift & mask]++;
+      sort_keys_spare_[to] = sort_keys_[i];
+      sort_rows_spare_[to] = sort_rows_[i];
+    }
+    sort_keys_.swap(sort_keys_spare_);
+    sort_rows_.swap(sort_rows_spare_);
+  }
+  sorted_edges_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sorted_edges_[i] = edges_[sort_rows_[i]];
+  edges_.swap(sorted_edges_);
 }
 
 // Largest key first: a radix sort over the bits the keys use, eleven at a

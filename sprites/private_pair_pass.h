@@ -83,6 +83,7 @@ class private_pair_pass {
   [[nodiscard]] static bool Unchanged(const RBGLSprite& sprite, const Placed& placed) noexcept;
   void Add(uint32_t a, uint32_t b);
   void Sweep();
+  void SortEdges();
   void Order();
   [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
 
@@ -100,7 +101,9 @@ class private_pair_pass {
     private_box_2d bounds;
     uint32_t member;
   };
-  std::vector<Edge> edges_;
+  std::vector<Edge> edges_, sorted_edges_;
+  std::vector<uint64_t> sort_keys_, sort_keys_spare_;
+  std::vector<uint32_t> sort_rows_, sort_rows_spare_;
   // The strips: each member's first and last, where each strip's entries
   // start, and per entry its bounds, group class, row in edges_ and
   // whether its top lies in that strip.
