@@ -171,6 +171,7 @@ void private_pair_pass::Sweep() {
     strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, static_cast<double>(std::min<std::size_t>(n, 4096))));
   const double perStrip = static_cast<double>(strips) / std::max(span, 1.0);
   const auto stripOf = [&](double y) {
+    if (strips == 1) return 0u;
     const double at = std::floor((y - top) * perStrip);
     return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
   };
