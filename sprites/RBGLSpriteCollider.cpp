@@ -99,14 +99,12 @@ Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
   const double bl = m.b * box.left, br = m.b * box.right, dt = m.d * box.top, db = m.d * box.bottom;
   const double xs[4] = {al + ct + m.tx, ar + ct + m.tx, al + cb + m.tx, ar + cb + m.tx};
   const double ys[4] = {bl + dt + m.ty, br + dt + m.ty, bl + db + m.ty, br + db + m.ty};
-  private_box_2d hull{xs[0], ys[0], xs[0], ys[0]};
-  for (int i = 1; i < 4; ++i) {
-    if (xs[i] < hull.left) hull.left = xs[i];
-    if (ys[i] < hull.top) hull.top = ys[i];
-    if (hull.right < xs[i]) hull.right = xs[i];
-    if (hull.bottom < ys[i]) hull.bottom = ys[i];
-  }
-  return hull;
+  // Written as choices, which become the processor's own least and
+  // greatest (that keep the first of equal ones) instead of branches.
+  const auto least = [](double sofar, double v) { return v < sofar ? v : sofar; };
+  const auto most = [](double sofar, double v) { return sofar < v ? v : sofar; };
+  return {least(least(least(xs[0], xs[1]), xs[2]), xs[3]), least(least(least(ys[0], ys[1]), ys[2]), ys[3]),
+          most(most(most(xs[0], xs[1]), xs[2]), xs[3]), most(most(most(ys[0], ys[1]), ys[2]), ys[3])};
 }
 
 // private_boxes_overlap without a branch: the shape test's outcomes follow
