@@ -87,7 +87,6 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     const private_box_2d& b = p.bounds;
     // Bounds with a not-a-number meet nothing.
     if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
-    placed.placed = true;
     edges_.push_back({b, member});
     const std::vector<private_box_2d>& boxes = shape->private_boxes_;
     placed.count = static_cast<uint32_t>(boxes.size());
@@ -340,7 +339,7 @@ std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprit
   const Placed& pa = placed_[first_member_];
   const Placed& pb = placed_[second_member_];
   // Both placed: the pair came from the sweep, so their bounds meet.
-  if (!pa.placed || !pb.placed || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
+  if (!pa.boxes || !pb.boxes || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
   return RBGLSpriteCollider::private_shapes_meet(pa.inverse, *pa.bounding, pa.boxes, pa.count, pb.map, *pb.bounding,
                                                  pb.boxes, pb.count);
 }

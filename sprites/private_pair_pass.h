@@ -64,7 +64,7 @@ class private_pair_pass {
   struct alignas(64) Placed {
     double map[6] = {};
     // The boxes, and their bounding box: the shape's shared trace, or a
-    // copy in pool_.
+    // copy in pool_. Nil unless the shape is placed and in the sweep.
     const private_box_2d* boxes = nullptr;
     const private_box_2d* bounding = nullptr;
     // What the placement was made from (the shape's seven fields).
@@ -72,9 +72,8 @@ class private_pair_pass {
     uint32_t count = 0;
     uint32_t version = 0;
     double inverse[6] = {};
-    // Whether it has a shape, and whether that is placed and in the sweep.
+    // Whether the sprite had a shape at Begin.
     bool shaped = false;
-    bool placed = false;
   };
   // Pairs whose packed order key needs more than 64 bits.
   struct SparePair {
