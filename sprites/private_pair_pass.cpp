@@ -166,8 +166,10 @@ void private_pair_pass::Sweep() {
   const double height = std::max(heights / static_cast<double>(n), 1.0);
   const double span = bottom - top;
   std::size_t strips = 1;
-  if (std::isfinite(span) && std::isfinite(height))
-    strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, static_cast<double>(std::min<std::size_t>(n, 4096))));
+  if (std::isfinite(span) && std::isfinite(height)) {
+    const auto most = static_cast<double>(std::min<std::size_t>(n, 4096));
+    strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, most));
+  }
   const double perStrip = static_cast<double>(strips) / std::max(span, 1.0);
   const auto stripOf = [&](double y) {
     if (strips == 1) return 0u;
