@@ -3,6 +3,7 @@
 #include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteView.h"
 #include "sprites/RBGLSprites_p.h"
+#include "sprites/private_pair_pass.h"
 
 #include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLGraphics.h"
@@ -373,7 +374,7 @@ void RBGLSprite::SetCollisionMask(const fw::Ref<fw::Picture>& mask) {
   if (mask) {
     auto shape = fw::New<RBGLSpriteCollider>();
     shape->AddBitmap(RBGL::RBGLPicture::From(mask), 255);
-    private_collider_ = shape;
+    private_set_collider(shape);
     return;
   }
   private_rebuild_collider_from_image();
@@ -388,7 +389,7 @@ bool RBGLSprite::private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture) {
 
 void RBGLSprite::private_rebuild_collider_from_image() {
   if (!private_image_) {
-    private_collider_ = nullptr;
+    private_set_collider(nullptr);
     return;
   }
   auto shape = fw::New<RBGLSpriteCollider>();
@@ -400,7 +401,12 @@ void RBGLSprite::private_rebuild_collider_from_image() {
   } else {
     shape->AddBox(0, 0, static_cast<double>(private_width_), static_cast<double>(private_height_));
   }
-  private_collider_ = shape;
+  private_set_collider(shape);
+}
+
+void RBGLSprite::private_set_collider(fw::Ref<RBGLSpriteCollider> shape) noexcept {
+  private_collider_ = std::move(shape);
+  ++private_shape_version_;
 }
 
 void RBGLSprite::private_update_collider() {
@@ -477,7 +483,7 @@ void RBGLSprite::SetImage(const fw::Ref<fw::Picture>& picture) {
       private_offset_x_ = 0.0;
       private_offset_y_ = 0.0;
     }
-    if (!private_collision_mask_) private_collider_ = nullptr;
+    if (!private_collision_mask_) private_set_collider(nullptr);
     return;
   }
   fw::Ref<RBGL::RBGLPicture> converted = RBGL::RBGLPicture::From(picture);
@@ -526,9 +532,16 @@ bool RBGLSprite::CollidingWith(const fw::Ref<RBGLSprite>& other) {
   const RBGLSpriteView* view = private_view_peek();
   if (!view || view != other->private_view_peek()) return false;
   if (!private_collider_ || !other->private_collider_) return false;
-  private_update_collider();
-  other->private_update_collider();
-  if (!private_collider_->CollidingWith(other->private_collider_)) return false;
+  // Asked by the view's collision pass: the shapes it placed when it began
+  // stand for both, unless a handler has moved or changed one since.
+  const std::optional<bool> asked = view->private_asking_ ? view->private_asking_->Meet(*this, *other) : std::nullopt;
+  if (asked) {
+    if (!*asked) return false;
+  } else {
+    private_update_collider();
+    other->private_update_collider();
+    if (!private_collider_->CollidingWith(other->private_collider_)) return false;
+  }
   private_is_colliding_ = true;
   other->private_is_colliding_ = true;
   return true;

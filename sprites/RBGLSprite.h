@@ -69,9 +69,26 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // (see RBGLSpriteView::UnderLook).
   bool Settled = false;
 
+ private:
+  // What the collision pass reads of a sprite in every pair it is in: kept
+  // on the cache lines of the placement above and of Collision below, since
+  // the second sprite of a pair is seldom in the cache.
+  fw::WeakRef<RBGLSpriteView> private_view_;
+  // The same view as a plain pointer, read only through private_view_peek.
+  RBGLSpriteView* private_view_raw_ = nullptr;
+  fw::Ref<RBGLSpriteCollider> private_collider_;
+  double private_offset_x_ = 0.0;
+  double private_offset_y_ = 0.0;
+  // Counts the shapes the sprite was given, so that a shape kept from
+  // earlier in a step is known for another even at the same address.
+  uint32_t private_shape_version_ = 0;
+  bool private_is_colliding_ = false;
+  int64_t private_group_ = 0;
+
+ public:
   // Events.
-  fw::Event<bool(const fw::Variant& tag)> Action;
   fw::Event<void(const fw::Ref<RBGLSprite>& other)> Collision;
+  fw::Event<bool(const fw::Variant& tag)> Action;
   fw::Event<void(double dt)> NextFrame;
   fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> PaintOver;
   fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> PaintUnder;
@@ -223,6 +240,8 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
  private:
   // The view steps, places and collides its sprites.
   friend class RBGLSpriteView;
+  // The collision pass keeps each sprite's placed shape for its pairs.
+  friend class private_pair_pass;
   // The tests look at the collision shape, the collision flag and the image.
   friend struct RBGLSpriteTestPeer;
 
@@ -244,6 +263,7 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
 
   [[nodiscard]] fw::Ref<RBGLSprite> Self() { return fw::Ref<RBGLSprite>(shared_from_this()); }
   void private_rebuild_collider_from_image();
+  void private_set_collider(fw::Ref<RBGLSpriteCollider> shape) noexcept;
 
   // A property animation: what it moves where, and its time left (running)
   // or its whole duration (queued).
@@ -267,22 +287,14 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   bool private_attaching_ = false;
   // Made white on first read (a lazy default, so reading stays const).
   mutable std::optional<RBGL::RBGLColor> private_blend_color_;
-  fw::Ref<RBGLSpriteCollider> private_collider_;
   fw::Ref<fw::Picture> private_collision_mask_;
   fw::Ref<RBGL::RBGLText> private_group_text_;
-  bool private_is_colliding_ = false;
   bool private_centered_ = false;
-  int64_t private_group_ = 0;
   int64_t private_height_ = 0;
   fw::Ref<RBGL::RBGLPicture> private_image_;
-  double private_offset_x_ = 0.0;
-  double private_offset_y_ = 0.0;
   fw::Ref<RBGLImageSequence> private_sequence_;
   std::vector<fw::Ref<RBGLImageSequence>> private_sequence_queue_;
   private_timer_list private_timers_;
-  fw::WeakRef<RBGLSpriteView> private_view_;
-  // The same view as a plain pointer, read only through private_view_peek.
-  RBGLSpriteView* private_view_raw_ = nullptr;
   int64_t private_width_ = 0;
 
   // The view without taking a share in it, nil once it went. The engine's

@@ -88,12 +88,29 @@ Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
   return m;
 }
 
-private_box_2d Hull(const private_box_2d& box, const Affine& m) noexcept {
-  double xs[4] = {box.left, box.right, box.left, box.right};
-  double ys[4] = {box.top, box.top, box.bottom, box.bottom};
-  for (int i = 0; i < 4; ++i) m.Apply(xs[i], ys[i]);
-  return {std::min({xs[0], xs[1], xs[2], xs[3]}), std::min({ys[0], ys[1], ys[2], ys[3]}),
-          std::max({xs[0], xs[1], xs[2], xs[3]}), std::max({ys[0], ys[1], ys[2], ys[3]})};
+// The least and greatest of the four corners as placed, each the first of
+// equal ones (as std::min and std::max of a list take them). Inlined: the
+// collision pass takes about ten of these for every pair it asks.
+[[gnu::always_inline]] inline private_box_2d Hull(const private_box_2d& box, const Affine& m) noexcept {
+  // The corners (left, top), (right, top), (left, bottom), (right, bottom),
+  // each a x + c y + tx and b x + d y + ty as Apply works it out; the
+  // products that corners share are taken once.
+  const double al = m.a * box.left, ar = m.a * box.right, ct = m.c * box.top, cb = m.c * box.bottom;
+  const double bl = m.b * box.left, br = m.b * box.right, dt = m.d * box.top, db = m.d * box.bottom;
+  const double xs[4] = {al + ct + m.tx, ar + ct + m.tx, al + cb + m.tx, ar + cb + m.tx};
+  const double ys[4] = {bl + dt + m.ty, br + dt + m.ty, bl + db + m.ty, br + db + m.ty};
+  // Written as choices, which become the processor's own least and
+  // greatest (that keep the first of equal ones) instead of branches.
+  const auto least = [](double sofar, double v) { return v < sofar ? v : sofar; };
+  const auto most = [](double sofar, double v) { return sofar < v ? v : sofar; };
+  return {least(least(least(xs[0], xs[1]), xs[2]), xs[3]), least(least(least(ys[0], ys[1]), ys[2]), ys[3]),
+          most(most(most(xs[0], xs[1]), xs[2]), xs[3]), most(most(most(ys[0], ys[1]), ys[2]), ys[3])};
+}
+
+// private_boxes_overlap without a branch: the shape test's outcomes follow
+// no pattern a predictor could learn.
+[[gnu::always_inline]] inline bool Meet(const private_box_2d& a, const private_box_2d& b) noexcept {
+  return (a.left <= b.right) & (a.top <= b.bottom) & (b.left <= a.right) & (b.top <= a.bottom);
 }
 
 private_box_2d Clipped(const private_box_2d& a, const private_box_2d& c) noexcept {
@@ -147,6 +164,7 @@ RBGLSpriteCollider::RBGLSpriteCollider() { Clear(); }
 
 void RBGLSpriteCollider::Clear() {
   private_placement_.known = false;
+  private_traced_.reset();
   private_boxes_.clear();
   private_bounding_box_ = {kFar, kFar, -kFar, -kFar};
 }
@@ -154,6 +172,7 @@ void RBGLSpriteCollider::Clear() {
 void RBGLSpriteCollider::AddBox(double x, double y, double width, double height) {
   const private_box_2d box{x, y, x + width, y + height};
   private_placement_.known = false;
+  private_traced_.reset();
   private_boxes_.push_back(box);
   private_extend_bounding_box(box);
 }
@@ -238,6 +257,9 @@ void RBGLSpriteCollider::AddBitmap(const fw::Ref<RBGL::RBGLPicture>& picture, in
   }
   // The shape changes only after the cache holds the entry.
   private_placement_.known = false;
+  const bool first = private_boxes_.empty() && private_bounding_box_.left == kFar && private_bounding_box_.top == kFar &&
+                     private_bounding_box_.right == -kFar && private_bounding_box_.bottom == -kFar;
+  private_traced_ = first ? list : nullptr;
   private_boxes_.insert(private_boxes_.end(), list->begin(), list->end() - 1);
   private_extend_bounding_box(list->back());
 }
@@ -314,42 +336,63 @@ bool RBGLSpriteCollider::CollidingWith(const fw::Ref<RBGLSpriteCollider>& other)
   // Shapes whose placed bounds do not meet are apart: most pairs of a
   // frame end here, before any exact work.
   if (!private_boxes_overlap(pa.bounds, pb.bounds)) return false;
-  const Affine rel = FromArray(pa.inverse).Times(FromArray(pb.map));
+  return private_shapes_meet(pa.inverse, private_bounding_box_, private_boxes_.data(), private_boxes_.size(), pb.map,
+                             B.private_bounding_box_, B.private_boxes_.data(), B.private_boxes_.size());
+}
+
+bool RBGLSpriteCollider::private_shapes_meet(const double (&inverseA)[6], const private_box_2d& bbA,
+                                             const private_box_2d* boxesA, std::size_t countA,
+                                             const double (&mapB)[6], const private_box_2d& bbB,
+                                             const private_box_2d* boxesB, std::size_t countB) {
+  const Affine rel = FromArray(inverseA).Times(FromArray(mapB));
   Affine relInv;
   if (!rel.Invert(relInv)) return false;
 
-  const private_box_2d& bbA = private_bounding_box_;
-  const private_box_2d& bbB = B.private_bounding_box_;
   const private_box_2d hullB = Hull(bbB, rel), hullA = Hull(bbA, relInv);
-  if (!private_boxes_overlap(bbA, hullB)) return false;
-  if (!private_boxes_overlap(bbB, hullA)) return false;
+  if (!(Meet(bbA, hullB) & Meet(bbB, hullA))) return false;
   const private_box_2d oa = Clipped(bbA, hullB), ob = Clipped(bbB, hullA);
 
-  // Reused from test to test: the pass over a frame's pairs allocates
-  // nothing once they have grown.
-  thread_local std::vector<private_box_2d> bc, bcA, ac, acB;
-  bc.clear(), bcA.clear(), ac.clear(), acB.clear();
-  for (const private_box_2d& b : B.private_boxes_) {
-    if (!private_boxes_overlap(b, ob)) continue;
+  // The boxes of the second that may meet the first, in both frames: on
+  // the stack for shapes of a few boxes, else in buffers reused from test
+  // to test, so that the pass over a frame's pairs allocates nothing once
+  // they have grown.
+  constexpr std::size_t kFew = 16;
+  struct Slot {
+    // Plain doubles: a slot is filled before it is read.
+    double left, top, right, bottom;
+  };
+  Slot few[2][kFew];
+  thread_local std::vector<Slot> many[2];
+  Slot* bc = few[0];
+  Slot* bcA = few[1];
+  if (countB > kFew) {
+    many[0].resize(countB), many[1].resize(countB);
+    bc = many[0].data(), bcA = many[1].data();
+  }
+  const auto put = [](Slot& slot, const private_box_2d& b) { slot = {b.left, b.top, b.right, b.bottom}; };
+  const auto box = [](const Slot& slot) { return private_box_2d{slot.left, slot.top, slot.right, slot.bottom}; };
+  std::size_t nb = 0;
+  for (std::size_t k = 0; k < countB; ++k) {
+    const private_box_2d& b = boxesB[k];
+    if (!Meet(b, ob)) continue;
     const private_box_2d inA = Hull(b, rel);
-    if (!private_boxes_overlap(inA, oa)) continue;
-    bc.push_back(b);
-    bcA.push_back(inA);
+    if (!Meet(inA, oa)) continue;
+    put(bc[nb], b);
+    put(bcA[nb++], inA);
   }
-  if (bc.empty()) return false;
-  for (const private_box_2d& a : private_boxes_) {
-    if (!private_boxes_overlap(a, oa)) continue;
-    const private_box_2d inB = Hull(a, relInv);
-    if (!private_boxes_overlap(inB, ob)) continue;
-    ac.push_back(a);
-    acB.push_back(inB);
-  }
-  if (ac.empty()) return false;
+  if (nb == 0) return false;
   // Two placed boxes are parallelograms: no line parallel to an edge of
-  // either separates them exactly when both comparisons overlap.
-  for (std::size_t i = ac.size(); i-- > 0;)
-    for (std::size_t k = bc.size(); k-- > 0;)
-      if (private_boxes_overlap(ac[i], bcA[k]) && private_boxes_overlap(bc[k], acB[i])) return true;
+  // either separates them exactly when both comparisons overlap. Each box
+  // of the first is compared as soon as it is placed, so that a pair that
+  // meets places no more of them.
+  for (std::size_t k = 0; k < countA; ++k) {
+    const private_box_2d& a = boxesA[k];
+    if (!Meet(a, oa)) continue;
+    const private_box_2d inB = Hull(a, relInv);
+    if (!Meet(inB, ob)) continue;
+    for (std::size_t i = nb; i-- > 0;)
+      if (Meet(a, box(bcA[i])) & Meet(box(bc[i]), inB)) return true;
+  }
   return false;
 }
 

@@ -24,6 +24,7 @@
 #include "framework/Ref.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace RBGL {
@@ -72,6 +73,8 @@ class RBGLSpriteCollider : public fw::Object {
  private:
   // The view places every shape once a frame and rejects pairs by their bounds.
   friend class RBGLSpriteView;
+  // The collision pass keeps each shape's placement and boxes for its pairs.
+  friend class private_pair_pass;
   // The tests look at the boxes, the placement and the trace cache.
   friend struct RBGLSpriteColliderTestPeer;
 
@@ -115,10 +118,22 @@ class RBGLSpriteCollider : public fw::Object {
   [[nodiscard]] static int64_t private_trace_count() noexcept;
   [[nodiscard]] static int64_t private_cache_count();
 
+  // The exact test of two placed shapes whose bounds meet: the inverse map
+  // of the first and the map of the second (as in private_placement), and
+  // each shape's boxes with their bounding box.
+  [[nodiscard]] static bool private_shapes_meet(const double (&inverseA)[6], const private_box_2d& boundingA,
+                                                const private_box_2d* boxesA, std::size_t countA,
+                                                const double (&mapB)[6], const private_box_2d& boundingB,
+                                                const private_box_2d* boxesB, std::size_t countB);
+
   void private_extend_bounding_box(const private_box_2d& b) noexcept;
 
   private_box_2d private_bounding_box_;
   std::vector<private_box_2d> private_boxes_;
+  // The cached trace the boxes are, when they are exactly one picture's
+  // (its boxes, then their bounding box): the shapes of every sprite of one
+  // picture share it, so the collision pass reads one copy for all of them.
+  std::shared_ptr<const std::vector<private_box_2d>> private_traced_;
   mutable private_placement private_placement_;
 };
 

@@ -1,5 +1,6 @@
 #include "sprites/RBGLSpriteView.h"
 
+#include "sprites/private_pair_pass.h"
 #include "sprites/private_sprite_timer.h"
 
 #include "sprites/RBGLSpriteCollider.h"
@@ -632,165 +633,43 @@ std::size_t RBGLSpriteView::private_step_sprites(double dt) {
 
 // Tests the pairs of the first `stepped` entries and raises their events.
 void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) {
-  // Collision groups: a positive group is its own key, every negative group
-  // shares the key -1. Keys stand in order of first use, walking the list
-  // from its end; members are stored in reverse list order. Each member's
-  // shape is placed here, once for the frame, and only pairs whose placed
-  // bounds meet go on to the exact test.
-  struct Member {
-    fw::Ref<RBGLSprite> sprite;
-    private_box_2d bounds;
-    bool shaped = false;
-    bool placed = false;
-  };
-  struct Members {
-    int64_t key;
-    std::vector<Member> sprites;
-  };
-  std::vector<Members> groups;
-  for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
-    const fw::Ref<RBGLSprite>& s = private_sorted_sprites_[static_cast<size_t>(k)];
-    const int64_t group = s->Group();
-    if (group == 0 || s->private_view_peek() != this) continue;
-    const int64_t key = std::max<int64_t>(-1, group);
-    auto it = std::find_if(groups.begin(), groups.end(), [key](const Members& m) { return m.key == key; });
-    if (it == groups.end()) {
-      groups.push_back({key, {}});
-      it = groups.end() - 1;
-    }
-    Member member{s, {}, false, false};
-    if (const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_) {
-      s->private_update_collider();
-      const RBGLSpriteCollider::private_placement& placement = shape->private_place();
-      member.shaped = true;
-      member.placed = placement.valid;
-      member.bounds = placement.bounds;
-    }
-    it->sprites.push_back(std::move(member));
+  // A handler that steps this view again from inside the pass gets a pass
+  // of its own: the outer one goes on with its pairs afterwards.
+  std::unique_ptr<private_pair_pass> nested;
+  if (!private_pass_) private_pass_ = std::make_unique<private_pair_pass>();
+  private_pair_pass* pass = private_pass_.get();
+  if (private_asking_) {
+    nested = std::make_unique<private_pair_pass>();
+    pass = nested.get();
   }
-  // A sprite without a shape of its own is always asked: a subclass may
-  // decide its collisions some other way. Shaped sprites are only asked of
-  // pairs whose placed bounds meet, found by a sweep along x over the
-  // bounds; the pairs are then asked in the order a test of every pair
-  // would take: unlike groups first (higher group, then higher member
-  // first), then the pairs inside the shared negative group.
-  struct Pair {
-    uint32_t first_group, second_group, first, second;
-  };
-  std::vector<Pair> pairs;
-  // The bounds are copied in: the sweep reads them in sorted order, which
-  // is not the order the members are stored in.
-  struct Entry {
-    private_box_2d bounds;
-    uint32_t group, member;
-  };
-  std::vector<Entry> swept;
-  std::vector<Entry> unshaped;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const auto& members = groups[g].sprites;
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      const Member& member = members[m];
-      const Entry entry{member.bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
-      if (!member.shaped) {
-        unshaped.push_back(entry);
-      } else if (member.placed) {
-        const private_box_2d& b = member.bounds;
-        // Bounds with a not-a-number meet nothing.
-        if (b.left <= b.right && b.top <= b.bottom) swept.push_back(entry);
-      }
-    }
-  }
-  // Whether the pair is one the group rule tests, put in asking order.
-  auto add = [&](const Entry& a, const Entry& b) {
-    const bool shared = a.group == b.group;
-    if (shared && groups[a.group].key != -1) return;
-    const bool aFirst = a.group != b.group ? a.group > b.group : a.member > b.member;
-    const Entry& x = aFirst ? a : b;
-    const Entry& y = aFirst ? b : a;
-    pairs.push_back({x.group, y.group, x.member, y.member});
-  };
-  std::sort(swept.begin(), swept.end(),
-            [](const Entry& a, const Entry& b) { return a.bounds.left < b.bounds.left; });
-  // Packed, each sprite overlaps tens of others along x, and about half of
-  // those in y; the sweep reads the other bounds from compact rows and
-  // keeps a candidate without a branch on the outcome, which no predictor
-  // guesses. Members of one positive group are never a pair and are left
-  // out here already.
-  const std::size_t n = swept.size();
-  std::vector<double> lefts(n), tops(n), bottoms(n);
-  std::vector<uint32_t> classes(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    lefts[i] = swept[i].bounds.left;
-    tops[i] = swept[i].bounds.top;
-    bottoms[i] = swept[i].bounds.bottom;
-    classes[i] = groups[swept[i].group].key == -1 ? UINT32_MAX : swept[i].group;
-  }
-  std::vector<uint32_t> met(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double right = swept[i].bounds.right, top = tops[i], bottom = bottoms[i];
-    const uint32_t own = classes[i];
-    std::size_t found = 0;
-    for (std::size_t j = i + 1; j < n && lefts[j] <= right; ++j) {
-      met[found] = static_cast<uint32_t>(j);
-      found += static_cast<std::size_t>((top <= bottoms[j]) & (tops[j] <= bottom) &
-                                        ((classes[j] != own) | (own == UINT32_MAX)));
-    }
-    for (std::size_t k = 0; k < found; ++k) add(swept[i], swept[met[k]]);
-  }
-  for (std::size_t u = 0; u < unshaped.size(); ++u) {
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      const auto& members = groups[g].sprites;
-      for (std::size_t m = 0; m < members.size(); ++m) {
-        const Entry other{members[m].bounds, static_cast<uint32_t>(g), static_cast<uint32_t>(m)};
-        if (other.group == unshaped[u].group && other.member == unshaped[u].member) continue;
-        // A pair of two unshaped sprites is added once, from its first.
-        if (!members[m].shaped && (other.group < unshaped[u].group ||
-                                   (other.group == unshaped[u].group && other.member < unshaped[u].member)))
-          continue;
-        add(unshaped[u], other);
-      }
-    }
-  }
-  // The asking order as one number, sorted largest first, where groups and
-  // members are few enough to fit; a comparison of the fields otherwise.
-  std::size_t most = 0;
-  for (const Members& m : groups) most = std::max(most, m.sprites.size());
-  if (groups.size() <= (1u << 8) && most <= (1u << 22)) {
-    std::vector<uint64_t> keys(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-      const Pair& p = pairs[k];
-      const uint64_t unshared = p.first_group != p.second_group;
-      keys[k] = unshared << 60 | uint64_t{p.first_group} << 52 | uint64_t{p.second_group} << 44 |
-                uint64_t{p.first} << 22 | p.second;
-    }
-    std::sort(keys.begin(), keys.end(), std::greater<>());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      const uint64_t key = keys[k];
-      pairs[k] = {static_cast<uint32_t>(key >> 52 & 0xFF), static_cast<uint32_t>(key >> 44 & 0xFF),
-                  static_cast<uint32_t>(key >> 22 & 0x3FFFFF), static_cast<uint32_t>(key & 0x3FFFFF)};
-    }
-  } else {
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-      const bool aShared = a.first_group == a.second_group, bShared = b.first_group == b.second_group;
-      if (aShared != bShared) return bShared;
-      if (a.first_group != b.first_group) return a.first_group > b.first_group;
-      if (a.second_group != b.second_group) return a.second_group > b.second_group;
-      if (a.first != b.first) return a.first > b.first;
-      return a.second > b.second;
-    });
-  }
-
+  pass->Begin(this, private_sorted_sprites_, stepped);
+  private_pair_pass* const outer = private_asking_;
+  private_asking_ = pass;
+  const fw::ScopeExit done([this, pass, outer] {
+    private_asking_ = outer;
+    pass->End();
+  });
   std::vector<fw::Variant> collisions;
-  for (const Pair& p : pairs)
-    private_collide(groups[p.first_group].sprites[p.first].sprite, groups[p.second_group].sprites[p.second].sprite,
-                    mainView, collisions);
-
+  const std::size_t count = pass->PairCount();
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto [a, b] = pass->Ask(k);
+    private_collide(*a, *b, mainView, collisions);
+  }
   if (mainView) private_bubble("Collisions", {fw::Variant(std::move(collisions))});
 }
 
 // Drops detached entries and sorts the rest by Priority (equal ones keep
 // their order).
 void RBGLSpriteView::private_resort() {
+  // Mostly the list stands as it did: every entry attached and none of
+  // lower Priority than the one before (a not-a-number compares as out of
+  // order), and the insertion below would leave it as it is.
+  bool ordered = true;
+  for (size_t k = 0; ordered && k < private_sorted_sprites_.size(); ++k) {
+    const RBGLSprite& s = *private_sorted_sprites_[k];
+    ordered = s.private_view_peek() == this && (k == 0 || private_sorted_sprites_[k - 1]->Priority <= s.Priority);
+  }
+  if (ordered) return;
   std::vector<fw::Ref<RBGLSprite>> sorted;
   sorted.reserve(private_sorted_sprites_.size());
   for (size_t k = 0; k < private_sorted_sprites_.size(); ++k) {

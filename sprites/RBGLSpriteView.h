@@ -60,6 +60,7 @@
 namespace RBGLSprites {
 
 class RBGLSpriteSurface;
+class private_pair_pass;
 class private_sprite_timer;
 
 class RBGLSpriteView : public RBGL::RBGLView {
@@ -201,6 +202,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   friend class RBGLSpriteSurface;
   // The frame clock wakes a sleeping view when input arrives.
   friend class private_sprite_timer;
+  // A sprite's own pair test asks the running collision pass first.
+  friend class RBGLSprite;
   // The tests look at the sprite list, the clock and the step stamp.
   friend struct RBGLSpriteViewTestPeer;
 
@@ -279,6 +282,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
   bool private_stretch_backdrop_ = false;
   fw::Ref<private_sprite_timer> private_timer_;
   private_timer_list private_timers_;
+  // The collision pass's buffers, kept from step to step, and the pass
+  // that is asking its pairs now (nil outside the pass).
+  std::unique_ptr<private_pair_pass> private_pass_;
+  private_pair_pass* private_asking_ = nullptr;
 };
 
 }  // namespace RBGLSprites

@@ -10,10 +10,15 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
+#include "tests/common/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -238,6 +243,141 @@ TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
     EXPECT_GT(every.size(), sprites.size()) << "mix " << mix << " is not packed";
     EXPECT_EQ(raised, every) << "mix " << mix;
   }
+}
+
+fw::Ref<fw::Picture> Solid(int width, int height) {
+  auto p = fw::New<fw::Picture>(width, height, 32);
+  p->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  p->Graphics()->FillRectangle(0, 0, width, height);
+  return p;
+}
+
+// The pass keeps each shape as it placed it when it began. A shape changed
+// between steps is tested as it is now: a bar in the middle of a ring (its
+// bounds within the ring's, so the pair is asked every step) is moved,
+// turned, scaled, given a longer picture or a new offset, and then meets
+// the ring.
+TEST(SpriteCollisionPass, AShapeChangedBetweenStepsIsTestedAsItIsNow) {
+  // A 40 x 20 ring, two pixels thick, white inside.
+  auto ring = fw::New<fw::Picture>(40, 20, 32);
+  ring->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  ring->Graphics()->FillRectangle(0, 0, 40, 20);
+  ring->Graphics()->SetForeColor(fw::Color::RGB(255, 255, 255));
+  ring->Graphics()->FillRectangle(2, 2, 36, 16);
+  struct Case {
+    const char* name;
+    std::function<void(RBGLSprite&)> change;
+  } cases[] = {
+      {"moved", [](RBGLSprite& s) { s.X = 3; }},
+      {"turned", [](RBGLSprite& s) { s.Orientation = std::acos(0.0); }},
+      {"scaled", [](RBGLSprite& s) { s.SetScale(1.3); }},
+      {"new picture", [](RBGLSprite& s) { s.SetImage(Solid(38, 2)); }},
+      {"new offset", [](RBGLSprite& s) { s.SetOffsetX(-33); }},
+  };
+  for (const Case& c : cases) {
+    auto view = fw::New<RBGLSpriteView>(100, 100);
+    auto a = fw::New<RBGLSprite>();
+    a->SetImage(ring, false);
+    a->SetGroup(1);
+    auto b = fw::New<RBGLSprite>();
+    b->SetImage(Solid(30, 2));
+    b->SetCentered(true);
+    b->X = 20, b->Y = 10;
+    b->SetGroup(2);
+    view->Attach(a);
+    view->Attach(b);
+    int hits = 0;
+    view->Collision = [&](const fw::Ref<RBGLSprite>&, const fw::Ref<RBGLSprite>&) { ++hits; };
+    view->Update(0.016);
+    view->Update(0.016);
+    EXPECT_EQ(hits, 0) << c.name;
+    c.change(*b);
+    view->Update(0.016);
+    EXPECT_EQ(hits, 1) << c.name;
+    EXPECT_TRUE(a->CollidingWith(b)) << c.name;
+  }
+}
+
+// Counts the tests asked of it, and what they answered.
+class Asked final : public RBGLSprite {
+ public:
+  bool CollidingWith(const fw::Ref<RBGLSprite>& other) override {
+    const bool met = RBGLSprite::CollidingWith(other);
+    ++(met ? hits : misses);
+    return met;
+  }
+  int hits = 0, misses = 0;
+};
+
+// A handler of one pair changes a sprite of a later pair: the later pair is
+// still asked (the pairs were found when the pass began), through the
+// sprite's own test, and answered by the shape as the handler left it.
+TEST(SpriteCollisionPass, ASpriteChangedByAHandlerInThePassIsTestedAsItIsNow) {
+  struct Case {
+    const char* name;
+    std::function<void(RBGLSprite&)> change;
+  } cases[] = {
+      {"moved", [](RBGLSprite& s) { s.X = s.X + 500; }},
+      {"turned", [](RBGLSprite& s) { s.Orientation = 2 * std::acos(0.0); }},
+      {"scaled", [](RBGLSprite& s) { s.SetScale(0.1); }},
+      {"new offset", [](RBGLSprite& s) { s.SetOffsetY(-100); }},
+      {"new shape", [](RBGLSprite& s) { s.SetCollisionMask(fw::New<fw::Picture>(10, 10, 32)); }},
+      {"new picture at the same place", [](RBGLSprite& s) { s.SetImage(Solid(1, 1)); }},
+  };
+  for (const Case& c : cases) {
+    auto view = fw::New<RBGLSpriteView>(100, 100);
+    // B (group 2) overlaps A and C (group 1, never a pair).
+    auto a = fw::New<Asked>(), b = fw::New<Asked>(), c2 = fw::New<Asked>();
+    const std::pair<fw::Ref<Asked>, double> placed[] = {{a, 0.0}, {b, 2.0}, {c2, 4.0}};
+    for (const auto& [s, x] : placed) {
+      s->SetImage(Solid(10, 10));
+      s->X = x;
+      s->Y = x == 2.0 ? 2.0 : 0.0;
+      s->SetGroup(s == b ? 2 : 1);
+      view->Attach(s);
+    }
+    // B's first hit changes whichever of A and C its pair did not hold.
+    std::vector<RBGLSprite*> met;
+    b->Collision = [&](const fw::Ref<RBGLSprite>& other) {
+      met.push_back(other.get());
+      if (met.size() == 1) c.change(other.get() == a.get() ? static_cast<RBGLSprite&>(*c2) : *a);
+    };
+    view->Update(0.016);
+    EXPECT_EQ(met.size(), 1u) << c.name;
+    EXPECT_EQ(b->hits + a->hits + c2->hits, 1) << c.name;
+    EXPECT_EQ(b->misses + a->misses + c2->misses, 1) << c.name;
+  }
+}
+
+// Once its buffers have grown, a step of a packed crowd allocates nothing:
+// not for its members, not for each of its thousands of pairs.
+TEST(SpriteCollisionPass, APackedCrowdsStepAllocatesNothing) {
+  auto view = fw::New<RBGLSpriteView>(200, 150);
+  auto body = Solid(16, 16);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> xs(0, 200), ys(0, 150), turns(-3, 3);
+  std::vector<fw::Ref<RBGLSprite>> sprites;
+  int events = 0;
+  for (int i = 0; i < 400; ++i) {
+    auto s = fw::New<RBGLSprite>();
+    s->SetImage(body);
+    s->SetCentered(true);
+    s->X = xs(rng), s->Y = ys(rng);
+    s->Orientation = i % 3 ? turns(rng) : 0.0;
+    s->SetGroup(i % 2 ? 1 : -1);
+    RBGLSprite* raw = s.get();
+    s->NextFrame = [raw](double) { raw->X = std::fmod(raw->X + 1.5, 200.0); };
+    s->Collision = [&events](const fw::Ref<RBGLSprite>&) { ++events; };
+    view->Attach(s);
+    sprites.push_back(s);
+  }
+  // The first steps grow the buffers as far as the crowd needs.
+  for (int i = 0; i < 10; ++i) view->Update(0.016);
+  events = 0;
+  const long long before = veltanetest::NewCallsOnThisThread();
+  for (int i = 0; i < 10; ++i) view->Update(0.016);
+  EXPECT_EQ(veltanetest::NewCallsOnThisThread() - before, 0);
+  EXPECT_GT(events, 2 * 10 * 400) << "the crowd is not packed";
 }
 
 }  // namespace

@@ -1,0 +1,349 @@
+#include "sprites/private_pair_pass.h"
+
+#include "sprites/RBGLSprite.h"
+#include "sprites/RBGLSpriteCollider.h"
+#include "sprites/RBGLSpriteView.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+namespace RBGLSprites {
+
+namespace {
+
+// How many pairs ahead Ask fetches: far enough that the memory has come by
+// the time the pair is asked, near enough that it is still in the cache.
+constexpr std::size_t kAhead = 8;
+
+int BitsFor(std::size_t count) noexcept {
+  return count <= 1 ? 0 : std::bit_width(count - 1);
+}
+
+void Fetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
+
+// The fields of a sprite that the pass reads: its placement, group, view,
+// shape and Collision event, which stand together at its start.
+void FetchSprite(const RBGLSprite* sprite) noexcept {
+  const auto* at = reinterpret_cast<const char*>(sprite);
+  Fetch(at);
+  Fetch(at + 64);
+  Fetch(at + 128);
+}
+
+}  // namespace
+
+void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
+                              std::size_t stepped) {
+  End();
+  members_.clear();
+  sprites_.clear();
+  placed_.clear();
+  group_of_.clear();
+  group_keys_.clear();
+  pool_.clear();
+  pooled_at_.clear();
+  unshaped_.clear();
+  edges_.clear();
+  keys_.clear();
+  spare_pairs_.clear();
+
+  for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
+    // The sprites of the list lie anywhere in memory: the walk fetches the
+    // fields it reads a few sprites ahead, and their shapes a few nearer.
+    if (k >= static_cast<int64_t>(kAhead)) FetchSprite(list[static_cast<std::size_t>(k) - kAhead].get());
+    if (k >= static_cast<int64_t>(kAhead / 2)) {
+      const RBGLSprite& next = *list[static_cast<std::size_t>(k) - kAhead / 2];
+      if (const RBGLSpriteCollider* shape = next.private_collider_.get()) {
+        const auto* at = reinterpret_cast<const char*>(shape);
+        for (std::size_t line = 0; line < sizeof(RBGLSpriteCollider); line += 64) Fetch(at + line);
+      }
+    }
+    const fw::Ref<RBGLSprite>& s = list[static_cast<std::size_t>(k)];
+    const int64_t group = s->Group();
+    if (group == 0 || s->private_view_peek() != view) continue;
+    const int64_t key = std::max<int64_t>(-1, group);
+    auto g = static_cast<uint32_t>(std::find(group_keys_.begin(), group_keys_.end(), key) - group_keys_.begin());
+    if (g == group_keys_.size()) group_keys_.push_back(key);
+    const auto member = static_cast<uint32_t>(members_.size());
+    members_.push_back(s);
+    sprites_.push_back(s.get());
+    group_of_.push_back(g);
+    Placed& placed = placed_.emplace_back();
+    placed.version = s->private_shape_version_;
+    const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_;
+    if (!shape) {
+      unshaped_.push_back(member);
+      continue;
+    }
+    placed.shaped = true;
+    s->private_update_collider();
+    const RBGLSpriteCollider::private_placement& p = shape->private_place();
+    std::copy(std::begin(p.map), std::end(p.map), std::begin(placed.map));
+    std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(placed.inverse));
+    std::copy(std::begin(p.fields), std::end(p.fields), std::begin(placed.fields));
+    const private_box_2d& b = p.bounds;
+    // Bounds with a not-a-number meet nothing.
+    if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
+    edges_.push_back({b, member});
+    const std::vector<private_box_2d>& boxes = shape->private_boxes_;
+    placed.count = static_cast<uint32_t>(boxes.size());
+    const auto& traced = shape->private_traced_;
+    const private_box_2d& bounding = shape->private_bounding_box_;
+    if (traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0) {
+      placed.boxes = traced->data();
+      placed.bounding = &traced->back();
+    } else {
+      // Pointed at once the pool has stopped growing.
+      pooled_at_.push_back(member);
+      pooled_at_.push_back(pool_.size());
+      pool_.insert(pool_.end(), boxes.begin(), boxes.end());
+      pool_.push_back(bounding);
+    }
+  }
+  for (std::size_t k = 0; k < pooled_at_.size(); k += 2) {
+    Placed& placed = placed_[pooled_at_[k]];
+    placed.boxes = pool_.data() + pooled_at_[k + 1];
+    placed.bounding = placed.boxes + placed.count;
+  }
+
+  group_bits_ = BitsFor(group_keys_.size());
+  member_bits_ = BitsFor(members_.size());
+  packed_ = 1 + 2 * group_bits_ + 2 * member_bits_ <= 64;
+  Sweep();
+  // A sprite without a shape is asked of every pair its groups allow; a
+  // pair of two such is added once, from its first.
+  for (const uint32_t u : unshaped_) {
+    for (uint32_t m = 0; m < members_.size(); ++m) {
+      if (m == u || (m < u && !placed_[m].shaped)) continue;
+      Add(u, m);
+    }
+  }
+  Order();
+}
+
+// Whether the group rule tests the pair; if so, it is kept in asking order.
+// Members of one group stand in the walk's order, so that the later of two
+// is the one with the larger index.
+void private_pair_pass::Add(uint32_t a, uint32_t b) {
+  const uint32_t ga = group_of_[a], gb = group_of_[b];
+  const bool shared = ga == gb;
+  if (shared && group_keys_[ga] != -1) return;
+  const bool aFirst = !shared ? ga > gb : a > b;
+  const uint32_t first = aFirst ? a : b, second = aFirst ? b : a;
+  const uint32_t g1 = aFirst ? ga : gb, g2 = aFirst ? gb : ga;
+  const uint64_t unshared = !shared;
+  if (packed_) {
+    keys_.push_back(unshared << (2 * group_bits_ + 2 * member_bits_) | uint64_t{g1} << (group_bits_ + 2 * member_bits_) |
+                    uint64_t{g2} << (2 * member_bits_) | uint64_t{first} << member_bits_ | second);
+  } else {
+    spare_pairs_.push_back({static_cast<uint32_t>(unshared), g1, g2, first, second});
+  }
+}
+
+// The pairs whose placed bounds meet: the bounds are cut into strips
+// along y about as high as a shape, each member entered in every strip its
+// bounds reach, and each strip swept along x; a pair is found in the strip
+// where the lower of its two tops lies, so once. Packed, a sweep over the
+// whole field met about twenty times as many shapes along x as meet in y;
+// a strip keeps that near three. The sweep reads the bounds from compact
+// rows and keeps a candidate without a branch on the outcome, which no
+// predictor guesses. Members of one positive group are never a pair and
+// are left out here already.
+void private_pair_pass::Sweep() {
+  const std::size_t n = edges_.size();
+  if (n < 2) return;
+  SortEdges();
+  double top = edges_[0].bounds.top, bottom = edges_[0].bounds.bottom, heights = 0;
+  for (const Edge& e : edges_) {
+    top = std::min(top, e.bounds.top);
+    bottom = std::max(bottom, e.bounds.bottom);
+    heights += e.bounds.bottom - e.bounds.top;
+  }
+  // One strip where the heights or the extent are not finite numbers.
+  const double height = std::max(heights / static_cast<double>(n), 1.0);
+  const double span = bottom - top;
+  std::size_t strips = 1;
+  if (std::isfinite(span) && std::isfinite(height)) {
+    const auto most = static_cast<double>(std::min<std::size_t>(n, 4096));
+    strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, most));
+  }
+  const double perStrip = static_cast<double>(strips) / std::max(span, 1.0);
+  const auto stripOf = [&](double y) {
+    if (strips == 1) return 0u;
+    const double at = std::floor((y - top) * perStrip);
+    return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
+  };
+  // Entries per strip, then each strip's entries in order of left edge.
+  counts_.assign(strips + 1, 0u);
+  firsts_.resize(n), lasts_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    firsts_[i] = stripOf(edges_[i].bounds.top);
+    lasts_[i] = stripOf(edges_[i].bounds.bottom);
+    for (uint32_t s = firsts_[i]; s <= lasts_[i]; ++s) ++counts_[s + 1];
+  }
+  for (std::size_t s = 0; s < strips; ++s) counts_[s + 1] += counts_[s];
+  const std::size_t entries = counts_[strips];
+  lefts_.resize(entries), rights_.resize(entries), tops_.resize(entries), bottoms_.resize(entries);
+  classes_.resize(entries), rows_.resize(entries), home_.resize(entries);
+  starts_.assign(counts_.begin(), counts_.end());
+  for (std::size_t i = 0; i < n; ++i) {
+    const private_box_2d& b = edges_[i].bounds;
+    const uint32_t m = edges_[i].member;
+    const uint32_t own = group_keys_[group_of_[m]] == -1 ? UINT32_MAX : group_of_[m];
+    for (uint32_t s = firsts_[i]; s <= lasts_[i]; ++s) {
+      const uint32_t at = starts_[s]++;
+      lefts_[at] = b.left;
+      rights_[at] = b.right;
+      tops_[at] = b.top;
+      bottoms_[at] = b.bottom;
+      classes_[at] = own;
+      rows_[at] = static_cast<uint32_t>(i);
+      // Whether the member's top lies in this strip.
+      home_[at] = firsts_[i] == s;
+    }
+  }
+  found_.resize(n);
+  // Read through plain pointers: the stores to found_ would otherwise make
+  // the compiler load every row's address again at each step.
+  const double* const lefts = lefts_.data();
+  const double* const tops = tops_.data();
+  const double* const bottoms = bottoms_.data();
+  const uint32_t* const classes = classes_.data();
+  const uint32_t* const home = home_.data();
+  uint32_t* const found = found_.data();
+  for (std::size_t s = 0; s < strips; ++s) {
+    const std::size_t end = counts_[s + 1];
+    for (std::size_t i = counts_[s]; i < end; ++i) {
+      const double right = rights_[i], up = tops[i], down = bottoms[i];
+      const uint32_t own = classes[i], mine = home[i];
+      std::size_t met = 0;
+      for (std::size_t j = i + 1; j < end && lefts[j] <= right; ++j) {
+        found[met] = static_cast<uint32_t>(j);
+        met += static_cast<std::size_t>((up <= bottoms[j]) & (tops[j] <= down) &
+                                        ((classes[j] != own) | (own == UINT32_MAX)) & (mine | home[j]));
+      }
+      for (std::size_t k = 0; k < met; ++k) Add(edges_[rows_[i]].member, edges_[rows_[found[k]]].member);
+    }
+  }
+}
+
+// The edges in order of left edge: a radix sort of the left edges as
+// numbers whose order as integers is their order as doubles, eleven bits a
+// pass, leaving out the passes over digits that every edge shares.
+void private_pair_pass::SortEdges() {
+  const std::size_t n = edges_.size();
+  sort_keys_.resize(n), sort_rows_.resize(n), sort_keys_spare_.resize(n), sort_rows_spare_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto bits = std::bit_cast<uint64_t>(edges_[i].bounds.left);
+    sort_keys_[i] = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+    sort_rows_[i] = static_cast<uint32_t>(i);
+  }
+  constexpr int kDigit = 11;
+  const uint64_t mask = (uint64_t{1} << kDigit) - 1;
+  counts_.resize(std::size_t{1} << kDigit);
+  for (int shift = 0; shift < 64; shift += kDigit) {
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    for (const uint64_t key : sort_keys_) ++counts_[key >> shift & mask];
+    if (counts_[sort_keys_[0] >> shift & mask] == n) continue;
+    uint32_t at = 0;
+    for (uint32_t& c : counts_) {
+      const uint32_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint32_t to = counts_[sort_keys_[i] >> shift & mask]++;
+      sort_keys_spare_[to] = sort_keys_[i];
+      sort_rows_spare_[to] = sort_rows_[i];
+    }
+    sort_keys_.swap(sort_keys_spare_);
+    sort_rows_.swap(sort_rows_spare_);
+  }
+  sorted_edges_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sorted_edges_[i] = edges_[sort_rows_[i]];
+  edges_.swap(sorted_edges_);
+}
+
+// Largest key first: a radix sort over the bits the keys use, eleven at a
+// time, each pass stable and counting from the top digit down.
+void private_pair_pass::Order() {
+  if (!packed_) {
+    std::sort(spare_pairs_.begin(), spare_pairs_.end(), [](const SparePair& a, const SparePair& b) {
+      return std::tie(a.unshared, a.first_group, a.second_group, a.first, a.second) >
+             std::tie(b.unshared, b.first_group, b.second_group, b.first, b.second);
+    });
+    return;
+  }
+  const int bits = 1 + 2 * group_bits_ + 2 * member_bits_;
+  constexpr int kDigit = 11;
+  scratch_.resize(keys_.size());
+  counts_.resize(std::size_t{1} << kDigit);
+  for (int shift = 0; shift < bits; shift += kDigit) {
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    const uint64_t mask = (uint64_t{1} << kDigit) - 1;
+    for (const uint64_t key : keys_) ++counts_[key >> shift & mask];
+    uint32_t at = 0;
+    for (std::size_t d = counts_.size(); d-- > 0;) {
+      const uint32_t c = counts_[d];
+      counts_[d] = at;
+      at += c;
+    }
+    for (const uint64_t key : keys_) scratch_[counts_[key >> shift & mask]++] = key;
+    keys_.swap(scratch_);
+  }
+}
+
+std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noexcept {
+  if (!packed_) return {spare_pairs_[k].first, spare_pairs_[k].second};
+  const uint64_t key = keys_[k];
+  const uint64_t mask = (uint64_t{1} << member_bits_) - 1;
+  return {static_cast<uint32_t>(key >> member_bits_ & mask), static_cast<uint32_t>(key & mask)};
+}
+
+std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_pass::Ask(std::size_t k) noexcept {
+  if (k + kAhead < PairCount()) {
+    const auto [a, b] = PairAt(k + kAhead);
+    const auto* entry = reinterpret_cast<const char*>(&placed_[b]);
+    Fetch(entry);
+    Fetch(entry + 64);
+    Fetch(&placed_[a]);
+    FetchSprite(sprites_[b]);
+  }
+  const auto [a, b] = PairAt(k);
+  first_ = sprites_[a];
+  second_ = sprites_[b];
+  first_member_ = a;
+  second_member_ = b;
+  return {&members_[a], &members_[b]};
+}
+
+void private_pair_pass::End() noexcept {
+  first_ = second_ = nullptr;
+  members_.clear();
+  sprites_.clear();
+}
+
+bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noexcept {
+  // As the sprite would copy its placement into its shape.
+  const double fields[7] = {s.OffsetX(), s.OffsetY(), s.Orientation, s.ScaleX, s.ScaleY, s.ScreenX(), s.ScreenY()};
+  if (s.private_shape_version_ != placed.version) return false;
+  // Compared as written: a field that is not a number never matches.
+  for (int i = 0; i < 7; ++i)
+    if (!(fields[i] == placed.fields[i])) return false;
+  return true;
+}
+
+std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprite& b) const {
+  if (&a != first_ || &b != second_) return std::nullopt;
+  const Placed& pa = placed_[first_member_];
+  const Placed& pb = placed_[second_member_];
+  // Both placed: the pair came from the sweep, so their bounds meet.
+  if (!pa.boxes || !pb.boxes || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
+  return RBGLSpriteCollider::private_shapes_meet(pa.inverse, *pa.bounding, pa.boxes, pa.count, pb.map, *pb.bounding,
+                                                 pb.boxes, pb.count);
+}
+
+}  // namespace RBGLSprites

@@ -1,0 +1,125 @@
+#pragma once
+// The collision pass of a view's frame step, minus its events: which pairs
+// of the view's sprites are asked, and in which order, and the shapes they
+// are asked with.
+//
+// Begin places every member's shape once and keeps the placement, with the
+// shape's boxes, in one array in member order; pairs are then found among
+// the placed bounds and put in asking order. Packed, each sprite meets about
+// ten others, so the pass asks many more pairs than it has members, and the
+// second sprite of a pair is mostly one the cache no longer holds: the
+// array lets a pair be decided from two compact entries, and Ask fetches
+// the entries and sprites of the pairs a few places ahead.
+//
+// A sprite's own CollidingWith (overridden or not, it is always what is
+// called) answers a pair from the array through Meet, which holds only for
+// the pair being asked and only while neither sprite has moved, turned,
+// been scaled or been given a new shape since Begin: a handler of an
+// earlier pair may have done any of these, and then the sprite is placed
+// again as outside the pass. Main thread only; buffers are kept from step
+// to step, so a step allocates nothing once they have grown.
+
+#include "sprites/RBGLSprites.h"
+
+#include "framework/Ref.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace RBGLSprites {
+
+class RBGLSprite;
+class RBGLSpriteView;
+
+class private_pair_pass {
+ public:
+  // The members are the first `stepped` entries of the list with a group
+  // and this view. Groups: a positive group is its own key, every negative
+  // group shares one; keys stand in order of first use walking the list
+  // from its end, and members are taken in that walk. A pair is asked when
+  // the group rule tests it and either both placed bounds meet or one of
+  // the two has no shape (a subclass may decide its collisions another
+  // way). The asking order is that of a test of every pair: unlike groups
+  // first (higher key, then higher second key, then later member, then
+  // later second member first), then the pairs inside the shared negative
+  // group.
+  void Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list, std::size_t stepped);
+  [[nodiscard]] std::size_t PairCount() const noexcept { return keys_.size() + spare_pairs_.size(); }
+  // Makes pair k the one being asked: its first and its second sprite.
+  [[nodiscard]] std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> Ask(std::size_t k) noexcept;
+  // Lets go of the members; the buffers stay for the next step.
+  void End() noexcept;
+
+  // The exact test of the pair being asked, a with b, on the shapes placed
+  // at Begin; nothing when a and b are not that pair, one has no placed
+  // shape, or either has changed its placement or shape since.
+  [[nodiscard]] std::optional<bool> Meet(const RBGLSprite& a, const RBGLSprite& b) const;
+
+ private:
+  // A member's shape as placed at Begin. The first two cache lines are all
+  // that the second sprite of a pair needs.
+  struct alignas(64) Placed {
+    double map[6] = {};
+    // The boxes, and their bounding box: the shape's shared trace, or a
+    // copy in pool_. Nil unless the shape is placed and in the sweep.
+    const private_box_2d* boxes = nullptr;
+    const private_box_2d* bounding = nullptr;
+    // What the placement was made from (the shape's seven fields).
+    double fields[7] = {};
+    uint32_t count = 0;
+    uint32_t version = 0;
+    double inverse[6] = {};
+    // Whether the sprite had a shape at Begin.
+    bool shaped = false;
+  };
+  // Pairs whose packed order key needs more than 64 bits.
+  struct SparePair {
+    uint32_t unshared, first_group, second_group, first, second;
+  };
+  [[nodiscard]] static bool Unchanged(const RBGLSprite& sprite, const Placed& placed) noexcept;
+  void Add(uint32_t a, uint32_t b);
+  void Sweep();
+  void SortEdges();
+  void Order();
+  [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
+
+  // Per member, in walk order.
+  std::vector<fw::Ref<RBGLSprite>> members_;
+  std::vector<RBGLSprite*> sprites_;
+  std::vector<Placed> placed_;
+  std::vector<uint32_t> group_of_;
+  std::vector<int64_t> group_keys_;
+  std::vector<private_box_2d> pool_;
+  std::vector<std::size_t> pooled_at_;
+  std::vector<uint32_t> unshaped_;
+  // The placed bounds, sorted by left edge for the sweep.
+  struct Edge {
+    private_box_2d bounds;
+    uint32_t member;
+  };
+  std::vector<Edge> edges_, sorted_edges_;
+  std::vector<uint64_t> sort_keys_, sort_keys_spare_;
+  std::vector<uint32_t> sort_rows_, sort_rows_spare_;
+  // The strips: each member's first and last, where each strip's entries
+  // start, and per entry its bounds, group class, row in edges_ and
+  // whether its top lies in that strip.
+  std::vector<uint32_t> firsts_, lasts_, starts_;
+  std::vector<double> lefts_, rights_, tops_, bottoms_;
+  std::vector<uint32_t> classes_, rows_, home_, found_;
+  // The pairs, each as one number in asking order once sorted (largest
+  // first): unshared, first group, second group, first, second member.
+  std::vector<uint64_t> keys_, scratch_;
+  std::vector<uint32_t> counts_;
+  std::vector<SparePair> spare_pairs_;
+  int group_bits_ = 0, member_bits_ = 0;
+  bool packed_ = true;
+  // The pair being asked.
+  const RBGLSprite* first_ = nullptr;
+  const RBGLSprite* second_ = nullptr;
+  uint32_t first_member_ = 0, second_member_ = 0;
+};
+
+}  // namespace RBGLSprites
