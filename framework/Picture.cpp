@@ -137,10 +137,12 @@ struct DecodingAhead {
 };
 
 // So many pictures are decoded ahead of their taker at most: enough that
-// the workers still have work while the loading screen shows a frame (at
-// eight, start-up measured some 100 ms slower than with no bound), few
-// enough that what waits is a small part of the content.
-constexpr int kDecodedAhead = 32;
+// the workers still have work while the loading screen shows a frame, few
+// enough that what waits is a small part of the content. Now that the
+// workers also make the masks, start-up measured the same at 8, 12, 16 and
+// 32; what waited at 32 left the process some 4 MB larger for good (the
+// freed pictures' pages stay with it).
+constexpr int kDecodedAhead = 12;
 
 // Starts decoding the entry on a worker; the lock is held.
 void StartDecoding(const std::shared_ptr<DecodingAhead>& ahead, const std::shared_ptr<DecodingAhead::Entry>& entry) {
