@@ -4,9 +4,10 @@
 //    menu screen, every content file preloaded by the loading screen on the
 //    way; the median of five fresh processes, once with no session bus at
 //    all and once with a session bus of our own (a private dbus-daemon), as
-//    a desktop would have one (target: under 1 s); then a second start of
-//    five more with a session bus, whose cache folder (where the GL driver
-//    keeps the shaders it compiled) is kept from a first run not counted.
+//    a desktop would have one, the two taking turns (target: under 1 s);
+//    then a second start of five more with a session bus, whose cache
+//    folder (where the GL driver keeps the shaders it compiled) is kept
+//    from a first run not counted.
 // 2. The peak memory of such a run (VmHWM, read at the end of its idle
 //    menu; target: under 150 MB).
 // 3. The idle menu of those runs: the share of one core the process uses
@@ -300,11 +301,13 @@ int main(int argc, char** argv) {
   if (!haveBus) std::printf("no dbus-daemon could be started: the session-bus case is left out\n");
   std::vector<double> idleShares, idleWakes;
   long hwmMax = 0;
-  for (const bool withBus : {false, true}) {
-    if (withBus && !haveBus) continue;
-    const char* label = withBus ? "a session bus" : "no session bus";
-    std::vector<double> startup;
-    for (int i = 0; i < runs; ++i) {
+  // The two cases take turns run by run: a machine whose load drifts
+  // during the bench weighs on both alike, not on whichever ran first.
+  std::vector<double> startup[2];
+  for (int i = 0; i < runs; ++i) {
+    for (const bool withBus : {false, true}) {
+      if (withBus && !haveBus) continue;
+      const char* label = withBus ? "a session bus" : "no session bus";
       const std::optional<ProgramRun> run = RunProgram(program, withBus ? bus.address : std::string());
       if (!run) {
         std::fprintf(stderr, "run %d with %s: the menu's first frame was not reported\n", i + 1, label);
@@ -315,12 +318,16 @@ int main(int argc, char** argv) {
                   label, i + 1, run->startupMs, run->idleShare * 100.0, run->wakeUpsPerSecond,
                   double(run->hwmKb) / 1024.0);
       std::fflush(stdout);
-      startup.push_back(run->startupMs);
+      startup[withBus ? 1 : 0].push_back(run->startupMs);
       idleShares.push_back(run->idleShare);
       idleWakes.push_back(run->wakeUpsPerSecond);
       hwmMax = std::max(hwmMax, run->hwmKb);
     }
-    std::printf("median exec to the menu's first frame, %s: %.0f ms (target < 1000 ms)\n", label, Median(startup));
+  }
+  for (const bool withBus : {false, true}) {
+    if (withBus && !haveBus) continue;
+    std::printf("median exec to the menu's first frame, %s: %.0f ms (target < 1000 ms)\n",
+                withBus ? "a session bus" : "no session bus", Median(startup[withBus ? 1 : 0]));
   }
   // A second start, as a user's every start after the first: the GL
   // driver's shader cache (under the cache folder) is kept from a first run

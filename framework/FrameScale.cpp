@@ -88,6 +88,12 @@ void FrameScaler::StretchRow(const uint8_t* pixels, int16_t* out) const {
 
 void FrameScaler::Scale(const uint8_t* src, int sw, int sh, std::size_t srcStride, uint8_t* dst, int dw, int dh,
                         std::size_t dstStride) {
+  Scale([src, srcStride](int r) { return src + srcStride * static_cast<std::size_t>(r); }, sw, sh, dst, dw, dh,
+        dstStride);
+}
+
+void FrameScaler::Scale(const std::function<const uint8_t*(int)>& row, int sw, int sh, uint8_t* dst, int dw, int dh,
+                        std::size_t dstStride) {
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   Plan(sw, sh, dw, dh);
   // The source rows now stretched into the upper and lower buffers.
@@ -101,12 +107,12 @@ void FrameScaler::Scale(const uint8_t* src, int sw, int sh, std::size_t srcStrid
         std::swap(upper_, lower_);
         std::swap(upperRow, lowerRow);
       } else {
-        StretchRow(src + srcStride * static_cast<std::size_t>(top), upper_.data());
+        StretchRow(row(top), upper_.data());
         upperRow = top;
       }
     }
     if (bottom != lowerRow) {
-      StretchRow(src + srcStride * static_cast<std::size_t>(bottom), lower_.data());
+      StretchRow(row(bottom), lower_.data());
       lowerRow = bottom;
     }
     const int32_t weight = rowWeights_[static_cast<std::size_t>(y)];

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace fw {
@@ -21,6 +22,12 @@ class FrameScaler final {
   // Stretches src (sw x sh pixels, srcStride bytes a row) over dst (dw x dh,
   // dstStride bytes a row). Sizes of 0 do nothing.
   void Scale(const uint8_t* src, int sw, int sh, std::size_t srcStride, uint8_t* dst, int dw, int dh,
+             std::size_t dstStride);
+  // The same stretch with the source fetched a row at a time, so that it
+  // need never be held whole: row(r) gives source row r's pixels. Rows are
+  // asked for top to bottom (an edge row may be asked for twice running),
+  // and a row's pixels are read before the next row is asked for.
+  void Scale(const std::function<const uint8_t*(int)>& row, int sw, int sh, uint8_t* dst, int dw, int dh,
              std::size_t dstStride);
 
  private:

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -112,16 +113,80 @@ class Framebuffer final {
       x->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     if (scaled && image.size() != size_ && !image.isNull()) {
-      if (frame_.size() != size_ || frame_.format() != image.format()) frame_ = QImage(size_, image.format());
-      ReadPixels(frame_);
-      scaler_.Scale(frame_.constBits(), w, h, static_cast<std::size_t>(frame_.bytesPerLine()), image.bits(),
-                    image.width(), image.height(), static_cast<std::size_t>(image.bytesPerLine()));
+      ReadStretched(image);
       return;
     }
     ReadPixels(image);
   }
 
  private:
+  // The program's own pack settings (pictures read back) stay as it left
+  // them: a read of the frame sets its own for as long as it lasts.
+  class PackSettings final {
+   public:
+    PackSettings(QOpenGLFunctions* f, GLint rowLength) : f_(f) {
+      f_->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment_);
+      f_->glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength_);
+      f_->glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows_);
+      f_->glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels_);
+      f_->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer_);
+      if (packBuffer_ != 0) f_->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+      f_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      f_->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+      f_->glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+      f_->glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    }
+    ~PackSettings() {
+      f_->glPixelStorei(GL_PACK_ALIGNMENT, alignment_);
+      f_->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength_);
+      f_->glPixelStorei(GL_PACK_SKIP_ROWS, skipRows_);
+      f_->glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels_);
+      if (packBuffer_ != 0) f_->glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer_));
+    }
+    PackSettings(const PackSettings&) = delete;
+    PackSettings& operator=(const PackSettings&) = delete;
+
+   private:
+    QOpenGLFunctions* f_;
+    GLint alignment_ = 4, rowLength_ = 0, skipRows_ = 0, skipPixels_ = 0, packBuffer_ = 0;
+  };
+
+  // The stretched read of ReadInto. The frame is read a strip of rows at a
+  // time as the stretch reaches them, not whole: a whole frame held for
+  // the stretch was memory the size of the frame, kept for the program's
+  // life.
+  void ReadStretched(QImage& image) {
+    auto* f = context_->functions();
+    const int w = size_.width(), h = size_.height();
+    const bool alpha = image.hasAlphaChannel();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_);
+    {
+      const PackSettings pack(f, w);
+      strip_.resize(static_cast<std::size_t>(w) * kStripRows);
+      // The frame's rows first to first + count - 1 (counted from the top)
+      // are in the strip.
+      int first = 0, count = 0;
+      auto row = [&](int r) {
+        if (r < first || r >= first + count) {
+          first = r;
+          count = std::min(kStripRows, h - r);
+          if (invert_) f->glPixelStorei(kPackInvert, 1);
+          f->glReadPixels(0, h - r - count, w, count, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, strip_.data());
+          if (invert_) f->glPixelStorei(kPackInvert, 0);
+          // The frame's own alpha is not meant for the desktop.
+          if (alpha)
+            for (uint32_t& px : strip_) px |= 0xFF000000u;
+        }
+        // Without the inverted read the strip holds its rows bottom first.
+        const int index = invert_ ? r - first : first + count - 1 - r;
+        return reinterpret_cast<const uint8_t*>(strip_.data() + static_cast<std::size_t>(index) * w);
+      };
+      scaler_.Scale(row, w, h, image.bits(), image.width(), image.height(),
+                    static_cast<std::size_t>(image.bytesPerLine()));
+    }
+    f->glBindFramebuffer(GL_FRAMEBUFFER, draw_);
+  }
+
   // The unscaled read of ReadInto.
   void ReadPixels(QImage& image) {
     auto* f = context_->functions();
@@ -130,18 +195,7 @@ class Framebuffer final {
     const int cw = std::min(from.width(), image.width());
     const int ch = std::min(from.height(), image.height());
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    // The program's own pack settings (pictures read back) stay as it left them.
-    GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, packBuffer = 0;
-    f->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    f->glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
-    f->glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
-    f->glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
-    f->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    if (packBuffer != 0) f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    f->glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
-    f->glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    f->glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    std::optional<PackSettings> pack(std::in_place, f, static_cast<GLint>(image.bytesPerLine() / 4));
     if (cw > 0 && ch > 0) {
       uchar* bits = image.bits();
       if (invert_) f->glPixelStorei(kPackInvert, 1);
@@ -160,11 +214,7 @@ class Framebuffer final {
         }
       }
     }
-    f->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    f->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
-    f->glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
-    f->glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
-    if (packBuffer != 0) f->glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    pack.reset();
     f->glBindFramebuffer(GL_FRAMEBUFFER, draw_);
     // What the frame does not cover, and an image that keeps alpha (the
     // frame's own alpha is not meant for the desktop), are made opaque.
@@ -234,8 +284,10 @@ class Framebuffer final {
   GLuint texture_ = 0;
   GLuint colour_ = 0;
   GLuint depthStencil_ = 0;
-  // The frame read at its own size before a stretch, and the stretcher.
-  QImage frame_;
+  // Rows of the frame read for a stretch, a strip at a time, and the
+  // stretcher.
+  static constexpr int kStripRows = 16;
+  std::vector<uint32_t> strip_;
   FrameScaler scaler_;
   bool invert_ = context_->hasExtension("GL_MESA_pack_invert");
 };

@@ -121,7 +121,10 @@ struct DecodingAhead {
     uint64_t maxBytes = 0;
     bool started = false;
     bool finished = false;
+    // The colours as a picture keeps them, and the grey mask of the file's
+    // alpha (null without alpha): made on the worker too, not by the taker.
     QImage image;
+    QImage mask;
     std::shared_ptr<const PictureFileBytes> file;
   };
   std::mutex mutex;
@@ -134,10 +137,12 @@ struct DecodingAhead {
 };
 
 // So many pictures are decoded ahead of their taker at most: enough that
-// the workers still have work while the loading screen shows a frame (at
-// eight, start-up measured some 100 ms slower than with no bound), few
-// enough that what waits is a small part of the content.
-constexpr int kDecodedAhead = 32;
+// the workers still have work while the loading screen shows a frame, few
+// enough that what waits is a small part of the content. Now that the
+// workers also make the masks, start-up measured the same at 8, 12, 16 and
+// 32; what waited at 32 left the process some 4 MB larger for good (the
+// freed pictures' pages stay with it).
+constexpr int kDecodedAhead = 12;
 
 // Starts decoding the entry on a worker; the lock is held.
 void StartDecoding(const std::shared_ptr<DecodingAhead>& ahead, const std::shared_ptr<DecodingAhead::Entry>& entry) {
@@ -145,20 +150,24 @@ void StartDecoding(const std::shared_ptr<DecodingAhead>& ahead, const std::share
   ++ahead->inFlight;
   QThreadPool::globalInstance()->start([ahead, entry] {
     CrashSignals::PrepareThread();
-    QImage image;
+    QImage image, mask;
     std::shared_ptr<PictureFileBytes> file;
     try {
       file = std::make_shared<PictureFileBytes>();
       file->bytes = ReadRegularFile(entry->path, entry->maxBytes);
       file->wanted = entry->wanted;
       image = DecodeImage(file->bytes, entry->wanted);
+      if (image.hasAlphaChannel()) mask = MaskOf(image);
+      if (!image.isNull()) MakeColours(image);
     } catch (...) {
       // A file that cannot be read decodes to nothing; its reader finds out.
       image = QImage();
+      mask = QImage();
     }
     {
       const std::lock_guard<std::mutex> lock(ahead->mutex);
       entry->image = std::move(image);
+      entry->mask = std::move(mask);
       entry->file = std::move(file);
       entry->finished = true;
     }
@@ -231,12 +240,19 @@ Ref<Picture> Picture::FromDecoded(const std::string& nativePath) {
   --ahead->inFlight;
   StartWaiting(ahead);
   QImage image = std::move(entry->image);
+  QImage mask = std::move(entry->mask);
   std::shared_ptr<const PictureFileBytes> file = std::move(entry->file);
   lock.unlock();
   if (image.isNull()) return nullptr;
   Impl decoded;
   decoded.image = std::make_shared<QImage>(std::move(image));
   decoded.file = std::move(file);
+  if (!mask.isNull()) {
+    Impl grey;
+    grey.image = std::make_shared<QImage>(std::move(mask));
+    grey.file = decoded.file;
+    decoded.mask = private_mask_from(grey);
+  }
   return private_from_image(decoded);
 }
 
@@ -286,21 +302,31 @@ Ref<Picture> Picture::private_from_image(Impl& decoded) {
   // The decoded image becomes the picture's own, converted where it lies;
   // neither picture is first made white only to be overwritten.
   Ref<Picture> picture(std::shared_ptr<Picture>(new Picture(Empty{})));
-  if (image.hasAlphaChannel()) {
-    // A grey level is all a mask holds: one byte a pixel, not four. Made
-    // before the colours are converted, so that they convert in place.
-    Ref<Picture> mask(std::shared_ptr<Picture>(new Picture(Empty{})));
-    mask->impl_->depth = 8;
-    mask->impl_->image = std::make_shared<QImage>(MaskOf(image));
-    // The same bytes give the mask again, should it let go of it.
-    mask->impl_->file = decoded.file;
-    mask->impl_->alphaOfFile = true;
-    picture->impl_->mask = mask;
+  if (!decoded.mask.IsNil()) {
+    // Made with the colours where they were decoded.
+    picture->impl_->mask = decoded.mask;
+  } else if (image.hasAlphaChannel()) {
+    // Made before the colours are converted, so that they convert in place.
+    Impl grey;
+    grey.image = std::make_shared<QImage>(MaskOf(image));
+    grey.file = decoded.file;
+    picture->impl_->mask = private_mask_from(grey);
   }
   MakeColours(image);
   picture->impl_->image = std::make_shared<QImage>(std::move(image));
   picture->impl_->file = std::move(decoded.file);
   return picture;
+}
+
+Ref<Picture> Picture::private_mask_from(Impl& grey) {
+  // A grey level is all a mask holds: one byte a pixel, not four.
+  Ref<Picture> mask(std::shared_ptr<Picture>(new Picture(Empty{})));
+  mask->impl_->depth = 8;
+  mask->impl_->image = std::move(grey.image);
+  // The same bytes give the mask again, should it let go of it.
+  mask->impl_->file = grey.file;
+  mask->impl_->alphaOfFile = true;
+  return mask;
 }
 
 std::string Picture::GetData(std::string_view format, int quality) const {

@@ -136,6 +136,9 @@ class Picture final : public Object {
   // The picture of a decoded image (held in decoded.image), its alpha made
   // the mask, keeping the file's bytes it came from (decoded.file) if any.
   [[nodiscard]] static Ref<Picture> private_from_image(Impl& decoded);
+  // The mask of a file's alpha: its grey levels (held in grey.image), with
+  // the file's bytes that give them again (grey.file).
+  [[nodiscard]] static Ref<Picture> private_mask_from(Impl& grey);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -659,37 +659,65 @@ void RBGLPicture::Bind() {
   auto& ids = *ids_by_context_;
   auto it = ids.find(key);
   if (it == ids.end()) {
-    const std::size_t needed = static_cast<std::size_t>(actual_width_) * actual_height_ * bytes_per_pixel_;
-    if (!data_ || format_ == 0) throw fw::NilObjectException();
-    // Data made for this upload goes when the texture has it.
-    const auto bytes = data_->Bytes();
-    if (bytes->size() < needed) throw fw::NilObjectException();
-    // In each format with alpha, it is a pixel's last byte.
-    if (!data_->coverage && (format_ == kRGBA || format_ == kLuminanceAlpha || format_ == kAlpha))
-      data_->coverage = AlphaCoverage(*bytes, actual_width_, actual_height_, bytes_per_pixel_, bytes_per_pixel_ - 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // Rows are packed without padding; GL must not read past a row of one-
-    // or three-byte pixels looking for a four-byte boundary.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (mipmapped_ &&
-        gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
-                          static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, bytes->data()) != 0)
-      mipmapped_ = false;
-    if (!mipmapped_)
-      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
-                   static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
-    ids[key] = name;
-    // From here on the texture's parameters change only with its state.
-    private_texture_state& state = private_state(key);
-    state = {mipmapped_ ? private_sampling::Mipmapped : private_sampling::Plain, false};
-    private_filters(state.sampling);
-    private_wrap_parameters(state);
+    private_make_texture(key, mipmapped_);
   } else {
     glBindTexture(GL_TEXTURE_2D, it->second);
   }
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+}
+
+void RBGLPicture::private_make_texture(uint64_t key, bool levels) {
+  const std::size_t needed = static_cast<std::size_t>(actual_width_) * actual_height_ * bytes_per_pixel_;
+  if (!data_ || format_ == 0) throw fw::NilObjectException();
+  // Data made for this upload goes when the texture has it.
+  const auto bytes = data_->Bytes();
+  if (bytes->size() < needed) throw fw::NilObjectException();
+  // In each format with alpha, it is a pixel's last byte.
+  if (!data_->coverage && (format_ == kRGBA || format_ == kLuminanceAlpha || format_ == kAlpha))
+    data_->coverage = AlphaCoverage(*bytes, actual_width_, actual_height_, bytes_per_pixel_, bytes_per_pixel_ - 1);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  // Rows are packed without padding; GL must not read past a row of one-
+  // or three-byte pixels looking for a four-byte boundary.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  levels = levels && mipmapped_;
+  if (levels &&
+      gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+                        static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, bytes->data()) != 0) {
+    mipmapped_ = false;
+    levels = false;
+  }
+  if (!levels)
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+                 static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
+  (*ids_by_context_)[key] = name;
+  // From here on the texture's parameters change only with its state.
+  private_texture_state& state = private_state(key);
+  state = {levels ? private_sampling::Mipmapped : private_sampling::Plain, false, levels};
+  private_filters(state.sampling);
+  private_wrap_parameters(state);
+}
+
+bool RBGLPicture::private_make_levels(private_texture_state& state) const {
+  // The largest level read back is the data the texture was made from: the
+  // smaller ones come out as they would have then.
+  std::vector<uint8_t> level(static_cast<std::size_t>(actual_width_) * actual_height_ * bytes_per_pixel_);
+  GLint packAlignment = 4, packRowLength = 0, packBuffer = 0;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
+  glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glGetTexImage(GL_TEXTURE_2D, 0, format_, GL_UNSIGNED_BYTE, level.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+  glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
+  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  state.levels = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+                                   static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, level.data()) == 0;
+  return state.levels;
 }
 
 RBGLPicture::private_texture_state& RBGLPicture::private_state(uint64_t context) const {

@@ -265,8 +265,17 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
     // the two differ only where a sample reaches past the edge texels,
     // which `private_border_unseen` tells.
     bool edgeClamped = false;
+    // Whether the texture has its smaller levels.
+    bool levels = false;
   };
   std::shared_ptr<std::unordered_map<uint64_t, private_texture_state>> states_by_context_;
+  // Makes, binds and fills the texture for that context: with its smaller
+  // levels, or (a texture only quads are drawn from, which set their own
+  // sampling) without them until a quad is drawn small enough to need them.
+  void private_make_texture(uint64_t context, bool levels);
+  // Gives the bound texture its smaller levels, made from its largest as a
+  // texture made with them has them; false when GL refuses them.
+  bool private_make_levels(private_texture_state& state) const;
   // The state of the picture's texture in that context.
   [[nodiscard]] private_texture_state& private_state(uint64_t context) const;
   // Sets the bound texture's filters for that sampling when they differ.

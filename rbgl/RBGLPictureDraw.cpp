@@ -178,6 +178,11 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   }
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil()) return;
+  // A texture first made for a quad sets its sampling quad by quad: its
+  // smaller levels wait until a quad is drawn small enough to use them
+  // (most never are), which spares a third more memory and their making.
+  if (ctx->IsCurrent() && ids_by_context_->find(ctx->Handle()) == ids_by_context_->end())
+    private_make_texture(ctx->Handle(), false);
   ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
   private_texture_state& state = private_state(ctx->Handle());
   const bool exact =
@@ -407,6 +412,12 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
 
 void RBGLPicture::private_sample(private_texture_state& state, private_sampling sampling) const {
   if (sampling == state.sampling) return;
+  if (sampling == private_sampling::Mipmapped && !state.levels && !private_make_levels(state)) {
+    // Without smaller levels the plain filter is what a picture that has
+    // none draws with.
+    sampling = private_sampling::Plain;
+    if (sampling == state.sampling) return;
+  }
   private_filters(sampling);
   state.sampling = sampling;
 }

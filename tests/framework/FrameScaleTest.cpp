@@ -66,4 +66,33 @@ TEST(FrameScale, EveryPathGivesThePlainArithmeticsBytes) {
   }
 }
 
+// The present reads the frame a strip at a time as the stretch asks for
+// rows: they are asked for in order, top to bottom, and the result is the
+// one from the whole frame.
+TEST(FrameScale, RowsAreAskedForTopToBottom) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{80, 60, 128, 96}, {800, 600, 1440, 1080}, {9, 6, 4, 3}, {1, 1, 3, 2}, {5, 4, 5, 4}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> src(static_cast<std::size_t>(c.sw) * c.sh * 4);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7 + i / 13);
+    std::vector<int> asked;
+    std::vector<uint8_t> strip(static_cast<std::size_t>(c.sw) * 4);
+    std::vector<uint8_t> dst(static_cast<std::size_t>(c.dw) * c.dh * 4, 0);
+    fw::FrameScaler scaler;
+    scaler.Scale(
+        [&](int r) {
+          asked.push_back(r);
+          // A buffer reused for every row, as the present's strip is.
+          std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(r) * c.sw * 4, strip.size(), strip.begin());
+          return static_cast<const uint8_t*>(strip.data());
+        },
+        c.sw, c.sh, dst.data(), c.dw, c.dh, static_cast<std::size_t>(c.dw) * 4);
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << c.sw << "x" << c.sh;
+    EXPECT_EQ(asked.front(), 0);
+    EXPECT_EQ(asked.back(), c.sh - 1);
+    EXPECT_EQ(dst, Reference(src, c.sw, c.sh, c.dw, c.dh)) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+  }
+}
+
 }  // namespace

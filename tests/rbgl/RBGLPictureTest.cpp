@@ -305,6 +305,51 @@ TEST(RBGLPictureTexture, MipmapsAreSampledOnlyWhereThePictureShrinks) {
   EXPECT_EQ(mag, GL_LINEAR);
 }
 
+// A texture first made for a quad drawn at its size or larger has no
+// smaller levels (a third more memory the draw never samples); drawn under
+// half its size later, it gets them, each the same as a texture made with
+// them from the start has. Bound outside a quad (as a font's map is), the
+// texture is made with them at once.
+TEST(RBGLPictureTexture, SmallerLevelsAreMadeWhenAQuadFirstNeedsThem) {
+  auto ctx = rbgltest::ClearedOffscreen(64, 64);
+  auto g = ctx->Graphics();
+  std::string bytes(static_cast<std::size_t>(16) * 16 * 4, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + i / 64 * 11);
+  auto early = fw::New<RBGLPicture>(bytes, 16, 16);
+  auto late = fw::New<RBGLPicture>(bytes, 16, 16);
+  ASSERT_TRUE(early->Mipmapped());
+  ASSERT_TRUE(late->Mipmapped());
+  auto levelWidth = [](int level) {
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    return width;
+  };
+  auto levels = [] {
+    std::vector<uint8_t> all;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0, side = 16; side >= 1; ++level, side /= 2) {
+      std::vector<uint8_t> pixels(static_cast<std::size_t>(side) * side * 4);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      all.insert(all.end(), pixels.begin(), pixels.end());
+    }
+    return all;
+  };
+  early->Bind();
+  EXPECT_EQ(levelWidth(1), 8);
+  const std::vector<uint8_t> expected = levels();
+
+  g->DrawPicture(late, 0, 0, {fw::Variant(32), fw::Variant(32), fw::Variant(0), fw::Variant(0), fw::Variant(16),
+                              fw::Variant(16)});
+  EXPECT_EQ(levelWidth(1), 0) << "levels made for a quad that does not sample them";
+  g->DrawPicture(late, 0, 0, {fw::Variant(4), fw::Variant(4), fw::Variant(0), fw::Variant(0), fw::Variant(16),
+                              fw::Variant(16)});
+  GLint min = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+  EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR);
+  EXPECT_EQ(levelWidth(1), 8);
+  EXPECT_EQ(levels(), expected);
+}
+
 // An opaque picture drawn pixel for pixel in an opaque colour replaces what
 // lies under it without blending, and leaves blending on for what follows;
 // at a lower opacity it still blends.
