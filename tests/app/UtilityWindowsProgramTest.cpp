@@ -51,6 +51,14 @@ void QuickClick(const QPoint& at) {
   RunTool("xdotool", {"click", "1"});
 }
 
+// What the display had at a failure: the window with the keyboard and the
+// program's utility windows, for a run that cannot be watched.
+std::string DisplayState(qint64 pid) {
+  const QByteArray focus = RunTool("xdotool", {"getwindowfocus", "getwindowname"}).trimmed();
+  return "; the keyboard's window: \"" + focus.toStdString() + "\"; utility windows: " +
+         UtilityWindows(pid).join(' ').toStdString();
+}
+
 class UtilityWindowsProgramTest : public ProgramOnOwnDisplay {
  protected:
   // The program at its menu, standing still, with preferences of its own.
@@ -130,7 +138,7 @@ TEST_F(UtilityWindowsProgramTest, TheFirstKeyAfterAWindowClosedAndTheFirstClickO
   // One press of the shortcut, at once.
   Keys({"ctrl+comma"});
   EXPECT_TRUE(WaitFor([&] { return !WindowNamed("General").isEmpty(); }, 10000))
-      << "the first key after the window closed was lost";
+      << "the first key after the window closed was lost" << DisplayState(Pid());
   Keys({"ctrl+w"});
   ASSERT_TRUE(NoUtilityWindow());
 
@@ -143,7 +151,7 @@ TEST_F(UtilityWindowsProgramTest, TheFirstKeyAfterAWindowClosedAndTheFirstClickO
   QThread::msleep(1000);
   QuickClick(OnScreen(place, settings->x, settings->y));
   EXPECT_TRUE(WaitFor([&] { return !WindowNamed("General").isEmpty(); }, 10000))
-      << "the first click on the game was lost";
+      << "the first click on the game was lost" << DisplayState(Pid());
   Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/utility-windows-first-click.png");
 }
 
