@@ -64,8 +64,10 @@ struct Latch {
   bool Poll() {
     if (held) {
       // Seen while held: its release needs no latch, and an older latched
-      // press is covered by this one.
-      polled = true;
+      // press is covered by this one. Seen while its window waited to be
+      // activated, it was not seen by the controls that act only in the
+      // active window: its release still latches it for them.
+      if (!awaitingActivation) polled = true;
       latched = false;
       return true;
     }

@@ -310,19 +310,27 @@ TEST_F(KeyboardTest, AClickOnAWindowNotYetActiveWaitsForItsActivation) {
   QWindow clicked;
   ASSERT_NE(QGuiApplication::focusWindow(), &clicked);
   QEvent activate(QEvent::WindowActivate);
-  for (const bool polledWhileHeld : {false, true}) {
-    SCOPED_TRACE(polledWhileHeld ? "a press seen while held" : "a click between two polls");
+  enum class Seen { BetweenPolls, WhileHeld, WhileHeldAndActivatedBeforeRelease };
+  for (const Seen seen : {Seen::BetweenPolls, Seen::WhileHeld, Seen::WhileHeldAndActivatedBeforeRelease}) {
+    SCOPED_TRACE(static_cast<int>(seen));
     SendButton(clicked, true);
-    if (polledWhileHeld) {
+    if (seen != Seen::BetweenPolls) {
+      // The cursor's poll in a frame that ran while the window waited.
       EXPECT_TRUE(fw::Mouse::ButtonDown());
       NextTurn();
     }
-    SendButton(clicked, false);
-    for (int frame = 0; frame < 3; ++frame) {
-      EXPECT_TRUE(fw::Mouse::ButtonDown());
-      NextTurn();
+    if (seen == Seen::WhileHeldAndActivatedBeforeRelease) {
+      QCoreApplication::sendEvent(&clicked, &activate);
+      SendButton(clicked, false);
+    } else {
+      SendButton(clicked, false);
+      for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(fw::Mouse::ButtonDown());
+        NextTurn();
+      }
+      QCoreApplication::sendEvent(&clicked, &activate);
     }
-    QCoreApplication::sendEvent(&clicked, &activate);
+    // The window's first turn once active sees the press, the next one not.
     EXPECT_TRUE(fw::Mouse::ButtonDown());
     NextTurn();
     EXPECT_FALSE(fw::Mouse::ButtonDown());
