@@ -54,7 +54,7 @@ struct Latch {
       ++press;
       polled = false;
       latchable = mayLatch;
-    } else if ((!polled || awaitingActivation) && latchable) {
+    } else if (!polled && latchable) {
       latched = true;
       latchedPress = press;
     }
