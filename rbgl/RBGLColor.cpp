@@ -25,6 +25,10 @@ uint8_t TruncLow8(double v) noexcept {
 // The colour bound last and not yet handed to GL.
 thread_local private_color_4ub gPendingColor{255, 255, 255, 255};
 thread_local bool gColorPending = false;
+// GL's current colour in the current context, once known: what a shape
+// drawn without a new colour is sent again (see private_send_color).
+thread_local private_color_4ub gSentColor{255, 255, 255, 255};
+thread_local bool gSentKnown = false;
 
 }  // namespace
 
@@ -65,6 +69,7 @@ void RBGLColor::Bind() const noexcept {
 
 bool private_color_opaque() noexcept {
   if (gColorPending) return gPendingColor.a == 255;
+  if (gSentKnown) return gSentColor.a == 255;
   GLfloat colour[4] = {0, 0, 0, 0};
   glGetFloatv(GL_CURRENT_COLOR, colour);
   return colour[3] >= 1.0f;
@@ -86,15 +91,31 @@ bool private_transform_is_exact() noexcept {
 
 bool private_color_white() noexcept {
   if (gColorPending) return gPendingColor.r == 255 && gPendingColor.g == 255 && gPendingColor.b == 255 && gPendingColor.a == 255;
+  if (gSentKnown) return gSentColor.r == 255 && gSentColor.g == 255 && gSentColor.b == 255 && gSentColor.a == 255;
   GLfloat colour[4] = {0, 0, 0, 0};
   glGetFloatv(GL_CURRENT_COLOR, colour);
   return colour[0] >= 1.0f && colour[1] >= 1.0f && colour[2] >= 1.0f && colour[3] >= 1.0f;
 }
 
 void private_send_color() noexcept {
-  if (!gColorPending) return;
-  glColor4ubv(&gPendingColor.r);
-  gColorPending = false;
+  if (gColorPending) {
+    gSentColor = gPendingColor;
+    gSentKnown = true;
+    gColorPending = false;
+  }
+  // Sent with every shape, changed or not: the software renderer builds
+  // its vertex and pixel code for the attributes a batch carries, so a
+  // shape with a colour of its own and one without would each cost a
+  // compile of their own (tens of milliseconds on a first start).
+  if (gSentKnown) glColor4ubv(&gSentColor.r);
+}
+
+void private_learn_current_color() noexcept {
+  GLfloat colour[4] = {1, 1, 1, 1};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  auto byte = [](GLfloat v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  gSentColor = {byte(colour[0]), byte(colour[1]), byte(colour[2]), byte(colour[3])};
+  gSentKnown = true;
 }
 
 RBGLColor RBGLColor::Blend(const RBGLColor& other, double amount, bool keepAlpha) const noexcept {

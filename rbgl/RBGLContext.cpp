@@ -144,6 +144,7 @@ void RBGLContext::Bind() {
   // again before it draws.
   private_current_context = fw::Ref<RBGLContext>(shared_from_this());
   private_current_graphics.Reset();
+  private_learn_current_color();
 
   if (!texture_.IsNil()) {
     glEnable(GL_TEXTURE_2D);

@@ -59,6 +59,15 @@ fw::Ref<RBGLCache> picture_internal::EnsureCache() {
 
 namespace {
 
+// The texture's own format for pixels given in this one. Pictures without
+// transparency are kept as RGBA all the same (alpha 1, which draws the same
+// texels): the software renderer builds its pixel code for each texture
+// format it samples, and one format for the opaque and the transparent
+// pictures saves it a compile (tens of milliseconds on a first start).
+GLint TextureFormat(uint32_t format) noexcept {
+  return static_cast<GLint>(format == RBGLPicture::kRGB ? RBGLPicture::kRGBA : format);
+}
+
 int64_t BytesPerPixel(uint32_t format) {
   switch (format) {
     case RBGLPicture::kAlpha: return 1;
@@ -683,13 +692,13 @@ void RBGLPicture::private_make_texture(uint64_t key, bool levels) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   levels = levels && mipmapped_;
   if (levels &&
-      gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+      gluBuild2DMipmaps(GL_TEXTURE_2D, TextureFormat(format_), static_cast<GLsizei>(actual_width_),
                         static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, bytes->data()) != 0) {
     mipmapped_ = false;
     levels = false;
   }
   if (!levels)
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+    glTexImage2D(GL_TEXTURE_2D, 0, TextureFormat(format_), static_cast<GLsizei>(actual_width_),
                  static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
   (*ids_by_context_)[key] = name;
   // From here on the texture's parameters change only with its state.
@@ -715,7 +724,7 @@ bool RBGLPicture::private_make_levels(private_texture_state& state) const {
   glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
   if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  state.levels = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format_), static_cast<GLsizei>(actual_width_),
+  state.levels = gluBuild2DMipmaps(GL_TEXTURE_2D, TextureFormat(format_), static_cast<GLsizei>(actual_width_),
                                    static_cast<GLsizei>(actual_height_), format_, GL_UNSIGNED_BYTE, level.data()) == 0;
   return state.levels;
 }

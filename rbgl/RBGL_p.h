@@ -50,6 +50,9 @@ void private_forget_current() noexcept;
 
 // Hands the colour last bound to GL; called right after each glBegin.
 void private_send_color() noexcept;
+// Reads GL's current colour in the context just made current, the colour a
+// shape takes until another is bound.
+void private_learn_current_color() noexcept;
 // Whether the colour the next shape is drawn in (pending or already sent)
 // is fully opaque.
 [[nodiscard]] bool private_color_opaque() noexcept;

@@ -13,6 +13,8 @@
 #include "framework/System.h"
 #include "framework/Variant.h"
 
+#include <cmath>
+
 namespace Veltane {
 
 LoadingScreen::LoadingScreen() {
@@ -66,7 +68,11 @@ double LoadingScreen::private_BarWidth() const {
 
 void LoadingScreen::OnPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) {
   if (!loadingBar) return;
-  const double w = private_BarWidth();
+  // Cut to the whole columns a quad of the exact width would cover (those
+  // whose centres it reaches): the same pixels, drawn texel for texel. A
+  // fractional cut is drawn filtered, which costs the software renderer a
+  // pixel-code compile of its own on the first start.
+  const double w = std::ceil(private_BarWidth() - 0.5);
   const double h = loadingBar->Height();
   if (w <= 0.0) return;
   g->DrawPicture(RBGL::RBGLPicture::From(loadingBar), loadingBarX, loadingBarY,

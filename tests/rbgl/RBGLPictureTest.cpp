@@ -350,6 +350,43 @@ TEST(RBGLPictureTexture, SmallerLevelsAreMadeWhenAQuadFirstNeedsThem) {
   EXPECT_EQ(levels(), expected);
 }
 
+// Opaque pictures are kept in the texture format of transparent ones (the
+// software renderer builds its pixel code for each format it samples, a
+// compile of tens of milliseconds apiece on a first start), with every
+// texel opaque, so they still draw as opaque.
+TEST(RBGLPictureTexture, OpaqueAndTransparentPicturesShareOneTextureFormat) {
+  auto ctx = rbgltest::ClearedOffscreen(64, 64);
+  auto g = ctx->Graphics();
+  auto opaque = OpaqueSquare();
+  std::string bytes(static_cast<std::size_t>(16) * 16 * 4, '\x80');
+  auto transparent = fw::New<RBGLPicture>(bytes, 16, 16);
+  ASSERT_EQ(opaque->Format(), RBGLPicture::kRGB);
+  ASSERT_EQ(transparent->Format(), RBGLPicture::kRGBA);
+  auto textureFormat = [](const fw::Ref<RBGLPicture>& picture) {
+    picture->Bind();
+    GLint format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    return format;
+  };
+  EXPECT_EQ(textureFormat(opaque), textureFormat(transparent));
+  textureFormat(opaque);
+  std::vector<uint8_t> texels(static_cast<std::size_t>(16) * 16 * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  for (std::size_t i = 0; i < texels.size(); i += 4) {
+    ASSERT_EQ(texels[i], 0x33) << "texel " << i / 4;
+    ASSERT_EQ(texels[i + 2], 0x99) << "texel " << i / 4;
+    ASSERT_EQ(texels[i + 3], 255) << "texel " << i / 4;
+  }
+  // Drawn larger in half opacity, it blends by the colour's alpha alone.
+  g->SetOpacity(0.5);
+  g->DrawPicture(opaque, 8, 8, {fw::Variant(48), fw::Variant(48), fw::Variant(0), fw::Variant(0), fw::Variant(16),
+                                fw::Variant(16)});
+  const fw::Color half = ctx->GetPicture(0, 0, 64, 64)->ToPicture()->Pixel(32, 32);
+  EXPECT_NEAR(half.Blue(), 0x99 / 2, 3);
+  EXPECT_NEAR(half.Red(), 0x33 / 2, 3);
+}
+
 // An opaque picture drawn pixel for pixel in an opaque colour replaces what
 // lies under it without blending, and leaves blending on for what follows;
 // at a lower opacity it still blends.

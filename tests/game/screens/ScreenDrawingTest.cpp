@@ -108,6 +108,26 @@ TEST_F(ScreenDrawing, TheLoadingBarGrowsFromTheLeft) {
   EXPECT_TRUE(Near(Pixel(405, 405), {0, 0, 255, 255}));
 }
 
+// A bar whose share of files is not a whole number of columns covers the
+// columns a quad of that exact width would (those whose centres it reaches),
+// drawn texel for texel.
+TEST_F(ScreenDrawing, ALoadingBarOfFractionalWidthCoversTheColumnsItsWidthReaches) {
+  double now = 0;
+  fw::System::SetClock([&] { return now += 60000; });
+  const fw::ScopeExit clock([] { fw::System::SetClock(nullptr); });
+  LoadScreens(R"(<screen><name>loading</name><backdrop path="pictures/blue.png"/>
+                   <loading-bar path="pictures/bar.png" x="300" y="400"/>
+                   <file path="a.txt"/><file path="b.txt"/><file path="c.txt"/></screen>)");
+  auto loading = Veltane::Screens::LoadScreen("loading");
+  surface->SetPage(loading);
+  // 200 columns: a third is 66.7 (columns 300-366), two thirds 133.3 (300-432).
+  for (const int lastColumn : {366, 432}) {
+    loading->Update(1.0 / 60);
+    EXPECT_TRUE(Near(Pixel(lastColumn, 405), {0, 255, 0, 255}, 0)) << lastColumn;
+    EXPECT_TRUE(Near(Pixel(lastColumn + 1, 405), {0, 0, 255, 255}, 0)) << lastColumn;
+  }
+}
+
 TEST_F(ScreenDrawing, TheGameOverVeilDarkensByItsOpacity) {
   auto page = Veltane::Screens::LoadScreen("extras");
   surface->SetPage(page);
