@@ -310,7 +310,7 @@ struct WideScreen {
   bool Start() {
     const std::string number = StartServer(
         pid, {"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, 30000);
-    if (std::atoi(number.c_str()) <= 0) return false;
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
     display = ":" + number;
     return true;
   }
