@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +16,8 @@ namespace fw::detail {
 namespace {
 
 constexpr char kPaneProperty[] = "fwBackgroundPane";
+
+bool IsPane(const QObject* object) { return object && object->property(kPaneProperty).toBool(); }
 
 // Whether the program speaks to an X server.
 bool OnX();
@@ -64,8 +67,6 @@ BackgroundPanes::BackgroundPanes(QWidget* content) : QObject(content), content_(
     if (child->isWidgetType() && !IsPane(child)) child->installEventFilter(this);
 }
 
-bool BackgroundPanes::IsPane(const QObject* object) { return object && object->property(kPaneProperty).toBool(); }
-
 void BackgroundPanes::SetColor(const QColor& color) {
   const bool usable = color.isValid() && color.alpha() == 255 && OnX();
   color_ = usable ? color : QColor();
@@ -73,13 +74,6 @@ void BackgroundPanes::SetColor(const QColor& color) {
     for (const Pane& pane : panes_)
       if (pane.window) static_cast<PaneWindow*>(pane.window.data())->SetColor(color_);
   Update();
-}
-
-QRegion BackgroundPanes::Covered() const {
-  QRegion covered;
-  for (const Pane& pane : panes_)
-    if (pane.widget && pane.widget->isVisibleTo(content_)) covered += pane.widget->geometry();
-  return covered;
 }
 
 bool BackgroundPanes::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,6 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QRegion>
 
 #include <vector>
 
@@ -31,12 +30,6 @@ class BackgroundPanes final : public QObject {
   // The colour the panes show; an invalid or translucent colour takes them
   // away.
   void SetColor(const QColor& color);
-
-  // The area the panes cover, in the content area's coordinates.
-  [[nodiscard]] QRegion Covered() const;
-
-  // Whether a widget is one of the panes.
-  [[nodiscard]] static bool IsPane(const QObject* object);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
