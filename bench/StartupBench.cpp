@@ -9,7 +9,9 @@
 //    folder (where the GL driver keeps the shaders it compiled) is kept
 //    from a first run not counted.
 // 2. The peak memory of such a run (VmHWM, read at the end of its idle
-//    menu; target: under 150 MB).
+//    menu; target: under 150 MB); then the median of five more runs with
+//    no session bus on a 1920 x 1080 screen of the bench's own (an Xvfb),
+//    where the game stands between bars left and right.
 // 3. The idle menu of those runs: the share of one core the process uses
 //    over five seconds once its fade-in is over, and how often its main
 //    thread wakes (target: under 2 %, a few times a second).
@@ -125,7 +127,7 @@ struct ProgramRun {
 // given is kept by the caller across runs (a second start, which finds the
 // GL driver's compiled shaders there); otherwise the run has a fresh one.
 std::optional<ProgramRun> RunProgram(const std::string& program, const std::string& busAddress,
-                                     const std::string& cacheFolder = {}) {
+                                     const std::string& cacheFolder = {}, const std::string& display = {}) {
   char dir[] = "/tmp/veltane-bench-XXXXXX";
   if (!mkdtemp(dir)) return std::nullopt;
   int fds[2];
@@ -142,6 +144,7 @@ std::optional<ProgramRun> RunProgram(const std::string& program, const std::stri
     setenv("XDG_CACHE_HOME", cacheFolder.empty() ? (std::string(dir) + "/cache").c_str() : cacheFolder.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELTANE_STARTUP_MARK_FD", std::to_string(mark).c_str(), 1);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (busAddress.empty()) {
       unsetenv("DBUS_SESSION_BUS_ADDRESS");
     } else {
@@ -185,6 +188,34 @@ std::optional<ProgramRun> RunProgram(const std::string& program, const std::stri
   return result;
 }
 
+// Starts a server that tells on its first line of output where it takes
+// connections; that line, empty when none came within the time.
+std::string StartServer(pid_t& pid, const std::vector<const char*>& args, int timeoutMs) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    std::vector<char*> argv;
+    for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  pollfd waiting{fds[0], POLLIN, 0};
+  char text[512] = {};
+  ssize_t n = 0;
+  if (poll(&waiting, 1, timeoutMs) == 1) n = read(fds[0], text, sizeof text - 1);
+  close(fds[0]);
+  std::string line(text, std::size_t(std::max<ssize_t>(n, 0)));
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 // A session bus of our own for the runs that have one; its address, or
 // empty when no bus daemon could be started.
 struct SessionBus {
@@ -196,28 +227,8 @@ struct SessionBus {
     char pattern[] = "/tmp/veltane-bus-XXXXXX";
     if (!mkdtemp(pattern)) return false;
     dir = pattern;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, 2);
-      const std::string listen = "--address=unix:path=" + dir + "/bus";
-      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd waiting{fds[0], POLLIN, 0};
-    char text[512] = {};
-    ssize_t n = 0;
-    if (poll(&waiting, 1, 10000) == 1) n = read(fds[0], text, sizeof text - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    address.assign(text, std::size_t(n));
-    while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+    const std::string listen = "--address=unix:path=" + dir + "/bus";
+    address = StartServer(pid, {"dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str()}, 10000);
     return !address.empty();
   }
 
@@ -290,6 +301,28 @@ int Child(int argc, char** argv) {
 
 }  // namespace
 
+// An X server of the bench's own with one 1920 x 1080 screen; its display
+// name, or empty when no Xvfb could be started.
+struct WideScreen {
+  pid_t pid = -1;
+  std::string display;
+
+  bool Start() {
+    const std::string number = StartServer(
+        pid, {"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, 30000);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    display = ":" + number;
+    return true;
+  }
+
+  ~WideScreen() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv);
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -357,6 +390,26 @@ int main(int argc, char** argv) {
               Median(idleShares) * 100.0, Median(idleWakes));
   std::printf("peak memory: %.1f MB (target < 150 MB)\n", double(hwmMax) / 1024.0);
   std::fflush(stdout);
+
+  // 2, on a wide screen.
+  WideScreen wide;
+  if (!wide.Start()) {
+    std::printf("no Xvfb could be started: the 1920 x 1080 case is left out\n");
+  } else {
+    std::vector<double> hwm;
+    for (int i = 0; i < runs; ++i) {
+      const std::optional<ProgramRun> run = RunProgram(program, std::string(), {}, wide.display);
+      if (!run) {
+        std::fprintf(stderr, "run %d at 1920 x 1080: the menu's first frame was not reported\n", i + 1);
+        return 1;
+      }
+      std::printf("1920 x 1080, run %d: VmHWM %.1f MB\n", i + 1, double(run->hwmKb) / 1024.0);
+      std::fflush(stdout);
+      hwm.push_back(double(run->hwmKb) / 1024.0);
+    }
+    std::printf("median peak memory at 1920 x 1080: %.1f MB (target < 150 MB)\n", Median(hwm));
+    std::fflush(stdout);
+  }
 
   // 4: the other idle screens, in a fresh process of this program.
   if (argc >= 3) return 0;

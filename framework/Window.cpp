@@ -324,6 +324,7 @@ void ContentWidget::resizeEvent(QResizeEvent* e) {
 Window::Impl::Impl(Window* owner) : widget(owner, this) {
   content = new detail::ContentWidget(this);
   widget.setCentralWidget(content);
+  background = new detail::BackgroundPanes(content);
 }
 
 Qt::WindowFlags Window::Impl::Flags() const {
@@ -648,6 +649,9 @@ void Window::SetBackgroundColor(Color c) {
   impl_->widget.setAutoFillBackground(true);
   impl_->content->setPalette(pal);
   impl_->content->setAutoFillBackground(true);
+  // The X server shows the colour where no control lies; the toolkit paints
+  // it under the controls, and everywhere where the server cannot.
+  impl_->background->SetColor(QColor(c.Red(), c.Green(), c.Blue(), 255 - c.Alpha()));
 }
 
 Color Window::BackgroundColor() const {

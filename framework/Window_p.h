@@ -3,6 +3,7 @@
 
 #include "framework/MenuItem.h"
 #include "framework/Window.h"
+#include "framework/WindowBackground_p.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -65,6 +66,8 @@ struct Window::Impl {
 
   detail::WindowWidget widget;
   detail::ContentWidget* content = nullptr;
+  // Shows the background where no control covers the content area.
+  detail::BackgroundPanes* background = nullptr;
   int64_t handle = 0;
   int type = kDocument;
   bool hasClose = true;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -213,4 +216,95 @@ TEST_F(RealProgramTest, AFifoAGigabyteAndALinkAmongTheCrashReportsHoldNoStartUp)
   QDir(home).removeRecursively();
 }
 
+// On a wide screen the game stands between two bars, black on the screen
+// however the window's image is kept: here without the X server's shared
+// memory, so the image lies in the program's own heap, and with every
+// block the heap hands out filled first, as memory used before would be
+// (fresh shared memory happens to be zero, so bars nobody paints would
+// still look black there). Right-clicks on the bars open nothing, on the
+// game the menu bar's pop-up, as ever.
+TEST(WideScreenProgramTest, TheBarsBesideTheGameAreBlackWhateverTheWindowsMemoryHeld) {
+  if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
+    GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
+  OwnDisplay display;
+  ASSERT_TRUE(display.Start("Xvfb", {"-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}));
+  const wndMain::Placement place = wndMain::PlaceFor(1920, 1080);
+  ASSERT_EQ(place.left, 240);
+  const auto quit = ScriptButtonOf("menu", "quit");
+  ASSERT_TRUE(quit);
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/wide-screen-home";
+  QDir(home).removeRecursively();
+  QDir().mkpath(home);
+  Environment().insert("QT_XCB_NO_MITSHM", "1");
+  Environment().insert("MALLOC_PERTURB_", "85");
+  const auto program = StartProgram(home);
+  Environment().remove("QT_XCB_NO_MITSHM");
+  Environment().remove("MALLOC_PERTURB_");
+  ASSERT_TRUE(program) << "the program did not start";
+  QImage shot;
+  const bool menu = WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000);
+  shot.save(QString(VELTANE_TEST_OUTPUT) + "/wide-screen-menu.png");
+  ASSERT_TRUE(menu) << "no menu";
+  ASSERT_EQ(shot.size(), QSize(1920, 1080));
+  // The first pixel of the bars that is not black, if any.
+  auto notBlack = [](const QImage& image) -> std::string {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (x == 240) x = 1680;
+        if ((image.pixel(x, y) & 0xFFFFFFu) != 0)
+          return std::to_string(x) + "," + std::to_string(y) + " is #" +
+                 QString::number(image.pixel(x, y) & 0xFFFFFFu, 16).toStdString();
+      }
+    }
+    return {};
+  };
+  EXPECT_EQ(notBlack(shot), "");
+
+  // A window over them all, gone again.
+  QProcess cover;
+  cover.setProcessEnvironment(Environment());
+  cover.start("xclock", {"-geometry", "1920x1080+0+0"});
+  if (cover.waitForStarted(10000)) {
+    WaitFor([&] { return !WindowOf(cover.processId()).isEmpty(); }, 30000);
+    cover.kill();
+    cover.waitForFinished();
+    EXPECT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 30000)) << "the menu did not come back";
+    EXPECT_EQ(notBlack(shot), "") << "uncovered";
+  }
+
+  // A right-click on a bar opens nothing; on the game, the pop-up.
+  const QString game = WindowOf(program->processId());
+  auto rightClick = [](int x, int y) {
+    RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+    QThread::msleep(300);
+    RunTool("xdotool", {"click", "3"});
+  };
+  auto popUpShown = [&] {
+    const QString shown = QString::fromUtf8(RunTool("xdotool", {"search", "--onlyvisible", "--pid",
+                                                                QString::number(program->processId())}));
+    // A pop-up is a small window of its own; the game's are as high or as
+    // wide as the screen.
+    for (const QString& w : shown.split('\n', Qt::SkipEmptyParts)) {
+      const QRect g = WindowGeometry(w);
+      if (w != game && g.width() < 600 && g.height() < 600 && g.height() > 60) return true;
+    }
+    return false;
+  };
+  rightClick(100, 540);
+  QThread::msleep(1500);
+  EXPECT_FALSE(popUpShown()) << "a right-click on a bar opened a pop-up";
+  rightClick(1820, 900);
+  QThread::msleep(1500);
+  EXPECT_FALSE(popUpShown()) << "a right-click on a bar opened a pop-up";
+  rightClick(500, 900);
+  EXPECT_TRUE(WaitFor(popUpShown, 10000)) << "a right-click on the game opened no pop-up";
+  RunTool("xdotool", {"key", "Escape"});
+
+  RunTool("xdotool", {"key", "ctrl+q"});
+  ASSERT_TRUE(program->waitForFinished(60000)) << "Control-Q did not quit";
+  EXPECT_EQ(program->exitCode(), 0);
+  QDir(home).removeRecursively();
+}
+
 }  // namespace
+

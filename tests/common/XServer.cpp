@@ -39,11 +39,11 @@ XServer::~XServer() {
   }
 }
 
-bool RanOnDisplayOfItsOwn() {
+bool RanOnDisplayOfItsOwn(const char* screen) {
   constexpr char kChild[] = "VELTANE_TEST_ON_OWN_DISPLAY";
   if (qEnvironmentVariableIsSet(kChild)) return false;
   XServer server;
-  if (!server.Start()) {
+  if (!server.Start("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"})) {
     ADD_FAILURE() << "no X server of the test's own (Xvfb)";
     return true;
   }

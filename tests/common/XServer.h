@@ -35,7 +35,8 @@ class XServer {
 // this starts an X server of its own, runs the same test again there in a
 // child process, reports the child's failures as the test's, and answers
 // true (the test returns at once). In the child it answers false, and the
-// test runs its body.
-bool RanOnDisplayOfItsOwn();
+// test runs its body. The server's one screen is `screen` (Xvfb's
+// WIDTHxHEIGHTxDEPTH).
+bool RanOnDisplayOfItsOwn(const char* screen = "1280x1024x24");
 
 }  // namespace testing_x

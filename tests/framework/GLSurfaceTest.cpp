@@ -335,9 +335,10 @@ class PaintedAreas final : public QObject {
   }
 };
 
-// The frames cover the canvas: the window's background behind it is painted
-// around the canvas and never under it (that would write a window-sized image
-// nobody sees), until the surface goes.
+// The frames cover the canvas: the window's background behind it is never
+// painted under it (that would write a window-sized image nobody sees),
+// until the surface goes. Around the canvas the X server shows the
+// background, so the toolkit paints nothing there either.
 TEST(GLSurface, TheWindowPaintsNothingUnderTheShownFrames) {
   auto window = fw::New<fw::Window>();
   window->SetSize(200, 100);
@@ -352,8 +353,8 @@ TEST(GLSurface, TheWindowPaintsNothingUnderTheShownFrames) {
   window->Show();
   fw::Application::DoEvents(50);
   behind->repaint();
-  EXPECT_FALSE(areas.painted.isEmpty());
   EXPECT_FALSE(areas.painted.intersects(under)) << "painted under the frames";
+  EXPECT_TRUE(areas.painted.isEmpty()) << "painted beside the frames";
 
   s.Reset();
   areas.painted = QRegion();
