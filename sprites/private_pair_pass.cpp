@@ -38,6 +38,7 @@ void FetchSprite(const RBGLSprite* sprite) noexcept {
 void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
                               std::size_t stepped) {
   End();
+  ++step_;
   members_.clear();
   sprites_.clear();
   placed_.clear();
@@ -93,8 +94,8 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     const auto& traced = shape->private_traced_;
     const private_box_2d& bounding = shape->private_bounding_box_;
     if (traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0) {
-      placed.boxes = traced->data();
-      placed.bounding = &traced->back();
+      placed.boxes = LargestFirst(traced);
+      placed.bounding = placed.boxes + placed.count;
     } else {
       // Pointed at once the pool has stopped growing.
       pooled_at_.push_back(member);
@@ -104,6 +105,9 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     }
   }
   for (std::size_t k = 0; k < pooled_at_.size(); k += 2) {
+    // Largest first, as traced lists are.
+    const std::size_t at = pooled_at_[k + 1], count = placed_[pooled_at_[k]].count;
+    if (count <= kSortedMost) LargestFirst(pool_.data() + at, count);
     Placed& placed = placed_[pooled_at_[k]];
     placed.boxes = pool_.data() + pooled_at_[k + 1];
     placed.bounding = placed.boxes + placed.count;
@@ -122,6 +126,53 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     }
   }
   Order();
+  Decide();
+}
+
+namespace {
+
+double Area(const private_box_2d& b) noexcept {
+  const double area = (b.right - b.left) * (b.bottom - b.top);
+  // Not a number counts as none, so that the order is a strict one.
+  return area > 0 ? area : 0;
+}
+
+}  // namespace
+
+// Puts a few boxes in order of area, largest first, equal ones as they
+// stood.
+void private_pair_pass::LargestFirst(private_box_2d* boxes, std::size_t count) noexcept {
+  for (std::size_t i = 1; i < count; ++i) {
+    const private_box_2d b = boxes[i];
+    const double area = Area(b);
+    std::size_t j = i;
+    for (; j > 0 && Area(boxes[j - 1]) < area; --j) boxes[j] = boxes[j - 1];
+    boxes[j] = b;
+  }
+}
+
+// The traced list's boxes largest first, then its bounding box: from its
+// slot, made there when the slot is free or held another list in an earlier
+// step; else the traced list itself.
+const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace) {
+  const std::size_t count = trace->size() - 1;
+  if (count > kSortedMost) return trace->data();
+  if (sorted_slots_.empty()) {
+    sorted_slots_.resize(kSortedSlots);
+    sorted_boxes_.resize(kSortedSlots * (kSortedMost + 1));
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(trace.get());
+  const std::size_t slot = (address >> 4 ^ address >> 12) % kSortedSlots;
+  SortedSlot& s = sorted_slots_[slot];
+  private_box_2d* const boxes = sorted_boxes_.data() + slot * (kSortedMost + 1);
+  if (s.trace != trace) {
+    if (s.step == step_) return trace->data();
+    s.trace = trace;
+    std::copy(trace->begin(), trace->end(), boxes);
+    LargestFirst(boxes, count);
+  }
+  s.step = step_;
+  return boxes;
 }
 
 // Whether the group rule tests the pair; if so, it is kept in asking order.
@@ -296,6 +347,38 @@ void private_pair_pass::Order() {
   }
 }
 
+// Every pair's exact test on the shapes as placed, in one tight loop: the
+// tests are independent of one another, so the processor works on several
+// at once, where between the events of the pairs it can overlap none.
+// Asked, a pair then only checks that neither sprite changed since.
+void private_pair_pass::Decide() {
+  const std::size_t count = PairCount();
+  answers_.resize(count);
+  const Placed* const placed = placed_.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + kAhead < count) {
+      const auto [a, b] = PairAt(k + kAhead);
+      const auto* second = reinterpret_cast<const char*>(&placed[b]);
+      const auto* first = reinterpret_cast<const char*>(&placed[a]);
+      Fetch(second);
+      Fetch(second + 64);
+      Fetch(first);
+      Fetch(first + 64);
+    }
+    const auto [a, b] = PairAt(k);
+    const Placed& pa = placed[a];
+    const Placed& pb = placed[b];
+    // Both placed: the pair came from the sweep, so their bounds meet.
+    if (!pa.boxes || !pb.boxes) {
+      answers_[k] = kUnknown;
+      continue;
+    }
+    const bool meet = RBGLSpriteCollider::private_shapes_meet(pa.inverse, *pa.bounding, pa.boxes, pa.count, pb.map,
+                                                             *pb.bounding, pb.boxes, pb.count);
+    answers_[k] = meet ? kMeeting : kApart;
+  }
+}
+
 std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noexcept {
   if (!packed_) return {spare_pairs_[k].first, spare_pairs_[k].second};
   const uint64_t key = keys_[k];
@@ -304,19 +387,31 @@ std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noe
 }
 
 std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_pass::Ask(std::size_t k) noexcept {
-  if (k + kAhead < PairCount()) {
-    const auto [a, b] = PairAt(k + kAhead);
-    const auto* entry = reinterpret_cast<const char*>(&placed_[b]);
-    Fetch(entry);
-    Fetch(entry + 64);
-    Fetch(&placed_[a]);
+  // The sprites' fields a few pairs ahead, and once they have come, their
+  // Collision handlers nearer. The first sprite stays the same for several
+  // pairs, and is fetched only when it changes.
+  const std::size_t count = PairCount();
+  if (k + 2 * kAhead < count) {
+    const auto [a, b] = PairAt(k + 2 * kAhead);
+    // What Unchanged reads of the entry.
+    Fetch(reinterpret_cast<const char*>(&placed_[b]) + 128);
     FetchSprite(sprites_[b]);
+    if (k == 0 || a != PairAt(k + 2 * kAhead - 1).first) {
+      Fetch(reinterpret_cast<const char*>(&placed_[a]) + 128);
+      FetchSprite(sprites_[a]);
+    }
+  }
+  if (k + kAhead < count) {
+    const auto [a, b] = PairAt(k + kAhead);
+    sprites_[b]->Collision.Prefetch();
+    sprites_[a]->Collision.Prefetch();
   }
   const auto [a, b] = PairAt(k);
   first_ = sprites_[a];
   second_ = sprites_[b];
   first_member_ = a;
   second_member_ = b;
+  asked_ = k;
   return {&members_[a], &members_[b]};
 }
 
@@ -340,10 +435,9 @@ std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprit
   if (&a != first_ || &b != second_) return std::nullopt;
   const Placed& pa = placed_[first_member_];
   const Placed& pb = placed_[second_member_];
-  // Both placed: the pair came from the sweep, so their bounds meet.
-  if (!pa.boxes || !pb.boxes || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
-  return RBGLSpriteCollider::private_shapes_meet(pa.inverse, *pa.bounding, pa.boxes, pa.count, pb.map, *pb.bounding,
-                                                 pb.boxes, pb.count);
+  const uint8_t answer = answers_[asked_];
+  if (answer == kUnknown || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
+  return answer == kMeeting;
 }
 
 }  // namespace RBGLSprites

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,21 +60,21 @@ class private_pair_pass {
   [[nodiscard]] std::optional<bool> Meet(const RBGLSprite& a, const RBGLSprite& b) const;
 
  private:
-  // A member's shape as placed at Begin. The first two cache lines are all
-  // that the second sprite of a pair needs.
+  // A member's shape as placed at Begin: the exact test reads the first
+  // two cache lines, the check that a sprite is unchanged the third.
   struct alignas(64) Placed {
     double map[6] = {};
     // The boxes, and their bounding box: the shape's shared trace, or a
     // copy in pool_. Nil unless the shape is placed and in the sweep.
     const private_box_2d* boxes = nullptr;
     const private_box_2d* bounding = nullptr;
-    // What the placement was made from (the shape's seven fields).
-    double fields[7] = {};
-    uint32_t count = 0;
-    uint32_t version = 0;
     double inverse[6] = {};
+    uint32_t count = 0;
     // Whether the sprite had a shape at Begin.
     bool shaped = false;
+    // What the placement was made from (the shape's seven fields).
+    double fields[7] = {};
+    uint32_t version = 0;
   };
   // Pairs whose packed order key needs more than 64 bits.
   struct SparePair {
@@ -84,6 +85,7 @@ class private_pair_pass {
   void Sweep();
   void SortEdges();
   void Order();
+  void Decide();
   [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
 
   // Per member, in walk order.
@@ -95,6 +97,21 @@ class private_pair_pass {
   std::vector<private_box_2d> pool_;
   std::vector<std::size_t> pooled_at_;
   std::vector<uint32_t> unshaped_;
+  // Traced box lists with their boxes largest first, kept from step to
+  // step: the exact test mostly stops at the first two boxes it places, and
+  // the largest are the likeliest to meet. A list goes into the slot its
+  // address picks, with kSortedMost boxes and its bounding box; a slot
+  // taken by another list this step leaves the list in its traced order.
+  static constexpr std::size_t kSortedSlots = 256, kSortedMost = 16;
+  struct SortedSlot {
+    std::shared_ptr<const std::vector<private_box_2d>> trace;
+    uint64_t step = 0;
+  };
+  std::vector<SortedSlot> sorted_slots_;
+  std::vector<private_box_2d> sorted_boxes_;
+  uint64_t step_ = 0;
+  [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
+  static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
   // The placed bounds, sorted by left edge for the sweep.
   struct Edge {
     private_box_2d bounds;
@@ -114,12 +131,17 @@ class private_pair_pass {
   std::vector<uint64_t> keys_, scratch_;
   std::vector<uint32_t> counts_;
   std::vector<SparePair> spare_pairs_;
+  // Per pair in asking order, what the exact test of the shapes placed at
+  // Begin answered: kUnknown where one of the two has none.
+  enum : uint8_t { kUnknown, kApart, kMeeting };
+  std::vector<uint8_t> answers_;
   int group_bits_ = 0, member_bits_ = 0;
   bool packed_ = true;
   // The pair being asked.
   const RBGLSprite* first_ = nullptr;
   const RBGLSprite* second_ = nullptr;
   uint32_t first_member_ = 0, second_member_ = 0;
+  std::size_t asked_ = 0;
 };
 
 }  // namespace RBGLSprites
