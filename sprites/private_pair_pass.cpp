@@ -25,12 +25,14 @@ int BitsFor(std::size_t count) noexcept {
 void Fetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
 
 // The fields of a sprite that the pass reads: its placement, group, view,
-// shape and Collision event, which stand together at its start.
+// shape and Collision event, which stand together at its start, up to the
+// end of Collision. A sprite need not start on a cache line, so they may
+// reach into a fourth.
 void FetchSprite(const RBGLSprite* sprite) noexcept {
   const auto* at = reinterpret_cast<const char*>(sprite);
-  Fetch(at);
-  Fetch(at + 64);
-  Fetch(at + 128);
+  const auto* last = reinterpret_cast<const char*>(&sprite->Collision + 1) - 1;
+  for (const char* line = at; line < last; line += 64) Fetch(line);
+  Fetch(last);
 }
 
 }  // namespace
@@ -39,6 +41,9 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
                               std::size_t stepped) {
   End();
   ++step_;
+  view_ = view;
+  scroll_x_ = view->ScrollX;
+  scroll_y_ = view->ScrollY;
   members_.clear();
   sprites_.clear();
   placed_.clear();
@@ -84,7 +89,8 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     const RBGLSpriteCollider::private_placement& p = shape->private_place();
     std::copy(std::begin(p.map), std::end(p.map), std::begin(placed.map));
     std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(placed.inverse));
-    std::copy(std::begin(p.fields), std::end(p.fields), std::begin(placed.fields));
+    const double fields[7] = {s->OffsetX(), s->OffsetY(), s->Orientation, s->ScaleX, s->ScaleY, s->X, s->Y};
+    std::copy(std::begin(fields), std::end(fields), std::begin(placed.fields));
     const private_box_2d& b = p.bounds;
     // Bounds with a not-a-number meet nothing.
     if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
@@ -422,8 +428,9 @@ void private_pair_pass::End() noexcept {
 }
 
 bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noexcept {
-  // As the sprite would copy its placement into its shape.
-  const double fields[7] = {s.OffsetX(), s.OffsetY(), s.Orientation, s.ScaleX, s.ScaleY, s.ScreenX(), s.ScreenY()};
+  // What the sprite places its shape from; with the view's scroll, which
+  // Meet checks, the same world position is the same place in the view.
+  const double fields[7] = {s.OffsetX(), s.OffsetY(), s.Orientation, s.ScaleX, s.ScaleY, s.X, s.Y};
   if (s.private_shape_version_ != placed.version) return false;
   // Compared as written: a field that is not a number never matches.
   for (int i = 0; i < 7; ++i)
@@ -432,11 +439,14 @@ bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noe
 }
 
 std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprite& b) const {
+  // Asked from a's CollidingWith once both have this pass's view.
   if (&a != first_ || &b != second_) return std::nullopt;
   const Placed& pa = placed_[first_member_];
   const Placed& pb = placed_[second_member_];
   const uint8_t answer = answers_[asked_];
-  if (answer == kUnknown || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
+  if (answer == kUnknown || !(view_->ScrollX == scroll_x_) || !(view_->ScrollY == scroll_y_) || !Unchanged(a, pa) ||
+      !Unchanged(b, pb))
+    return std::nullopt;
   return answer == kMeeting;
 }
 

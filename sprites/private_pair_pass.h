@@ -72,7 +72,8 @@ class private_pair_pass {
     uint32_t count = 0;
     // Whether the sprite had a shape at Begin.
     bool shaped = false;
-    // What the placement was made from (the shape's seven fields).
+    // What the placement was made from: the sprite's offsets, orientation,
+    // scales and world position (the view's scroll is kept once).
     double fields[7] = {};
     uint32_t version = 0;
   };
@@ -137,6 +138,8 @@ class private_pair_pass {
   std::vector<uint8_t> answers_;
   int group_bits_ = 0, member_bits_ = 0;
   bool packed_ = true;
+  const RBGLSpriteView* view_ = nullptr;
+  double scroll_x_ = 0, scroll_y_ = 0;
   // The pair being asked.
   const RBGLSprite* first_ = nullptr;
   const RBGLSprite* second_ = nullptr;

@@ -318,9 +318,13 @@ TEST(SpriteCollisionPass, ASpriteChangedByAHandlerInThePassIsTestedAsItIsNow) {
     std::function<void(RBGLSprite&)> change;
   } cases[] = {
       {"moved", [](RBGLSprite& s) { s.X = s.X + 500; }},
+      {"moved down", [](RBGLSprite& s) { s.Y = s.Y + 500; }},
       {"turned", [](RBGLSprite& s) { s.Orientation = 2 * std::acos(0.0); }},
       {"scaled", [](RBGLSprite& s) { s.SetScale(0.1); }},
+      {"flattened across", [](RBGLSprite& s) { s.ScaleX = 0; }},
+      {"scaled upright", [](RBGLSprite& s) { s.ScaleY = 0.1; }},
       {"new offset", [](RBGLSprite& s) { s.SetOffsetY(-100); }},
+      {"new offset across", [](RBGLSprite& s) { s.SetOffsetX(-100); }},
       {"new shape", [](RBGLSprite& s) { s.SetCollisionMask(fw::New<fw::Picture>(10, 10, 32)); }},
       {"new picture at the same place", [](RBGLSprite& s) { s.SetImage(Solid(1, 1)); }},
   };
