@@ -46,6 +46,8 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
   scroll_y_ = view->ScrollY;
   members_.clear();
   sprites_.clear();
+  shapes_.clear();
+  inverses_.clear();
   placed_.clear();
   group_of_.clear();
   group_keys_.clear();
@@ -78,6 +80,8 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     sprites_.push_back(s.get());
     group_of_.push_back(g);
     Placed& placed = placed_.emplace_back();
+    Shape& placedShape = shapes_.emplace_back();
+    Inverse& inverse = inverses_.emplace_back();
     placed.version = s->private_shape_version_;
     const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_;
     if (!shape) {
@@ -87,8 +91,8 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     placed.shaped = true;
     s->private_update_collider();
     const RBGLSpriteCollider::private_placement& p = shape->private_place();
-    std::copy(std::begin(p.map), std::end(p.map), std::begin(placed.map));
-    std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(placed.inverse));
+    std::copy(std::begin(p.map), std::end(p.map), std::begin(placedShape.map));
+    std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(inverse.map));
     const double fields[7] = {s->OffsetX(), s->OffsetY(), s->Orientation, s->ScaleX, s->ScaleY, s->X, s->Y};
     std::copy(std::begin(fields), std::end(fields), std::begin(placed.fields));
     const private_box_2d& b = p.bounds;
@@ -96,12 +100,11 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
     edges_.push_back({b, member});
     const std::vector<private_box_2d>& boxes = shape->private_boxes_;
-    placed.count = static_cast<uint32_t>(boxes.size());
+    placedShape.count = static_cast<uint32_t>(boxes.size());
     const auto& traced = shape->private_traced_;
     const private_box_2d& bounding = shape->private_bounding_box_;
     if (traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0) {
-      placed.boxes = LargestFirst(traced);
-      placed.bounding = placed.boxes + placed.count;
+      placedShape.boxes = LargestFirst(traced);
     } else {
       // Pointed at once the pool has stopped growing.
       pooled_at_.push_back(member);
@@ -112,11 +115,10 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
   }
   for (std::size_t k = 0; k < pooled_at_.size(); k += 2) {
     // Largest first, as traced lists are.
-    const std::size_t at = pooled_at_[k + 1], count = placed_[pooled_at_[k]].count;
+    Shape& shape = shapes_[pooled_at_[k]];
+    const std::size_t at = pooled_at_[k + 1], count = shape.count;
     if (count <= kSortedMost) LargestFirst(pool_.data() + at, count);
-    Placed& placed = placed_[pooled_at_[k]];
-    placed.boxes = pool_.data() + pooled_at_[k + 1];
-    placed.bounding = placed.boxes + placed.count;
+    shape.boxes = pool_.data() + at;
   }
 
   group_bits_ = BitsFor(group_keys_.size());
@@ -360,27 +362,25 @@ void private_pair_pass::Order() {
 void private_pair_pass::Decide() {
   const std::size_t count = PairCount();
   answers_.resize(count);
-  const Placed* const placed = placed_.data();
+  const Shape* const shapes = shapes_.data();
+  const Inverse* const inverses = inverses_.data();
   for (std::size_t k = 0; k < count; ++k) {
     if (k + kAhead < count) {
       const auto [a, b] = PairAt(k + kAhead);
-      const auto* second = reinterpret_cast<const char*>(&placed[b]);
-      const auto* first = reinterpret_cast<const char*>(&placed[a]);
-      Fetch(second);
-      Fetch(second + 64);
-      Fetch(first);
-      Fetch(first + 64);
+      Fetch(&shapes[b]);
+      Fetch(&shapes[a]);
+      Fetch(&inverses[a]);
     }
     const auto [a, b] = PairAt(k);
-    const Placed& pa = placed[a];
-    const Placed& pb = placed[b];
+    const Shape& sa = shapes[a];
+    const Shape& sb = shapes[b];
     // Both placed: the pair came from the sweep, so their bounds meet.
-    if (!pa.boxes || !pb.boxes) {
+    if (!sa.boxes || !sb.boxes) {
       answers_[k] = kUnknown;
       continue;
     }
-    const bool meet = RBGLSpriteCollider::private_shapes_meet(pa.inverse, *pa.bounding, pa.boxes, pa.count, pb.map,
-                                                             *pb.bounding, pb.boxes, pb.count);
+    const bool meet = RBGLSpriteCollider::private_shapes_meet(inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count,
+                                                             sb.map, sb.boxes[sb.count], sb.boxes, sb.count);
     answers_[k] = meet ? kMeeting : kApart;
   }
 }
@@ -400,10 +400,10 @@ std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_p
   if (k + 2 * kAhead < count) {
     const auto [a, b] = PairAt(k + 2 * kAhead);
     // What Unchanged reads of the entry.
-    Fetch(reinterpret_cast<const char*>(&placed_[b]) + 128);
+    Fetch(&placed_[b]);
     FetchSprite(sprites_[b]);
     if (k == 0 || a != PairAt(k + 2 * kAhead - 1).first) {
-      Fetch(reinterpret_cast<const char*>(&placed_[a]) + 128);
+      Fetch(&placed_[a]);
       FetchSprite(sprites_[a]);
     }
   }

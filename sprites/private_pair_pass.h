@@ -60,22 +60,27 @@ class private_pair_pass {
   [[nodiscard]] std::optional<bool> Meet(const RBGLSprite& a, const RBGLSprite& b) const;
 
  private:
-  // A member's shape as placed at Begin: the exact test reads the first
-  // two cache lines, the check that a sprite is unchanged the third.
-  struct alignas(64) Placed {
+  // A member's shape as placed at Begin, in three parts: the exact test
+  // reads one cache line of the second sprite of a pair (its map and
+  // boxes) and the inverse of the first, which changes seldom; the check
+  // that a sprite is unchanged reads one line more.
+  struct alignas(64) Shape {
     double map[6] = {};
-    // The boxes, and their bounding box: the shape's shared trace, or a
+    // The boxes, then their bounding box: the shape's shared trace, or a
     // copy in pool_. Nil unless the shape is placed and in the sweep.
     const private_box_2d* boxes = nullptr;
-    const private_box_2d* bounding = nullptr;
-    double inverse[6] = {};
     uint32_t count = 0;
-    // Whether the sprite had a shape at Begin.
-    bool shaped = false;
+  };
+  struct Inverse {
+    double map[6] = {};
+  };
+  struct alignas(64) Placed {
     // What the placement was made from: the sprite's offsets, orientation,
     // scales and world position (the view's scroll is kept once).
     double fields[7] = {};
     uint32_t version = 0;
+    // Whether the sprite had a shape at Begin.
+    bool shaped = false;
   };
   // Pairs whose packed order key needs more than 64 bits.
   struct SparePair {
@@ -92,6 +97,8 @@ class private_pair_pass {
   // Per member, in walk order.
   std::vector<fw::Ref<RBGLSprite>> members_;
   std::vector<RBGLSprite*> sprites_;
+  std::vector<Shape> shapes_;
+  std::vector<Inverse> inverses_;
   std::vector<Placed> placed_;
   std::vector<uint32_t> group_of_;
   std::vector<int64_t> group_keys_;
