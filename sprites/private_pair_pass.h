@@ -4,20 +4,21 @@
 // are asked with.
 //
 // Begin places every member's shape once and keeps the placement, with the
-// shape's boxes, in one array in member order; pairs are then found among
-// the placed bounds and put in asking order. Packed, each sprite meets about
-// ten others, so the pass asks many more pairs than it has members, and the
-// second sprite of a pair is mostly one the cache no longer holds: the
-// array lets a pair be decided from two compact entries, and Ask fetches
-// the entries and sprites of the pairs a few places ahead.
+// shape's boxes, in compact arrays in member order; pairs are then found
+// among the placed bounds, put in asking order, and each pair's exact test
+// is run on the placed shapes in one tight loop. Packed, each sprite meets
+// about ten others, so the pass asks many more pairs than it has members,
+// and the second sprite of a pair is mostly one the cache no longer holds:
+// Ask fetches the sprites of the pairs a few places ahead.
 //
 // A sprite's own CollidingWith (overridden or not, it is always what is
-// called) answers a pair from the array through Meet, which holds only for
-// the pair being asked and only while neither sprite has moved, turned,
-// been scaled or been given a new shape since Begin: a handler of an
-// earlier pair may have done any of these, and then the sprite is placed
-// again as outside the pass. Main thread only; buffers are kept from step
-// to step, so a step allocates nothing once they have grown.
+// called) answers a pair with that kept answer through Meet, which holds
+// only for the pair being asked and only while neither sprite has moved,
+// turned, been scaled or been given a new shape since Begin, nor the view
+// scrolled: a handler of an earlier pair may have done any of these, and
+// then the sprite is placed again as outside the pass. Main thread only;
+// buffers are kept from step to step, so a step allocates nothing once they
+// have grown.
 
 #include "sprites/RBGLSprites.h"
 
