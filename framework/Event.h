@@ -33,6 +33,12 @@ class Event<R(Args...)> {
   void Clear() { handler_.reset(); }
 
   [[nodiscard]] bool IsImplemented() const noexcept { return static_cast<bool>(handler_); }
+  // Asks the processor to bring the handler into its cache, and changes
+  // nothing: a loop that raises the events of many objects lying anywhere
+  // in memory fetches a few raises ahead.
+  void Prefetch() const noexcept {
+    if (const Handler* handler = handler_.get()) __builtin_prefetch(handler);
+  }
 
   R operator()(Args... args) const {
     if (!handler_) {

@@ -9,11 +9,18 @@
 
 #include <GL/gl.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace RBGLSprites {
 
@@ -107,17 +114,6 @@ Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
           most(most(most(xs[0], xs[1]), xs[2]), xs[3]), most(most(most(ys[0], ys[1]), ys[2]), ys[3])};
 }
 
-// private_boxes_overlap without a branch: the shape test's outcomes follow
-// no pattern a predictor could learn.
-[[gnu::always_inline]] inline bool Meet(const private_box_2d& a, const private_box_2d& b) noexcept {
-  return (a.left <= b.right) & (a.top <= b.bottom) & (b.left <= a.right) & (b.top <= a.bottom);
-}
-
-private_box_2d Clipped(const private_box_2d& a, const private_box_2d& c) noexcept {
-  return {std::max(a.left, c.left), std::max(a.top, c.top), std::min(a.right, c.right),
-          std::min(a.bottom, c.bottom)};
-}
-
 // The shared cache of traced boxes. The key is the picture's pixel identity
 // held weakly (its control block, so an address used again by a later
 // picture is a different key) and the threshold; an entry whose picture has
@@ -157,6 +153,92 @@ TraceCache& Traces() {
   static TraceCache* cache = new TraceCache();
   return *cache;
 }
+
+// The exact shape test works on x and y side by side, two lanes of one
+// register where the processor has them. Each lane does the operations of
+// the one-lane form in the same order, so the answers are the same to the
+// last bit: products and sums rounded one by one (never fused), least and
+// greatest as the choices written below, comparisons that fail where a
+// number is not one.
+#if defined(__SSE2__)
+using Lanes = __m128d;
+[[gnu::always_inline]] inline Lanes Both(double v) noexcept { return _mm_set1_pd(v); }
+[[gnu::always_inline]] inline Lanes Of(double x, double y) noexcept { return _mm_set_pd(y, x); }
+[[gnu::always_inline]] inline Lanes Load(const double* xy) noexcept { return _mm_loadu_pd(xy); }
+[[gnu::always_inline]] inline Lanes Add(Lanes p, Lanes q) noexcept { return _mm_add_pd(p, q); }
+[[gnu::always_inline]] inline Lanes Mul(Lanes p, Lanes q) noexcept { return _mm_mul_pd(p, q); }
+// v < sofar ? v : sofar, and sofar < v ? v : sofar.
+[[gnu::always_inline]] inline Lanes Least(Lanes sofar, Lanes v) noexcept { return _mm_min_pd(v, sofar); }
+[[gnu::always_inline]] inline Lanes Most(Lanes sofar, Lanes v) noexcept { return _mm_max_pd(v, sofar); }
+// Whether p <= q in both lanes.
+[[gnu::always_inline]] inline bool NotAbove(Lanes p, Lanes q) noexcept {
+  return _mm_movemask_pd(_mm_cmple_pd(p, q)) == 3;
+}
+#else
+struct Lanes {
+  double x, y;
+};
+inline Lanes Both(double v) noexcept { return {v, v}; }
+inline Lanes Of(double x, double y) noexcept { return {x, y}; }
+inline Lanes Load(const double* xy) noexcept { return {xy[0], xy[1]}; }
+inline Lanes Add(Lanes p, Lanes q) noexcept { return {p.x + q.x, p.y + q.y}; }
+inline Lanes Mul(Lanes p, Lanes q) noexcept { return {p.x * q.x, p.y * q.y}; }
+inline Lanes Least(Lanes sofar, Lanes v) noexcept {
+  return {v.x < sofar.x ? v.x : sofar.x, v.y < sofar.y ? v.y : sofar.y};
+}
+inline Lanes Most(Lanes sofar, Lanes v) noexcept {
+  return {sofar.x < v.x ? v.x : sofar.x, sofar.y < v.y ? v.y : sofar.y};
+}
+inline bool NotAbove(Lanes p, Lanes q) noexcept { return (p.x <= q.x) & (p.y <= q.y); }
+#endif
+
+// A box as its least corner (left, top) and greatest (right, bottom).
+struct Box2 {
+  Lanes least, most;
+};
+// A map as its columns (a, b) and (c, d) and its shift (tx, ty).
+struct Map2 {
+  Lanes ab, cd, t;
+};
+
+[[gnu::always_inline]] inline Box2 LoadBox(const private_box_2d& b) noexcept {
+  static_assert(sizeof(private_box_2d) == 4 * sizeof(double));
+  return {Load(&b.left), Load(&b.right)};
+}
+
+Map2 ToMap2(const Affine& m) noexcept { return {Of(m.a, m.b), Of(m.c, m.d), Of(m.tx, m.ty)}; }
+
+// Hull: the corners (left, top), (right, top), (left, bottom), (right,
+// bottom) as (a x + c y) + t, the least and the greatest.
+[[gnu::always_inline]] inline Box2 Hull2(const Box2& box, const Map2& m) noexcept {
+#if defined(__SSE2__)
+  const Lanes left = _mm_unpacklo_pd(box.least, box.least), top = _mm_unpackhi_pd(box.least, box.least);
+  const Lanes right = _mm_unpacklo_pd(box.most, box.most), bottom = _mm_unpackhi_pd(box.most, box.most);
+#else
+  const Lanes left = Both(box.least.x), top = Both(box.least.y), right = Both(box.most.x), bottom = Both(box.most.y);
+#endif
+  const Lanes l = Mul(m.ab, left), r = Mul(m.ab, right), t = Mul(m.cd, top), b = Mul(m.cd, bottom);
+  const Lanes c0 = Add(Add(l, t), m.t), c1 = Add(Add(r, t), m.t), c2 = Add(Add(l, b), m.t), c3 = Add(Add(r, b), m.t);
+  return {Least(Least(Least(c0, c1), c2), c3), Most(Most(Most(c0, c1), c2), c3)};
+}
+
+// Meet: a.left <= b.right, a.top <= b.bottom, b.left <= a.right and
+// b.top <= a.bottom.
+[[gnu::always_inline]] inline bool Meet2(const Box2& a, const Box2& b) noexcept {
+  return NotAbove(a.least, b.most) & NotAbove(b.least, a.most);
+}
+
+// Clipped: the greater least corner (std::max(a, c) takes c only when a <
+// c) and the lesser greatest one.
+[[gnu::always_inline]] inline Box2 Clipped2(const Box2& a, const Box2& c) noexcept {
+#if defined(__SSE2__)
+  return {_mm_max_pd(c.least, a.least), _mm_min_pd(c.most, a.most)};
+#else
+  return {Lanes{a.least.x < c.least.x ? c.least.x : a.least.x, a.least.y < c.least.y ? c.least.y : a.least.y},
+          Lanes{c.most.x < a.most.x ? c.most.x : a.most.x, c.most.y < a.most.y ? c.most.y : a.most.y}};
+#endif
+}
+
 
 }  // namespace
 
@@ -347,51 +429,59 @@ bool RBGLSpriteCollider::private_shapes_meet(const double (&inverseA)[6], const 
   const Affine rel = FromArray(inverseA).Times(FromArray(mapB));
   Affine relInv;
   if (!rel.Invert(relInv)) return false;
+  const Map2 toA = ToMap2(rel), toB = ToMap2(relInv);
+  const Box2 boundsA = LoadBox(bbA), boundsB = LoadBox(bbB);
 
-  const private_box_2d hullB = Hull(bbB, rel), hullA = Hull(bbA, relInv);
-  if (!(Meet(bbA, hullB) & Meet(bbB, hullA))) return false;
-  const private_box_2d oa = Clipped(bbA, hullB), ob = Clipped(bbB, hullA);
+  const Box2 hullB = Hull2(boundsB, toA), hullA = Hull2(boundsA, toB);
+  if (!(Meet2(boundsA, hullB) & Meet2(boundsB, hullA))) return false;
+  const Box2 oa = Clipped2(boundsA, hullB), ob = Clipped2(boundsB, hullA);
 
-  // The boxes of the second that may meet the first, in both frames: on
-  // the stack for shapes of a few boxes, else in buffers reused from test
-  // to test, so that the pass over a frame's pairs allocates nothing once
-  // they have grown.
+  // The shapes meet when some box of the first and some box of the second
+  // pass all six comparisons below; which such pair is found first changes
+  // nothing. So the boxes are taken in the order given (the collision pass
+  // gives each shape's largest first), and a box of the second is placed
+  // only when a box of the first comes to it, once: shapes that meet mostly
+  // stop at their first two boxes. What is known of the second's boxes
+  // lies on the stack for shapes of a few boxes, else in buffers reused
+  // from test to test, so that the pass over a frame's pairs allocates
+  // nothing once they have grown.
   constexpr std::size_t kFew = 16;
-  struct Slot {
-    // Plain doubles: a slot is filled before it is read.
-    double left, top, right, bottom;
-  };
-  Slot few[2][kFew];
-  thread_local std::vector<Slot> many[2];
-  Slot* bc = few[0];
-  Slot* bcA = few[1];
+  // Per box of the second: 0 not looked at yet, 1 may meet the first (its
+  // placement in the first's frame in placed), 2 cannot.
+  uint8_t fewStates[kFew];
+  Box2 fewPlaced[kFew];
+  thread_local std::vector<uint8_t> manyStates;
+  thread_local std::vector<Box2> manyPlaced;
+  uint8_t* state = fewStates;
+  Box2* placed = fewPlaced;
   if (countB > kFew) {
-    many[0].resize(countB), many[1].resize(countB);
-    bc = many[0].data(), bcA = many[1].data();
+    manyStates.assign(countB, 0), manyPlaced.resize(countB);
+    state = manyStates.data(), placed = manyPlaced.data();
+  } else {
+    // Of a fixed size, so that it is a store or two and not a call.
+    std::memset(fewStates, 0, kFew);
   }
-  const auto put = [](Slot& slot, const private_box_2d& b) { slot = {b.left, b.top, b.right, b.bottom}; };
-  const auto box = [](const Slot& slot) { return private_box_2d{slot.left, slot.top, slot.right, slot.bottom}; };
-  std::size_t nb = 0;
-  for (std::size_t k = 0; k < countB; ++k) {
-    const private_box_2d& b = boxesB[k];
-    if (!Meet(b, ob)) continue;
-    const private_box_2d inA = Hull(b, rel);
-    if (!Meet(inA, oa)) continue;
-    put(bc[nb], b);
-    put(bcA[nb++], inA);
-  }
-  if (nb == 0) return false;
-  // Two placed boxes are parallelograms: no line parallel to an edge of
-  // either separates them exactly when both comparisons overlap. Each box
-  // of the first is compared as soon as it is placed, so that a pair that
-  // meets places no more of them.
   for (std::size_t k = 0; k < countA; ++k) {
-    const private_box_2d& a = boxesA[k];
-    if (!Meet(a, oa)) continue;
-    const private_box_2d inB = Hull(a, relInv);
-    if (!Meet(inB, ob)) continue;
-    for (std::size_t i = nb; i-- > 0;)
-      if (Meet(a, box(bcA[i])) & Meet(box(bc[i]), inB)) return true;
+    const Box2 a = LoadBox(boxesA[k]);
+    if (!Meet2(a, oa)) continue;
+    const Box2 inB = Hull2(a, toB);
+    if (!Meet2(inB, ob)) continue;
+    // Two placed boxes are parallelograms: no line parallel to an edge of
+    // either separates them exactly when both comparisons overlap.
+    for (std::size_t i = 0; i < countB; ++i) {
+      const Box2 b = LoadBox(boxesB[i]);
+      if (state[i] == 0) {
+        state[i] = 2;
+        if (!Meet2(b, ob)) continue;
+        const Box2 inA = Hull2(b, toA);
+        if (!Meet2(inA, oa)) continue;
+        placed[i] = inA;
+        state[i] = 1;
+      } else if (state[i] == 2) {
+        continue;
+      }
+      if (Meet2(a, placed[i]) & Meet2(b, inB)) return true;
+    }
   }
   return false;
 }

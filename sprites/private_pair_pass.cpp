@@ -25,12 +25,14 @@ int BitsFor(std::size_t count) noexcept {
 void Fetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
 
 // The fields of a sprite that the pass reads: its placement, group, view,
-// shape and Collision event, which stand together at its start.
+// shape and Collision event, which stand together at its start, up to the
+// end of Collision. A sprite need not start on a cache line, so they may
+// reach into a fourth.
 void FetchSprite(const RBGLSprite* sprite) noexcept {
   const auto* at = reinterpret_cast<const char*>(sprite);
-  Fetch(at);
-  Fetch(at + 64);
-  Fetch(at + 128);
+  const auto* last = reinterpret_cast<const char*>(&sprite->Collision + 1) - 1;
+  for (const char* line = at; line < last; line += 64) Fetch(line);
+  Fetch(last);
 }
 
 }  // namespace
@@ -38,8 +40,14 @@ void FetchSprite(const RBGLSprite* sprite) noexcept {
 void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
                               std::size_t stepped) {
   End();
+  ++step_;
+  view_ = view;
+  scroll_x_ = view->ScrollX;
+  scroll_y_ = view->ScrollY;
   members_.clear();
   sprites_.clear();
+  shapes_.clear();
+  inverses_.clear();
   placed_.clear();
   group_of_.clear();
   group_keys_.clear();
@@ -72,6 +80,8 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     sprites_.push_back(s.get());
     group_of_.push_back(g);
     Placed& placed = placed_.emplace_back();
+    Shape& placedShape = shapes_.emplace_back();
+    Inverse& inverse = inverses_.emplace_back();
     placed.version = s->private_shape_version_;
     const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_;
     if (!shape) {
@@ -81,20 +91,20 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     placed.shaped = true;
     s->private_update_collider();
     const RBGLSpriteCollider::private_placement& p = shape->private_place();
-    std::copy(std::begin(p.map), std::end(p.map), std::begin(placed.map));
-    std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(placed.inverse));
-    std::copy(std::begin(p.fields), std::end(p.fields), std::begin(placed.fields));
+    std::copy(std::begin(p.map), std::end(p.map), std::begin(placedShape.map));
+    std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(inverse.map));
+    const double fields[7] = {s->OffsetX(), s->OffsetY(), s->Orientation, s->ScaleX, s->ScaleY, s->X, s->Y};
+    std::copy(std::begin(fields), std::end(fields), std::begin(placed.fields));
     const private_box_2d& b = p.bounds;
     // Bounds with a not-a-number meet nothing.
     if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
     edges_.push_back({b, member});
     const std::vector<private_box_2d>& boxes = shape->private_boxes_;
-    placed.count = static_cast<uint32_t>(boxes.size());
+    placedShape.count = static_cast<uint32_t>(boxes.size());
     const auto& traced = shape->private_traced_;
     const private_box_2d& bounding = shape->private_bounding_box_;
     if (traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0) {
-      placed.boxes = traced->data();
-      placed.bounding = &traced->back();
+      placedShape.boxes = LargestFirst(traced);
     } else {
       // Pointed at once the pool has stopped growing.
       pooled_at_.push_back(member);
@@ -104,9 +114,11 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     }
   }
   for (std::size_t k = 0; k < pooled_at_.size(); k += 2) {
-    Placed& placed = placed_[pooled_at_[k]];
-    placed.boxes = pool_.data() + pooled_at_[k + 1];
-    placed.bounding = placed.boxes + placed.count;
+    // Largest first, as traced lists are.
+    Shape& shape = shapes_[pooled_at_[k]];
+    const std::size_t at = pooled_at_[k + 1], count = shape.count;
+    if (count <= kSortedMost) LargestFirst(pool_.data() + at, count);
+    shape.boxes = pool_.data() + at;
   }
 
   group_bits_ = BitsFor(group_keys_.size());
@@ -122,6 +134,53 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     }
   }
   Order();
+  Decide();
+}
+
+namespace {
+
+double Area(const private_box_2d& b) noexcept {
+  const double area = (b.right - b.left) * (b.bottom - b.top);
+  // Not a number counts as none, so that the order is a strict one.
+  return area > 0 ? area : 0;
+}
+
+}  // namespace
+
+// Puts a few boxes in order of area, largest first, equal ones as they
+// stood.
+void private_pair_pass::LargestFirst(private_box_2d* boxes, std::size_t count) noexcept {
+  for (std::size_t i = 1; i < count; ++i) {
+    const private_box_2d b = boxes[i];
+    const double area = Area(b);
+    std::size_t j = i;
+    for (; j > 0 && Area(boxes[j - 1]) < area; --j) boxes[j] = boxes[j - 1];
+    boxes[j] = b;
+  }
+}
+
+// The traced list's boxes largest first, then its bounding box: from its
+// slot, made there when the slot is free or held another list in an earlier
+// step; else the traced list itself.
+const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace) {
+  const std::size_t count = trace->size() - 1;
+  if (count > kSortedMost) return trace->data();
+  if (sorted_slots_.empty()) {
+    sorted_slots_.resize(kSortedSlots);
+    sorted_boxes_.resize(kSortedSlots * (kSortedMost + 1));
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(trace.get());
+  const std::size_t slot = (address >> 4 ^ address >> 12) % kSortedSlots;
+  SortedSlot& s = sorted_slots_[slot];
+  private_box_2d* const boxes = sorted_boxes_.data() + slot * (kSortedMost + 1);
+  if (s.trace != trace) {
+    if (s.step == step_) return trace->data();
+    s.trace = trace;
+    std::copy(trace->begin(), trace->end(), boxes);
+    LargestFirst(boxes, count);
+  }
+  s.step = step_;
+  return boxes;
 }
 
 // Whether the group rule tests the pair; if so, it is kept in asking order.
@@ -296,6 +355,36 @@ void private_pair_pass::Order() {
   }
 }
 
+// Every pair's exact test on the shapes as placed, in one tight loop: the
+// tests are independent of one another, so the processor works on several
+// at once, where between the events of the pairs it can overlap none.
+// Asked, a pair then only checks that neither sprite changed since.
+void private_pair_pass::Decide() {
+  const std::size_t count = PairCount();
+  answers_.resize(count);
+  const Shape* const shapes = shapes_.data();
+  const Inverse* const inverses = inverses_.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + kAhead < count) {
+      const auto [a, b] = PairAt(k + kAhead);
+      Fetch(&shapes[b]);
+      Fetch(&shapes[a]);
+      Fetch(&inverses[a]);
+    }
+    const auto [a, b] = PairAt(k);
+    const Shape& sa = shapes[a];
+    const Shape& sb = shapes[b];
+    // Both placed: the pair came from the sweep, so their bounds meet.
+    if (!sa.boxes || !sb.boxes) {
+      answers_[k] = kUnknown;
+      continue;
+    }
+    const bool meet = RBGLSpriteCollider::private_shapes_meet(inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count,
+                                                             sb.map, sb.boxes[sb.count], sb.boxes, sb.count);
+    answers_[k] = meet ? kMeeting : kApart;
+  }
+}
+
 std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noexcept {
   if (!packed_) return {spare_pairs_[k].first, spare_pairs_[k].second};
   const uint64_t key = keys_[k];
@@ -304,19 +393,31 @@ std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noe
 }
 
 std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_pass::Ask(std::size_t k) noexcept {
-  if (k + kAhead < PairCount()) {
-    const auto [a, b] = PairAt(k + kAhead);
-    const auto* entry = reinterpret_cast<const char*>(&placed_[b]);
-    Fetch(entry);
-    Fetch(entry + 64);
-    Fetch(&placed_[a]);
+  // The sprites' fields a few pairs ahead, and once they have come, their
+  // Collision handlers nearer. The first sprite stays the same for several
+  // pairs, and is fetched only when it changes.
+  const std::size_t count = PairCount();
+  if (k + 2 * kAhead < count) {
+    const auto [a, b] = PairAt(k + 2 * kAhead);
+    // What Unchanged reads of the entry.
+    Fetch(&placed_[b]);
     FetchSprite(sprites_[b]);
+    if (k == 0 || a != PairAt(k + 2 * kAhead - 1).first) {
+      Fetch(&placed_[a]);
+      FetchSprite(sprites_[a]);
+    }
+  }
+  if (k + kAhead < count) {
+    const auto [a, b] = PairAt(k + kAhead);
+    sprites_[b]->Collision.Prefetch();
+    sprites_[a]->Collision.Prefetch();
   }
   const auto [a, b] = PairAt(k);
   first_ = sprites_[a];
   second_ = sprites_[b];
   first_member_ = a;
   second_member_ = b;
+  asked_ = k;
   return {&members_[a], &members_[b]};
 }
 
@@ -327,8 +428,9 @@ void private_pair_pass::End() noexcept {
 }
 
 bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noexcept {
-  // As the sprite would copy its placement into its shape.
-  const double fields[7] = {s.OffsetX(), s.OffsetY(), s.Orientation, s.ScaleX, s.ScaleY, s.ScreenX(), s.ScreenY()};
+  // What the sprite places its shape from; with the view's scroll, which
+  // Meet checks, the same world position is the same place in the view.
+  const double fields[7] = {s.OffsetX(), s.OffsetY(), s.Orientation, s.ScaleX, s.ScaleY, s.X, s.Y};
   if (s.private_shape_version_ != placed.version) return false;
   // Compared as written: a field that is not a number never matches.
   for (int i = 0; i < 7; ++i)
@@ -337,13 +439,15 @@ bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noe
 }
 
 std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprite& b) const {
+  // Asked from a's CollidingWith once both have this pass's view.
   if (&a != first_ || &b != second_) return std::nullopt;
   const Placed& pa = placed_[first_member_];
   const Placed& pb = placed_[second_member_];
-  // Both placed: the pair came from the sweep, so their bounds meet.
-  if (!pa.boxes || !pb.boxes || !Unchanged(a, pa) || !Unchanged(b, pb)) return std::nullopt;
-  return RBGLSpriteCollider::private_shapes_meet(pa.inverse, *pa.bounding, pa.boxes, pa.count, pb.map, *pb.bounding,
-                                                 pb.boxes, pb.count);
+  const uint8_t answer = answers_[asked_];
+  if (answer == kUnknown || !(view_->ScrollX == scroll_x_) || !(view_->ScrollY == scroll_y_) || !Unchanged(a, pa) ||
+      !Unchanged(b, pb))
+    return std::nullopt;
+  return answer == kMeeting;
 }
 
 }  // namespace RBGLSprites

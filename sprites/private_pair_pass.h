@@ -4,20 +4,21 @@
 // are asked with.
 //
 // Begin places every member's shape once and keeps the placement, with the
-// shape's boxes, in one array in member order; pairs are then found among
-// the placed bounds and put in asking order. Packed, each sprite meets about
-// ten others, so the pass asks many more pairs than it has members, and the
-// second sprite of a pair is mostly one the cache no longer holds: the
-// array lets a pair be decided from two compact entries, and Ask fetches
-// the entries and sprites of the pairs a few places ahead.
+// shape's boxes, in compact arrays in member order; pairs are then found
+// among the placed bounds, put in asking order, and each pair's exact test
+// is run on the placed shapes in one tight loop. Packed, each sprite meets
+// about ten others, so the pass asks many more pairs than it has members,
+// and the second sprite of a pair is mostly one the cache no longer holds:
+// Ask fetches the sprites of the pairs a few places ahead.
 //
 // A sprite's own CollidingWith (overridden or not, it is always what is
-// called) answers a pair from the array through Meet, which holds only for
-// the pair being asked and only while neither sprite has moved, turned,
-// been scaled or been given a new shape since Begin: a handler of an
-// earlier pair may have done any of these, and then the sprite is placed
-// again as outside the pass. Main thread only; buffers are kept from step
-// to step, so a step allocates nothing once they have grown.
+// called) answers a pair with that kept answer through Meet, which holds
+// only for the pair being asked and only while neither sprite has moved,
+// turned, been scaled or been given a new shape since Begin, nor the view
+// scrolled: a handler of an earlier pair may have done any of these, and
+// then the sprite is placed again as outside the pass. Main thread only;
+// buffers are kept from step to step, so a step allocates nothing once they
+// have grown.
 
 #include "sprites/RBGLSprites.h"
 
@@ -25,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,19 +61,25 @@ class private_pair_pass {
   [[nodiscard]] std::optional<bool> Meet(const RBGLSprite& a, const RBGLSprite& b) const;
 
  private:
-  // A member's shape as placed at Begin. The first two cache lines are all
-  // that the second sprite of a pair needs.
-  struct alignas(64) Placed {
+  // A member's shape as placed at Begin, in three parts: the exact test
+  // reads one cache line of the second sprite of a pair (its map and
+  // boxes) and the inverse of the first, which changes seldom; the check
+  // that a sprite is unchanged reads one line more.
+  struct alignas(64) Shape {
     double map[6] = {};
-    // The boxes, and their bounding box: the shape's shared trace, or a
+    // The boxes, then their bounding box: the shape's shared trace, or a
     // copy in pool_. Nil unless the shape is placed and in the sweep.
     const private_box_2d* boxes = nullptr;
-    const private_box_2d* bounding = nullptr;
-    // What the placement was made from (the shape's seven fields).
-    double fields[7] = {};
     uint32_t count = 0;
+  };
+  struct Inverse {
+    double map[6] = {};
+  };
+  struct alignas(64) Placed {
+    // What the placement was made from: the sprite's offsets, orientation,
+    // scales and world position (the view's scroll is kept once).
+    double fields[7] = {};
     uint32_t version = 0;
-    double inverse[6] = {};
     // Whether the sprite had a shape at Begin.
     bool shaped = false;
   };
@@ -84,17 +92,35 @@ class private_pair_pass {
   void Sweep();
   void SortEdges();
   void Order();
+  void Decide();
   [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
 
   // Per member, in walk order.
   std::vector<fw::Ref<RBGLSprite>> members_;
   std::vector<RBGLSprite*> sprites_;
+  std::vector<Shape> shapes_;
+  std::vector<Inverse> inverses_;
   std::vector<Placed> placed_;
   std::vector<uint32_t> group_of_;
   std::vector<int64_t> group_keys_;
   std::vector<private_box_2d> pool_;
   std::vector<std::size_t> pooled_at_;
   std::vector<uint32_t> unshaped_;
+  // Traced box lists with their boxes largest first, kept from step to
+  // step: the exact test mostly stops at the first two boxes it places, and
+  // the largest are the likeliest to meet. A list goes into the slot its
+  // address picks, with kSortedMost boxes and its bounding box; a slot
+  // taken by another list this step leaves the list in its traced order.
+  static constexpr std::size_t kSortedSlots = 256, kSortedMost = 16;
+  struct SortedSlot {
+    std::shared_ptr<const std::vector<private_box_2d>> trace;
+    uint64_t step = 0;
+  };
+  std::vector<SortedSlot> sorted_slots_;
+  std::vector<private_box_2d> sorted_boxes_;
+  uint64_t step_ = 0;
+  [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
+  static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
   // The placed bounds, sorted by left edge for the sweep.
   struct Edge {
     private_box_2d bounds;
@@ -114,12 +140,19 @@ class private_pair_pass {
   std::vector<uint64_t> keys_, scratch_;
   std::vector<uint32_t> counts_;
   std::vector<SparePair> spare_pairs_;
+  // Per pair in asking order, what the exact test of the shapes placed at
+  // Begin answered: kUnknown where one of the two has none.
+  enum : uint8_t { kUnknown, kApart, kMeeting };
+  std::vector<uint8_t> answers_;
   int group_bits_ = 0, member_bits_ = 0;
   bool packed_ = true;
+  const RBGLSpriteView* view_ = nullptr;
+  double scroll_x_ = 0, scroll_y_ = 0;
   // The pair being asked.
   const RBGLSprite* first_ = nullptr;
   const RBGLSprite* second_ = nullptr;
   uint32_t first_member_ = 0, second_member_ = 0;
+  std::size_t asked_ = 0;
 };
 
 }  // namespace RBGLSprites

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,128 @@ TEST(RBGLSpriteColliderShape, OverlapUnderPlacement) {
     EXPECT_EQ(Square(c.a)->CollidingWith(Square(c.b)), c.hit);
     EXPECT_EQ(Square(c.b)->CollidingWith(Square(c.a)), c.hit);
   }
+}
+
+// The exact test of two placed shapes, one number at a time and every box
+// against every box: the form the engine's faster one must answer like to
+// the last bit, at touching edges too.
+struct OneLane {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  static OneLane From(const double (&e)[6]) { return {e[0], e[1], e[2], e[3], e[4], e[5]}; }
+  [[nodiscard]] OneLane Times(const OneLane& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+            b * o.tx + d * o.ty + ty};
+  }
+  [[nodiscard]] bool Invert(OneLane& out) const {
+    const double det = a * d - b * c;
+    if (!(det != 0.0) || !std::isfinite(det)) return false;
+    out.a = d / det, out.b = -b / det, out.c = -c / det, out.d = a / det;
+    out.tx = -(out.a * tx + out.c * ty);
+    out.ty = -(out.b * tx + out.d * ty);
+    for (const double v : {out.a, out.b, out.c, out.d, out.tx, out.ty})
+      if (!std::isfinite(v)) return false;
+    return true;
+  }
+  [[nodiscard]] private_box_2d Hull(const private_box_2d& r) const {
+    const double xs[4] = {a * r.left + c * r.top + tx, a * r.right + c * r.top + tx, a * r.left + c * r.bottom + tx,
+                          a * r.right + c * r.bottom + tx};
+    const double ys[4] = {b * r.left + d * r.top + ty, b * r.right + d * r.top + ty, b * r.left + d * r.bottom + ty,
+                          b * r.right + d * r.bottom + ty};
+    return {std::min({xs[0], xs[1], xs[2], xs[3]}), std::min({ys[0], ys[1], ys[2], ys[3]}),
+            std::max({xs[0], xs[1], xs[2], xs[3]}), std::max({ys[0], ys[1], ys[2], ys[3]})};
+  }
+};
+
+bool Meets(const private_box_2d& p, const private_box_2d& q) {
+  return p.left <= q.right && p.top <= q.bottom && q.left <= p.right && q.top <= p.bottom;
+}
+
+bool OneLaneShapesMeet(const double (&inverseA)[6], const private_box_2d& bbA, const std::vector<private_box_2d>& boxesA,
+                       const double (&mapB)[6], const private_box_2d& bbB, const std::vector<private_box_2d>& boxesB) {
+  const OneLane rel = OneLane::From(inverseA).Times(OneLane::From(mapB));
+  OneLane relInv;
+  if (!rel.Invert(relInv)) return false;
+  const private_box_2d hullB = rel.Hull(bbB), hullA = relInv.Hull(bbA);
+  if (!Meets(bbA, hullB) || !Meets(bbB, hullA)) return false;
+  const private_box_2d oa{std::max(bbA.left, hullB.left), std::max(bbA.top, hullB.top),
+                          std::min(bbA.right, hullB.right), std::min(bbA.bottom, hullB.bottom)};
+  const private_box_2d ob{std::max(bbB.left, hullA.left), std::max(bbB.top, hullA.top),
+                          std::min(bbB.right, hullA.right), std::min(bbB.bottom, hullA.bottom)};
+  for (const private_box_2d& a : boxesA) {
+    const private_box_2d inB = relInv.Hull(a);
+    for (const private_box_2d& b : boxesB) {
+      const private_box_2d inA = rel.Hull(b);
+      if (Meets(a, oa) && Meets(inB, ob) && Meets(b, ob) && Meets(inA, oa) && Meets(a, inA) && Meets(b, inB))
+        return true;
+    }
+  }
+  return false;
+}
+
+// A placement's map and inverse as the engine keeps them.
+struct PlacedMaps {
+  double map[6], inverse[6];
+};
+
+PlacedMaps PlaceAt(double x, double y, double angle, double sx, double sy) {
+  auto shape = fw::New<RBGLSpriteCollider>();
+  shape->AddBox(0, 0, 1, 1);
+  shape->X = x, shape->Y = y, shape->Orientation = angle, shape->ScaleX = sx, shape->ScaleY = sy;
+  const auto& p = Peer::private_place(*shape);
+  PlacedMaps out{};
+  std::copy(std::begin(p.map), std::end(p.map), std::begin(out.map));
+  std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(out.inverse));
+  return out;
+}
+
+TEST(RBGLSpriteColliderShape, TheExactTestAnswersAsOneNumberAtATime) {
+  // A bug's outline, a ring (a hole in the middle) and a single box; each
+  // also with its largest box first, as the collision pass orders them.
+  const std::vector<std::vector<std::string>> pictures = {
+      {"....##....", "..######..", "##########", "##########", "..######..", "..######.."},
+      {"######", "#....#", "#....#", "######"},
+      {"####", "####"},
+  };
+  std::vector<std::vector<private_box_2d>> shapes;
+  for (const auto& rows : pictures) {
+    std::vector<private_box_2d> boxes = Trace(rows);
+    shapes.push_back(boxes);
+    const private_box_2d bounding = boxes.back();
+    boxes.pop_back();
+    std::stable_sort(boxes.begin(), boxes.end(), [](const private_box_2d& p, const private_box_2d& q) {
+      return (p.right - p.left) * (p.bottom - p.top) > (q.right - q.left) * (q.bottom - q.top);
+    });
+    boxes.push_back(bounding);
+    shapes.push_back(boxes);
+  }
+  const double quarter = std::numbers::pi / 2;
+  std::mt19937 rng{11};
+  std::uniform_int_distribution<int> whole(-12, 12), pick(0, static_cast<int>(shapes.size()) - 1), turns(0, 3);
+  std::uniform_real_distribution<double> anywhere(-12, 12), angle(-4, 4), scale(0.3, 2.5);
+  std::bernoulli_distribution coin(0.5);
+  int meeting = 0, apart = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Half on whole pixels at quarter turns and plain scales, where edges
+    // touch exactly; half anywhere, turned and scaled anyhow, mirrored too.
+    const bool exact = i % 2 == 0;
+    auto placement = [&](bool first) {
+      if (first && i % 4 == 0) return PlaceAt(0, 0, 0, 1, 1);
+      if (exact)
+        return PlaceAt(whole(rng), whole(rng), quarter * turns(rng), coin(rng) ? 1 : 2, coin(rng) ? -1 : 1);
+      return PlaceAt(anywhere(rng), anywhere(rng), angle(rng), scale(rng) * (coin(rng) ? 1 : -1), scale(rng));
+    };
+    const PlacedMaps a = placement(true), b = placement(false);
+    std::vector<private_box_2d> boxesA = shapes[static_cast<size_t>(pick(rng))];
+    std::vector<private_box_2d> boxesB = shapes[static_cast<size_t>(pick(rng))];
+    const private_box_2d bbA = boxesA.back(), bbB = boxesB.back();
+    boxesA.pop_back(), boxesB.pop_back();
+    const bool want = OneLaneShapesMeet(a.inverse, bbA, boxesA, b.map, bbB, boxesB);
+    ASSERT_EQ(Peer::private_shapes_meet(a.inverse, bbA, boxesA, b.map, bbB, boxesB), want) << "case " << i;
+    ++(want ? meeting : apart);
+  }
+  // Both answers were asked often enough to mean something.
+  EXPECT_GT(meeting, 2000);
+  EXPECT_GT(apart, 2000);
 }
 
 TEST(RBGLSpriteColliderShape, PointAndRectangle) {

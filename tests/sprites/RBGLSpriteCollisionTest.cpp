@@ -245,6 +245,58 @@ TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
   }
 }
 
+// The pass keeps each traced picture's boxes largest first in slots shared
+// from step to step. With more pictures than slots, and pictures changing
+// between steps, every sprite is still tested by its own shape: the pass
+// raises exactly the pairs a test of every pair finds.
+TEST(SpriteCollisionPass, ACrowdOfManyPicturesMeetsThePairsATestOfEveryPairFinds) {
+  // A cross whose arms differ from picture to picture: a trace of its own.
+  auto cross = [](int n) {
+    const int across = 6 + n % 17, up = 6 + n / 17 % 17;
+    auto p = fw::New<fw::Picture>(24, 24);
+    p->Graphics()->SetForeColor(fw::Color::RGB(10, 10, 10));
+    p->Graphics()->FillRectangle(12 - across / 2, 10, across, 4);
+    p->Graphics()->FillRectangle(10, 12 - up / 2, 4, up);
+    p->Graphics()->FillRectangle(0, 0, 3, 3);
+    return p;
+  };
+  auto view = fw::New<RBGLSpriteView>(200, 150);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> xs(0, 200), ys(0, 150), turns(-3, 3);
+  std::vector<fw::Ref<fw::Picture>> pictures;
+  for (int n = 0; n < 289; ++n) pictures.push_back(cross(n));
+  std::vector<fw::Ref<RBGLSprite>> sprites;
+  for (int i = 0; i < 300; ++i) {
+    auto s = fw::New<RBGLSprite>();
+    s->SetImage(pictures[static_cast<std::size_t>(i) % pictures.size()], false);
+    s->SetCentered(true);
+    s->X = xs(rng), s->Y = ys(rng), s->Orientation = turns(rng);
+    s->SetGroup(i % 2 ? 1 : -1);
+    view->Attach(s);
+    sprites.push_back(s);
+  }
+  std::set<std::pair<RBGLSprite*, RBGLSprite*>> raised;
+  view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
+    raised.insert(std::minmax(a.get(), b.get()));
+  };
+  for (int step = 0; step < 3; ++step) {
+    raised.clear();
+    view->Update(0.016);
+    std::set<std::pair<RBGLSprite*, RBGLSprite*>> every;
+    for (std::size_t i = 0; i < sprites.size(); ++i)
+      for (std::size_t j = i + 1; j < sprites.size(); ++j)
+        if (sprites[i]->CanCollideWith(sprites[j]) && sprites[i]->CollidingWith(sprites[j]))
+          every.insert(std::minmax(sprites[i].get(), sprites[j].get()));
+    EXPECT_GT(every.size(), sprites.size()) << "step " << step << " is not packed";
+    EXPECT_EQ(raised, every) << "step " << step;
+    // New pictures for a third of the crowd: new traces in the slots.
+    for (std::size_t i = static_cast<std::size_t>(step); i < sprites.size(); i += 3) {
+      pictures.push_back(cross(static_cast<int>(pictures.size())));
+      sprites[i]->SetImage(pictures.back(), false);
+    }
+  }
+}
+
 fw::Ref<fw::Picture> Solid(int width, int height) {
   auto p = fw::New<fw::Picture>(width, height, 32);
   p->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
@@ -318,9 +370,13 @@ TEST(SpriteCollisionPass, ASpriteChangedByAHandlerInThePassIsTestedAsItIsNow) {
     std::function<void(RBGLSprite&)> change;
   } cases[] = {
       {"moved", [](RBGLSprite& s) { s.X = s.X + 500; }},
+      {"moved down", [](RBGLSprite& s) { s.Y = s.Y + 500; }},
       {"turned", [](RBGLSprite& s) { s.Orientation = 2 * std::acos(0.0); }},
       {"scaled", [](RBGLSprite& s) { s.SetScale(0.1); }},
+      {"flattened across", [](RBGLSprite& s) { s.ScaleX = 0; }},
+      {"scaled upright", [](RBGLSprite& s) { s.ScaleY = 0.1; }},
       {"new offset", [](RBGLSprite& s) { s.SetOffsetY(-100); }},
+      {"new offset across", [](RBGLSprite& s) { s.SetOffsetX(-100); }},
       {"new shape", [](RBGLSprite& s) { s.SetCollisionMask(fw::New<fw::Picture>(10, 10, 32)); }},
       {"new picture at the same place", [](RBGLSprite& s) { s.SetImage(Solid(1, 1)); }},
   };

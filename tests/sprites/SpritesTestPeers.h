@@ -77,6 +77,13 @@ struct RBGLSpriteColliderTestPeer {
   }
   [[nodiscard]] static int64_t private_trace_count() noexcept { return RBGLSpriteCollider::private_trace_count(); }
   [[nodiscard]] static int64_t private_cache_count() { return RBGLSpriteCollider::private_cache_count(); }
+  [[nodiscard]] static bool private_shapes_meet(const double (&inverseA)[6], const private_box_2d& boundingA,
+                                                const std::vector<private_box_2d>& boxesA, const double (&mapB)[6],
+                                                const private_box_2d& boundingB,
+                                                const std::vector<private_box_2d>& boxesB) {
+    return RBGLSpriteCollider::private_shapes_meet(inverseA, boundingA, boxesA.data(), boxesA.size(), mapB, boundingB,
+                                                   boxesB.data(), boxesB.size());
+  }
 };
 
 struct private_sprite_timerTestPeer {
