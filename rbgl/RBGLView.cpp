@@ -2,6 +2,7 @@
 
 #include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCanvas.h"
+#include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLGraphics.h"
 
@@ -9,6 +10,8 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 #include "framework/ScopeGuard.h"
+
+#include <GL/gl.h>
 
 #include <algorithm>
 
@@ -188,6 +191,56 @@ void RBGLView::DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
     child->DrawInto(clipped, child->Left(), child->Top());
     ++i;
   }
+}
+
+void RBGLView::ClearBeforeDrawing(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
+  if (g.IsNil()) throw fw::NilObjectException();
+  // The clear reaches the scissor box of the context current now; without
+  // one it reaches the whole framebuffer, beyond any view.
+  bool hidden = false;
+  const fw::Ref<RBGLContext> ctx = private_current_context.Value();
+  if (ctx && ctx == g->Context() && glIsEnabled(GL_SCISSOR_TEST)) {
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const int32_t clearBox[4] = {box[0], box[1], box[2], box[3]};
+    hidden = private_covers(g, x, y, clearBox);
+  }
+  if (!hidden) {
+    RBGLContext::Clear();
+    return;
+  }
+  // Only the colour is covered: a depth buffer is still cleared.
+  GLint depthBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  if (depthBits > 0) RBGLContext::Clear(static_cast<int32_t>(GL_DEPTH_BUFFER_BIT));
+}
+
+bool RBGLView::private_paints_opaque(const RBGLGraphics&) const { return false; }
+
+RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g) {
+  const private_rect_2ui& r = g.private_rect();
+  RBGLScreenCopy::Region box;
+  box.x = static_cast<int32_t>(r.left);
+  box.y = static_cast<int32_t>(g.Context()->Height() - static_cast<int64_t>(r.top) - static_cast<int64_t>(r.height));
+  box.width = static_cast<int32_t>(r.width);
+  box.height = static_cast<int32_t>(r.height);
+  box.context = g.Handle();
+  return box;
+}
+
+bool RBGLView::private_covers(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y, const int32_t* box) {
+  if (!private_visible_) return false;
+  // The same clipped target as DrawInto gives this view's painting.
+  const fw::Ref<RBGLGraphics> clipped = g->Clip(x, y, Width(), Height());
+  const RBGLScreenCopy::Region r = private_box_of(*clipped);
+  if (r.x <= box[0] && r.y <= box[1] && int64_t{r.x} + r.width >= int64_t{box[0]} + box[2] &&
+      int64_t{r.y} + r.height >= int64_t{box[1]} + box[3] && private_paints_opaque(*clipped))
+    return true;
+  // A child drawn later covers whatever this view drew there.
+  for (const fw::Ref<RBGLView>& child : private_children_) {
+    if (child->Parent().get() == this && child->private_covers(clipped, child->Left(), child->Top(), box)) return true;
+  }
+  return false;
 }
 
 void RBGLView::private_sweep_cache(fw::Dictionary& cache) {

@@ -164,17 +164,18 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
   }
   // Under them, an opaque backdrop drawn opaque, so that nothing drawn
   // before this view shows through, and drawing the view can tell.
-  const fw::Ref<fw::Picture> backdrop = end > 0 ? Backdrop() : nullptr;
-  const std::optional<uint64_t> under = backdrop ? UnderLook() : std::nullopt;
+  const fw::Ref<fw::Picture> backdrop = Backdrop();
   const auto w = static_cast<double>(Width()), h = static_cast<double>(Height());
+  const bool opaque = private_backdrop_opaque(*g);
+  // Such a backdrop over the whole target, placed pixel for pixel, leaves
+  // nothing of what lay there: a clear before this painting shows nowhere.
+  const std::optional<RBGL::RBGLScreenCopy::Region> whole =
+      opaque ? RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h) : std::nullopt;
+  private_covered_.reset();
+  if (whole && *whole == private_box_of(*g)) private_covered_ = whole;
+  const std::optional<uint64_t> under = end > 0 && opaque ? UnderLook() : std::nullopt;
   std::optional<RBGL::RBGLScreenCopy::Region> region;
-  if (under) {
-    const fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
-    const bool opaque = (picture->Format() == RBGL::RBGLPicture::kRGB ||
-                         picture->Format() == RBGL::RBGLPicture::kLuminance) &&
-                        picture->Transparent() == 0 && g->ForeColor().TimesOpacity(g->Opacity()).Alpha() == 255;
-    if (opaque) region = RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h);
-  }
+  if (under) region = whole;
   // The holes' box within the view, as framebuffer pixels.
   std::optional<RBGL::RBGLScreenCopy::Region> hole;
   if (region && holes > 0) {
@@ -284,6 +285,18 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
     break;
   }
   return end;
+}
+
+bool RBGLSpriteView::private_backdrop_opaque(const RBGL::RBGLGraphics& g) const {
+  const fw::Ref<fw::Picture> backdrop = Backdrop();
+  if (!backdrop) return false;
+  const fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
+  return (picture->Format() == RBGL::RBGLPicture::kRGB || picture->Format() == RBGL::RBGLPicture::kLuminance) &&
+         picture->Transparent() == 0 && g.ForeColor().TimesOpacity(g.Opacity()).Alpha() == 255;
+}
+
+bool RBGLSpriteView::private_paints_opaque(const RBGL::RBGLGraphics& g) const {
+  return private_covered_ && *private_covered_ == private_box_of(g) && private_backdrop_opaque(g);
 }
 
 fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {
