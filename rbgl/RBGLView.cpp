@@ -202,8 +202,9 @@ void RBGLView::ClearBeforeDrawing(const fw::Ref<RBGLGraphics>& g, int64_t x, int
   if (ctx && ctx == g->Context() && glIsEnabled(GL_SCISSOR_TEST)) {
     GLint box[4];
     glGetIntegerv(GL_SCISSOR_BOX, box);
-    const int32_t clearBox[4] = {box[0], box[1], box[2], box[3]};
-    hidden = private_covers(g, x, y, clearBox);
+    RBGLScreenCopy::Region clear;
+    clear.x = box[0], clear.y = box[1], clear.width = box[2], clear.height = box[3];
+    hidden = private_covers(*g, g->private_rect(), x, y, clear);
   }
   if (!hidden) {
     RBGLContext::Clear();
@@ -215,10 +216,11 @@ void RBGLView::ClearBeforeDrawing(const fw::Ref<RBGLGraphics>& g, int64_t x, int
   if (depthBits > 0) RBGLContext::Clear(static_cast<int32_t>(GL_DEPTH_BUFFER_BIT));
 }
 
-bool RBGLView::private_paints_opaque(const RBGLGraphics&) const { return false; }
+bool RBGLView::private_paints_opaque(const RBGLScreenCopy::Region&) const { return false; }
 
-RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g) {
-  const private_rect_2ui& r = g.private_rect();
+RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g) { return private_box_of(g, g.private_rect()); }
+
+RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g, const private_rect_2ui& r) {
   RBGLScreenCopy::Region box;
   box.x = static_cast<int32_t>(r.left);
   box.y = static_cast<int32_t>(g.Context()->Height() - static_cast<int64_t>(r.top) - static_cast<int64_t>(r.height));
@@ -228,17 +230,23 @@ RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g) {
   return box;
 }
 
-bool RBGLView::private_covers(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y, const int32_t* box) {
+bool RBGLView::private_covers(const RBGLGraphics& g, const private_rect_2ui& within, int64_t x, int64_t y,
+                              const RBGLScreenCopy::Region& clear) {
   if (!private_visible_) return false;
-  // The same clipped target as DrawInto gives this view's painting.
-  const fw::Ref<RBGLGraphics> clipped = g->Clip(x, y, Width(), Height());
-  const RBGLScreenCopy::Region r = private_box_of(*clipped);
-  if (r.x <= box[0] && r.y <= box[1] && int64_t{r.x} + r.width >= int64_t{box[0]} + box[2] &&
-      int64_t{r.y} + r.height >= int64_t{box[1]} + box[3] && private_paints_opaque(*clipped))
+  // The rectangle DrawInto's clipped target gives this view's painting, as
+  // Clip works it out (without making one: that would bind it).
+  private_rect_2ui r;
+  r.left = static_cast<uint32_t>(int64_t{within.left} + x);
+  r.top = static_cast<uint32_t>(int64_t{within.top} + y);
+  r.width = static_cast<uint32_t>(std::min<int64_t>(Width(), within.width));
+  r.height = static_cast<uint32_t>(std::min<int64_t>(Height(), within.height));
+  const RBGLScreenCopy::Region box = private_box_of(g, r);
+  if (box.x <= clear.x && box.y <= clear.y && int64_t{box.x} + box.width >= int64_t{clear.x} + clear.width &&
+      int64_t{box.y} + box.height >= int64_t{clear.y} + clear.height && private_paints_opaque(box))
     return true;
   // A child drawn later covers whatever this view drew there.
   for (const fw::Ref<RBGLView>& child : private_children_) {
-    if (child->Parent().get() == this && child->private_covers(clipped, child->Left(), child->Top(), box)) return true;
+    if (child->Parent().get() == this && child->private_covers(g, r, child->Left(), child->Top(), clear)) return true;
   }
   return false;
 }

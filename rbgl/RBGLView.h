@@ -102,10 +102,10 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
   fw::Event<void(const fw::Ref<RBGLGraphics>& g)> Paint;
 
  protected:
-  // Whether drawing this view into g, the target clipped to it, begins by
-  // covering all of g with opaque colour, whatever lay there. No view
-  // claims it unless it knows.
-  [[nodiscard]] virtual bool private_paints_opaque(const RBGLGraphics& g) const;
+  // Whether drawing this view into a target clipped to it, which reaches
+  // the framebuffer pixels `box`, begins by covering all of them with
+  // opaque colour, whatever lay there. No view claims it unless it knows.
+  [[nodiscard]] virtual bool private_paints_opaque(const RBGLScreenCopy::Region& box) const;
   // The framebuffer pixels g reaches (its scissor box when bound).
   [[nodiscard]] static RBGLScreenCopy::Region private_box_of(const RBGLGraphics& g);
 
@@ -126,10 +126,13 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
 
   [[nodiscard]] fw::Ref<RBGLCanvas> OwnCanvas() const noexcept;
 
+  // The framebuffer pixels a rectangle of g's context reaches.
+  [[nodiscard]] static RBGLScreenCopy::Region private_box_of(const RBGLGraphics& g, const private_rect_2ui& r);
   // Whether this view or one of the children it would draw covers the
-  // framebuffer box (x, y, width, height, GL's way up) opaque, drawn into g
-  // at (x, y).
-  [[nodiscard]] bool private_covers(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y, const int32_t* box);
+  // framebuffer pixels `clear` opaque, drawn at (x, y) of the rectangle
+  // `within` of g's context.
+  [[nodiscard]] bool private_covers(const RBGLGraphics& g, const private_rect_2ui& within, int64_t x, int64_t y,
+                                    const RBGLScreenCopy::Region& clear);
 
   mutable int64_t private_left_ = 0;
   mutable int64_t private_top_ = 0;

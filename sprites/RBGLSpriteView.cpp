@@ -166,7 +166,7 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
   // before this view shows through, and drawing the view can tell.
   const fw::Ref<fw::Picture> backdrop = Backdrop();
   const auto w = static_cast<double>(Width()), h = static_cast<double>(Height());
-  const bool opaque = private_backdrop_opaque(*g);
+  const bool opaque = private_backdrop_opaque() && g->ForeColor().TimesOpacity(g->Opacity()).Alpha() == 255;
   // Such a backdrop over the whole target, placed pixel for pixel, leaves
   // nothing of what lay there: a clear before this painting shows nowhere.
   const std::optional<RBGL::RBGLScreenCopy::Region> whole =
@@ -287,16 +287,18 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
   return end;
 }
 
-bool RBGLSpriteView::private_backdrop_opaque(const RBGL::RBGLGraphics& g) const {
+bool RBGLSpriteView::private_backdrop_opaque() const {
   const fw::Ref<fw::Picture> backdrop = Backdrop();
   if (!backdrop) return false;
   const fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
   return (picture->Format() == RBGL::RBGLPicture::kRGB || picture->Format() == RBGL::RBGLPicture::kLuminance) &&
-         picture->Transparent() == 0 && g.ForeColor().TimesOpacity(g.Opacity()).Alpha() == 255;
+         picture->Transparent() == 0;
 }
 
-bool RBGLSpriteView::private_paints_opaque(const RBGL::RBGLGraphics& g) const {
-  return private_covered_ && *private_covered_ == private_box_of(g) && private_backdrop_opaque(g);
+bool RBGLSpriteView::private_paints_opaque(const RBGL::RBGLScreenCopy::Region& box) const {
+  // A view's painting gets a target of its own, in the default colour:
+  // opaque.
+  return private_covered_ && *private_covered_ == box && private_backdrop_opaque();
 }
 
 fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {

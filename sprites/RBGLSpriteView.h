@@ -198,8 +198,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   [[nodiscard]] bool private_in_paint_event() const noexcept { return private_in_paint_event_; }
 
   // The last painting began with the opaque backdrop (or the layer that
-  // holds it) over all of a target like g, and would again now.
-  [[nodiscard]] bool private_paints_opaque(const RBGL::RBGLGraphics& g) const override;
+  // holds it) over all of those pixels, and would again now.
+  [[nodiscard]] bool private_paints_opaque(const RBGL::RBGLScreenCopy::Region& box) const override;
 
  private:
   // The surface stamps its main view's steps and paints through it.
@@ -256,8 +256,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // the first sprite still to draw (0 when the layer is not used).
   std::size_t private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
 
-  // Whether the backdrop, drawn in g's colour, is opaque all over.
-  [[nodiscard]] bool private_backdrop_opaque(const RBGL::RBGLGraphics& g) const;
+  // Whether the backdrop is opaque all over (drawn in an opaque colour).
+  [[nodiscard]] bool private_backdrop_opaque() const;
 
   // The target the last painting covered with its opaque backdrop first.
   std::optional<RBGL::RBGLScreenCopy::Region> private_covered_;
