@@ -116,12 +116,23 @@ namespace {
 
 // The box of view pixels a sprite's picture covers, a pixel wider all
 // round for the filter; nothing when it may draw more than its picture.
-std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s) {
+// Of a picture known to show only some of its texels, the box of those.
+std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s, const RBGL::RBGLPicture* picture) {
   if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) return std::nullopt;
   const double x = s.ScreenX(), y = s.ScreenY(), c = std::cos(s.Orientation), n = std::sin(s.Orientation);
+  double u0 = s.OffsetX(), v0 = s.OffsetY();
+  double u1 = u0 + static_cast<double>(s.Width()), v1 = v0 + static_cast<double>(s.Height());
+  if (picture) {
+    // The sprite draws the whole picture from its offset, at the scale its
+    // drawing reads.
+    if (const auto shown = picture->private_shown_box(std::min(std::fabs(s.ScaleX), std::fabs(s.ScaleY)))) {
+      u1 = u0 + (*shown)[2], v1 = v0 + (*shown)[3];
+      u0 += (*shown)[0], v0 += (*shown)[1];
+    }
+  }
   std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (const double u : {s.OffsetX(), s.OffsetX() + static_cast<double>(s.Width())}) {
-    for (const double v : {s.OffsetY(), s.OffsetY() + static_cast<double>(s.Height())}) {
+  for (const double u : {u0, u1}) {
+    for (const double v : {v0, v1}) {
       const double px = x + c * s.ScaleX * u - n * s.ScaleY * v, py = y + n * s.ScaleX * u + c * s.ScaleY * v;
       box = {std::min(box[0], px), std::min(box[1], py), std::max(box[2], px), std::max(box[3], py)};
     }
@@ -158,7 +169,7 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
       pendingBox = kNoBox;
       continue;
     }
-    const std::optional<std::array<double, 4>> box = PictureBox(s);
+    const std::optional<std::array<double, 4>> box = PictureBox(s, s.private_image_.get());
     if (!box || holes + ++pending > kMostHoles) break;
     join(pendingBox, *box);
   }

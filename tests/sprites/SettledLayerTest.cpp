@@ -88,6 +88,28 @@ struct Scene {
   bool layered = true;
 };
 
+// A block in the middle of a picture whose margins are clear, turned and
+// scaled: only part of its picture shows, and its filtered edge reaches a
+// texel beyond the block.
+void AddFramed(Scene& scene, double priority, double x, double y) {
+  auto picture = rbgltest::SolidPicture(24, 20, fw::Color::RGB(30, 30, 220));
+  auto mask = rbgltest::SolidPicture(24, 20, fw::Color::RGB(255, 255, 255));
+  mask->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  mask->Graphics()->FillRectangle(9, 6, 8, 7);
+  picture->ApplyMask(mask);
+  auto s = fw::New<Counted>();
+  s->SetImage(picture);
+  s->Priority = priority;
+  s->X = x;
+  s->Y = y;
+  s->SetCentered(true);
+  s->Orientation = 0.7;
+  s->SetScale(1.6);
+  scene.view->Attach(s);
+  scene.sprites.push_back(s);
+  scene.view->Update(0.0);
+}
+
 class SettledLayer : public ::testing::Test {
  protected:
   void SetUp() override { ctx = rbgltest::ClearedOffscreen(64, 64); }
@@ -132,6 +154,38 @@ TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
       {"the block under them moves", [](Scene& s) { s.sprites[0]->X = 44; }},
       {"and once more, from the layer", [](Scene&) {}},
       {"a stain under the block", [](Scene& s) { s.Add(-3.0, true, 22, 22); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(layered);
+    step.change(plain);
+    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+  }
+}
+
+// A hole whose picture shows only in its middle is drawn anew only where it
+// shows, with a texel more for the filter: frames are still the frames
+// without the layer, as it turns, moves and grows over the stains.
+TEST_F(SettledLayer, AHoleIsDrawnAgainWhereItsPictureShows) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view->SetBackdrop(Backdrop());
+    AddFramed(*s, -1.0, 30, 30);
+    for (int i = 0; i < 6; ++i) s->Add(0.0, true, 8.0 + 9 * i, 14.0 + 7 * i);
+  }
+  struct Step {
+    const char* name;
+    std::function<void(Scene&)> change;
+  } steps[] = {
+      {"first frame", [](Scene&) {}},
+      {"again, from the layer", [](Scene&) {}},
+      {"the hole moves", [](Scene& s) { s.sprites[0]->X = 35.5; }},
+      {"it turns", [](Scene& s) { s.sprites[0]->Orientation = 2.1; }},
+      {"it grows", [](Scene& s) { s.sprites[0]->SetScale(2.3); }},
+      {"it shrinks", [](Scene& s) { s.sprites[0]->SetScale(0.8); }},
+      {"once more, from the layer", [](Scene&) {}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
