@@ -110,12 +110,29 @@ void AddFramed(Scene& scene, double priority, double x, double y) {
   scene.view->Update(0.0);
 }
 
+// A change made alike to two scenes.
+struct SceneStep {
+  const char* name;
+  std::function<void(Scene&)> change;
+};
+
 class SettledLayer : public ::testing::Test {
  protected:
   void SetUp() override { ctx = rbgltest::ClearedOffscreen(64, 64); }
   rbgltest::Drawn Paint(const Scene& scene) {
     ctx->Bind();
     return rbgltest::DrawCounted(ctx, [&] { scene.view->DrawInto(ctx->Graphics(), 0, 0); });
+  }
+  // Each step made to both scenes; every frame of the one with the layer
+  // is the other's, pixel for pixel.
+  void ExpectTheSameFrames(Scene& layered, Scene& plain, const std::vector<SceneStep>& steps) {
+    for (const SceneStep& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.change(layered);
+      step.change(plain);
+      const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+      EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+    }
   }
   fw::Ref<RBGL::RBGLContext> ctx;
 };
@@ -132,10 +149,7 @@ TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
     for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 10 * i, 12.0 + 8 * i);
     s->Add(5.0, false, 40, 30);
   }
-  struct Step {
-    const char* name;
-    std::function<void(Scene&)> change;
-  } steps[] = {
+  const std::vector<SceneStep> steps = {
       {"first frame", [](Scene&) {}},
       {"again, from the layer", [](Scene&) {}},
       {"a new stain comes over the others", [](Scene& s) { s.Add(0.0, true, 30, 40); }},
@@ -155,13 +169,7 @@ TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
       {"and once more, from the layer", [](Scene&) {}},
       {"a stain under the block", [](Scene& s) { s.Add(-3.0, true, 22, 22); }},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change(layered);
-    step.change(plain);
-    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
-    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
-  }
+  ExpectTheSameFrames(layered, plain, steps);
 }
 
 // A hole whose picture shows only in its middle is drawn anew only where it
@@ -175,10 +183,7 @@ TEST_F(SettledLayer, AHoleIsDrawnAgainWhereItsPictureShows) {
     AddFramed(*s, -1.0, 30, 30);
     for (int i = 0; i < 6; ++i) s->Add(0.0, true, 8.0 + 9 * i, 14.0 + 7 * i);
   }
-  struct Step {
-    const char* name;
-    std::function<void(Scene&)> change;
-  } steps[] = {
+  const std::vector<SceneStep> steps = {
       {"first frame", [](Scene&) {}},
       {"again, from the layer", [](Scene&) {}},
       {"the hole moves", [](Scene& s) { s.sprites[0]->X = 35.5; }},
@@ -187,13 +192,7 @@ TEST_F(SettledLayer, AHoleIsDrawnAgainWhereItsPictureShows) {
       {"it shrinks", [](Scene& s) { s.sprites[0]->SetScale(0.8); }},
       {"once more, from the layer", [](Scene&) {}},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change(layered);
-    step.change(plain);
-    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
-    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
-  }
+  ExpectTheSameFrames(layered, plain, steps);
 }
 
 // What the layer draws anew: nothing while its stains stay as they were,
