@@ -178,14 +178,19 @@ int main(int argc, char** argv) {
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0.0f);
   Wave wave;
+  // The game's framebuffer is the play field's size; an offscreen one is
+  // rounded up to 1024 x 1024, so the frame is drawn into the play field's
+  // part of it, and begun there as the canvas begins one: cleared, unless
+  // the screen covers it all opaque anyway.
+  const fw::Ref<RBGL::RBGLGraphics> frame = g->Clip(0, 0, 800, 600);
   std::vector<double> steps, draws, totals;
   for (int i = -60; i < frames; ++i) {
     const double t0 = Seconds();
     wave.screen->Update(1.0 / 60.0);
     const double t1 = Seconds();
-    g->Bind();
-    RBGL::RBGLContext::Clear();
-    wave.screen->DrawInto(g, 0, 0);
+    frame->Bind();
+    wave.screen->ClearBeforeDrawing(frame, 0, 0);
+    wave.screen->DrawInto(frame, 0, 0);
     glFinish();
     const double t2 = Seconds();
     wave.TopUp();

@@ -81,7 +81,7 @@ void RBGLCanvas::Refresh(bool erase) {
       if (invisible) SetHeight(0);
       if (private_context_.IsNil()) throw fw::NilObjectException();
       fw::Ref<RBGLGraphics> g = Graphics();
-      if (erase) RBGLContext::Clear(static_cast<int32_t>(kDefaultSize));
+      if (erase) View()->ClearBeforeDrawing(g, 0, 0);
       if (fw::Ref<fw::Picture> backdrop = Backdrop()) private_draw_backdrop(g, backdrop);
       View()->DrawInto(g, 0, 0);
       for (RBGLErrorCode code = private_context_->LastError(); code != RBGLErrorCode::NoError;

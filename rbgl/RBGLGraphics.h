@@ -151,6 +151,8 @@ class RBGLGraphics final : public fw::Object, public std::enable_shared_from_thi
  private:
   // A sprite draws every frame through the typed path below.
   friend class RBGLSprites::RBGLSprite;
+  // A view tells where its target lies in the framebuffer.
+  friend class RBGLView;
   // The tests reach the typed path, the text block and the icon textures.
   friend struct RBGLGraphicsTestPeer;
 

@@ -27,6 +27,7 @@
 #include "framework/Ref.h"
 #include "framework/Variant.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -174,6 +175,12 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] int64_t Transparent() const noexcept { return one_bit_transparency_ ? 1 : 0; }
   [[nodiscard]] bool Padded() const noexcept { return padded_; }
   [[nodiscard]] bool Mipmapped() const noexcept { return mipmapped_; }
+  // The texels, left, top, right, bottom, that a quad of the whole picture
+  // drawn now at that scale (its smaller side's) may show: the ones that
+  // are not clear and one more all round for the filter. Nothing when any
+  // texel may show: clear texels leave a trace under the GL state in force,
+  // smaller levels would be sampled, or which texels are clear is unknown.
+  [[nodiscard]] std::optional<std::array<uint32_t, 4>> private_shown_box(double scale) const;
 
   // The pixel data (empty without data) and the texture names by context.
   // Data that is made for each upload is made on asking and then kept.

@@ -245,6 +245,16 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
 }
 
+std::optional<std::array<uint32_t, 4>> RBGLPicture::private_shown_box(double scale) const {
+  if (width_ == 0 || height_ == 0 || !data_ || !data_->coverage) return std::nullopt;
+  // Smaller levels spread texels beyond the box (DrawQuad's choice of them).
+  if (mipmapped_ && scale < 0.5) return std::nullopt;
+  const TexelBox& box = *data_->coverage;
+  if (box.x0 == box.x1 || !ClearTexelsLeaveNoTrace(!one_bit_transparency_ && glIsEnabled(GL_BLEND))) return std::nullopt;
+  return std::array<uint32_t, 4>{box.x0 > 0 ? box.x0 - 1 : 0, box.y0 > 0 ? box.y0 - 1 : 0,
+                                 std::min(width_, box.x1 + 1), std::min(height_, box.y1 + 1)};
+}
+
 bool RBGLPicture::private_trim(double& left, double& top, double& right, double& bottom, double& s0, double& t0,
                                double& s1, double& t1, bool clearLeavesNoTrace) const {
   if (!clearLeavesNoTrace) return true;

@@ -2,6 +2,7 @@
 
 #include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCanvas.h"
+#include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLGraphics.h"
 
@@ -9,6 +10,8 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 #include "framework/ScopeGuard.h"
+
+#include <GL/gl.h>
 
 #include <algorithm>
 
@@ -188,6 +191,64 @@ void RBGLView::DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
     child->DrawInto(clipped, child->Left(), child->Top());
     ++i;
   }
+}
+
+void RBGLView::ClearBeforeDrawing(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y) {
+  if (g.IsNil()) throw fw::NilObjectException();
+  // The clear reaches the scissor box of the context current now; without
+  // one it reaches the whole framebuffer, beyond any view.
+  bool hidden = false;
+  const fw::Ref<RBGLContext> ctx = private_current_context.Value();
+  if (ctx && ctx == g->Context() && glIsEnabled(GL_SCISSOR_TEST)) {
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    RBGLScreenCopy::Region clear;
+    clear.x = box[0], clear.y = box[1], clear.width = box[2], clear.height = box[3];
+    hidden = private_covers(*g, g->private_rect(), x, y, clear);
+  }
+  if (!hidden) {
+    RBGLContext::Clear();
+    return;
+  }
+  // Only the colour is covered: a depth buffer is still cleared.
+  GLint depthBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  if (depthBits > 0) RBGLContext::Clear(static_cast<int32_t>(GL_DEPTH_BUFFER_BIT));
+}
+
+bool RBGLView::private_paints_opaque(const RBGLScreenCopy::Region&) const { return false; }
+
+RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g) { return private_box_of(g, g.private_rect()); }
+
+RBGLScreenCopy::Region RBGLView::private_box_of(const RBGLGraphics& g, const private_rect_2ui& r) {
+  RBGLScreenCopy::Region box;
+  box.x = static_cast<int32_t>(r.left);
+  box.y = static_cast<int32_t>(g.Context()->Height() - static_cast<int64_t>(r.top) - static_cast<int64_t>(r.height));
+  box.width = static_cast<int32_t>(r.width);
+  box.height = static_cast<int32_t>(r.height);
+  box.context = g.Handle();
+  return box;
+}
+
+bool RBGLView::private_covers(const RBGLGraphics& g, const private_rect_2ui& within, int64_t x, int64_t y,
+                              const RBGLScreenCopy::Region& clear) {
+  if (!private_visible_) return false;
+  // The rectangle DrawInto's clipped target gives this view's painting, as
+  // Clip works it out (without making one: that would bind it).
+  private_rect_2ui r;
+  r.left = static_cast<uint32_t>(int64_t{within.left} + x);
+  r.top = static_cast<uint32_t>(int64_t{within.top} + y);
+  r.width = static_cast<uint32_t>(std::min<int64_t>(Width(), within.width));
+  r.height = static_cast<uint32_t>(std::min<int64_t>(Height(), within.height));
+  const RBGLScreenCopy::Region box = private_box_of(g, r);
+  if (box.x <= clear.x && box.y <= clear.y && int64_t{box.x} + box.width >= int64_t{clear.x} + clear.width &&
+      int64_t{box.y} + box.height >= int64_t{clear.y} + clear.height && private_paints_opaque(box))
+    return true;
+  // A child drawn later covers whatever this view drew there.
+  for (const fw::Ref<RBGLView>& child : private_children_) {
+    if (child->Parent().get() == this && child->private_covers(g, r, child->Left(), child->Top(), clear)) return true;
+  }
+  return false;
 }
 
 void RBGLView::private_sweep_cache(fw::Dictionary& cache) {

@@ -10,6 +10,8 @@
 // it at the parent's next draw. Views are made with fw::New and live in
 // fw::Ref. Main thread only.
 
+#include "rbgl/RBGLScreenCopy.h"
+
 #include "framework/Dictionary.h"
 #include "framework/Event.h"
 #include "framework/Ref.h"
@@ -48,6 +50,11 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
   virtual void AddView(const fw::Ref<RBGLView>& view);
   // Draws this view and its subtree with its top left at (x, y) of g.
   virtual void DrawInto(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y);
+  // Clears g's target as a frame begins (RBGLContext::Clear), except for
+  // colour that drawing this view into g at (x, y) is known to cover opaque
+  // from the start wherever the clear reaches: that clear would show
+  // nowhere, and on the software renderer it is a pass over every pixel.
+  void ClearBeforeDrawing(const fw::Ref<RBGLGraphics>& g, int64_t x, int64_t y);
   // The canvas control's Invalidate(erase); nothing without a canvas.
   virtual void Invalidate(bool erase);
   // The canvas's Refresh(erase) at once; nothing without a canvas.
@@ -94,6 +101,14 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
   // Raised by DrawInto with the drawing target clipped to this view.
   fw::Event<void(const fw::Ref<RBGLGraphics>& g)> Paint;
 
+ protected:
+  // Whether drawing this view into a target clipped to it, which reaches
+  // the framebuffer pixels `box`, begins by covering all of them with
+  // opaque colour, whatever lay there. No view claims it unless it knows.
+  [[nodiscard]] virtual bool private_paints_opaque(const RBGLScreenCopy::Region& box) const;
+  // The framebuffer pixels g reaches (its scissor box when bound).
+  [[nodiscard]] static RBGLScreenCopy::Region private_box_of(const RBGLGraphics& g);
+
  private:
   // The tests look at the main-view test, the text cache and its sweep.
   friend struct RBGLViewTestPeer;
@@ -110,6 +125,14 @@ class RBGLView : public fw::Object, public std::enable_shared_from_this<RBGLView
   static void private_sweep_cache(fw::Dictionary& cache);
 
   [[nodiscard]] fw::Ref<RBGLCanvas> OwnCanvas() const noexcept;
+
+  // The framebuffer pixels a rectangle of g's context reaches.
+  [[nodiscard]] static RBGLScreenCopy::Region private_box_of(const RBGLGraphics& g, const private_rect_2ui& r);
+  // Whether this view or one of the children it would draw covers the
+  // framebuffer pixels `clear` opaque, drawn at (x, y) of the rectangle
+  // `within` of g's context.
+  [[nodiscard]] bool private_covers(const RBGLGraphics& g, const private_rect_2ui& within, int64_t x, int64_t y,
+                                    const RBGLScreenCopy::Region& clear);
 
   mutable int64_t private_left_ = 0;
   mutable int64_t private_top_ = 0;

@@ -116,12 +116,23 @@ namespace {
 
 // The box of view pixels a sprite's picture covers, a pixel wider all
 // round for the filter; nothing when it may draw more than its picture.
-std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s) {
+// Of a picture known to show only some of its texels, the box of those.
+std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s, const RBGL::RBGLPicture* picture) {
   if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) return std::nullopt;
   const double x = s.ScreenX(), y = s.ScreenY(), c = std::cos(s.Orientation), n = std::sin(s.Orientation);
+  double u0 = s.OffsetX(), v0 = s.OffsetY();
+  double u1 = u0 + static_cast<double>(s.Width()), v1 = v0 + static_cast<double>(s.Height());
+  if (picture) {
+    // The sprite draws the whole picture from its offset, at the scale its
+    // drawing reads.
+    if (const auto shown = picture->private_shown_box(std::min(std::fabs(s.ScaleX), std::fabs(s.ScaleY)))) {
+      u1 = u0 + (*shown)[2], v1 = v0 + (*shown)[3];
+      u0 += (*shown)[0], v0 += (*shown)[1];
+    }
+  }
   std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (const double u : {s.OffsetX(), s.OffsetX() + static_cast<double>(s.Width())}) {
-    for (const double v : {s.OffsetY(), s.OffsetY() + static_cast<double>(s.Height())}) {
+  for (const double u : {u0, u1}) {
+    for (const double v : {v0, v1}) {
       const double px = x + c * s.ScaleX * u - n * s.ScaleY * v, py = y + n * s.ScaleX * u + c * s.ScaleY * v;
       box = {std::min(box[0], px), std::min(box[1], py), std::max(box[2], px), std::max(box[3], py)};
     }
@@ -158,23 +169,24 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
       pendingBox = kNoBox;
       continue;
     }
-    const std::optional<std::array<double, 4>> box = PictureBox(s);
+    const std::optional<std::array<double, 4>> box = PictureBox(s, s.private_image_.get());
     if (!box || holes + ++pending > kMostHoles) break;
     join(pendingBox, *box);
   }
   // Under them, an opaque backdrop drawn opaque, so that nothing drawn
   // before this view shows through, and drawing the view can tell.
-  const fw::Ref<fw::Picture> backdrop = end > 0 ? Backdrop() : nullptr;
-  const std::optional<uint64_t> under = backdrop ? UnderLook() : std::nullopt;
+  const fw::Ref<fw::Picture> backdrop = Backdrop();
   const auto w = static_cast<double>(Width()), h = static_cast<double>(Height());
+  const bool opaque = private_backdrop_opaque() && g->ForeColor().TimesOpacity(g->Opacity()).Alpha() == 255;
+  // Such a backdrop over the whole target, placed pixel for pixel, leaves
+  // nothing of what lay there: a clear before this painting shows nowhere.
+  const std::optional<RBGL::RBGLScreenCopy::Region> whole =
+      opaque ? RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h) : std::nullopt;
+  private_covered_.reset();
+  if (whole && *whole == private_box_of(*g)) private_covered_ = whole;
+  const std::optional<uint64_t> under = end > 0 && opaque ? UnderLook() : std::nullopt;
   std::optional<RBGL::RBGLScreenCopy::Region> region;
-  if (under) {
-    const fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
-    const bool opaque = (picture->Format() == RBGL::RBGLPicture::kRGB ||
-                         picture->Format() == RBGL::RBGLPicture::kLuminance) &&
-                        picture->Transparent() == 0 && g->ForeColor().TimesOpacity(g->Opacity()).Alpha() == 255;
-    if (opaque) region = RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h);
-  }
+  if (under) region = whole;
   // The holes' box within the view, as framebuffer pixels.
   std::optional<RBGL::RBGLScreenCopy::Region> hole;
   if (region && holes > 0) {
@@ -284,6 +296,20 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
     break;
   }
   return end;
+}
+
+bool RBGLSpriteView::private_backdrop_opaque() const {
+  const fw::Ref<fw::Picture> backdrop = Backdrop();
+  if (!backdrop) return false;
+  const fw::Ref<RBGL::RBGLPicture> picture = RBGL::RBGLPicture::From(backdrop);
+  return (picture->Format() == RBGL::RBGLPicture::kRGB || picture->Format() == RBGL::RBGLPicture::kLuminance) &&
+         picture->Transparent() == 0;
+}
+
+bool RBGLSpriteView::private_paints_opaque(const RBGL::RBGLScreenCopy::Region& box) const {
+  // A view's painting gets a target of its own, in the default colour:
+  // opaque.
+  return private_covered_ && *private_covered_ == box && private_backdrop_opaque();
 }
 
 fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {

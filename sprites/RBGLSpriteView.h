@@ -197,6 +197,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // True while the painting raises (or bubbles) its Paint.
   [[nodiscard]] bool private_in_paint_event() const noexcept { return private_in_paint_event_; }
 
+  // The last painting began with the opaque backdrop (or the layer that
+  // holds it) over all of those pixels, and would again now.
+  [[nodiscard]] bool private_paints_opaque(const RBGL::RBGLScreenCopy::Region& box) const override;
+
  private:
   // The surface stamps its main view's steps and paints through it.
   friend class RBGLSpriteSurface;
@@ -251,6 +255,12 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // sprites at the bottom, from the layer or into it when it can; returns
   // the first sprite still to draw (0 when the layer is not used).
   std::size_t private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
+
+  // Whether the backdrop is opaque all over (drawn in an opaque colour).
+  [[nodiscard]] bool private_backdrop_opaque() const;
+
+  // The target the last painting covered with its opaque backdrop first.
+  std::optional<RBGL::RBGLScreenCopy::Region> private_covered_;
 
   // The settled layer: the copy, what it was made from (the fingerprint of
   // everything under the sprites, and each settled sprite that showed, with

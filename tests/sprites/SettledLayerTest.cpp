@@ -10,10 +10,12 @@
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLView.h"
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,12 +88,51 @@ struct Scene {
   bool layered = true;
 };
 
+// A block in the middle of a picture whose margins are clear, turned and
+// scaled: only part of its picture shows, and its filtered edge reaches a
+// texel beyond the block.
+void AddFramed(Scene& scene, double priority, double x, double y) {
+  auto picture = rbgltest::SolidPicture(24, 20, fw::Color::RGB(30, 30, 220));
+  auto mask = rbgltest::SolidPicture(24, 20, fw::Color::RGB(255, 255, 255));
+  mask->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  mask->Graphics()->FillRectangle(9, 6, 8, 7);
+  picture->ApplyMask(mask);
+  auto s = fw::New<Counted>();
+  s->SetImage(picture);
+  s->Priority = priority;
+  s->X = x;
+  s->Y = y;
+  s->SetCentered(true);
+  s->Orientation = 0.7;
+  s->SetScale(1.6);
+  scene.view->Attach(s);
+  scene.sprites.push_back(s);
+  scene.view->Update(0.0);
+}
+
+// A change made alike to two scenes.
+struct SceneStep {
+  const char* name;
+  std::function<void(Scene&)> change;
+};
+
 class SettledLayer : public ::testing::Test {
  protected:
   void SetUp() override { ctx = rbgltest::ClearedOffscreen(64, 64); }
   rbgltest::Drawn Paint(const Scene& scene) {
     ctx->Bind();
     return rbgltest::DrawCounted(ctx, [&] { scene.view->DrawInto(ctx->Graphics(), 0, 0); });
+  }
+  // Each step made to both scenes; every frame of the one with the layer
+  // is the other's, pixel for pixel.
+  void ExpectTheSameFrames(Scene& layered, Scene& plain, const std::vector<SceneStep>& steps) {
+    for (const SceneStep& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.change(layered);
+      step.change(plain);
+      const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+      EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+    }
   }
   fw::Ref<RBGL::RBGLContext> ctx;
 };
@@ -108,10 +149,7 @@ TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
     for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 10 * i, 12.0 + 8 * i);
     s->Add(5.0, false, 40, 30);
   }
-  struct Step {
-    const char* name;
-    std::function<void(Scene&)> change;
-  } steps[] = {
+  const std::vector<SceneStep> steps = {
       {"first frame", [](Scene&) {}},
       {"again, from the layer", [](Scene&) {}},
       {"a new stain comes over the others", [](Scene& s) { s.Add(0.0, true, 30, 40); }},
@@ -131,13 +169,30 @@ TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
       {"and once more, from the layer", [](Scene&) {}},
       {"a stain under the block", [](Scene& s) { s.Add(-3.0, true, 22, 22); }},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change(layered);
-    step.change(plain);
-    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
-    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+  ExpectTheSameFrames(layered, plain, steps);
+}
+
+// A hole whose picture shows only in its middle is drawn anew only where it
+// shows, with a texel more for the filter: frames are still the frames
+// without the layer, as it turns, moves and grows over the stains.
+TEST_F(SettledLayer, AHoleIsDrawnAgainWhereItsPictureShows) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view->SetBackdrop(Backdrop());
+    AddFramed(*s, -1.0, 30, 30);
+    for (int i = 0; i < 6; ++i) s->Add(0.0, true, 8.0 + 9 * i, 14.0 + 7 * i);
   }
+  const std::vector<SceneStep> steps = {
+      {"first frame", [](Scene&) {}},
+      {"again, from the layer", [](Scene&) {}},
+      {"the hole moves", [](Scene& s) { s.sprites[0]->X = 35.5; }},
+      {"it turns", [](Scene& s) { s.sprites[0]->Orientation = 2.1; }},
+      {"it grows", [](Scene& s) { s.sprites[0]->SetScale(2.3); }},
+      {"it shrinks", [](Scene& s) { s.sprites[0]->SetScale(0.8); }},
+      {"once more, from the layer", [](Scene&) {}},
+  };
+  ExpectTheSameFrames(layered, plain, steps);
 }
 
 // What the layer draws anew: nothing while its stains stay as they were,
@@ -233,6 +288,116 @@ TEST_F(SettledLayer, NoLayerWithoutAnOpaqueBackdrop) {
   (void)Paint(scene);
   EXPECT_EQ(scene.sprites[0]->draws, 2);
   EXPECT_EQ(scene.sprites[1]->draws, 2);
+}
+
+// A frame begun as the canvas begins one: the clear is left out where the
+// view's opaque backdrop covers everything it reaches. Every frame is the
+// frame begun with a clear, pixel for pixel, though what lay in the
+// framebuffer before differs (a colour no frame draws).
+TEST_F(SettledLayer, AFrameLeavesOutOnlyAClearItsBackdropHides) {
+  struct Frames {
+    Scene scene;
+    fw::Ref<RBGL::RBGLView> root = fw::New<RBGL::RBGLView>(64, 64);
+  } helped, cleared;
+  for (Frames* f : {&helped, &cleared}) {
+    f->scene.view = fw::New<Page>(64, 64);
+    f->scene.view->SetBackdrop(Backdrop());
+    // The page is a child of a view that draws nothing, as in the game.
+    f->root->AddView(f->scene.view);
+    for (int i = 0; i < 3; ++i) f->scene.Add(0.0, true, 14.0 + 16 * i, 30);
+    f->scene.Add(2.0, false, 30, 20);
+  }
+  // Before each frame the framebuffer holds magenta, which no frame draws;
+  // a clear makes it black. Whether it was still there once the frame
+  // began tells whether the clear was left out.
+  auto frame = [&](Frames& f, bool helper, bool* clearedFirst) {
+    ctx->Bind();
+    GLfloat was[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, was);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(was[0], was[1], was[2], was[3]);
+    const fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+    g->Bind();
+    if (helper) {
+      f.root->ClearBeforeDrawing(g, 0, 0);
+    } else {
+      RBGL::RBGLContext::Clear();
+    }
+    if (clearedFirst) {
+      uint8_t pixel[4] = {};
+      glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      *clearedFirst = !(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255);
+    }
+    f.root->DrawInto(g, 0, 0);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  // Opaque but for its top rows.
+  auto seeThrough = rbgltest::SolidPicture(64, 64, fw::Color::RGB(20, 200, 20));
+  auto mask = rbgltest::SolidPicture(64, 64, fw::Color::RGB(0, 0, 0));
+  mask->Graphics()->SetForeColor(fw::Color::RGB(128, 128, 128));
+  mask->Graphics()->FillRectangle(0, 0, 64, 8);
+  seeThrough->ApplyMask(mask);
+  struct Step {
+    const char* name;
+    std::function<void(Frames&)> change;
+    bool clearedFirst;
+  } steps[] = {
+      {"first frame: nothing known yet", [](Frames&) {}, true},
+      {"again", [](Frames&) {}, false},
+      {"a stain fades", [](Frames& f) { f.scene.sprites[1]->Opacity = 0.3; }, false},
+      {"a backdrop with see-through rows", [&](Frames& f) { f.scene.view->SetBackdrop(seeThrough); }, true},
+      {"and again", [](Frames&) {}, true},
+      {"an opaque backdrop once more", [](Frames& f) { f.scene.view->SetBackdrop(Backdrop()); }, true},
+      {"covered again", [](Frames&) {}, false},
+      {"the page hidden", [](Frames& f) { f.scene.view->SetVisible(false); }, true},
+      {"shown where it was", [](Frames& f) { f.scene.view->SetVisible(true); }, false},
+      {"the page moved off a corner", [](Frames& f) { f.scene.view->SetLeft(6); }, true},
+      {"and again", [](Frames&) {}, true},
+      {"back in place", [](Frames& f) { f.scene.view->SetLeft(0); }, true},
+      {"no backdrop", [](Frames& f) { f.scene.view->SetBackdrop(nullptr); }, true},
+      {"and again", [](Frames&) {}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (Frames* f : {&helped, &cleared}) {
+      step.change(*f);
+      f->scene.view->Update(0.0);
+    }
+    bool clearedFirst = false;
+    const std::vector<uint8_t> a = frame(helped, true, &clearedFirst);
+    const std::vector<uint8_t> b = frame(cleared, false, nullptr);
+    EXPECT_EQ(clearedFirst, step.clearedFirst);
+    int differing = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) differing += a[k] != b[k];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A page whose painting never draws its backdrop (a bare SpritePage leaves
+// its painting to subclasses) covers nothing, and every frame is cleared.
+TEST_F(SettledLayer, APageThatDoesNotPaintItsBackdropIsCleared) {
+  auto page = fw::New<SpritePage>(64, 64);
+  page->SetBackdrop(Backdrop());
+  for (int i = 0; i < 3; ++i) {
+    ctx->Bind();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    const fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+    g->Bind();
+    page->ClearBeforeDrawing(g, 0, 0);
+    page->DrawInto(g, 0, 0);
+    uint8_t pixel[4] = {};
+    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_FALSE(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255) << "frame " << i;
+  }
 }
 
 }  // namespace
