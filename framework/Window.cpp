@@ -45,8 +45,12 @@ std::vector<Window*>& Order() {
 }
 int64_t gNextHandle = 1;
 // Shown windows are held here until they close, as the framework held them.
+// Never destroyed: when the toolkit ends the process itself (the X server
+// went away), the exit handlers run while it is half torn down, and a
+// window let go then crashed the exit; the orderly quit empties it while
+// the toolkit exists (ReleaseAllHeld).
 std::vector<Ref<Window>>& Held() {
-  static std::vector<Ref<Window>> held;
+  static std::vector<Ref<Window>>& held = *new std::vector<Ref<Window>>();
   return held;
 }
 
@@ -114,8 +118,9 @@ void MoveToFront(Window* w) {
   order.insert(order.begin(), w);
 }
 
+// Never destroyed, as the held windows.
 std::vector<Ref<Window>>& Graveyard() {
-  static std::vector<Ref<Window>> graveyard;
+  static std::vector<Ref<Window>>& graveyard = *new std::vector<Ref<Window>>();
   return graveyard;
 }
 

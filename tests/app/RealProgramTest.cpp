@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -308,3 +309,41 @@ TEST(WideScreenProgramTest, TheBarsBesideTheGameAreBlackWhateverTheWindowsMemory
 
 }  // namespace
 
+namespace {
+
+// The X server going away while the game runs (a session ended with the
+// game still open) ends the program with the toolkit's status 1, as a lost
+// display should: not a crash of its own on the way out, which left a
+// crash report the next start offered to send. The toolkit ends the
+// process from inside the event loop, so whatever the exit handlers free
+// runs with the toolkit half torn down.
+TEST(LostDisplayProgramTest, TheServerGoingAwayEndsTheProgramWithoutACrashReport) {
+  if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
+    GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
+  auto display = std::make_unique<OwnDisplay>();
+  ASSERT_TRUE(display->Start());
+  const QImage screen = Screenshot();
+  ASSERT_FALSE(screen.isNull());
+  const wndMain::Placement place = wndMain::PlaceFor(screen.width(), screen.height());
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/lost-display-home";
+  QDir(home).removeRecursively();
+  const QString reports = home + "/state/veltane/DiagnosticReports";
+  Environment().insert("XDG_STATE_HOME", home + "/state");
+  const auto program = StartProgram(home);
+  Environment().remove("XDG_STATE_HOME");
+  ASSERT_TRUE(program) << "the program did not start";
+  QImage shot;
+  ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
+  // Past the menu's fade-in, with every window of the game made.
+  QThread::msleep(3000);
+
+  display.reset();
+  ASSERT_TRUE(program->waitForFinished(60000)) << "the program outlived its display";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "the program crashed as its display went";
+  EXPECT_EQ(program->exitCode(), 1);
+  const QStringList left = QDir(reports).entryList(QDir::Files);
+  EXPECT_TRUE(left.isEmpty()) << "a crash report was left: " << left.join(", ").toStdString();
+  QDir(home).removeRecursively();
+}
+
+}  // namespace
