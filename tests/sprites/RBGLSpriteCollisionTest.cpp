@@ -201,6 +201,16 @@ TEST(SpriteCollisionPass, OnlyPairsWhoseShapesMayMeetAreTested) {
   EXPECT_EQ(left[5]->tests + right[9]->tests, 1);
 }
 
+// The pairs a test of every pair with every other finds meeting.
+std::set<std::pair<RBGLSprite*, RBGLSprite*>> EveryPairThatMeets(const std::vector<fw::Ref<RBGLSprite>>& sprites) {
+  std::set<std::pair<RBGLSprite*, RBGLSprite*>> every;
+  for (std::size_t i = 0; i < sprites.size(); ++i)
+    for (std::size_t j = i + 1; j < sprites.size(); ++j)
+      if (sprites[i]->CanCollideWith(sprites[j]) && sprites[i]->CollidingWith(sprites[j]))
+        every.insert(std::minmax(sprites[i].get(), sprites[j].get()));
+  return every;
+}
+
 // A crowd packed so that each sprite's bounds meet many others': the pass
 // raises exactly the pairs a test of every pair finds, whatever the mix of
 // groups (a few positive and negative ones, or more groups than the pass
@@ -235,11 +245,7 @@ TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
       EXPECT_TRUE(raised.insert(std::minmax(a.get(), b.get())).second) << "a pair raised twice";
     };
     view->Update(0.016);
-    std::set<std::pair<RBGLSprite*, RBGLSprite*>> every;
-    for (std::size_t i = 0; i < sprites.size(); ++i)
-      for (std::size_t j = i + 1; j < sprites.size(); ++j)
-        if (sprites[i]->CanCollideWith(sprites[j]) && sprites[i]->CollidingWith(sprites[j]))
-          every.insert(std::minmax(sprites[i].get(), sprites[j].get()));
+    const std::set<std::pair<RBGLSprite*, RBGLSprite*>> every = EveryPairThatMeets(sprites);
     EXPECT_GT(every.size(), sprites.size()) << "mix " << mix << " is not packed";
     EXPECT_EQ(raised, every) << "mix " << mix;
   }
@@ -282,11 +288,7 @@ TEST(SpriteCollisionPass, ACrowdOfManyPicturesMeetsThePairsATestOfEveryPairFinds
   for (int step = 0; step < 3; ++step) {
     raised.clear();
     view->Update(0.016);
-    std::set<std::pair<RBGLSprite*, RBGLSprite*>> every;
-    for (std::size_t i = 0; i < sprites.size(); ++i)
-      for (std::size_t j = i + 1; j < sprites.size(); ++j)
-        if (sprites[i]->CanCollideWith(sprites[j]) && sprites[i]->CollidingWith(sprites[j]))
-          every.insert(std::minmax(sprites[i].get(), sprites[j].get()));
+    const std::set<std::pair<RBGLSprite*, RBGLSprite*>> every = EveryPairThatMeets(sprites);
     EXPECT_GT(every.size(), sprites.size()) << "step " << step << " is not packed";
     EXPECT_EQ(raised, every) << "step " << step;
     // New pictures for a third of the crowd: new traces in the slots.
