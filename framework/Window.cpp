@@ -80,14 +80,17 @@ void ActivateByFramework(QWidget& w) {
 // Hides the window; when it was the active one, the window next in the list
 // takes the keyboard. Without a window manager the keyboard would otherwise
 // reach no window of ours until a click, and the toolkit may already count
-// the window as inactive by the time it reports the hiding.
+// the window as inactive by the time it reports the hiding. The next window
+// takes it at once, before any work that follows the hiding (a closing
+// window's Closed handlers): the X server routes a key when it is typed, and
+// one typed while focus had fallen back to the screen reached a window the
+// toolkit did not count as active, so its shortcut was lost.
 void ActivateNextAfterHide(const QPointer<QWidget>& hidden);
 void HideAndPassTheFocus(QWidget& w) {
   const bool wasActive = w.isActiveWindow();
   w.hide();
   if (!wasActive) return;
-  QPointer<QWidget> hidden(&w);
-  QTimer::singleShot(0, QCoreApplication::instance(), [hidden] { ActivateNextAfterHide(hidden); });
+  ActivateNextAfterHide(QPointer<QWidget>(&w));
 }
 
 // The frontmost visible window of the list after the active one was hidden,

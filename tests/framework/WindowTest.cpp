@@ -1,16 +1,24 @@
 // A window and the keyboard as a desktop user expects them: Escape and
 // Ctrl+W close a window that closes with the keyboard, Return and the
 // keypad's Enter press the default button, and when the active window goes
-// the next window of the program takes the keyboard.
+// the next window of the program takes the keyboard, at once.
 
+#include "framework/MenuItem.h"
 #include "framework/PushButton.h"
 #include "framework/Window.h"
 
+#include "../common/XServer.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -104,6 +112,72 @@ TEST_F(WindowTest, WhenTheActiveWindowGoesTheNextOneTakesTheKeyboard) {
   EXPECT_TRUE(back->IsActiveWindow());
   back->Close();
   other->Close();
+}
+
+// With no window manager, a key typed right after the active window went,
+// while the program was still busy with its going (saving, say), is routed
+// by the X server when it is typed. The next window must have the keyboard
+// by then, or the key lands on no active window and its shortcut is lost.
+TEST(WindowKeyboardOnX, AKeyTypedWhileAClosingWindowsWorkRunsReachesTheNextWindow) {
+  const QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is needed";
+  // The window system's own focus is used: no test beside it may take it.
+  if (testing_x::RanOnDisplayOfItsOwn()) return;
+  ASSERT_FALSE(fw::Window::ActivationByFramework());
+
+  auto bar = fw::New<fw::MenuBar>();
+  auto edit = fw::New<fw::MenuItem>();
+  edit->SetName("EditMenu");
+  edit->SetValue("&Edit");
+  bar->AddMenu(edit);
+  auto prefs = fw::New<fw::MenuItem>();
+  prefs->SetName("EditPreferences");
+  prefs->SetValue("Preferences...");
+  prefs->SetShortcut("Cmd+,");
+  prefs->SetAutoEnabled(true);
+  edit->AddMenu(prefs);
+  fw::MenuBar::SetCurrent(bar);
+  int chosen = 0;
+  fw::MenuCommands::AddApplicationHandler("EditPreferences", [&] {
+    ++chosen;
+    return true;
+  });
+
+  auto waitFor = [](const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+  };
+
+  // The pointer rests on the window behind, as on the game behind a
+  // window the user just closed.
+  auto back = fw::New<fw::Window>();
+  back->SetSize(400, 300);
+  back->SetLeft(100);
+  back->SetTop(100);
+  back->Show();
+  auto front = fw::New<fw::Window>();
+  front->SetSize(300, 200);
+  front->SetLeft(700);
+  front->SetTop(500);
+  ASSERT_TRUE(waitFor([&] { return back->IsActiveWindow(); }));
+  front->Show();
+  ASSERT_TRUE(waitFor([&] { return front->IsActiveWindow(); }));
+  ASSERT_EQ(QProcess::execute(xdotool, {"mousemove", "300", "250"}), 0);
+
+  front->Closed = [&] { QProcess::execute(xdotool, {"key", "ctrl+comma"}); };
+  front->Close();
+  EXPECT_TRUE(waitFor([&] { return chosen == 1; })) << "the key typed during the close was lost";
+  EXPECT_TRUE(back->IsActiveWindow());
+
+  // And once the program is idle again, the next key as well.
+  ASSERT_EQ(QProcess::execute(xdotool, {"key", "ctrl+comma"}), 0);
+  EXPECT_TRUE(waitFor([&] { return chosen == 2; }));
+
+  back->Close();
+  fw::MenuCommands::ClearApplicationHandlers();
+  fw::MenuBar::SetCurrent(nullptr);
 }
 
 }  // namespace
