@@ -7,7 +7,7 @@
 #include "framework/PushButton.h"
 #include "framework/Window.h"
 
-#include "../common/XServer.h"
+#include "tests/common/XServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

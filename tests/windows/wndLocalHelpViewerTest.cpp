@@ -9,6 +9,7 @@
 #include "framework/Cursors.h"
 #include "framework/MenuItem.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/common/XServer.h"
 
 #include "game/content/Veltane.h"
 
@@ -90,6 +91,8 @@ TEST_F(wndLocalHelpViewerTest, TheServicesManualOrOursWhenItHasNone) {
 // The page has the keyboard from the start: Select All is on, Copy only
 // once something is selected, and nothing that would edit the page.
 TEST_F(wndLocalHelpViewerTest, TheEditItemsActOnThePageWhenTheyCan) {
+  // The clipboard is the display's: a test beside it must not fill it.
+  if (testing_x::RanOnDisplayOfItsOwn()) return;
   auto bar = fw::New<fw::MenuBar>();
   auto edit = fw::New<fw::MenuItem>("Edit");
   edit->SetName("EditMenu");
