@@ -351,7 +351,9 @@ TEST(GLSurface, TheWindowPaintsNothingUnderTheShownFrames) {
   PaintedAreas areas(behind);
   auto s = fw::GLSurface::OnCanvas(canvas, {});
   window->Show();
-  fw::Application::DoEvents(50);
+  // Until the server has shown the window, the toolkit keeps every repaint
+  // for later and the checks below would see no painting at all.
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return behind->window()->testAttribute(Qt::WA_Mapped); }, 10000));
   behind->repaint();
   EXPECT_FALSE(areas.painted.intersects(under)) << "painted under the frames";
   EXPECT_TRUE(areas.painted.isEmpty()) << "painted beside the frames";
