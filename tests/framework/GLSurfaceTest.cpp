@@ -94,9 +94,9 @@ TEST(GLSurface, CanvasSurfaceKeepsItsFramebufferBetweenFrames) {
   glDisable(GL_SCISSOR_TEST);
   glFlush();
   s->Present();
-  fw::Application::DoEvents(50);
-  fw::Application::DoEvents(50);
-  EXPECT_GT(foreign, 0);
+  // The frame is shown through the toolkit's own context once the server
+  // has shown the window, which on a busy machine takes a while.
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return foreign > 0; }, 10000));
   ASSERT_TRUE(s->MakeCurrent());
   EXPECT_EQ(Pixel(2, 2), (std::array<int, 4>{255, 255, 0, 255}));
   EXPECT_EQ(Pixel(30, 30), (std::array<int, 4>{0, 0, 255, 255}));
