@@ -345,7 +345,8 @@ void private_pair_pass::Order() {
   // Every digit's counts in one read of the keys.
   counts_.assign(static_cast<std::size_t>(digits) * kValues, 0u);
   for (const uint64_t key : keys_)
-    for (int digit = 0; digit < digits; ++digit) ++counts_[static_cast<std::size_t>(digit) * kValues + (key >> (digit * kDigit) & mask)];
+    for (int digit = 0; digit < digits; ++digit)
+      ++counts_[static_cast<std::size_t>(digit) * kValues + (key >> (digit * kDigit) & mask)];
   for (int digit = 0; digit < digits; ++digit) {
     uint32_t* const counts = counts_.data() + static_cast<std::size_t>(digit) * kValues;
     uint32_t at = 0;

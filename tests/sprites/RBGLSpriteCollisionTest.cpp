@@ -252,7 +252,8 @@ const std::vector<std::vector<int64_t>> kCrowdMixes = {{1, 2}, {1, 2, 3, -1, -2}
 TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
   for (std::size_t mix = 0; mix < kCrowdMixes.size(); ++mix) {
     auto view = fw::New<RBGLSpriteView>(200, 150);
-    const std::vector<fw::Ref<RBGLSprite>> sprites = PackedCrowd(view, static_cast<unsigned>(mix + 3), kCrowdMixes[mix]);
+    const std::vector<fw::Ref<RBGLSprite>> sprites =
+        PackedCrowd(view, static_cast<unsigned>(mix + 3), kCrowdMixes[mix]);
     std::set<std::pair<RBGLSprite*, RBGLSprite*>> raised;
     view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
       EXPECT_TRUE(raised.insert(std::minmax(a.get(), b.get())).second) << "a pair raised twice";
@@ -275,7 +276,8 @@ TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
 TEST(SpriteCollisionPass, APackedCrowdIsAskedInTheOrderOfEveryPair) {
   for (std::size_t mix = 0; mix < kCrowdMixes.size(); ++mix) {
     auto view = fw::New<RBGLSpriteView>(200, 150);
-    const std::vector<fw::Ref<RBGLSprite>> sprites = PackedCrowd(view, static_cast<unsigned>(mix + 7), kCrowdMixes[mix]);
+    const std::vector<fw::Ref<RBGLSprite>> sprites =
+        PackedCrowd(view, static_cast<unsigned>(mix + 7), kCrowdMixes[mix]);
     std::vector<std::pair<RBGLSprite*, RBGLSprite*>> raised;
     view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
       raised.emplace_back(a.get(), b.get());
