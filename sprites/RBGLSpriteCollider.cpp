@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -80,10 +81,9 @@ void ToArray(const Affine& m, double (&e)[6]) noexcept {
   e[0] = m.a, e[1] = m.b, e[2] = m.c, e[3] = m.d, e[4] = m.tx, e[5] = m.ty;
 }
 
-Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
-  // Position and rotation after scale and offset; the offset is added
-  // before scaling.
-  const double cs = std::cos(s.Orientation), sn = std::sin(s.Orientation);
+// Position and rotation after scale and offset; the offset is added
+// before scaling. cs and sn are the cosine and sine of the orientation.
+Affine Placement(const RBGLSpriteCollider& s, double x, double y, double cs, double sn) noexcept {
   const double ux = s.OffsetX * s.ScaleX, uy = s.OffsetY * s.ScaleY;
   Affine m;
   m.a = cs * s.ScaleX;
@@ -93,6 +93,10 @@ Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
   m.tx = x + cs * ux - sn * uy;
   m.ty = y + sn * ux + cs * uy;
   return m;
+}
+
+Affine Placement(const RBGLSpriteCollider& s, double x, double y) noexcept {
+  return Placement(s, x, y, std::cos(s.Orientation), std::sin(s.Orientation));
 }
 
 // The least and greatest of the four corners as placed, each the first of
@@ -401,7 +405,15 @@ const RBGLSpriteCollider::private_placement& RBGLSpriteCollider::private_place()
   if (same) return p;
   std::copy(std::begin(fields), std::end(fields), std::begin(p.fields));
   p.known = true;
-  const Affine m = Placement(*this, X, Y);
+  // Most shapes move without turning: the cosine and sine are taken only
+  // for an orientation other than the last one, told apart by its bits
+  // (so that -0 is not taken for 0).
+  if (std::bit_cast<uint64_t>(p.turn) != std::bit_cast<uint64_t>(Orientation)) {
+    p.turn = Orientation;
+    p.cosine = std::cos(Orientation);
+    p.sine = std::sin(Orientation);
+  }
+  const Affine m = Placement(*this, X, Y, p.cosine, p.sine);
   Affine inv;
   p.valid = !private_boxes_.empty() && m.Finite() && m.Invert(inv);
   ToArray(m, p.map);

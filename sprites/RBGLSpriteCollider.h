@@ -107,6 +107,8 @@ class RBGLSpriteCollider : public fw::Object {
     private_box_2d bounds;
     bool valid = false;
     bool known = false;
+    // The orientation the cosine and sine were last taken of.
+    double turn = 0.0, cosine = 1.0, sine = 0.0;
   };
   [[nodiscard]] const private_placement& private_place() const;
 

@@ -186,7 +186,7 @@ const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<cons
 // Whether the group rule tests the pair; if so, it is kept in asking order.
 // Members of one group stand in the walk's order, so that the later of two
 // is the one with the larger index.
-void private_pair_pass::Add(uint32_t a, uint32_t b) {
+inline void private_pair_pass::Add(uint32_t a, uint32_t b) {
   const uint32_t ga = group_of_[a], gb = group_of_[b];
   const bool shared = ga == gb;
   if (shared && group_keys_[ga] != -1) return;
@@ -246,7 +246,7 @@ void private_pair_pass::Sweep() {
   for (std::size_t s = 0; s < strips; ++s) counts_[s + 1] += counts_[s];
   const std::size_t entries = counts_[strips];
   lefts_.resize(entries), rights_.resize(entries), tops_.resize(entries), bottoms_.resize(entries);
-  classes_.resize(entries), rows_.resize(entries), home_.resize(entries);
+  classes_.resize(entries), owners_.resize(entries), home_.resize(entries);
   starts_.assign(counts_.begin(), counts_.end());
   for (std::size_t i = 0; i < n; ++i) {
     const private_box_2d& b = edges_[i].bounds;
@@ -259,7 +259,7 @@ void private_pair_pass::Sweep() {
       tops_[at] = b.top;
       bottoms_[at] = b.bottom;
       classes_[at] = own;
-      rows_[at] = static_cast<uint32_t>(i);
+      owners_[at] = m;
       // Whether the member's top lies in this strip.
       home_[at] = firsts_[i] == s;
     }
@@ -284,7 +284,7 @@ void private_pair_pass::Sweep() {
         met += static_cast<std::size_t>((up <= bottoms[j]) & (tops[j] <= down) &
                                         ((classes[j] != own) | (own == UINT32_MAX)) & (mine | home[j]));
       }
-      for (std::size_t k = 0; k < met; ++k) Add(edges_[rows_[i]].member, edges_[rows_[found[k]]].member);
+      for (std::size_t k = 0; k < met; ++k) Add(owners_[i], owners_[found[k]]);
     }
   }
 }
@@ -338,19 +338,25 @@ void private_pair_pass::Order() {
   }
   const int bits = 1 + 2 * group_bits_ + 2 * member_bits_;
   constexpr int kDigit = 11;
+  constexpr std::size_t kValues = std::size_t{1} << kDigit;
+  const uint64_t mask = kValues - 1;
+  const int digits = (bits + kDigit - 1) / kDigit;
   scratch_.resize(keys_.size());
-  counts_.resize(std::size_t{1} << kDigit);
-  for (int shift = 0; shift < bits; shift += kDigit) {
-    std::fill(counts_.begin(), counts_.end(), 0u);
-    const uint64_t mask = (uint64_t{1} << kDigit) - 1;
-    for (const uint64_t key : keys_) ++counts_[key >> shift & mask];
+  // Every digit's counts in one read of the keys.
+  counts_.assign(static_cast<std::size_t>(digits) * kValues, 0u);
+  for (const uint64_t key : keys_)
+    for (int digit = 0; digit < digits; ++digit)
+      ++counts_[static_cast<std::size_t>(digit) * kValues + (key >> (digit * kDigit) & mask)];
+  for (int digit = 0; digit < digits; ++digit) {
+    uint32_t* const counts = counts_.data() + static_cast<std::size_t>(digit) * kValues;
     uint32_t at = 0;
-    for (std::size_t d = counts_.size(); d-- > 0;) {
-      const uint32_t c = counts_[d];
-      counts_[d] = at;
+    for (std::size_t d = kValues; d-- > 0;) {
+      const uint32_t c = counts[d];
+      counts[d] = at;
       at += c;
     }
-    for (const uint64_t key : keys_) scratch_[counts_[key >> shift & mask]++] = key;
+    const int shift = digit * kDigit;
+    for (const uint64_t key : keys_) scratch_[counts[key >> shift & mask]++] = key;
     keys_.swap(scratch_);
   }
 }
@@ -362,16 +368,19 @@ void private_pair_pass::Order() {
 void private_pair_pass::Decide() {
   const std::size_t count = PairCount();
   answers_.resize(count);
+  pairs_.resize(count);
+  for (std::size_t k = 0; k < count; ++k) pairs_[k] = PairAt(k);
+  const std::pair<uint32_t, uint32_t>* const pairs = pairs_.data();
   const Shape* const shapes = shapes_.data();
   const Inverse* const inverses = inverses_.data();
   for (std::size_t k = 0; k < count; ++k) {
     if (k + kAhead < count) {
-      const auto [a, b] = PairAt(k + kAhead);
+      const auto [a, b] = pairs[k + kAhead];
       Fetch(&shapes[b]);
       Fetch(&shapes[a]);
       Fetch(&inverses[a]);
     }
-    const auto [a, b] = PairAt(k);
+    const auto [a, b] = pairs[k];
     const Shape& sa = shapes[a];
     const Shape& sb = shapes[b];
     // Both placed: the pair came from the sweep, so their bounds meet.
@@ -396,23 +405,24 @@ std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_p
   // The sprites' fields a few pairs ahead, and once they have come, their
   // Collision handlers nearer. The first sprite stays the same for several
   // pairs, and is fetched only when it changes.
-  const std::size_t count = PairCount();
+  const std::size_t count = pairs_.size();
+  const std::pair<uint32_t, uint32_t>* const pairs = pairs_.data();
   if (k + 2 * kAhead < count) {
-    const auto [a, b] = PairAt(k + 2 * kAhead);
+    const auto [a, b] = pairs[k + 2 * kAhead];
     // What Unchanged reads of the entry.
     Fetch(&placed_[b]);
     FetchSprite(sprites_[b]);
-    if (k == 0 || a != PairAt(k + 2 * kAhead - 1).first) {
+    if (k == 0 || a != pairs[k + 2 * kAhead - 1].first) {
       Fetch(&placed_[a]);
       FetchSprite(sprites_[a]);
     }
   }
   if (k + kAhead < count) {
-    const auto [a, b] = PairAt(k + kAhead);
+    const auto [a, b] = pairs[k + kAhead];
     sprites_[b]->Collision.Prefetch();
     sprites_[a]->Collision.Prefetch();
   }
-  const auto [a, b] = PairAt(k);
+  const auto [a, b] = pairs[k];
   first_ = sprites_[a];
   second_ = sprites_[b];
   first_member_ = a;

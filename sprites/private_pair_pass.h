@@ -130,16 +130,19 @@ class private_pair_pass {
   std::vector<uint64_t> sort_keys_, sort_keys_spare_;
   std::vector<uint32_t> sort_rows_, sort_rows_spare_;
   // The strips: each member's first and last, where each strip's entries
-  // start, and per entry its bounds, group class, row in edges_ and
-  // whether its top lies in that strip.
+  // start, and per entry its bounds, group class, member and whether its
+  // top lies in that strip.
   std::vector<uint32_t> firsts_, lasts_, starts_;
   std::vector<double> lefts_, rights_, tops_, bottoms_;
-  std::vector<uint32_t> classes_, rows_, home_, found_;
+  std::vector<uint32_t> classes_, owners_, home_, found_;
   // The pairs, each as one number in asking order once sorted (largest
   // first): unshared, first group, second group, first, second member.
   std::vector<uint64_t> keys_, scratch_;
   std::vector<uint32_t> counts_;
   std::vector<SparePair> spare_pairs_;
+  // The pairs in asking order as first and second member, read out of the
+  // keys once.
+  std::vector<std::pair<uint32_t, uint32_t>> pairs_;
   // Per pair in asking order, what the exact test of the shapes placed at
   // Begin answered: kUnknown where one of the two has none.
   enum : uint8_t { kUnknown, kApart, kMeeting };

@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -215,31 +218,42 @@ std::set<std::pair<RBGLSprite*, RBGLSprite*>> EveryPairThatMeets(const std::vect
 // raises exactly the pairs a test of every pair finds, whatever the mix of
 // groups (a few positive and negative ones, or more groups than the pass
 // orders by a packed key).
-TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
+// 300 sprites of a cross picture, turned and scaled, packed into a 200 x 150
+// view, attached in order; groups taken in turn from `groups`, or a group
+// of its own for each when it is empty.
+std::vector<fw::Ref<RBGLSprite>> PackedCrowd(const fw::Ref<RBGLSpriteView>& view, unsigned seed,
+                                             const std::vector<int64_t>& groups) {
   auto body = fw::New<fw::Picture>(24, 24);
   body->Graphics()->SetForeColor(fw::Color::RGB(10, 10, 10));
   body->Graphics()->FillRectangle(6, 0, 12, 24);
   body->Graphics()->FillRectangle(0, 8, 24, 8);
-  const std::vector<std::vector<int64_t>> mixes = {{1, 2}, {1, 2, 3, -1, -2}, {}};
-  for (std::size_t mix = 0; mix < mixes.size(); ++mix) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> xs(0, 200), ys(0, 150), turns(-3, 3), scales(0.6, 1.5);
+  std::vector<fw::Ref<RBGLSprite>> sprites;
+  for (int i = 0; i < 300; ++i) {
+    auto s = fw::New<RBGLSprite>();
+    s->SetImage(body, false);
+    s->SetCentered(true);
+    s->X = xs(rng);
+    s->Y = ys(rng);
+    s->Orientation = i % 3 ? turns(rng) : 0.0;
+    if (i % 4 == 0) s->SetScale(scales(rng));
+    s->SetGroup(groups.empty() ? i + 1 : groups[static_cast<std::size_t>(i) % groups.size()]);
+    view->Attach(s);
+    sprites.push_back(s);
+  }
+  return sprites;
+}
+
+// The mixes of groups: two, a few positive and negative ones, and more
+// groups than the pass orders by a packed key (a group of its own for each).
+const std::vector<std::vector<int64_t>> kCrowdMixes = {{1, 2}, {1, 2, 3, -1, -2}, {}};
+
+TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
+  for (std::size_t mix = 0; mix < kCrowdMixes.size(); ++mix) {
     auto view = fw::New<RBGLSpriteView>(200, 150);
-    std::mt19937 rng(static_cast<unsigned>(mix + 3));
-    std::uniform_real_distribution<double> xs(0, 200), ys(0, 150), turns(-3, 3), scales(0.6, 1.5);
-    std::vector<fw::Ref<RBGLSprite>> sprites;
-    for (int i = 0; i < 300; ++i) {
-      auto s = fw::New<RBGLSprite>();
-      s->SetImage(body, false);
-      s->SetCentered(true);
-      s->X = xs(rng);
-      s->Y = ys(rng);
-      s->Orientation = i % 3 ? turns(rng) : 0.0;
-      if (i % 4 == 0) s->SetScale(scales(rng));
-      // The last mix: a group of its own for each (more than 256).
-      const auto& groups = mixes[mix];
-      s->SetGroup(groups.empty() ? i + 1 : groups[static_cast<std::size_t>(i) % groups.size()]);
-      view->Attach(s);
-      sprites.push_back(s);
-    }
+    const std::vector<fw::Ref<RBGLSprite>> sprites =
+        PackedCrowd(view, static_cast<unsigned>(mix + 3), kCrowdMixes[mix]);
     std::set<std::pair<RBGLSprite*, RBGLSprite*>> raised;
     view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
       EXPECT_TRUE(raised.insert(std::minmax(a.get(), b.get())).second) << "a pair raised twice";
@@ -248,6 +262,52 @@ TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
     const std::set<std::pair<RBGLSprite*, RBGLSprite*>> every = EveryPairThatMeets(sprites);
     EXPECT_GT(every.size(), sprites.size()) << "mix " << mix << " is not packed";
     EXPECT_EQ(raised, every) << "mix " << mix;
+  }
+}
+
+// The pairs of a packed crowd are raised in the order of a test of every
+// pair, which the pass sorts thousands of pairs into: walking the list from
+// its end, each sprite is numbered, and each group key (a positive group,
+// or the one all negative groups share) numbered at its first use. Pairs
+// of unlike keys come first, by the higher key, then the other key, then
+// the number of the sprite of the higher key, then the other's, all
+// falling; then the pairs inside the shared key, by the higher number,
+// then the lower, falling.
+TEST(SpriteCollisionPass, APackedCrowdIsAskedInTheOrderOfEveryPair) {
+  for (std::size_t mix = 0; mix < kCrowdMixes.size(); ++mix) {
+    auto view = fw::New<RBGLSpriteView>(200, 150);
+    const std::vector<fw::Ref<RBGLSprite>> sprites =
+        PackedCrowd(view, static_cast<unsigned>(mix + 7), kCrowdMixes[mix]);
+    std::vector<std::pair<RBGLSprite*, RBGLSprite*>> raised;
+    view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
+      raised.emplace_back(a.get(), b.get());
+    };
+    view->Update(0.016);
+
+    std::map<RBGLSprite*, int64_t> number, key;
+    std::vector<int64_t> keys;
+    for (std::size_t k = sprites.size(); k-- > 0;) {
+      RBGLSprite* s = sprites[k].get();
+      number[s] = static_cast<int64_t>(sprites.size() - 1 - k);
+      const int64_t group = std::max<int64_t>(-1, s->Group());
+      auto at = std::find(keys.begin(), keys.end(), group);
+      if (at == keys.end()) at = keys.insert(keys.end(), group);
+      key[s] = at - keys.begin();
+    }
+    using Order = std::tuple<int, int64_t, int64_t, int64_t, int64_t>;
+    std::vector<std::pair<Order, std::pair<RBGLSprite*, RBGLSprite*>>> expected;
+    for (const auto& [x, y] : EveryPairThatMeets(sprites)) {
+      const bool xFirst = key[x] != key[y] ? key[x] > key[y] : number[x] > number[y];
+      RBGLSprite* first = xFirst ? x : y;
+      RBGLSprite* second = xFirst ? y : x;
+      expected.push_back(
+          {{key[x] != key[y], key[first], key[second], number[first], number[second]}, {first, second}});
+    }
+    std::sort(expected.begin(), expected.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
+    ASSERT_GT(expected.size(), 2 * sprites.size()) << "mix " << mix << " is not packed";
+    ASSERT_EQ(raised.size(), expected.size()) << "mix " << mix;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(raised[k], expected[k].second) << "mix " << mix << ", pair " << k << " of " << expected.size();
   }
 }
 
