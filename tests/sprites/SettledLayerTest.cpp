@@ -195,6 +195,60 @@ TEST_F(SettledLayer, AHoleIsDrawnAgainWhereItsPictureShows) {
   ExpectTheSameFrames(layered, plain, steps);
 }
 
+// A hole under the stains is kept in the layer while it stays as it was:
+// nothing is drawn anew for it. Once it changes, its box where the layer has
+// it and where it is now is drawn anew, till the layer is made again. Every
+// frame is the frame without the layer, and the draws (the hole's first)
+// tell which were drawn.
+TEST_F(SettledLayer, AHoleThatStaysAsItWasIsPartOfTheLayer) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view->SetBackdrop(Backdrop());
+    s->Add(-1.0, false, 14, 30);
+    for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 12 * i, 46);
+  }
+  auto draws = [&] {
+    std::string counts;
+    for (const auto& s : layered.sprites) counts += std::to_string(s->draws);
+    for (const auto& s : layered.sprites) s->draws = 0;
+    return counts;
+  };
+  struct Step {
+    const char* name;
+    std::function<void(Scene&)> change;
+    const char* drawn;
+  } steps[] = {
+      {"first frame", [](Scene&) {}, "111111"},
+      {"again: all from the layer", [](Scene&) {}, "000000"},
+      {"the hole is tinted", [](Scene& s) { s.sprites[0]->SetTint(RBGL::RBGLColor(90, 200, 255, 255)); }, "111111"},
+      {"it moves off its old box",
+       [](Scene& s) {
+         s.sprites[0]->X = 50;
+         s.sprites[0]->Y = 14;
+       },
+       "111111"},
+      {"it stays there", [](Scene&) {}, "111111"},
+      {"a stain fades a step: made anew", [](Scene& s) { s.sprites[3]->Opacity = 0.35; }, "111111"},
+      {"from the layer, the hole where it is", [](Scene&) {}, "000000"},
+      {"the hole goes",
+       [](Scene& s) {
+         s.view->Remove(s.sprites[0]);
+         s.view->Update(0.0);
+       },
+       "011111"},
+      {"and the stains stay", [](Scene&) {}, "000000"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(layered);
+    step.change(plain);
+    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
+    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+    EXPECT_EQ(draws(), step.drawn);
+  }
+}
+
 // What the layer draws anew: nothing while its stains stay as they were,
 // only a new stain over them, all of them when one changes or goes while it
 // shows, none when one goes that showed nothing.
