@@ -28,6 +28,12 @@ namespace RBGLSprites {
 
 namespace {
 
+// A software renderer starts drawing what it was sent only once it is
+// handed over, and draws it on threads of its own meanwhile: a crowd of
+// sprites handed over in parts is drawn while the rest are still being
+// sent. A hand-over changes no pixel.
+constexpr std::size_t kSpritesPerHandOver = 40;
+
 }  // namespace
 
 RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
@@ -108,6 +114,7 @@ void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g,
                                            std::size_t end) {
   for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
+    if (k > first && (k - first) % kSpritesPerHandOver == 0) glFlush();
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
   }
 }
