@@ -110,10 +110,13 @@ void AddFramed(Scene& scene, double priority, double x, double y) {
   scene.view->Update(0.0);
 }
 
-// A change made alike to two scenes.
+// A change made alike to two scenes, and when given, which sprites of the
+// one with the layer its frame draws (a count for each, in the order they
+// were added).
 struct SceneStep {
   const char* name;
   std::function<void(Scene&)> change;
+  const char* drawn = nullptr;
 };
 
 class SettledLayer : public ::testing::Test {
@@ -128,10 +131,15 @@ class SettledLayer : public ::testing::Test {
   void ExpectTheSameFrames(Scene& layered, Scene& plain, const std::vector<SceneStep>& steps) {
     for (const SceneStep& step : steps) {
       SCOPED_TRACE(step.name);
+      for (const auto& sprite : layered.sprites) sprite->draws = 0;
       step.change(layered);
       step.change(plain);
       const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
       EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+      if (!step.drawn) continue;
+      std::string counts;
+      for (const auto& sprite : layered.sprites) counts += std::to_string(sprite->draws);
+      EXPECT_EQ(counts, step.drawn);
     }
   }
   fw::Ref<RBGL::RBGLContext> ctx;
@@ -208,17 +216,7 @@ TEST_F(SettledLayer, AHoleThatStaysAsItWasIsPartOfTheLayer) {
     s->Add(-1.0, false, 14, 30);
     for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 12 * i, 46);
   }
-  auto draws = [&] {
-    std::string counts;
-    for (const auto& s : layered.sprites) counts += std::to_string(s->draws);
-    for (const auto& s : layered.sprites) s->draws = 0;
-    return counts;
-  };
-  struct Step {
-    const char* name;
-    std::function<void(Scene&)> change;
-    const char* drawn;
-  } steps[] = {
+  const std::vector<SceneStep> steps = {
       {"first frame", [](Scene&) {}, "111111"},
       {"again: all from the layer", [](Scene&) {}, "000000"},
       {"the hole is tinted", [](Scene& s) { s.sprites[0]->SetTint(RBGL::RBGLColor(90, 200, 255, 255)); }, "111111"},
@@ -239,14 +237,7 @@ TEST_F(SettledLayer, AHoleThatStaysAsItWasIsPartOfTheLayer) {
        "011111"},
       {"and the stains stay", [](Scene&) {}, "000000"},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change(layered);
-    step.change(plain);
-    const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
-    EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
-    EXPECT_EQ(draws(), step.drawn);
-  }
+  ExpectTheSameFrames(layered, plain, steps);
 }
 
 // What the layer draws anew: nothing while its stains stay as they were,
