@@ -28,6 +28,12 @@ namespace RBGLSprites {
 
 namespace {
 
+// A software renderer starts drawing what it was sent only once it is
+// handed over, and draws it on threads of its own meanwhile: a crowd of
+// sprites handed over in parts is drawn while the rest are still being
+// sent. A hand-over changes no pixel.
+constexpr std::size_t kSpritesPerHandOver = 40;
+
 }  // namespace
 
 RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
@@ -108,11 +114,14 @@ void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g,
                                            std::size_t end) {
   for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
+    if (k > first && (k - first) % kSpritesPerHandOver == 0) glFlush();
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
   }
 }
 
 namespace {
+
+constexpr std::array<double, 4> kNoLayerBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 
 // The box of view pixels a sprite's picture covers, a pixel wider all
 // round for the filter; nothing when it may draw more than its picture.
@@ -146,18 +155,18 @@ std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s, const RBGL:
 
 std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView) {
   // The settled sprites at the bottom of the drawing order, with a few
-  // others among them (a boss under the splats): those others are holes in
-  // the layer, drawn anew with everything under and around them in their
-  // box. A sprite of another view still listed here ends the run.
+  // others among them (a boss under the splats): those others are holes,
+  // kept in the layer as they were when it was made, and drawn anew with
+  // everything under and around them in their box once they change. A
+  // sprite of another view still listed here ends the run.
   constexpr std::size_t kMostHoles = 4;
   std::size_t end = 0, holes = 0, pending = 0;
   auto join = [](std::array<double, 4>& into, const std::array<double, 4>& box) {
     into = {std::min(into[0], box[0]), std::min(into[1], box[1]), std::max(into[2], box[2]),
             std::max(into[3], box[3])};
   };
-  constexpr std::array<double, 4> kNoBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   // The others count as holes only once a settled sprite follows them.
-  std::array<double, 4> holeBox = kNoBox, pendingBox = kNoBox;
+  std::array<double, 4> holeBox = kNoLayerBox, pendingBox = kNoLayerBox;
   for (std::size_t k = 0; k < private_sorted_sprites_.size() && !DebugCollisions; ++k) {
     const RBGLSprite& s = *private_sorted_sprites_[k];
     if (s.private_view_peek() != this) break;
@@ -166,7 +175,7 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
       holes += pending;
       join(holeBox, pendingBox);
       pending = 0;
-      pendingBox = kNoBox;
+      pendingBox = kNoLayerBox;
       continue;
     }
     const std::optional<std::array<double, 4>> box = PictureBox(s, s.private_image_.get());
@@ -187,16 +196,18 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
   const std::optional<uint64_t> under = end > 0 && opaque ? UnderLook() : std::nullopt;
   std::optional<RBGL::RBGLScreenCopy::Region> region;
   if (under) region = whole;
-  // The holes' box within the view, as framebuffer pixels.
-  std::optional<RBGL::RBGLScreenCopy::Region> hole;
+  // A box of view pixels as framebuffer pixels, cut to the view.
+  auto boxRegion = [&](const std::array<double, 4>& box) -> std::optional<RBGL::RBGLScreenCopy::Region> {
+    const double left = std::max(0.0, box[0]), top = std::max(0.0, box[1]);
+    const double right = std::min(w, box[2]), bottom = std::min(h, box[3]);
+    if (!(right > left && bottom > top)) return std::nullopt;
+    return RBGL::RBGLScreenCopy::Find(*g, left, top, right - left, bottom - top);
+  };
+  // Holes over half the view leave too little to gain.
   if (region && holes > 0) {
-    const double left = std::max(0.0, holeBox[0]), top = std::max(0.0, holeBox[1]);
-    const double right = std::min(w, holeBox[2]), bottom = std::min(h, holeBox[3]);
-    if (right > left && bottom > top) {
-      hole = RBGL::RBGLScreenCopy::Find(*g, left, top, right - left, bottom - top);
-      // Holes over half the view leave too little to gain.
-      if (!hole || (right - left) * (bottom - top) > 0.5 * w * h) region.reset();
-    }
+    const double area = std::max(0.0, std::min(w, holeBox[2]) - std::max(0.0, holeBox[0])) *
+                        std::max(0.0, std::min(h, holeBox[3]) - std::max(0.0, holeBox[1]));
+    if (area > 0.5 * w * h || (area > 0 && !boxRegion(holeBox))) region.reset();
   }
   if (!region) {
     if (private_layer_) private_layer_->Release();
@@ -217,47 +228,58 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
   key = RBGLSprite::MixLook(key, ScrollY);
 
   // A settled sprite at no opacity draws nothing, and may come or go
-  // without a change to the layer: one whose fade ended goes so.
-  auto shows = [](const RBGLSprite& s) {
-    return s.Settled && (!(s.Opacity <= 0.0) || s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented());
+  // without a change to the layer: one whose fade ended goes so. A hole is
+  // kept whatever it shows.
+  auto kept = [](const RBGLSprite& s) {
+    return !s.Settled || !(s.Opacity <= 0.0) || s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented();
   };
-  // The layer still holds: the sprites it was made of, in their order and
-  // looks, are the first settled ones that show now; those after them are
-  // drawn over it.
+  // The layer still holds: the sprites it was made of, in their order, are
+  // the first kept ones now, the settled ones with their looks; settled
+  // sprites after them are drawn over it. Holes that changed since, or
+  // came since, are drawn anew in their box.
   std::optional<std::size_t> next;
+  bool holesAsKept = true;
   if (private_layer_ && private_layer_->Holds(*region) && key == private_layer_under_) {
     std::size_t matched = 0, k = 0;
+    bool holesChanged = false;
     for (; k < end && matched < private_layer_entries_.size(); ++k) {
       const RBGLSprite& s = *private_sorted_sprites_[k];
-      if (!shows(s)) continue;
-      if (private_layer_entries_[matched] != private_layer_entry{&s, s.Look()}) break;
+      if (!kept(s)) continue;
+      const private_layer_entry& entry = private_layer_entries_[matched];
+      if (entry.sprite != &s) break;
+      if (entry.look != s.Look()) {
+        if (s.Settled) break;
+        holesChanged = true;
+      }
       ++matched;
     }
-    if (matched == private_layer_entries_.size() && private_layer_->Put(*region)) next = k;
+    if (matched == private_layer_entries_.size() && private_layer_->Put(*region)) {
+      next = k;
+      holesAsKept = !holesChanged;
+    }
   }
   if (next) {
     private_layer_made_last_ = false;
     for (std::size_t k = *next; k < end; ++k) {
       const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-      if (s->Settled) s->DrawInto(g, s->ScreenX(), s->ScreenY());
+      if (s->Settled) {
+        s->DrawInto(g, s->ScreenX(), s->ScreenY());
+      } else {
+        holesAsKept = false;
+      }
     }
   } else {
-    // Made anew: the painting as ever, without the holes, kept once the
-    // settled sprites are on it. A layer that changes at every frame would
-    // cost a copy at each: it is made at most every other frame, and
-    // otherwise the painting goes on as ever.
+    // Made anew: the painting as ever, kept once the run is on it. A layer
+    // that changes at every frame would cost a copy at each: it is made at
+    // most every other frame, and otherwise the painting goes on as ever.
     private_paint_under(g, mainView);
     const bool make = !private_layer_made_last_;
     private_layer_made_last_ = false;
     private_layer_entries_.clear();
+    private_paint_sprites(g, 0, end);
     if (!make) {
       if (private_layer_) private_layer_->Release();
-      private_paint_sprites(g, 0, end);
       return end;
-    }
-    for (std::size_t k = 0; k < end; ++k) {
-      const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-      if (s->Settled) s->DrawInto(g, s->ScreenX(), s->ScreenY());
     }
     if (!private_layer_) private_layer_ = std::make_unique<RBGL::RBGLScreenCopy>();
     // The region as the painting left it bound: a handler may have bound
@@ -265,25 +287,29 @@ std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics
     if (RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h) == region && private_layer_->Take(*region)) {
       for (std::size_t k = 0; k < end; ++k) {
         const RBGLSprite& s = *private_sorted_sprites_[k];
-        if (shows(s)) private_layer_entries_.push_back({&s, s.Look()});
+        if (kept(s)) private_layer_entries_.push_back({&s, s.Look()});
       }
       private_layer_under_ = key;
+      private_layer_holes_ = holeBox;
       private_layer_made_last_ = true;
     }
   }
-  if (hole) {
-    // In the holes' box, everything up to them drawn anew in its order,
-    // from the colour the painting began with.
+  if (!holesAsKept) {
+    // In the box of the holes as the layer has them and as they are now,
+    // everything up to them drawn anew in its order, from the colour the
+    // painting began with.
+    join(holeBox, private_layer_holes_);
+    const RBGL::RBGLScreenCopy::Region box = boxRegion(holeBox).value_or(*region);
     g->SetForeColor(colour);
     g->SetOpacity(opacity);
-    GLint box[4];
-    glGetIntegerv(GL_SCISSOR_BOX, box);
+    GLint was[4];
+    glGetIntegerv(GL_SCISSOR_BOX, was);
     const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(hole->x, hole->y, hole->width, hole->height);
+    glScissor(box.x, box.y, box.width, box.height);
     private_paint_under(g, mainView);
     private_paint_sprites(g, 0, end);
-    glScissor(box[0], box[1], box[2], box[3]);
+    glScissor(was[0], was[1], was[2], was[3]);
     if (!scissor) glDisable(GL_SCISSOR_TEST);
   }
   // The colour as drawing them all would have left it.

@@ -37,8 +37,11 @@
 // settled sprites, as the frame shows them, in a copy, and later frames put
 // the copy back in place of drawing them all. Settled sprites that came
 // since are drawn over it; a settled sprite that changed or went while it
-// showed (or anything under them that changed) draws the layer anew. The
-// pixels are the same either way.
+// showed (or anything under them that changed) draws the layer anew. A few
+// other sprites among them with nothing but a picture to draw (a boss under
+// the splats) are held in the layer too, as they were when it was made;
+// once one changes, its box, where it was and where it is, is drawn anew
+// over the copy. The pixels are the same either way.
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/private_timer_list.h"
@@ -51,6 +54,7 @@
 #include "framework/Ref.h"
 #include "framework/Variant.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -263,8 +267,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   std::optional<RBGL::RBGLScreenCopy::Region> private_covered_;
 
   // The settled layer: the copy, what it was made from (the fingerprint of
-  // everything under the sprites, and each settled sprite that showed, with
-  // its look), and whether the last painting made it anew.
+  // everything under the sprites, and each settled sprite that showed and
+  // each hole, with its look), and whether the last painting made it anew.
   struct private_layer_entry {
     const RBGLSprite* sprite;
     uint64_t look;
@@ -274,6 +278,9 @@ class RBGLSpriteView : public RBGL::RBGLView {
   uint64_t private_layer_under_ = 0;
   std::vector<private_layer_entry> private_layer_entries_;
   bool private_layer_made_last_ = false;
+  // The box (left, top, right, bottom in view pixels) of the holes as the
+  // layer holds them.
+  std::array<double, 4> private_layer_holes_{};
 
   bool private_attaching_ = false;
   // The fingerprint of the last frame the step drew, and whether one was

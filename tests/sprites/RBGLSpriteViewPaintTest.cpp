@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -100,6 +101,42 @@ TEST_F(ViewPaint, StepsInOrderAndSpritesByPriority) {
   EXPECT_TRUE(Near(ReadPixel(ctx, 5, 8), kRed));     // screen x 0 ... 16
   EXPECT_TRUE(Near(ReadPixel(ctx, 12, 8), kBlue));   // the higher one over it
   EXPECT_FALSE(Near(ReadPixel(ctx, 30, 8), kWhite));
+}
+
+// A crowd of sprites is handed to the renderer in parts as it is drawn:
+// every sprite is still drawn once, in order, and the frame is the frame of
+// the sprites drawn one after the other by hand.
+TEST_F(ViewPaint, ACrowdHandedOverInPartsDrawsAsOneByOne) {
+  struct Counted : RBGLSprite {
+    void DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) override {
+      ++draws;
+      RBGLSprite::DrawInto(g, x, y);
+    }
+    int draws = 0;
+  };
+  auto view = fw::New<RBGLSpriteView>(64, 64);
+  std::vector<fw::Ref<Counted>> crowd;
+  for (int i = 0; i < 150; ++i) {
+    auto s = fw::New<Counted>();
+    s->SetImage(rbgltest::SolidPicture(10, 6, fw::Color::RGB(static_cast<uint8_t>(40 + i), 200, static_cast<uint8_t>(250 - i))));
+    s->X = 8 + (i * 7) % 48;
+    s->Y = 8 + (i * 11) % 48;
+    s->Orientation = 0.1 * i;
+    s->Opacity = 0.5;
+    s->Priority = (i * 37) % 5;
+    view->Attach(s);
+    crowd.push_back(s);
+  }
+  view->Update(0);
+  std::vector<fw::Ref<Counted>> inOrder = crowd;
+  std::stable_sort(inOrder.begin(), inOrder.end(), [](const auto& a, const auto& b) { return a->Priority < b->Priority; });
+  const rbgltest::Drawn painted = rbgltest::DrawCounted(ctx, [&] { view->DrawInto(ctx->Graphics(), 0, 0); });
+  for (const auto& s : crowd) EXPECT_EQ(s->draws, 1);
+  const rbgltest::Drawn byHand = rbgltest::DrawCounted(ctx, [&] {
+    const fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+    for (const auto& s : inOrder) s->DrawInto(g, s->ScreenX(), s->ScreenY());
+  });
+  EXPECT_EQ(rbgltest::Differing(painted, byHand, 0), 0);
 }
 
 TEST_F(ViewPaint, TileGridAroundTheView) {

@@ -110,10 +110,13 @@ void AddFramed(Scene& scene, double priority, double x, double y) {
   scene.view->Update(0.0);
 }
 
-// A change made alike to two scenes.
+// A change made alike to two scenes, and when given, which sprites of the
+// one with the layer its frame draws (a count for each, in the order they
+// were added).
 struct SceneStep {
   const char* name;
   std::function<void(Scene&)> change;
+  const char* drawn = nullptr;
 };
 
 class SettledLayer : public ::testing::Test {
@@ -128,10 +131,15 @@ class SettledLayer : public ::testing::Test {
   void ExpectTheSameFrames(Scene& layered, Scene& plain, const std::vector<SceneStep>& steps) {
     for (const SceneStep& step : steps) {
       SCOPED_TRACE(step.name);
+      for (const auto& sprite : layered.sprites) sprite->draws = 0;
       step.change(layered);
       step.change(plain);
       const rbgltest::Drawn a = Paint(layered), b = Paint(plain);
       EXPECT_EQ(rbgltest::Differing(a, b, 0), 0);
+      if (!step.drawn) continue;
+      std::string counts;
+      for (const auto& sprite : layered.sprites) counts += std::to_string(sprite->draws);
+      EXPECT_EQ(counts, step.drawn);
     }
   }
   fw::Ref<RBGL::RBGLContext> ctx;
@@ -191,6 +199,43 @@ TEST_F(SettledLayer, AHoleIsDrawnAgainWhereItsPictureShows) {
       {"it grows", [](Scene& s) { s.sprites[0]->SetScale(2.3); }},
       {"it shrinks", [](Scene& s) { s.sprites[0]->SetScale(0.8); }},
       {"once more, from the layer", [](Scene&) {}},
+  };
+  ExpectTheSameFrames(layered, plain, steps);
+}
+
+// A hole under the stains is kept in the layer while it stays as it was:
+// nothing is drawn anew for it. Once it changes, its box where the layer has
+// it and where it is now is drawn anew, till the layer is made again. Every
+// frame is the frame without the layer, and the draws (the hole's first)
+// tell which were drawn.
+TEST_F(SettledLayer, AHoleThatStaysAsItWasIsPartOfTheLayer) {
+  Scene layered, plain;
+  plain.layered = false;
+  for (Scene* s : {&layered, &plain}) {
+    s->view->SetBackdrop(Backdrop());
+    s->Add(-1.0, false, 14, 30);
+    for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 12 * i, 46);
+  }
+  const std::vector<SceneStep> steps = {
+      {"first frame", [](Scene&) {}, "111111"},
+      {"again: all from the layer", [](Scene&) {}, "000000"},
+      {"the hole is tinted", [](Scene& s) { s.sprites[0]->SetTint(RBGL::RBGLColor(90, 200, 255, 255)); }, "111111"},
+      {"it moves off its old box",
+       [](Scene& s) {
+         s.sprites[0]->X = 50;
+         s.sprites[0]->Y = 14;
+       },
+       "111111"},
+      {"it stays there", [](Scene&) {}, "111111"},
+      {"a stain fades a step: made anew", [](Scene& s) { s.sprites[3]->Opacity = 0.35; }, "111111"},
+      {"from the layer, the hole where it is", [](Scene&) {}, "000000"},
+      {"the hole goes",
+       [](Scene& s) {
+         s.view->Remove(s.sprites[0]);
+         s.view->Update(0.0);
+       },
+       "011111"},
+      {"and the stains stay", [](Scene&) {}, "000000"},
   };
   ExpectTheSameFrames(layered, plain, steps);
 }
