@@ -85,24 +85,18 @@ void ActivateByFramework(QWidget& w) {
 // window's Closed handlers): the X server routes a key when it is typed, and
 // one typed while focus had fallen back to the screen reached a window the
 // toolkit did not count as active, so its shortcut was lost.
-void ActivateNextAfterHide(const QPointer<QWidget>& hidden);
 void HideAndPassTheFocus(QWidget& w) {
   const bool wasActive = w.isActiveWindow();
   w.hide();
   if (!wasActive) return;
-  ActivateNextAfterHide(QPointer<QWidget>(&w));
-}
-
-// The frontmost visible window of the list after the active one was hidden,
-// unless another window took the focus meanwhile or the program is quitting.
-void ActivateNextAfterHide(const QPointer<QWidget>& hidden) {
   if (const Application* app = Application::Current(); app && app->Quitting()) return;
+  // The frontmost visible window of the list, unless another window of the
+  // program counts as active already.
   QWidget* active = QApplication::activeWindow();
-  if (active && active->isVisible() && active != hidden.data()) return;
-  if (hidden && hidden->isVisible()) return;
-  for (Window* w : Order()) {
-    QWidget* next = w->NativeWidget()->window();
-    if (next == hidden.data() || !next->isVisible() || next->isMinimized()) continue;
+  if (active && active->isVisible() && active != &w) return;
+  for (Window* win : Order()) {
+    QWidget* next = win->NativeWidget()->window();
+    if (next == &w || !next->isVisible() || next->isMinimized()) continue;
     if (gActivationByFramework) {
       QApplication::setActiveWindow(next);
     } else {
@@ -110,7 +104,7 @@ void ActivateNextAfterHide(const QPointer<QWidget>& hidden) {
     }
     return;
   }
-  if (gActivationByFramework && active == hidden.data()) QApplication::setActiveWindow(nullptr);
+  if (gActivationByFramework && active == &w) QApplication::setActiveWindow(nullptr);
 }
 
 void MoveToFront(Window* w) {
