@@ -30,6 +30,14 @@ namespace {
 
 using namespace programdriver;
 
+// The program with its state folder (where crash reports lie) in the home.
+Program StartProgramWithStateIn(const QString& home) {
+  Environment().insert("XDG_STATE_HOME", home + "/state");
+  Program program = StartProgram(home);
+  Environment().remove("XDG_STATE_HOME");
+  return program;
+}
+
 class RealProgramTest : public ProgramOnOwnDisplay {};
 
 TEST_F(RealProgramTest, PlaysFromTheMenuIntoAGameAndQuitsThroughTheMenu) {
@@ -197,9 +205,7 @@ TEST_F(RealProgramTest, AFifoAGigabyteAndALinkAmongTheCrashReportsHoldNoStartUp)
   }
   ASSERT_TRUE(QFile::link(target, reports + "/Veltane_link.crash"));
 
-  Environment().insert("XDG_STATE_HOME", home + "/state");
-  const auto program = StartProgram(home);
-  Environment().remove("XDG_STATE_HOME");
+  const auto program = StartProgramWithStateIn(home);
   ASSERT_TRUE(program) << "the program did not start";
   QImage shot;
   ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
@@ -328,9 +334,7 @@ TEST(LostDisplayProgramTest, TheServerGoingAwayEndsTheProgramWithoutACrashReport
   const QString home = QString(VELTANE_TEST_OUTPUT) + "/lost-display-home";
   QDir(home).removeRecursively();
   const QString reports = home + "/state/veltane/DiagnosticReports";
-  Environment().insert("XDG_STATE_HOME", home + "/state");
-  const auto program = StartProgram(home);
-  Environment().remove("XDG_STATE_HOME");
+  const auto program = StartProgramWithStateIn(home);
   ASSERT_TRUE(program) << "the program did not start";
   QImage shot;
   ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
