@@ -2,7 +2,21 @@
 
 #include <system_error>
 
+#include <sched.h>
+
 namespace RBGLSprites {
+
+namespace {
+
+// Whether this process may run on two processors or more: on one, a second
+// thread only takes turns with the first.
+bool OnMoreThanOneProcessor() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
+
+}  // namespace
 
 private_pass_worker::~private_pass_worker() {
   Finish();
@@ -16,6 +30,10 @@ private_pass_worker::~private_pass_worker() {
 bool private_pass_worker::Post(Job job, void* context) noexcept {
   if (failed_ || open_) return false;
   if (!thread_.joinable()) {
+    if (!OnMoreThanOneProcessor()) {
+      failed_ = true;
+      return false;
+    }
     try {
       thread_ = std::thread([this] { Loop(); });
     } catch (const std::system_error&) {

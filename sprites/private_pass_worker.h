@@ -25,8 +25,9 @@ class private_pass_worker {
   ~private_pass_worker();
 
   // Offers job(context) to the worker. False when no thread could be
-  // started: the poster then does all of the work. Finish the last job
-  // first.
+  // started, or the process may run on one processor only (as it may when
+  // the first job is posted): the poster then does all of the work. Finish
+  // the last job first.
   bool Post(Job job, void* context) noexcept;
   // Returns once the job posted last can no longer start and has ended;
   // true when the worker ran it. Nothing when no job is open.
