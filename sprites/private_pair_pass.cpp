@@ -119,6 +119,11 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
         traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0;
     if (const private_box_2d* sorted = whole ? LargestFirst(traced) : nullptr) {
       placedShape.boxes = sorted;
+    } else if (whole) {
+      // In traced order; held, so that a handler that gives the sprite a
+      // new shape frees no boxes the worker may still read.
+      held_traces_.push_back(traced);
+      placedShape.boxes = traced->data();
     } else {
       // Pointed at once the pool has stopped growing.
       pooled_at_.push_back(member);
@@ -525,6 +530,7 @@ void private_pair_pass::End() noexcept {
     deciding_ = false;
   }
   first_ = second_ = nullptr;
+  held_traces_.clear();
   members_.clear();
   sprites_.clear();
 }

@@ -154,11 +154,12 @@ class private_pair_pass {
     uint64_t step = 0;
   };
   std::vector<SortedSlot> sorted_slots_;
+  std::vector<std::shared_ptr<const std::vector<private_box_2d>>> held_traces_;
   std::vector<private_box_2d> sorted_boxes_;
   uint64_t step_ = 0;
   // Nil where the list is longer than a slot holds or its slot is taken:
-  // the list is then copied into pool_, so that every box list the pass
-  // reads is its own or one its slots hold.
+  // the list is then read as traced, and held in held_traces_ until End,
+  // so that every box list the pass reads is its own or one it holds.
   [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
   static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
   // The placed bounds, sorted by left edge for the sweep.

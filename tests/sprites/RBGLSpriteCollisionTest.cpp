@@ -617,6 +617,18 @@ TEST(SpriteCollisionPass, APassSharedWithASecondThreadRaisesWhatAPassOnOneThread
          if (n % 9 == 0) crowd[picked]->SetImage(solid);
          if (n % 13 == 0) crowd[picked]->SetCollisionMask(solid);
        }},
+      {"new pictures of many boxes, let go at once",
+       [](auto& crowd, auto&, std::size_t picked, int n) {
+         // Dots: a trace longer than the pass keeps sorted, which only the
+         // sprite's shape holds once the picture is gone.
+         if (n % 25 == 0) {
+           auto dots = fw::New<fw::Picture>(24, 24, 32);
+           dots->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+           for (int y = n % 3; y < 24; y += 4)
+             for (int x = 0; x < 24; x += 4) dots->Graphics()->FillRectangle(x, y, 2, 2);
+           crowd[picked]->SetImage(dots);
+         }
+       }},
       {"detaches and closes",
        [](auto& crowd, auto& view, std::size_t picked, int n) {
          if (n % 11 == 0) view.Remove(crowd[picked]);
