@@ -3,7 +3,7 @@
 // a time, handed over by Post and closed by Finish. The thread is started
 // at the first Post and parked between jobs; the destructor ends it.
 //
-// A job shares its work with the posting thread (both take pieces as they
+// A job shares its work with the posting thread (both take work as they
 // go), so the poster never waits for the worker to wake: Finish closes a
 // job the worker has not taken yet, and waits only for one it is running.
 // A job reads nothing anyone may change until Finish returns, and must not
