@@ -8,8 +8,9 @@
 // 400 well under 0.5 ms and 4000 under 5 ms.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_collisions [steps]
-// VELTANE_BENCH_CPU=1 reports the thread's CPU time in place of wall-clock
-// time, which a busy shared machine disturbs far less.
+// VELTANE_BENCH_CPU=1 reports the whole process's CPU time in place of
+// wall-clock time, which a busy shared machine disturbs far less: a large
+// pass shares its work with a second thread, whose time counts too.
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
@@ -35,7 +36,7 @@ double Seconds() {
   static const bool cpu = std::getenv("VELTANE_BENCH_CPU") != nullptr;
   if (cpu) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
   }
   using namespace std::chrono;

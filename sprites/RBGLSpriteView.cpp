@@ -691,7 +691,7 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
   if (!private_pass_) private_pass_ = std::make_unique<private_pair_pass>();
   private_pair_pass* pass = private_pass_.get();
   if (private_asking_) {
-    nested = std::make_unique<private_pair_pass>();
+    nested = std::make_unique<private_pair_pass>(false);
     pass = nested.get();
   }
   pass->Begin(this, private_sorted_sprites_, stepped);

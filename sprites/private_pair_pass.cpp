@@ -5,6 +5,7 @@
 #include "sprites/RBGLSpriteView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,11 @@ int BitsFor(std::size_t count) noexcept {
 
 void Fetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
 
+// Set on the main thread only. Below a thousand members the sweep takes a
+// few tens of microseconds, about what waking a parked thread costs; the
+// exact tests of a few thousand pairs take a few hundred.
+private_pair_pass::Sharing sharing{1000, 4000};
+
 // The fields of a sprite that the pass reads: its placement, group, view,
 // shape and Collision event, which stand together at its start, up to the
 // end of Collision. A sprite need not start on a cache line, so they may
@@ -36,6 +42,12 @@ void FetchSprite(const RBGLSprite* sprite) noexcept {
 }
 
 }  // namespace
+
+private_pair_pass::~private_pair_pass() { End(); }
+
+void private_pair_pass::private_set_sharing(Sharing to) noexcept { sharing = to; }
+
+private_pair_pass::Sharing private_pair_pass::private_sharing() noexcept { return sharing; }
 
 void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
                               std::size_t stepped) {
@@ -103,8 +115,15 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     placedShape.count = static_cast<uint32_t>(boxes.size());
     const auto& traced = shape->private_traced_;
     const private_box_2d& bounding = shape->private_bounding_box_;
-    if (traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0) {
-      placedShape.boxes = LargestFirst(traced);
+    const bool whole =
+        traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0;
+    if (const private_box_2d* sorted = whole ? LargestFirst(traced) : nullptr) {
+      placedShape.boxes = sorted;
+    } else if (whole) {
+      // In traced order; held, so that a handler that gives the sprite a
+      // new shape frees no boxes the worker may still read.
+      held_traces_.push_back(traced);
+      placedShape.boxes = traced->data();
     } else {
       // Pointed at once the pool has stopped growing.
       pooled_at_.push_back(member);
@@ -164,7 +183,7 @@ void private_pair_pass::LargestFirst(private_box_2d* boxes, std::size_t count) n
 // step; else the traced list itself.
 const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace) {
   const std::size_t count = trace->size() - 1;
-  if (count > kSortedMost) return trace->data();
+  if (count > kSortedMost) return nullptr;
   if (sorted_slots_.empty()) {
     sorted_slots_.resize(kSortedSlots);
     sorted_boxes_.resize(kSortedSlots * (kSortedMost + 1));
@@ -174,7 +193,7 @@ const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<cons
   SortedSlot& s = sorted_slots_[slot];
   private_box_2d* const boxes = sorted_boxes_.data() + slot * (kSortedMost + 1);
   if (s.trace != trace) {
-    if (s.step == step_) return trace->data();
+    if (s.step == step_) return nullptr;
     s.trace = trace;
     std::copy(trace->begin(), trace->end(), boxes);
     LargestFirst(boxes, count);
@@ -186,7 +205,7 @@ const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<cons
 // Whether the group rule tests the pair; if so, it is kept in asking order.
 // Members of one group stand in the walk's order, so that the later of two
 // is the one with the larger index.
-inline void private_pair_pass::Add(uint32_t a, uint32_t b) {
+inline void private_pair_pass::Add(uint32_t a, uint32_t b, std::vector<uint64_t>& keys) {
   const uint32_t ga = group_of_[a], gb = group_of_[b];
   const bool shared = ga == gb;
   if (shared && group_keys_[ga] != -1) return;
@@ -195,7 +214,7 @@ inline void private_pair_pass::Add(uint32_t a, uint32_t b) {
   const uint32_t g1 = aFirst ? ga : gb, g2 = aFirst ? gb : ga;
   const uint64_t unshared = !shared;
   if (packed_) {
-    keys_.push_back(unshared << (2 * group_bits_ + 2 * member_bits_) | uint64_t{g1} << (group_bits_ + 2 * member_bits_) |
+    keys.push_back(unshared << (2 * group_bits_ + 2 * member_bits_) | uint64_t{g1} << (group_bits_ + 2 * member_bits_) |
                     uint64_t{g2} << (2 * member_bits_) | uint64_t{first} << member_bits_ | second);
   } else {
     spare_pairs_.push_back({static_cast<uint32_t>(unshared), g1, g2, first, second});
@@ -265,18 +284,55 @@ void private_pair_pass::Sweep() {
     }
   }
   found_.resize(n);
-  // Read through plain pointers: the stores to found_ would otherwise make
+  strips_ = strips;
+  next_strip_.store(0, std::memory_order_relaxed);
+  // The worker takes strips as the caller does, into buffers of its own,
+  // unless the caller has taken them all before it wakes.
+  bool shared = false;
+  if (may_share_ && packed_ && strips > 1 && n >= sharing.members) {
+    worker_found_.resize(n);
+    worker_keys_.clear();
+    worker_error_ = nullptr;
+    if (!worker_) worker_ = std::make_unique<private_pass_worker>();
+    shared = worker_->Post(&SweepOnWorker, this);
+  }
+  try {
+    SweepStrips(found_, keys_);
+  } catch (...) {
+    if (shared) worker_->Finish();
+    throw;
+  }
+  if (shared && worker_->Finish()) {
+    if (worker_error_) std::rethrow_exception(worker_error_);
+    // The order of the keys is Order's to make.
+    keys_.insert(keys_.end(), worker_keys_.begin(), worker_keys_.end());
+  }
+}
+
+void private_pair_pass::SweepOnWorker(void* pass) noexcept {
+  auto& p = *static_cast<private_pair_pass*>(pass);
+  try {
+    p.SweepStrips(p.worker_found_, p.worker_keys_);
+  } catch (...) {
+    p.worker_error_ = std::current_exception();
+  }
+}
+
+void private_pair_pass::SweepStrips(std::vector<uint32_t>& foundRows, std::vector<uint64_t>& keys) {
+  // Read through plain pointers: the stores to found would otherwise make
   // the compiler load every row's address again at each step.
   const double* const lefts = lefts_.data();
+  const double* const rights = rights_.data();
   const double* const tops = tops_.data();
   const double* const bottoms = bottoms_.data();
   const uint32_t* const classes = classes_.data();
   const uint32_t* const home = home_.data();
-  uint32_t* const found = found_.data();
-  for (std::size_t s = 0; s < strips; ++s) {
+  const uint32_t* const owners = owners_.data();
+  uint32_t* const found = foundRows.data();
+  for (std::size_t s; (s = next_strip_.fetch_add(1, std::memory_order_relaxed)) < strips_;) {
     const std::size_t end = counts_[s + 1];
     for (std::size_t i = counts_[s]; i < end; ++i) {
-      const double right = rights_[i], up = tops[i], down = bottoms[i];
+      const double right = rights[i], up = tops[i], down = bottoms[i];
       const uint32_t own = classes[i], mine = home[i];
       std::size_t met = 0;
       for (std::size_t j = i + 1; j < end && lefts[j] <= right; ++j) {
@@ -284,7 +340,7 @@ void private_pair_pass::Sweep() {
         met += static_cast<std::size_t>((up <= bottoms[j]) & (tops[j] <= down) &
                                         ((classes[j] != own) | (own == UINT32_MAX)) & (mine | home[j]));
       }
-      for (std::size_t k = 0; k < met; ++k) Add(owners_[i], owners_[found[k]]);
+      for (std::size_t k = 0; k < met; ++k) Add(owners[i], owners[found[k]], keys);
     }
   }
 }
@@ -364,16 +420,40 @@ void private_pair_pass::Order() {
 // Every pair's exact test on the shapes as placed, in one tight loop: the
 // tests are independent of one another, so the processor works on several
 // at once, where between the events of the pairs it can overlap none.
-// Asked, a pair then only checks that neither sprite changed since.
+// Asked, a pair then only checks that neither sprite changed since. A
+// large pass leaves the loop to the worker, which runs ahead of the walk.
 void private_pair_pass::Decide() {
   const std::size_t count = PairCount();
   answers_.resize(count);
   pairs_.resize(count);
   for (std::size_t k = 0; k < count; ++k) pairs_[k] = PairAt(k);
+  if (may_share_ && packed_ && count >= sharing.pairs) {
+    std::fill(answers_.begin(), answers_.end(), kPending);
+    stop_deciding_.store(false, std::memory_order_relaxed);
+    if (!worker_) worker_ = std::make_unique<private_pass_worker>();
+    deciding_ = worker_->Post(&DecideOnWorker, this);
+    if (deciding_) return;
+  }
+  Decide(false);
+}
+
+void private_pair_pass::DecideOnWorker(void* pass) noexcept {
+  auto& p = *static_cast<private_pair_pass*>(pass);
+  try {
+    p.Decide(true);
+  } catch (...) {
+    // The pairs left are tested as they are asked.
+  }
+}
+
+void private_pair_pass::Decide(bool shared) {
+  const std::size_t count = pairs_.size();
   const std::pair<uint32_t, uint32_t>* const pairs = pairs_.data();
   const Shape* const shapes = shapes_.data();
   const Inverse* const inverses = inverses_.data();
+  uint8_t* const answers = answers_.data();
   for (std::size_t k = 0; k < count; ++k) {
+    if (shared && k % 64 == 0 && stop_deciding_.load(std::memory_order_relaxed)) return;
     if (k + kAhead < count) {
       const auto [a, b] = pairs[k + kAhead];
       Fetch(&shapes[b]);
@@ -383,15 +463,26 @@ void private_pair_pass::Decide() {
     const auto [a, b] = pairs[k];
     const Shape& sa = shapes[a];
     const Shape& sb = shapes[b];
+    uint8_t answer = kUnknown;
     // Both placed: the pair came from the sweep, so their bounds meet.
-    if (!sa.boxes || !sb.boxes) {
-      answers_[k] = kUnknown;
-      continue;
-    }
-    const bool meet = RBGLSpriteCollider::private_shapes_meet(inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count,
-                                                             sb.map, sb.boxes[sb.count], sb.boxes, sb.count);
-    answers_[k] = meet ? kMeeting : kApart;
+    if (sa.boxes && sb.boxes)
+      answer = RBGLSpriteCollider::private_shapes_meet(inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count, sb.map,
+                                                       sb.boxes[sb.count], sb.boxes, sb.count)
+                   ? kMeeting
+                   : kApart;
+    std::atomic_ref<uint8_t>(answers[k]).store(answer, std::memory_order_release);
   }
+}
+
+uint8_t private_pair_pass::Test(std::size_t k) const {
+  const auto [a, b] = pairs_[k];
+  const Shape& sa = shapes_[a];
+  const Shape& sb = shapes_[b];
+  if (!sa.boxes || !sb.boxes) return kUnknown;
+  return RBGLSpriteCollider::private_shapes_meet(inverses_[a].map, sa.boxes[sa.count], sa.boxes, sa.count, sb.map,
+                                                 sb.boxes[sb.count], sb.boxes, sb.count)
+             ? kMeeting
+             : kApart;
 }
 
 std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noexcept {
@@ -432,7 +523,14 @@ std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_p
 }
 
 void private_pair_pass::End() noexcept {
+  // Before any member goes: letting go of a sprite may free its shape.
+  if (deciding_) {
+    stop_deciding_.store(true, std::memory_order_relaxed);
+    worker_->Finish();
+    deciding_ = false;
+  }
   first_ = second_ = nullptr;
+  held_traces_.clear();
   members_.clear();
   sprites_.clear();
 }
@@ -453,10 +551,13 @@ std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprit
   if (&a != first_ || &b != second_) return std::nullopt;
   const Placed& pa = placed_[first_member_];
   const Placed& pb = placed_[second_member_];
-  const uint8_t answer = answers_[asked_];
+  uint8_t answer = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(answers_[asked_])).load(std::memory_order_acquire);
   if (answer == kUnknown || !(view_->ScrollX == scroll_x_) || !(view_->ScrollY == scroll_y_) || !Unchanged(a, pa) ||
       !Unchanged(b, pb))
     return std::nullopt;
+  // Not reached by the worker yet: the same test on the same shapes.
+  if (answer == kPending) answer = Test(asked_);
+  if (answer == kUnknown) return std::nullopt;
   return answer == kMeeting;
 }
 

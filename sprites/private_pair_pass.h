@@ -19,13 +19,25 @@
 // then the sprite is placed again as outside the pass. Main thread only;
 // buffers are kept from step to step, so a step allocates nothing once they
 // have grown.
+//
+// A large pass shares its pure work with a second thread of its own: half
+// the sweep's strips, and the exact tests, which the worker runs ahead of
+// the walk while the calling thread asks the pairs; a pair the worker has
+// not reached yet is tested by the caller. The worker reads only the
+// pass's own arrays (placements, pairs and copies of the boxes), never a
+// sprite, so nothing a handler does can reach it, and it is stopped before
+// the pass ends, however the walk ends.
 
 #include "sprites/RBGLSprites.h"
+
+#include "sprites/private_pass_worker.h"
 
 #include "framework/Ref.h"
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,6 +50,22 @@ class RBGLSpriteView;
 
 class private_pair_pass {
  public:
+  // Whether the pass may share its work with a second thread: not for a
+  // pass nested in another's walk, which would start a thread of its own.
+  explicit private_pair_pass(bool mayShare = true) noexcept : may_share_(mayShare) {}
+  private_pair_pass(const private_pair_pass&) = delete;
+  private_pair_pass& operator=(const private_pair_pass&) = delete;
+  ~private_pair_pass();
+
+  // From which size a pass shares its work: the sweep from so many placed
+  // members, the exact tests from so many pairs. Below, the worker is
+  // never woken, nor made.
+  struct Sharing {
+    std::size_t members, pairs;
+  };
+  static void private_set_sharing(Sharing sharing) noexcept;
+  [[nodiscard]] static Sharing private_sharing() noexcept;
+
   // The members are the first `stepped` entries of the list with a group
   // and this view. Groups: a positive group is its own key, every negative
   // group shares one; keys stand in order of first use walking the list
@@ -88,11 +116,20 @@ class private_pair_pass {
     uint32_t unshared, first_group, second_group, first, second;
   };
   [[nodiscard]] static bool Unchanged(const RBGLSprite& sprite, const Placed& placed) noexcept;
-  void Add(uint32_t a, uint32_t b);
+  void Add(uint32_t a, uint32_t b) { Add(a, b, keys_); }
+  void Add(uint32_t a, uint32_t b, std::vector<uint64_t>& keys);
   void Sweep();
+  // Sweeps the strips not taken yet, one at a time, into these buffers.
+  void SweepStrips(std::vector<uint32_t>& found, std::vector<uint64_t>& keys);
+  static void SweepOnWorker(void* pass) noexcept;
+  static void DecideOnWorker(void* pass) noexcept;
+  // Pair k's exact test on the placed shapes.
+  [[nodiscard]] uint8_t Test(std::size_t k) const;
   void SortEdges();
   void Order();
   void Decide();
+  // The loop itself; shared, on the worker, where it stops when called to.
+  void Decide(bool shared);
   [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
 
   // Per member, in walk order.
@@ -117,8 +154,12 @@ class private_pair_pass {
     uint64_t step = 0;
   };
   std::vector<SortedSlot> sorted_slots_;
+  std::vector<std::shared_ptr<const std::vector<private_box_2d>>> held_traces_;
   std::vector<private_box_2d> sorted_boxes_;
   uint64_t step_ = 0;
+  // Nil where the list is longer than a slot holds or its slot is taken:
+  // the list is then read as traced, and held in held_traces_ until End,
+  // so that every box list the pass reads is its own or one it holds.
   [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
   static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
   // The placed bounds, sorted by left edge for the sweep.
@@ -144,9 +185,23 @@ class private_pair_pass {
   // keys once.
   std::vector<std::pair<uint32_t, uint32_t>> pairs_;
   // Per pair in asking order, what the exact test of the shapes placed at
-  // Begin answered: kUnknown where one of the two has none.
-  enum : uint8_t { kUnknown, kApart, kMeeting };
+  // Begin answered: kUnknown where one of the two has none, kPending while
+  // the worker has not come to it. The worker writes them, the caller
+  // reads them, each as one atomic byte.
+  enum : uint8_t { kUnknown, kApart, kMeeting, kPending };
   std::vector<uint8_t> answers_;
+  // The worker, and what its jobs share with the caller: the next strip to
+  // sweep, its own buffers for the strips it takes and whether it could
+  // not grow them, and the call to stop testing.
+  std::unique_ptr<private_pass_worker> worker_;
+  bool may_share_ = true;
+  bool deciding_ = false;
+  std::size_t strips_ = 0;
+  std::atomic<std::size_t> next_strip_{0};
+  std::vector<uint32_t> worker_found_;
+  std::vector<uint64_t> worker_keys_;
+  std::exception_ptr worker_error_;
+  std::atomic<bool> stop_deciding_{false};
   int group_bits_ = 0, member_bits_ = 0;
   bool packed_ = true;
   const RBGLSpriteView* view_ = nullptr;

@@ -5,6 +5,7 @@
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteCollider.h"
 #include "sprites/RBGLSpriteView.h"
+#include "sprites/private_pair_pass.h"
 
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <random>
@@ -499,3 +501,168 @@ TEST(SpriteCollisionPass, APackedCrowdsStepAllocatesNothing) {
 }
 
 }  // namespace
+
+namespace sharing {
+
+// A sprite that logs each test it is asked and its answer.
+class Logged final : public RBGLSprite {
+ public:
+  bool CollidingWith(const fw::Ref<RBGLSprite>& other) override {
+    const bool met = RBGLSprite::CollidingWith(other);
+    if (log) log->push_back({this, other.get(), met});
+    return met;
+  }
+  std::vector<std::tuple<RBGLSprite*, RBGLSprite*, bool>>* log = nullptr;
+};
+
+// Whether the pass shares its work with its second thread: never, always,
+// or from the sizes it ships with.
+enum class Sharing { kNever, kAlways, kShipped };
+
+// Sets how the pass shares its work, and puts it back when done.
+class SharingAs {
+ public:
+  explicit SharingAs(Sharing sharing) : shipped_(private_pair_pass::private_sharing()) {
+    if (sharing == Sharing::kNever) private_pair_pass::private_set_sharing({SIZE_MAX, SIZE_MAX});
+    if (sharing == Sharing::kAlways) private_pair_pass::private_set_sharing({0, 0});
+  }
+  SharingAs(const SharingAs&) = delete;
+  SharingAs& operator=(const SharingAs&) = delete;
+  ~SharingAs() { private_pair_pass::private_set_sharing(shipped_); }
+
+ private:
+  private_pair_pass::Sharing shipped_;
+};
+
+// What a handler of the view's Collision does to the crowd after its n-th
+// event: to a sprite picked from the pair, which is mostly one of a later
+// pair of the same pass.
+using Change = std::function<void(std::vector<fw::Ref<Logged>>& crowd, RBGLSpriteView& view, std::size_t picked,
+                                  int n)>;
+
+// A crowd of `count` bug-sized crosses packed as densely as the benchmark's
+// (each meets about ten others), stepped four times with `change` in the
+// Collision handler: every test asked with its answer, every event, and
+// what each step threw, in order, as the sprites' numbers.
+std::vector<std::string> StepCrowd(int count, Sharing sharing, const Change& change) {
+  const SharingAs as(sharing);
+  auto cross = fw::New<fw::Picture>(24, 24);
+  cross->Graphics()->SetForeColor(fw::Color::RGB(10, 10, 10));
+  cross->Graphics()->FillRectangle(6, 0, 12, 24);
+  cross->Graphics()->FillRectangle(0, 8, 24, 8);
+  const double side = std::sqrt(count * 120.0);
+  auto view = fw::New<RBGLSpriteView>(static_cast<int64_t>(side), static_cast<int64_t>(side));
+  std::mt19937 rng(static_cast<unsigned>(count));
+  std::uniform_real_distribution<double> xs(0, side), turns(-3, 3), scales(0.6, 1.5);
+  std::vector<fw::Ref<Logged>> crowd;
+  std::map<const RBGLSprite*, int> number;
+  std::vector<std::tuple<RBGLSprite*, RBGLSprite*, bool>> asked;
+  for (int i = 0; i < count; ++i) {
+    auto s = fw::New<Logged>();
+    s->SetImage(cross, false);
+    s->SetCentered(true);
+    s->X = xs(rng), s->Y = xs(rng);
+    s->Orientation = i % 3 ? turns(rng) : 0.0;
+    if (i % 4 == 0) s->SetScale(scales(rng));
+    s->SetGroup(i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : -1);
+    s->log = &asked;
+    Logged* raw = s.get();
+    s->NextFrame = [raw, side](double) { raw->X = std::fmod(raw->X + 3.5, side); };
+    number[s.get()] = i;
+    view->Attach(s);
+    crowd.push_back(s);
+  }
+  std::vector<std::string> log;
+  int events = 0;
+  view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
+    log.push_back("event " + std::to_string(number[a.get()]) + " " + std::to_string(number[b.get()]));
+    const auto picked = static_cast<std::size_t>(number[a.get()] * 31 + number[b.get()] * 7) % crowd.size();
+    if (change) change(crowd, *view, picked, ++events);
+  };
+  for (int step = 0; step < 4; ++step) {
+    asked.clear();
+    try {
+      view->Update(0.016);
+    } catch (const fw::RuntimeException& e) {
+      log.push_back(std::string("threw ") + e.what());
+    }
+    for (const auto& [a, b, met] : asked)
+      log.push_back("asked " + std::to_string(number[a]) + " " + std::to_string(number[b]) + (met ? " met" : ""));
+    log.push_back("step " + std::to_string(step));
+  }
+  return log;
+}
+
+// A pass that shares its work with a second thread raises what a pass on
+// one thread raises, in the same order: every test, every answer, every
+// event, on crowds below, around and above the sizes from which it shares,
+// while handlers move, turn, reshape, detach, close and let go of sprites
+// the pass has still to ask about, or throw.
+TEST(SpriteCollisionPass, APassSharedWithASecondThreadRaisesWhatAPassOnOneThreadRaises) {
+  auto solid = fw::New<fw::Picture>(30, 6, 32);
+  solid->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+  solid->Graphics()->FillRectangle(0, 0, 30, 6);
+  const struct Case {
+    const char* name;
+    Change change;
+  } cases[] = {
+      {"nothing", nullptr},
+      {"moves and turns",
+       [](auto& crowd, auto&, std::size_t picked, int n) {
+         if (n % 5 == 0) crowd[picked]->X = crowd[picked]->X + 30;
+         if (n % 7 == 0) crowd[picked]->Orientation = crowd[picked]->Orientation + 0.5;
+       }},
+      {"new pictures and masks",
+       [&solid](auto& crowd, auto&, std::size_t picked, int n) {
+         if (n % 9 == 0) crowd[picked]->SetImage(solid);
+         if (n % 13 == 0) crowd[picked]->SetCollisionMask(solid);
+       }},
+      {"new pictures of many boxes, let go at once",
+       [](auto& crowd, auto&, std::size_t picked, int n) {
+         // Dots: a trace longer than the pass keeps sorted, which only the
+         // sprite's shape holds once the picture is gone.
+         if (n % 25 == 0) {
+           auto dots = fw::New<fw::Picture>(24, 24, 32);
+           dots->Graphics()->SetForeColor(fw::Color::RGB(0, 0, 0));
+           for (int y = n % 3; y < 24; y += 4)
+             for (int x = 0; x < 24; x += 4) dots->Graphics()->FillRectangle(x, y, 2, 2);
+           crowd[picked]->SetImage(dots);
+         }
+       }},
+      {"detaches and closes",
+       [](auto& crowd, auto& view, std::size_t picked, int n) {
+         if (n % 11 == 0) view.Remove(crowd[picked]);
+         if (n % 17 == 0) crowd[picked]->Close();
+       }},
+      {"lets go",
+       [](auto& crowd, auto& view, std::size_t picked, int n) {
+         // The last hold but the pass's on a sprite it has still to ask.
+         if (n % 3 == 0 && crowd.size() > 2) {
+           view.Remove(crowd[picked]);
+           crowd.erase(crowd.begin() + static_cast<std::ptrdiff_t>(picked));
+         }
+       }},
+      {"throws",
+       [](auto&, auto&, std::size_t, int n) {
+         if (n % 250 == 0) throw fw::RuntimeException("handler " + std::to_string(n));
+       }},
+  };
+  for (const int count : {40, 300, 900, 1100, 2500}) {
+    for (const Case& c : cases) {
+      const std::vector<std::string> alone = StepCrowd(count, Sharing::kNever, c.change);
+      if (!c.change) {
+        ASSERT_GT(std::count_if(alone.begin(), alone.end(), [](const std::string& l) { return l.ends_with("met"); }),
+                  4 * count)
+            << count << " sprites: not packed";
+      }
+      for (const Sharing sharing : {Sharing::kAlways, Sharing::kShipped}) {
+        const std::vector<std::string> shared = StepCrowd(count, sharing, c.change);
+        ASSERT_EQ(shared.size(), alone.size()) << count << " sprites, " << c.name;
+        for (std::size_t k = 0; k < alone.size(); ++k)
+          ASSERT_EQ(shared[k], alone[k]) << count << " sprites, " << c.name << ", line " << k;
+      }
+    }
+  }
+}
+
+}  // namespace sharing
