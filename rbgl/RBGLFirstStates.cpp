@@ -1,0 +1,91 @@
+#include "rbgl/RBGLFirstStates.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A picture's texture as the library uploads one: RGBA (opaque pictures
+// too), or the glyph map's alpha with its smaller levels.
+GLuint MakeTexture(GLenum format, int side, bool levels) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const int channels = format == GL_ALPHA ? 1 : 4;
+  std::vector<uint8_t> texels(static_cast<std::size_t>(side) * side * channels, 0xFF);
+  for (int level = 0, size = side; size >= 1 && (level == 0 || levels); ++level, size /= 2)
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(format), size, size, 0, format, GL_UNSIGNED_BYTE,
+                 texels.data());
+  return texture;
+}
+
+void Sample(GLint minFilter, GLint magFilter, GLint wrap) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+// One shape as the library sends a picture's quad: its colour inside the
+// batch, then a texture coordinate and a corner for each vertex.
+void Quad(double side) {
+  static const GLubyte kColour[4] = {255, 255, 255, 255};
+  glBegin(GL_QUADS);
+  glColor4ubv(kColour);
+  glTexCoord2d(0, 0);
+  glVertex2d(0, 0);
+  glTexCoord2d(1, 0);
+  glVertex2d(side, 0);
+  glTexCoord2d(1, 1);
+  glVertex2d(side, side);
+  glTexCoord2d(0, 1);
+  glVertex2d(0, side);
+  glEnd();
+}
+
+}  // namespace
+
+void RBGLDrawFirstStates() {
+  // As a context of the library's is set up.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 64, 64, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 64, 64);
+  glEnable(GL_BLEND);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glShadeModel(GL_FLAT);
+  glEnable(GL_TEXTURE_2D);
+
+  const GLuint picture = MakeTexture(GL_RGBA, 64, false);
+  const GLuint glyphs = MakeTexture(GL_ALPHA, 64, true);
+  glBindTexture(GL_TEXTURE_2D, picture);
+  // An opaque picture drawn pixel for pixel (the loading screen's backdrop).
+  Sample(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+  glDisable(GL_BLEND);
+  Quad(8);
+  glEnable(GL_BLEND);
+  // A picture with transparency drawn pixel for pixel (the logo, the bar,
+  // the menu's buttons and backdrop fading in). The immediate-mode batches
+  // change their vertex layout after the first few, which is code of its
+  // own: drawn enough times to reach it.
+  for (int i = 0; i < 6; ++i) Quad(8);
+  // A picture scaled or turned (the menu's bugs).
+  Sample(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  Quad(5);
+  // Text, drawn from the glyph map at half its size.
+  glBindTexture(GL_TEXTURE_2D, glyphs);
+  Sample(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP);
+  Quad(20);
+  glFlush();
+
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &picture);
+  glDeleteTextures(1, &glyphs);
+}
