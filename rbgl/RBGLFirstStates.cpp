@@ -65,27 +65,34 @@ void RBGLDrawFirstStates() {
 
   const GLuint picture = MakeTexture(GL_RGBA, 64, false);
   const GLuint glyphs = MakeTexture(GL_ALPHA, 64, true);
-  glBindTexture(GL_TEXTURE_2D, picture);
+  // In the order a start needs them.
   // An opaque picture drawn pixel for pixel (the loading screen's backdrop).
+  // The immediate-mode batches change their vertex layout after the first
+  // few handed to the renderer, which is code of its own: handed over
+  // enough times to reach it.
+  glBindTexture(GL_TEXTURE_2D, picture);
   Sample(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
   glDisable(GL_BLEND);
-  Quad(8);
+  for (int i = 0; i < 5; ++i) {
+    Quad(8);
+    glFlush();
+  }
   glEnable(GL_BLEND);
-  // A picture with transparency drawn pixel for pixel (the logo, the bar,
-  // the menu's buttons and backdrop fading in). The immediate-mode batches
-  // change their vertex layout after the first few, which is code of its
-  // own: drawn enough times to reach it.
-  for (int i = 0; i < 6; ++i) Quad(8);
-  // A picture scaled or turned (the menu's bugs).
-  Sample(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
-  Quad(5);
   // Text, drawn from the glyph map at half its size.
   glBindTexture(GL_TEXTURE_2D, glyphs);
   Sample(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP);
   Quad(20);
+  // A picture scaled or turned (the menu's bugs).
+  glBindTexture(GL_TEXTURE_2D, picture);
+  Sample(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  Quad(5);
+  // A picture with transparency drawn pixel for pixel (the logo, the bar,
+  // the menu's buttons).
+  Sample(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+  Quad(8);
   glFlush();
-
   glBindTexture(GL_TEXTURE_2D, 0);
+
   glDeleteTextures(1, &picture);
   glDeleteTextures(1, &glyphs);
 }
