@@ -7,6 +7,10 @@
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -26,15 +30,14 @@ struct GLWorker::Impl {
 namespace {
 
 // As the surfaces' contexts: GL 1.x immediate mode in the compatibility
-// profile, no buffers of the surface's own.
+// profile. The worker draws into a framebuffer object of its own and shows
+// nothing, so its surface needs no buffers of its own.
 QSurfaceFormat WorkerFormat() {
   QSurfaceFormat fmt;
-  fmt.setRenderableType(QSurfaceFormat::OpenGL);
   fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
   fmt.setVersion(2, 1);
   fmt.setDepthBufferSize(0);
   fmt.setStencilBufferSize(0);
-  fmt.setSwapInterval(0);
   return fmt;
 }
 
@@ -95,6 +98,13 @@ GLWorker::GLWorker(std::function<void()> work, std::function<void(const std::str
   std::weak_ptr<Impl> weak = impl_;
   impl_->thread = std::thread([weak, work = std::move(work)] {
     std::string failure = RunWork(work);
+#ifdef __GLIBC__
+    // The context, the renderer's threads and its code generation took
+    // their memory from heaps of their own threads', which the main thread
+    // never reuses: given back now, they do not stay on top of the
+    // program's own peak.
+    malloc_trim(0);
+#endif
     // The report goes to the main thread; an owner gone or waiting takes
     // nothing from it.
     const std::shared_ptr<Impl> impl = weak.lock();

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +49,16 @@ void Quad(double side) {
   glEnd();
 }
 
+// The shape handed to the renderer, and the memory its code generation
+// took and freed given back: it runs beside the program's own start, whose
+// peak it would otherwise add to.
+void Settle() {
+  glFinish();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 void RBGLDrawFirstStates() {
@@ -75,22 +89,24 @@ void RBGLDrawFirstStates() {
   glDisable(GL_BLEND);
   for (int i = 0; i < 5; ++i) {
     Quad(8);
-    glFlush();
+    Settle();
   }
   glEnable(GL_BLEND);
   // Text, drawn from the glyph map at half its size.
   glBindTexture(GL_TEXTURE_2D, glyphs);
   Sample(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP);
   Quad(20);
+  Settle();
   // A picture scaled or turned (the menu's bugs).
   glBindTexture(GL_TEXTURE_2D, picture);
   Sample(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
   Quad(5);
+  Settle();
   // A picture with transparency drawn pixel for pixel (the logo, the bar,
   // the menu's buttons).
   Sample(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
   Quad(8);
-  glFlush();
+  Settle();
   glBindTexture(GL_TEXTURE_2D, 0);
 
   glDeleteTextures(1, &picture);
