@@ -102,11 +102,10 @@ void RBGLDrawFirstStates() {
   Sample(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
   Quad(5);
   Settle();
-  // A picture with transparency drawn pixel for pixel (the logo, the bar,
-  // the menu's buttons).
-  Sample(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
-  Quad(8);
-  Settle();
+  // Not drawn here: a picture with transparency drawn pixel for pixel (the
+  // logo, the bar, the buttons). The renderer files its code under a key
+  // that another context never finds, for reasons not found: it would only
+  // cost memory beside the start's own.
   glBindTexture(GL_TEXTURE_2D, 0);
 
   glDeleteTextures(1, &picture);
