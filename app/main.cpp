@@ -8,10 +8,14 @@
 #include "app/App.h"
 
 #include "framework/Application.h"
+#include "framework/GLWorker.h"
 #include "framework/QuitSignals.h"
 #include "framework/Sound.h"
+#include "framework/System.h"
+#include "rbgl/RBGLFirstStates.h"
 
 #include <exception>
+#include <string>
 
 int main(int argc, char** argv) {
   fw::Application application(argc, argv);
@@ -19,6 +23,13 @@ int main(int argc, char** argv) {
   // system waits for as it opens (its server, a session bus that may not be
   // there) is waited for on a worker while the window and content come up.
   fw::Sound::OpenDeviceAhead();
+  // The software renderer generates code for each drawing state the first
+  // time it is drawn, tens of milliseconds each. The first screens' states
+  // are drawn on a worker while the window and content come up; the
+  // window's context then finds that code in the driver's cache.
+  const fw::GLWorker firstStates(RBGLDrawFirstStates, [](const std::string& failure) {
+    if (!failure.empty()) fw::System::DebugLog("The first screens' drawing states could not be drawn ahead: " + failure);
+  });
   try {
     App::_EarlyStartup(application);
   } catch (...) {
