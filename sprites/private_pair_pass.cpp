@@ -382,8 +382,9 @@ void private_pair_pass::SortEdges() {
   edges_.swap(sorted_edges_);
 }
 
-// Largest key first: a radix sort over the bits the keys use, eleven at a
-// time, each pass stable and counting from the top digit down.
+// Largest key first: a radix sort over the bits the keys use, a digit of
+// up to eleven or fourteen bits a pass, each pass stable and counting from
+// the top digit down.
 void private_pair_pass::Order() {
   if (!packed_) {
     std::sort(spare_pairs_.begin(), spare_pairs_.end(), [](const SparePair& a, const SparePair& b) {
@@ -393,25 +394,31 @@ void private_pair_pass::Order() {
     return;
   }
   const int bits = 1 + 2 * group_bits_ + 2 * member_bits_;
-  constexpr int kDigit = 11;
-  constexpr std::size_t kValues = std::size_t{1} << kDigit;
-  const uint64_t mask = kValues - 1;
-  const int digits = (bits + kDigit - 1) / kDigit;
+  // As few passes as digits of up to fourteen bits allow, the bits shared
+  // out evenly: each pass moves every key once more, while the counts of a
+  // digit that wide still fit the cache (4000 members take two passes in
+  // place of three). Only for many keys: clearing and summing that many
+  // counts costs about what moving a few thousand keys does.
+  const int widest = keys_.size() >= std::size_t{1} << 13 ? 14 : 11;
+  const int digits = (bits + widest - 1) / widest;
+  const int width = (bits + digits - 1) / digits;
+  const std::size_t values = std::size_t{1} << width;
+  const uint64_t mask = values - 1;
   scratch_.resize(keys_.size());
   // Every digit's counts in one read of the keys.
-  counts_.assign(static_cast<std::size_t>(digits) * kValues, 0u);
+  counts_.assign(static_cast<std::size_t>(digits) * values, 0u);
   for (const uint64_t key : keys_)
     for (int digit = 0; digit < digits; ++digit)
-      ++counts_[static_cast<std::size_t>(digit) * kValues + (key >> (digit * kDigit) & mask)];
+      ++counts_[static_cast<std::size_t>(digit) * values + (key >> (digit * width) & mask)];
   for (int digit = 0; digit < digits; ++digit) {
-    uint32_t* const counts = counts_.data() + static_cast<std::size_t>(digit) * kValues;
+    uint32_t* const counts = counts_.data() + static_cast<std::size_t>(digit) * values;
     uint32_t at = 0;
-    for (std::size_t d = kValues; d-- > 0;) {
+    for (std::size_t d = values; d-- > 0;) {
       const uint32_t c = counts[d];
       counts[d] = at;
       at += c;
     }
-    const int shift = digit * kDigit;
+    const int shift = digit * width;
     for (const uint64_t key : keys_) scratch_[counts[key >> shift & mask]++] = key;
     keys_.swap(scratch_);
   }

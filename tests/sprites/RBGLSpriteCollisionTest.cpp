@@ -224,7 +224,7 @@ std::set<std::pair<RBGLSprite*, RBGLSprite*>> EveryPairThatMeets(const std::vect
 // view, attached in order; groups taken in turn from `groups`, or a group
 // of its own for each when it is empty.
 std::vector<fw::Ref<RBGLSprite>> PackedCrowd(const fw::Ref<RBGLSpriteView>& view, unsigned seed,
-                                             const std::vector<int64_t>& groups) {
+                                             const std::vector<int64_t>& groups, int count = 300) {
   auto body = fw::New<fw::Picture>(24, 24);
   body->Graphics()->SetForeColor(fw::Color::RGB(10, 10, 10));
   body->Graphics()->FillRectangle(6, 0, 12, 24);
@@ -232,7 +232,7 @@ std::vector<fw::Ref<RBGLSprite>> PackedCrowd(const fw::Ref<RBGLSpriteView>& view
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> xs(0, 200), ys(0, 150), turns(-3, 3), scales(0.6, 1.5);
   std::vector<fw::Ref<RBGLSprite>> sprites;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto s = fw::New<RBGLSprite>();
     s->SetImage(body, false);
     s->SetCentered(true);
@@ -274,12 +274,16 @@ TEST(SpriteCollisionPass, APackedCrowdMeetsThePairsATestOfEveryPairFinds) {
 // of unlike keys come first, by the higher key, then the other key, then
 // the number of the sprite of the higher key, then the other's, all
 // falling; then the pairs inside the shared key, by the higher number,
-// then the lower, falling.
+// then the lower, falling. The larger crowd has so many pairs that the
+// sort takes wider digits.
 TEST(SpriteCollisionPass, APackedCrowdIsAskedInTheOrderOfEveryPair) {
-  for (std::size_t mix = 0; mix < kCrowdMixes.size(); ++mix) {
+  for (std::size_t run = 0; run < 2 * kCrowdMixes.size(); ++run) {
+    const std::size_t mix = run % kCrowdMixes.size();
+    const int count = run < kCrowdMixes.size() ? 300 : 1200;
+    SCOPED_TRACE(count);
     auto view = fw::New<RBGLSpriteView>(200, 150);
     const std::vector<fw::Ref<RBGLSprite>> sprites =
-        PackedCrowd(view, static_cast<unsigned>(mix + 7), kCrowdMixes[mix]);
+        PackedCrowd(view, static_cast<unsigned>(mix + 7), kCrowdMixes[mix], count);
     std::vector<std::pair<RBGLSprite*, RBGLSprite*>> raised;
     view->Collision = [&](const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b) {
       raised.emplace_back(a.get(), b.get());
@@ -307,6 +311,9 @@ TEST(SpriteCollisionPass, APackedCrowdIsAskedInTheOrderOfEveryPair) {
     }
     std::sort(expected.begin(), expected.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
     ASSERT_GT(expected.size(), 2 * sprites.size()) << "mix " << mix << " is not packed";
+    if (count > 300) {
+      ASSERT_GE(expected.size(), 8192u) << "mix " << mix << " sorts too few pairs for wider digits";
+    }
     ASSERT_EQ(raised.size(), expected.size()) << "mix " << mix;
     for (std::size_t k = 0; k < expected.size(); ++k)
       ASSERT_EQ(raised[k], expected[k].second) << "mix " << mix << ", pair " << k << " of " << expected.size();
