@@ -287,9 +287,12 @@ void private_pair_pass::Sweep() {
   strips_ = strips;
   next_strip_.store(0, std::memory_order_relaxed);
   // The worker takes strips as the caller does, into buffers of its own,
-  // unless the caller has taken them all before it wakes.
+  // unless the caller has taken them all before it wakes. Only where the
+  // last pass had pairs enough to share their tests: a crowd spread out
+  // finds about one pair a member, its sweep is short, and waking the
+  // worker and joining its keys cost it more than the worker saved.
   bool shared = false;
-  if (may_share_ && packed_ && strips > 1 && n >= sharing.members) {
+  if (may_share_ && packed_ && strips > 1 && n >= sharing.members && last_pairs_ >= sharing.pairs) {
     worker_found_.resize(n);
     worker_keys_.clear();
     worker_error_ = nullptr;
@@ -431,6 +434,7 @@ void private_pair_pass::Order() {
 // large pass leaves the loop to the worker, which runs ahead of the walk.
 void private_pair_pass::Decide() {
   const std::size_t count = PairCount();
+  last_pairs_ = count;
   answers_.resize(count);
   pairs_.resize(count);
   for (std::size_t k = 0; k < count; ++k) pairs_[k] = PairAt(k);

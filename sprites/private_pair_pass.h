@@ -196,6 +196,9 @@ class private_pair_pass {
   std::unique_ptr<private_pass_worker> worker_;
   bool may_share_ = true;
   bool deciding_ = false;
+  // The last pass's pairs: crowds change little from one step to the next,
+  // so it tells whether this sweep will find enough to be worth sharing.
+  std::size_t last_pairs_ = 0;
   std::size_t strips_ = 0;
   std::atomic<std::size_t> next_strip_{0};
   std::vector<uint32_t> worker_found_;
