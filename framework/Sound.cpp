@@ -203,8 +203,7 @@ void WriteLE32(std::string& b, std::size_t at, uint32_t v) {
 // The decoder takes a WAV chunk's size as it stands and asks for that much
 // memory before it reads (up to 4 GB for a file of a few bytes): every size
 // is cut to the bytes the file holds.
-std::string WithChunksCutToTheFile(std::string_view bytes) {
-  std::string b(bytes);
+void CutChunksToTheFile(std::string& b) {
   std::size_t at = 0;
   if (b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WAVE") == 0) {
     if (ReadLE32(b, 4) > b.size() - 8) WriteLE32(b, 4, static_cast<uint32_t>(b.size() - 8));
@@ -213,7 +212,7 @@ std::string WithChunksCutToTheFile(std::string_view bytes) {
     // The decoder also takes a bare form without the RIFF header.
     at = 4;
   } else {
-    return b;
+    return;
   }
   while (at + 8 <= b.size()) {
     const std::size_t room = b.size() - at - 8;
@@ -224,7 +223,6 @@ std::string WithChunksCutToTheFile(std::string_view bytes) {
     }
     at += 8 + size + (size & 1);
   }
-  return b;
 }
 
 // What the device plays: every decoded sound is held in this form.
@@ -584,18 +582,22 @@ Ref<Sound> Sound::Open(const Ref<FolderItem>& file) {
     System::DebugLog("Sound: " + path + " not read: " + e.Message);
     return nullptr;
   }
-  return Decoded(bytes, path, &path);
+  // A file's bytes are cut where they were read: a piece of music is over
+  // a megabyte, and a copy of it cost the loading screen its time.
+  return Decoded(std::move(bytes), path, &path);
 }
 
-Ref<Sound> Sound::FromData(std::string_view bytes, std::string_view name) { return Decoded(bytes, name, nullptr); }
+Ref<Sound> Sound::FromData(std::string_view bytes, std::string_view name) {
+  return Decoded(std::string(bytes), name, nullptr);
+}
 
-Ref<Sound> Sound::Decoded(std::string_view bytes, std::string_view name, const std::string* streamFrom) {
+Ref<Sound> Sound::Decoded(std::string bytes, std::string_view name, const std::string* streamFrom) {
   if (bytes.empty()) return nullptr;
   auto data = std::make_shared<Data>();
   if (EnsureAudio()) {
-    const std::string sane = WithChunksCutToTheFile(bytes);
-    const bool wave = sane.size() >= 4 && (sane.compare(0, 4, "RIFF") == 0 || sane.compare(0, 4, "WAVE") == 0);
-    if (!(wave ? DecodeWave(sane, name, streamFrom, *data) : DecodeOther(sane, name, *data))) return nullptr;
+    CutChunksToTheFile(bytes);
+    const bool wave = bytes.size() >= 4 && (bytes.compare(0, 4, "RIFF") == 0 || bytes.compare(0, 4, "WAVE") == 0);
+    if (!(wave ? DecodeWave(bytes, name, streamFrom, *data) : DecodeOther(bytes, name, *data))) return nullptr;
   }
   return New<Sound>(std::move(data));
 }

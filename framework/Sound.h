@@ -80,7 +80,8 @@ class Sound final {
   static void OpenDeviceAhead();
 
  private:
-  [[nodiscard]] static Ref<Sound> Decoded(std::string_view bytes, std::string_view name, const std::string* streamFrom);
+  // Takes the bytes to cut their chunk sizes where they lie.
+  [[nodiscard]] static Ref<Sound> Decoded(std::string bytes, std::string_view name, const std::string* streamFrom);
   void Start(int loops);
   void ApplyLevels() const;
 

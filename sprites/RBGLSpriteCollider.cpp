@@ -270,8 +270,11 @@ void RBGLSpriteCollider::private_extend_bounding_box(const private_box_2d& b) no
   private_bounding_box_.bottom = std::max(private_bounding_box_.bottom, b.bottom);
 }
 
-fw::Ref<fw::Picture> RBGLSpriteCollider::private_get_rgbsurface(const fw::Ref<fw::Picture>& p) {
-  if (p->Depth() >= 32) return p;
+fw::Ref<fw::Picture> RBGLSpriteCollider::private_get_traceable(const fw::Ref<fw::Picture>& p) {
+  // A grey picture (a mask read from a file) drawn into 32 bits has its
+  // level in red and green alike: read as it is. The copy, filled white and
+  // then drawn over, cost the start-up far more than the trace itself.
+  if (p->Depth() >= 32 || (p->Depth() == 8 && !p->HasMask())) return p;
   auto copy = fw::New<fw::Picture>(p->Width(), p->Height(), 32);
   copy->Graphics()->DrawPicture(p, 0, 0);
   return copy;
@@ -289,7 +292,7 @@ std::vector<private_box_2d> RBGLSpriteCollider::private_trace(const fw::Picture&
       bool solid = false;
       if (x < w) {
         const uint8_t* px = row + static_cast<std::ptrdiff_t>(x) * bpp;
-        solid = px[0] < threshold || px[1] < threshold;
+        solid = px[0] < threshold || (bpp > 1 && px[1] < threshold);
       }
       if (solid && start < 0) {
         start = x;
@@ -335,7 +338,7 @@ void RBGLSpriteCollider::AddBitmap(const fw::Ref<RBGL::RBGLPicture>& picture, in
   if (found != cache.entries.end()) {
     list = found->second;
   } else {
-    fw::Ref<fw::Picture> source = private_get_rgbsurface(picture->ToPicture());
+    fw::Ref<fw::Picture> source = private_get_traceable(picture->ToPicture());
     list = std::make_shared<const std::vector<private_box_2d>>(private_trace(*source, threshold));
     ++cache.traced;
     if (cache.entries.size() >= cache.pruneAt) cache.Prune();

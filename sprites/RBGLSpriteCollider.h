@@ -91,8 +91,9 @@ class RBGLSpriteCollider : public fw::Object {
   // not-a-number is apart.
   [[nodiscard]] static bool private_boxes_overlap(const private_box_2d& a, const private_box_2d& b) noexcept;
   [[nodiscard]] static bool private_point_in_box(const private_box_2d& b, double x, double y) noexcept;
-  // A 32-bit picture with the pixels of p (p itself when it already is one).
-  [[nodiscard]] static fw::Ref<fw::Picture> private_get_rgbsurface(const fw::Ref<fw::Picture>& p);
+  // A picture the trace reads with the pixels of p: p itself when it is
+  // 32-bit, or grey without a mask of its own; else a 32-bit copy.
+  [[nodiscard]] static fw::Ref<fw::Picture> private_get_traceable(const fw::Ref<fw::Picture>& p);
 
   // The shape as placed by the seven fields: the map into the view (the
   // elements a, b, c, d, tx, ty of x' = a x + c y + tx, y' = b x + d y + ty),
@@ -112,8 +113,8 @@ class RBGLSpriteCollider : public fw::Object {
   };
   [[nodiscard]] const private_placement& private_place() const;
 
-  // The boxes a picture traces to (its box list then its bounding-box
-  // entry), without the cache.
+  // The boxes a picture of 32-bit or one-byte grey rows traces to (its box
+  // list then its bounding-box entry), without the cache.
   [[nodiscard]] static std::vector<private_box_2d> private_trace(const fw::Picture& picture, int64_t threshold);
   // How many pictures were traced so far (the cache's misses), and how many
   // entries the cache holds now.

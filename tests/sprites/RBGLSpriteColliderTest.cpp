@@ -3,6 +3,7 @@
 #include "rbgl/RBGLPicture.h"
 
 #include "framework/Exceptions.h"
+#include "framework/Graphics.h"
 #include "framework/Picture.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,28 @@ TEST(RBGLSpriteColliderTrace, AMaskReadFromAFileTracesLikeItsTransparency) {
     auto shape = fw::New<RBGLSpriteCollider>();
     shape->AddBitmap(RBGL::RBGLPicture::From(source)->Mask(true), 127);
     ExpectBoxes(Peer::private_boxes(*shape), boxes);
+  }
+}
+
+// A grey picture (a mask read from a file) is traced as it is, one byte a
+// pixel: its boxes are those of its copy drawn in 32 bits, at every
+// threshold, levels at and beside each threshold included.
+TEST(RBGLSpriteColliderTrace, AGreyPictureTracesLikeItsCopyIn32Bits) {
+  const int levels[] = {0, 1, 126, 127, 128, 254, 255, 255, 0};
+  const int w = static_cast<int>(std::size(levels));
+  auto grey = fw::New<fw::Picture>(w, 3, 8);
+  for (int x = 0; x < w; ++x) {
+    const int a = levels[x], b = levels[w - 1 - x];
+    grey->SetPixel(x, 0, fw::Color::RGB(a, a, a));
+    grey->SetPixel(x, 1, fw::Color::RGB(b, b, b));
+    grey->SetPixel(x, 2, fw::Color::RGB(255, 255, 255));
+  }
+  ASSERT_EQ(grey->BytesPerPixel(), 1);
+  auto copy = fw::New<fw::Picture>(w, 3, 32);
+  copy->Graphics()->DrawPicture(grey, 0, 0);
+  for (const int64_t threshold : {0, 1, 2, 127, 128, 255, 256}) {
+    SCOPED_TRACE(threshold);
+    ExpectBoxes(Peer::private_trace(*grey, threshold), Peer::private_trace(*copy, threshold));
   }
 }
 
