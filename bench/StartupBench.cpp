@@ -56,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -122,6 +123,32 @@ struct ProgramRun {
   long hwmKb = 0;
 };
 
+// Why a run showed no menu: how the program ended, if it has, the end of
+// its output and any crash report it wrote.
+void ReportFailedRun(const std::string& dir, pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (WIFSIGNALED(status)) std::fprintf(stderr, "the program was ended by signal %d\n", WTERMSIG(status));
+    if (WIFEXITED(status)) std::fprintf(stderr, "the program exited with status %d\n", WEXITSTATUS(status));
+  } else {
+    std::fprintf(stderr, "the program was still running\n");
+  }
+  std::ifstream output(dir + "/output.txt");
+  std::deque<std::string> last;
+  for (std::string line; std::getline(output, line);) {
+    last.push_back(line);
+    if (last.size() > 20) last.pop_front();
+  }
+  for (const std::string& line : last) std::fprintf(stderr, "  | %s\n", line.c_str());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+    if (entry.path().extension() == ".crash") {
+      std::fprintf(stderr, "crash report %s:\n", entry.path().filename().c_str());
+      std::ifstream report(entry.path());
+      for (std::string line; std::getline(report, line);) std::fprintf(stderr, "  | %s\n", line.c_str());
+    }
+}
+
 // One fresh process of the real program: exec to the menu's first frame,
 // then five seconds of its idle menu. Nothing on failure. A cache folder
 // given is kept by the caller across runs (a second start, which finds the
@@ -150,8 +177,9 @@ std::optional<ProgramRun> RunProgram(const std::string& program, const std::stri
     } else {
       setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
     }
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 1), dup2(null, 2);
+    // Kept for the report of a run that never showed its menu.
+    const int output = open((std::string(dir) + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (output >= 0) dup2(output, 1), dup2(output, 2);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -176,9 +204,10 @@ std::optional<ProgramRun> RunProgram(const std::string& program, const std::stri
     result = run;
   }
   close(fds[0]);
+  int status = 0;
+  if (!result) ReportFailedRun(dir, pid);
   // The orderly quit; a program that does not go is ended.
   kill(pid, SIGTERM);
-  int status = 0;
   for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) SleepMs(100);
   if (waitpid(pid, &status, WNOHANG) == 0) {
     kill(pid, SIGKILL);
