@@ -235,13 +235,23 @@ std::string StartServer(pid_t& pid, const std::vector<const char*>& args, int ti
     _exit(127);
   }
   close(fds[1]);
+  // Read through the line's end before the pipe is closed: Xvfb writes its
+  // number and the newline apart, and ends itself when the second write
+  // finds no reader (the program then found no server at that display).
+  std::string line;
+  const int64_t until = MonotonicNs() + int64_t{timeoutMs} * 1000000;
   pollfd waiting{fds[0], POLLIN, 0};
-  char text[512] = {};
-  ssize_t n = 0;
-  if (poll(&waiting, 1, timeoutMs) == 1) n = read(fds[0], text, sizeof text - 1);
+  while (line.find('\n') == std::string::npos && line.size() < 512) {
+    const int64_t left = (until - MonotonicNs()) / 1000000;
+    if (left <= 0 || poll(&waiting, 1, static_cast<int>(left)) != 1) break;
+    char text[512];
+    const ssize_t n = read(fds[0], text, sizeof text);
+    if (n <= 0) break;
+    line.append(text, std::size_t(n));
+  }
   close(fds[0]);
-  std::string line(text, std::size_t(std::max<ssize_t>(n, 0)));
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  line = line.substr(0, line.find('\n'));
+  while (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
