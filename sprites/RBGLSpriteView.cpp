@@ -31,8 +31,11 @@ namespace {
 // A software renderer starts drawing what it was sent only once it is
 // handed over, and draws it on threads of its own meanwhile: a crowd of
 // sprites handed over in parts is drawn while the rest are still being
-// sent. A hand-over changes no pixel.
-constexpr std::size_t kSpritesPerHandOver = 40;
+// sent. A hand-over changes no pixel, but each is a pass of the renderer's
+// own (tens of microseconds): a part is handed over once its sprites cover
+// about two fifths of an 800 x 600 screen (a full wave's forty or so), so
+// that a crowd of small sprites, quick to draw anyway, goes over whole.
+constexpr double kPixelsPerHandOver = 200000;
 
 }  // namespace
 
@@ -112,9 +115,16 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
 
 void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first,
                                            std::size_t end) {
+  double covered = 0;
   for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-    if (k > first && (k - first) % kSpritesPerHandOver == 0) glFlush();
+    if (covered >= kPixelsPerHandOver) {
+      glFlush();
+      covered = 0;
+    }
+    // The picture's area as scaled; what a handler of the sprite draws
+    // besides is not counted.
+    covered += std::fabs(s->ScaleX * s->ScaleY) * static_cast<double>(s->Width()) * static_cast<double>(s->Height());
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
   }
 }

@@ -103,9 +103,11 @@ TEST_F(ViewPaint, StepsInOrderAndSpritesByPriority) {
   EXPECT_FALSE(Near(ReadPixel(ctx, 30, 8), kWhite));
 }
 
-// A crowd of sprites is handed to the renderer in parts as it is drawn:
-// every sprite is still drawn once, in order, and the frame is the frame of
-// the sprites drawn one after the other by hand.
+// A crowd of sprites is handed to the renderer in parts as it is drawn,
+// each part once its sprites cover enough pixels (here after each of the
+// few sprites scaled over the whole view): every sprite is still drawn
+// once, in order, and the frame is the frame of the sprites drawn one
+// after the other by hand.
 TEST_F(ViewPaint, ACrowdHandedOverInPartsDrawsAsOneByOne) {
   struct Counted : RBGLSprite {
     void DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) override {
@@ -124,6 +126,7 @@ TEST_F(ViewPaint, ACrowdHandedOverInPartsDrawsAsOneByOne) {
     s->Orientation = 0.1 * i;
     s->Opacity = 0.5;
     s->Priority = (i * 37) % 5;
+    if (i % 30 == 29) s->SetScale(60);
     view->Attach(s);
     crowd.push_back(s);
   }
