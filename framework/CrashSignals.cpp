@@ -216,6 +216,13 @@ void PrepareThread() {
   tAltStack.memory = memory;
 }
 
+std::thread StartThread(std::function<void()> body) {
+  return std::thread([body = std::move(body)] {
+    PrepareThread();
+    body();
+  });
+}
+
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header) {
   Uninstall();
   if (folderPath.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return false;

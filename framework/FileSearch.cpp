@@ -1,5 +1,6 @@
 #include "framework/FileSearch.h"
 
+#include "framework/CrashSignals.h"
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
@@ -375,7 +376,7 @@ bool FileSearch::Execute() {
   executed_ = true;
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  walker_ = std::thread([this, roots = std::move(roots), now]() mutable { Walk(std::move(roots), now); });
+  walker_ = CrashSignals::StartThread([this, roots = std::move(roots), now]() mutable { Walk(std::move(roots), now); });
   return true;
 }
 

@@ -769,10 +769,7 @@ TEST_F(CrashLogCheckTest, AWorkerThreadsStackOverflowLeavesAReportInAPrivateFold
   EXPECT_EXIT(
       {
         if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
-        std::thread worker([] {
-          fw::CrashSignals::PrepareThread();
-          (void)Overflow(0);
-        });
+        std::thread worker = fw::CrashSignals::StartThread([] { (void)Overflow(0); });
         worker.join();
         std::_Exit(4);
       },
