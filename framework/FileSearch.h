@@ -17,8 +17,9 @@
 // or $time.iso(an ISO 8601 date)). Any other text makes no query.
 //
 // The walk goes depth first, a folder's entries in name order, at most 32
-// folders deep; it never follows a symbolic link and skips folders it cannot
-// read. Results come in walk order. There are no live updates: the search is
+// folders deep; it never follows a symbolic link (each folder is opened
+// from its parent's descriptor, never through a link, so a folder swapped
+// for a link mid-walk leads nowhere) and skips folders it cannot read. Results come in walk order. There are no live updates: the search is
 // complete when the walk ends.
 
 #include "framework/Ref.h"
@@ -61,10 +62,11 @@ class FileSearch final {
   [[nodiscard]] std::string ResultPathAt(int64_t index) const;
 
   struct Query;
+  struct TypeTable;
 
  private:
   void Walk(std::vector<std::string> roots, double now);
-  void WalkFolder(const std::string& folder, int depth, double now);
+  void WalkFolder(int folderFd, const std::string& folder, int depth, double now, const TypeTable* types);
 
   std::shared_ptr<const Query> query_;
   std::vector<Ref<FolderItem>> scope_;
