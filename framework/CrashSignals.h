@@ -28,9 +28,10 @@ namespace fw::CrashSignals {
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header);
 // Gives the calling thread an alternate signal stack of its own, unless it
 // has one: the stack is each thread's, and without one a worker whose stack
-// overflowed ends with no report. Every thread the program starts calls it
-// first (cheap after the first call on a thread); the stack goes with the
-// thread.
+// overflowed ends with no report. StartThread calls it for every thread the
+// program starts; a thread that a pool or a library runs our code on calls
+// it at the top of that code (cheap after the first call on a thread); the
+// stack goes with the thread.
 void PrepareThread();
 // Starts a thread that runs body on an alternate signal stack of its own
 // (PrepareThread first): every thread the program starts goes through here,
