@@ -21,8 +21,8 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 namespace fw {

@@ -11,7 +11,9 @@
 // the modifiers after the closing quote are c, ignore letter case, and d,
 // ignore accents), kMDItemContentType and kMDItemContentTypeTree (the type
 // the name's extension gives, as a MIME type or one of the common type
-// identifiers; the tree also holds the types it is a kind of), and
+// identifiers of documents, pictures, sound, video, archives and text; the
+// tree also holds the types it is a kind of, up to the broad kinds such as
+// public.image, public.archive, public.data and public.content), and
 // kMDItemContentModificationDate or kMDItemFSContentChangeDate (compared
 // with ==, !=, <, <=, > and >= against $time.now, $time.now(seconds added)
 // or $time.iso(an ISO 8601 date)). Any other text makes no query.

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -716,7 +717,11 @@ TEST_F(CrashLogCheckTest, ASignalSentByAnotherProcessNamesTheSenderNotAnAddress)
             if (c.how == How::ThreadKill) ::syscall(SYS_tgkill, target, target, c.signal);
             ::_exit(0);
           }
-          for (;;) ::pause();
+          // The signal comes before the sender's end is seen; a sender that
+          // failed ends the test instead of leaving it waiting.
+          int status = 0;
+          ::waitpid(sender, &status, 0);
+          std::_Exit(6);
         },
         ::testing::KilledBySignal(c.signal), "");
     std::vector<fs::path> reports;
