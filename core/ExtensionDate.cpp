@@ -138,12 +138,12 @@ fw::Ref<fw::DateTime> ParseTimeStampTVX(std::string_view text) {
     }
     if (!named) {
       // Two digits each: "+:.02" or "+1.:5" is no offset, not one of a
-      // second or two.
+      // second or two. The minutes may be left out, also after the colon
+      // ("+05:" is five hours ahead), and then count 0.
       const auto twoDigits = [](const std::string& field) {
         return field.size() == 2 && IsDigit(field[0]) && IsDigit(field[1]);
       };
       if (!twoDigits(hours) || (!minutes.empty() && !twoDigits(minutes))) return nullptr;
-      if (rest.find(':') != std::string::npos && minutes.empty()) return nullptr;
       offset = fw::Val(hours) * 3600.0 + fw::Val(minutes) * 60.0;
       if (zone[0] == '-') offset = -offset;
     }

@@ -71,6 +71,42 @@ void WriteHex(int fd, uintptr_t value) {
   WriteAll(fd, digits + i, sizeof(digits) - i);
 }
 
+void WriteDecimal(int fd, long value) {
+  char digits[24];
+  size_t i = sizeof(digits);
+  const bool negative = value < 0;
+  unsigned long rest = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[--i] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && i > 1);
+  if (negative) digits[--i] = '-';
+  WriteAll(fd, digits + i, sizeof(digits) - i);
+}
+
+// What the signal's origin says: a signal that a process sent (kill,
+// sigqueue, tgkill) carries the sender's id where a fault carries the
+// address, so only a fault gets an address. Our own abort() or raise() is
+// named by the signal alone.
+void WriteOrigin(int fd, const siginfo_t* info) {
+  if (!info) return;
+  switch (info->si_code) {
+    case SI_USER:
+    case SI_QUEUE:
+    case SI_TKILL:
+      if (info->si_pid == ::getpid()) return;
+      WriteText(fd, " sent by process ");
+      WriteDecimal(fd, static_cast<long>(info->si_pid));
+      return;
+    default: break;
+  }
+  // Other origins outside a fault (timers, queues, the kernel itself) name
+  // no address either.
+  if (info->si_code <= 0 || info->si_code == SI_KERNEL) return;
+  WriteText(fd, " at address ");
+  WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
+}
+
 void Handler(int sig, siginfo_t* info, void*) {
   // Another fatal signal while the report is written: the system's action,
   // at once.
@@ -86,10 +122,7 @@ void Handler(int sig, siginfo_t* info, void*) {
     WriteAll(fd, gHeader, gHeaderLength);
     WriteText(fd, "Signal: ");
     WriteText(fd, SignalName(sig));
-    if (info && sig != SIGABRT) {
-      WriteText(fd, " at address ");
-      WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
-    }
+    WriteOrigin(fd, info);
     WriteText(fd, "\n\n");
     void* frames[128];
     const int count = ::backtrace(frames, 128);
@@ -181,6 +214,13 @@ void PrepareThread() {
     return;
   }
   tAltStack.memory = memory;
+}
+
+std::thread StartThread(std::function<void()> body) {
+  return std::thread([body = std::move(body)] {
+    PrepareThread();
+    body();
+  });
 }
 
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header) {

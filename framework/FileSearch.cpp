@@ -1,5 +1,7 @@
 #include "framework/FileSearch.h"
+#include "framework/FileSearch_p.h"
 
+#include "framework/CrashSignals.h"
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
@@ -9,16 +11,18 @@
 #include <QMimeType>
 #include <QString>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
+#include <unordered_map>
 #include <variant>
 
 namespace fw {
@@ -44,12 +48,16 @@ struct TimeValue {
   double seconds = 0;
 };
 
-// The entry being tested, as far as the query needs it.
+// The entry being tested, as far as the query needs it. Its type names are
+// found once, at the first term that asks, and kept for the others.
 struct Entry {
   std::string path;
   std::string name;
   bool folder = false;
   double modified = 0;
+  const FileSearch::TypeTable* types = nullptr;
+  mutable std::optional<QMimeType> mime;
+  mutable std::optional<std::vector<QString>> typeNames, typeTree;
 };
 
 std::u32string Fold(const QString& text, bool ignoreCase, bool ignoreAccents) {
@@ -83,46 +91,227 @@ bool Glob(const Pattern& p, const std::u32string& text) {
 
 bool Matches(const Pattern& p, const QString& text) { return Glob(p, Fold(text, p.ignoreCase, p.ignoreAccents)); }
 
-// The common type identifiers a query may name, and the MIME types they stand for.
-struct Identifier {
+// The common type identifiers a query may name: the MIME types each stands
+// for (blank-separated; an alias the MIME database knows is as good as the
+// type's own name), and the identifiers it is a kind of in the type tree. A
+// broad kind with no MIME type of its own is reached through its kinds.
+struct TypeIdentifier {
   const char* identifier;
-  const char* mime;
+  const char* mimes;
+  const char* parents;
 };
-constexpr Identifier kIdentifiers[] = {
-    {"public.plain-text", "text/plain"},   {"public.html", "text/html"},
-    {"public.xml", "application/xml"},     {"public.json", "application/json"},
-    {"public.jpeg", "image/jpeg"},         {"public.png", "image/png"},
-    {"public.folder", "inode/directory"},  {"public.zip-archive", "application/zip"},
-    {"public.mp3", "audio/mpeg"},          {"public.rtf", "text/rtf"},
+constexpr TypeIdentifier kTypeIdentifiers[] = {
+    // The roots and the broad kinds.
+    {"public.item", "", ""},
+    {"public.content", "", ""},
+    {"public.data", "application/octet-stream", "public.item"},
+    {"public.directory", "", "public.item"},
+    {"public.folder", "inode/directory", "public.directory"},
+    {"public.composite-content", "", "public.content"},
+    {"public.text", "", "public.data public.content"},
+    {"public.image", "", "public.data public.content"},
+    {"public.audiovisual-content", "", "public.data public.content"},
+    {"public.audio", "", "public.audiovisual-content"},
+    {"public.movie", "", "public.audiovisual-content"},
+    {"public.archive", "", "public.data"},
+    // Text.
+    {"public.plain-text", "text/plain", "public.text"},
+    {"public.html", "text/html", "public.text"},
+    {"public.xml", "application/xml text/xml", "public.text"},
+    {"public.json", "application/json", "public.text"},
+    {"public.comma-separated-values-text", "text/csv", "public.text"},
+    {"public.rtf", "application/rtf text/rtf", "public.text"},
+    // Documents.
+    {"com.adobe.pdf", "application/pdf", "public.data public.composite-content"},
+    {"com.microsoft.word.doc", "application/msword", "public.data public.composite-content"},
+    {"com.microsoft.excel.xls", "application/vnd.ms-excel", "public.data public.composite-content"},
+    {"com.microsoft.powerpoint.ppt", "application/vnd.ms-powerpoint", "public.data public.composite-content"},
+    {"org.openxmlformats.wordprocessingml.document",
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+     "public.zip-archive public.composite-content"},
+    {"org.openxmlformats.spreadsheetml.sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+     "public.zip-archive public.composite-content"},
+    {"org.openxmlformats.presentationml.presentation",
+     "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+     "public.zip-archive public.composite-content"},
+    {"org.oasis-open.opendocument.text", "application/vnd.oasis.opendocument.text",
+     "public.zip-archive public.composite-content"},
+    {"org.oasis-open.opendocument.spreadsheet", "application/vnd.oasis.opendocument.spreadsheet",
+     "public.zip-archive public.composite-content"},
+    {"org.oasis-open.opendocument.presentation", "application/vnd.oasis.opendocument.presentation",
+     "public.zip-archive public.composite-content"},
+    // Pictures.
+    {"public.jpeg", "image/jpeg", "public.image"},
+    {"public.png", "image/png", "public.image"},
+    {"com.compuserve.gif", "image/gif", "public.image"},
+    {"public.tiff", "image/tiff", "public.image"},
+    {"com.microsoft.bmp", "image/bmp", "public.image"},
+    {"com.microsoft.ico", "image/vnd.microsoft.icon", "public.image"},
+    {"org.webmproject.webp", "image/webp", "public.image"},
+    {"public.heic", "image/heic image/heif", "public.image"},
+    {"public.svg-image", "image/svg+xml", "public.image"},
+    {"com.adobe.photoshop-image", "image/vnd.adobe.photoshop", "public.image"},
+    // Sound.
+    {"public.mp3", "audio/mpeg", "public.audio"},
+    {"public.mpeg-4-audio", "audio/mp4 audio/x-m4a", "public.audio"},
+    {"com.microsoft.waveform-audio", "audio/x-wav audio/wav", "public.audio"},
+    {"public.aiff-audio", "audio/x-aiff", "public.audio"},
+    {"org.xiph.flac", "audio/flac audio/x-flac", "public.audio"},
+    {"public.midi-audio", "audio/midi", "public.audio"},
+    // Video.
+    {"public.mpeg-4", "video/mp4", "public.movie"},
+    {"com.apple.quicktime-movie", "video/quicktime", "public.movie"},
+    {"public.avi", "video/x-msvideo", "public.movie"},
+    {"public.mpeg", "video/mpeg", "public.movie"},
+    {"org.webmproject.webm", "video/webm", "public.movie"},
+    {"org.matroska.mkv", "video/x-matroska", "public.movie"},
+    {"public.3gpp", "video/3gpp", "public.movie"},
+    // Archives.
+    {"public.zip-archive", "application/zip", "public.archive"},
+    {"org.gnu.gnu-zip-archive", "application/gzip", "public.archive"},
+    {"public.bzip2-archive", "application/x-bzip2 application/x-bzip", "public.archive"},
+    {"public.tar-archive", "application/x-tar", "public.archive"},
+    {"org.tukaani.xz-archive", "application/x-xz", "public.archive"},
+    {"org.7-zip.7-zip-archive", "application/x-7z-compressed", "public.archive"},
+    {"com.rarlab.rar-archive", "application/vnd.rar", "public.archive"},
 };
 
-// The names an entry's type goes by: its MIME type and the identifier for
-// it; in the tree also every type it is a kind of, and the broad kinds.
-std::vector<QString> TypeNames(const Entry& e, bool tree) {
+// A MIME type no identifier names still has its broad kind in the tree.
+struct BroadKind {
+  const char* mimePrefix;
+  const char* identifier;
+};
+constexpr BroadKind kBroadKinds[] = {
+    {"text/", "public.text"},
+    {"image/", "public.image"},
+    {"audio/", "public.audio"},
+    {"video/", "public.movie"},
+};
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    if (blank != 0) words.push_back(text.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    text.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
+int IdentifierIndex(std::string_view identifier) {
+  for (std::size_t i = 0; i < std::size(kTypeIdentifiers); ++i)
+    if (identifier == kTypeIdentifiers[i].identifier) return static_cast<int>(i);
+  return -1;
+}
+
+void AddOnce(std::vector<QString>& names, const QString& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+const QMimeDatabase& MimeDatabase() {
   static const QMimeDatabase db;
+  return db;
+}
+
+}  // namespace
+
+// The identifier table as this system's MIME database names its types:
+// made once per search, before the walk tests its first entry.
+struct FileSearch::TypeTable {
+  // A MIME type's own name: the identifiers that stand for it.
+  std::unordered_map<std::string, std::vector<int>> byMime;
+  // Per identifier: itself and every kind it is, nearest first.
+  std::vector<std::vector<QString>> kinds;
+  // The broad kinds by MIME prefix, and the kinds every file and every
+  // folder is.
+  std::vector<std::pair<QString, int>> broad;
+  int data = -1, folder = -1;
+
+  TypeTable() {
+    const QMimeDatabase& db = MimeDatabase();
+    for (std::size_t i = 0; i < std::size(kTypeIdentifiers); ++i) {
+      for (std::string_view mime : Words(kTypeIdentifiers[i].mimes)) {
+        detail::FileSearchLookupCounts().byName.fetch_add(1, std::memory_order_relaxed);
+        const QMimeType type = db.mimeTypeForName(QString::fromLatin1(mime.data(), qsizetype(mime.size())));
+        if (!type.isValid()) continue;
+        std::vector<int>& ids = byMime[type.name().toStdString()];
+        if (std::find(ids.begin(), ids.end(), int(i)) == ids.end()) ids.push_back(int(i));
+      }
+    }
+    kinds.resize(std::size(kTypeIdentifiers));
+    for (std::size_t i = 0; i < std::size(kTypeIdentifiers); ++i) {
+      // Breadth first up the tree; the table has no cycles, and a name
+      // seen is not walked again.
+      std::vector<QString>& out = kinds[i];
+      out.push_back(QString::fromLatin1(kTypeIdentifiers[i].identifier));
+      for (std::size_t next = 0; next < out.size(); ++next) {
+        const int at = IdentifierIndex(out[next].toStdString());
+        if (at < 0) continue;
+        for (std::string_view parent : Words(kTypeIdentifiers[at].parents))
+          AddOnce(out, QString::fromLatin1(parent.data(), qsizetype(parent.size())));
+      }
+    }
+    for (const BroadKind& kind : kBroadKinds)
+      broad.emplace_back(QString::fromLatin1(kind.mimePrefix), IdentifierIndex(kind.identifier));
+    data = IdentifierIndex("public.data");
+    folder = IdentifierIndex("public.folder");
+  }
+
+  // The identifier and every kind it is; nothing for no identifier.
+  const std::vector<QString>& KindsOf(int id) const {
+    static const std::vector<QString> none;
+    return id < 0 ? none : kinds[static_cast<std::size_t>(id)];
+  }
+
+  const std::vector<int>* IdentifiersOf(const QString& mime) const {
+    const auto found = byMime.find(mime.toStdString());
+    return found == byMime.end() ? nullptr : &found->second;
+  }
+};
+
+namespace {
+
+// The names an entry's type goes by: its MIME type and the identifier for
+// it; in the tree also every type it is a kind of, the MIME types' own
+// ancestors and the broad kinds.
+const std::vector<QString>& TypeNames(const Entry& e, bool tree) {
+  std::optional<std::vector<QString>>& kept = tree ? e.typeTree : e.typeNames;
+  if (kept) return *kept;
   std::vector<QString> mimes;
   if (e.folder) {
     mimes.push_back("inode/directory");
   } else {
-    const QList<QMimeType> types = db.mimeTypesForFileName(QString::fromStdString(e.name));
-    const QMimeType type = types.isEmpty() ? db.mimeTypeForName("application/octet-stream") : types.first();
-    mimes.push_back(type.name());
+    if (!e.mime) {
+      detail::FileSearchLookupCounts().byFileName.fetch_add(1, std::memory_order_relaxed);
+      const QList<QMimeType> types = MimeDatabase().mimeTypesForFileName(QString::fromStdString(e.name));
+      e.mime = types.isEmpty() ? MimeDatabase().mimeTypeForName("application/octet-stream") : types.first();
+    }
+    mimes.push_back(e.mime->name());
     if (tree)
-      for (const QString& parent : type.allAncestors()) mimes.push_back(parent);
+      for (const QString& parent : e.mime->allAncestors()) mimes.push_back(parent);
   }
-  std::vector<QString> names = mimes;
+  std::vector<QString> names;
+  for (const QString& mime : mimes) AddOnce(names, mime);
   for (const QString& mime : mimes) {
-    for (const Identifier& id : kIdentifiers)
-      if (mime == QLatin1String(id.mime)) names.push_back(id.identifier);
-    if (!tree) continue;
-    if (mime == "text/plain") names.push_back("public.text");
-    if (mime.startsWith("image/")) names.push_back("public.image");
-    if (mime.startsWith("audio/")) names.push_back("public.audio");
-    if (mime.startsWith("video/")) names.push_back("public.movie");
+    if (const std::vector<int>* ids = e.types ? e.types->IdentifiersOf(mime) : nullptr) {
+      for (int id : *ids) {
+        if (!tree) {
+          AddOnce(names, QString::fromLatin1(kTypeIdentifiers[id].identifier));
+          continue;
+        }
+        for (const QString& kind : e.types->KindsOf(id)) AddOnce(names, kind);
+      }
+    }
+    if (!tree || !e.types) continue;
+    for (const auto& [prefix, id] : e.types->broad)
+      if (mime.startsWith(prefix))
+        for (const QString& kind : e.types->KindsOf(id)) AddOnce(names, kind);
   }
-  if (tree) names.push_back(e.folder ? "public.folder" : "public.data");
-  if (tree) names.push_back("public.item");
-  return names;
+  if (tree && e.types)
+    for (const QString& kind : e.types->KindsOf(e.folder ? e.types->folder : e.types->data)) AddOnce(names, kind);
+  kept = std::move(names);
+  return *kept;
 }
 
 }  // namespace
@@ -133,6 +322,13 @@ struct FileSearch::Query {
   Attribute attribute = Attribute::Name;
   Op op = Op::Equal;
   std::variant<Pattern, TimeValue> value;
+
+  // Whether a term compares the entries' types.
+  [[nodiscard]] bool AsksTypes() const {
+    if (kind != Kind::Compare)
+      return std::any_of(children.begin(), children.end(), [](const auto& c) { return c->AsksTypes(); });
+    return attribute == Attribute::ContentType || attribute == Attribute::ContentTypeTree;
+  }
 
   bool Test(const Entry& e, double now) const {
     switch (kind) {
@@ -375,7 +571,7 @@ bool FileSearch::Execute() {
   executed_ = true;
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  walker_ = std::thread([this, roots = std::move(roots), now]() mutable { Walk(std::move(roots), now); });
+  walker_ = CrashSignals::StartThread([this, roots = std::move(roots), now]() mutable { Walk(std::move(roots), now); });
   return true;
 }
 
@@ -396,44 +592,101 @@ std::string FileSearch::ResultPathAt(int64_t index) const {
   return results_[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// A descriptor closed when it goes.
+class Descriptor final {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  [[nodiscard]] int Get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The names in the folder open at fd, sorted; nothing when it cannot be read.
+std::vector<std::string> NamesIn(int fd) {
+  std::vector<std::string> names;
+  // The listing reads through a descriptor of its own, closed with it.
+  const int listing = ::dup(fd);
+  if (listing < 0) return names;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+namespace detail {
+
+FileSearchLookups& FileSearchLookupCounts() {
+  static FileSearchLookups counts;
+  return counts;
+}
+
+std::function<void(const std::string&)> gFileSearchBeforeOpeningFolder;
+
+}  // namespace detail
+
 void FileSearch::Walk(std::vector<std::string> roots, double now) {
   // Nothing may leave this thread; a fault ends the walk with what it found.
   try {
+    std::optional<TypeTable> types;
+    if (query_->AsksTypes()) types.emplace();
     for (const std::string& root : roots) {
       if (stop_) break;
-      WalkFolder(root, 1, now);
+      // The scope is the caller's, also when it is given through a link;
+      // below it, nothing is followed.
+      const Descriptor fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (fd.Get() < 0) continue;  // unreadable, gone, or not a folder
+      WalkFolder(fd.Get(), root, 1, now, types ? &*types : nullptr);
     }
   } catch (...) {
   }
   complete_ = true;
 }
 
-void FileSearch::WalkFolder(const std::string& folder, int depth, double now) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::directory_iterator it(folder, fs::directory_options::none, ec);
-  if (ec) return;  // unreadable, gone, or not a folder
-  std::vector<std::string> names;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (stop_) return;
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
+// Every step goes from the folder's own descriptor: an entry is looked at
+// and opened by its name in the folder the walk holds open, and a folder is
+// opened only as a folder and never through a link. A folder swapped for a
+// link after it was looked at is then not opened at all, and one swapped
+// while the walk is inside it no longer matters to the walk.
+void FileSearch::WalkFolder(int folderFd, const std::string& folder, int depth, double now, const TypeTable* types) {
+  for (const std::string& name : NamesIn(folderFd)) {
     if (stop_) return;
     Entry e;
     e.path = folder + (folder.ends_with('/') ? "" : "/") + name;
     e.name = name;
+    e.types = types;
     struct stat st {};
     // The entry itself: a link is tested as a link and never followed.
-    if (::lstat(e.path.c_str(), &st) != 0) continue;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     e.folder = S_ISDIR(st.st_mode);
     e.modified = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
     if (query_->Test(e, now)) {
       std::lock_guard lock(mutex_);
       results_.push_back(e.path);
     }
-    if (e.folder && depth < kMaxDepth) WalkFolder(e.path, depth + 1, now);
+    if (!e.folder || depth >= kMaxDepth) continue;
+    if (detail::gFileSearchBeforeOpeningFolder) detail::gFileSearchBeforeOpeningFolder(e.path);
+    const Descriptor child(
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (child.Get() < 0) continue;  // unreadable, or no longer the folder it was
+    WalkFolder(child.Get(), e.path, depth + 1, now, types);
   }
 }
 

@@ -11,14 +11,17 @@
 // the modifiers after the closing quote are c, ignore letter case, and d,
 // ignore accents), kMDItemContentType and kMDItemContentTypeTree (the type
 // the name's extension gives, as a MIME type or one of the common type
-// identifiers; the tree also holds the types it is a kind of), and
+// identifiers of documents, pictures, sound, video, archives and text; the
+// tree also holds the types it is a kind of, up to the broad kinds such as
+// public.image, public.archive, public.data and public.content), and
 // kMDItemContentModificationDate or kMDItemFSContentChangeDate (compared
 // with ==, !=, <, <=, > and >= against $time.now, $time.now(seconds added)
 // or $time.iso(an ISO 8601 date)). Any other text makes no query.
 //
 // The walk goes depth first, a folder's entries in name order, at most 32
-// folders deep; it never follows a symbolic link and skips folders it cannot
-// read. Results come in walk order. There are no live updates: the search is
+// folders deep; it never follows a symbolic link (each folder is opened
+// from its parent's descriptor, never through a link, so a folder swapped
+// for a link mid-walk leads nowhere) and skips folders it cannot read. Results come in walk order. There are no live updates: the search is
 // complete when the walk ends.
 
 #include "framework/Ref.h"
@@ -61,10 +64,11 @@ class FileSearch final {
   [[nodiscard]] std::string ResultPathAt(int64_t index) const;
 
   struct Query;
+  struct TypeTable;
 
  private:
   void Walk(std::vector<std::string> roots, double now);
-  void WalkFolder(const std::string& folder, int depth, double now);
+  void WalkFolder(int folderFd, const std::string& folder, int depth, double now, const TypeTable* types);
 
   std::shared_ptr<const Query> query_;
   std::vector<Ref<FolderItem>> scope_;

@@ -1,5 +1,7 @@
 #include "framework/GLWorker.h"
 
+#include "framework/CrashSignals.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QOffscreenSurface>
@@ -96,7 +98,7 @@ GLWorker::GLWorker(std::function<void()> work, std::function<void(const std::str
     : impl_(std::make_shared<Impl>()) {
   impl_->finished = std::move(finished);
   std::weak_ptr<Impl> weak = impl_;
-  impl_->thread = std::thread([weak, work = std::move(work)] {
+  impl_->thread = CrashSignals::StartThread([weak, work = std::move(work)] {
     std::string failure = RunWork(work);
 #ifdef __GLIBC__
     // The context, the renderer's threads and its code generation took

@@ -672,7 +672,7 @@ bool Sound::AudioAvailable() { return EnsureAudio(); }
 void Sound::OpenDeviceAhead() {
   Audio& a = State();
   if (a.open || a.tried || a.opener.joinable()) return;
-  a.opener = std::thread([&a] { a.openedAhead = OpenDevice(a.failureAhead); });
+  a.opener = CrashSignals::StartThread([&a] { a.openedAhead = OpenDevice(a.failureAhead); });
 }
 
 int64_t Sound::DecodedBytes() const noexcept {

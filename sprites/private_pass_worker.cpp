@@ -1,5 +1,7 @@
 #include "sprites/private_pass_worker.h"
 
+#include "framework/CrashSignals.h"
+
 #include <system_error>
 
 #include <sched.h>
@@ -35,7 +37,7 @@ bool private_pass_worker::Post(Job job, void* context) noexcept {
       return false;
     }
     try {
-      thread_ = std::thread([this] { Loop(); });
+      thread_ = fw::CrashSignals::StartThread([this] { Loop(); });
     } catch (const std::system_error&) {
       failed_ = true;
       return false;

@@ -1,4 +1,5 @@
 #include "framework/FileSearch.h"
+#include "framework/FileSearch_p.h"
 
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +196,141 @@ TEST_F(FileSearchTest, ScopesAndTheHomeFolder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ::setenv("HOME", home.c_str(), 1);
   EXPECT_EQ(Relative(unscoped), Paths{"a/b/image.png"});
+}
+
+// The type identifiers a caller expects, each standing for its MIME types
+// (under any alias the MIME database knows) and each in its place in the
+// type tree: the kind of file it is, and the broad kinds above.
+TEST_F(FileSearchTest, TheCommonTypeIdentifiersAndTheirKinds) {
+  const std::string folder = root_ + "/types";
+  fs::create_directory(folder);
+  for (const char* name : {"backup.tar.gz", "bundle.zip", "clip.mp4", "letter.docx", "notes.rtf", "page.html",
+                           "picture.gif", "report.pdf", "sheet.xlsx", "song.mp3", "table.csv", "unknown.zzqx",
+                           "wave.wav"})
+    std::ofstream(folder + "/" + name) << name;
+  fs::create_directory(folder + "/sub");
+  struct Case {
+    const char* query;
+    Paths found;
+  } cases[] = {
+      {R"(kMDItemContentType == "com.adobe.pdf")", {"report.pdf"}},
+      {R"(kMDItemContentType == "public.rtf")", {"notes.rtf"}},
+      {R"(kMDItemContentType == "com.microsoft.waveform-audio")", {"wave.wav"}},
+      {R"(kMDItemContentType == "org.openxmlformats.wordprocessingml.document")", {"letter.docx"}},
+      {R"(kMDItemContentType == "org.openxmlformats.spreadsheetml.sheet")", {"sheet.xlsx"}},
+      {R"(kMDItemContentType == "com.compuserve.gif")", {"picture.gif"}},
+      {R"(kMDItemContentType == "public.mpeg-4")", {"clip.mp4"}},
+      {R"(kMDItemContentType == "public.comma-separated-values-text")", {"table.csv"}},
+      {R"(kMDItemContentType == "public.zip-archive")", {"bundle.zip"}},
+      // A file of no known type is data, and only data.
+      {R"(kMDItemContentType == "public.data")", {"unknown.zzqx"}},
+      // The broad kinds are the tree's, not the type's own.
+      {R"(kMDItemContentType == "public.audio")", {}},
+      {R"(kMDItemContentTypeTree == "public.audio")", {"song.mp3", "wave.wav"}},
+      {R"(kMDItemContentTypeTree == "public.movie")", {"clip.mp4"}},
+      {R"(kMDItemContentTypeTree == "public.audiovisual-content")", {"clip.mp4", "song.mp3", "wave.wav"}},
+      {R"(kMDItemContentTypeTree == "public.image")", {"picture.gif"}},
+      {R"(kMDItemContentTypeTree == "public.text")", {"notes.rtf", "page.html", "table.csv"}},
+      // The office formats are zip archives inside.
+      {R"(kMDItemContentTypeTree == "public.archive")", {"backup.tar.gz", "bundle.zip", "letter.docx", "sheet.xlsx"}},
+      {R"(kMDItemContentTypeTree == "public.composite-content")", {"letter.docx", "report.pdf", "sheet.xlsx"}},
+      {R"(kMDItemContentTypeTree == "public.content")",
+       {"clip.mp4", "letter.docx", "notes.rtf", "page.html", "picture.gif", "report.pdf", "sheet.xlsx", "song.mp3",
+        "table.csv", "wave.wav"}},
+      {R"(kMDItemContentTypeTree == "public.data")",
+       {"backup.tar.gz", "bundle.zip", "clip.mp4", "letter.docx", "notes.rtf", "page.html", "picture.gif",
+        "report.pdf", "sheet.xlsx", "song.mp3", "table.csv", "unknown.zzqx", "wave.wav"}},
+      {R"(kMDItemContentTypeTree == "public.item" && kMDItemContentTypeTree != "public.data")", {"sub"}},
+      {R"(kMDItemContentTypeTree == "public.directory")", {"sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    Paths found;
+    for (const std::string& path : Search(c.query, folder)) found.push_back(path.substr(std::string("types/").size()));
+    EXPECT_EQ(found, c.found);
+  }
+}
+
+// An entry's type is found once, whatever the number of terms that ask;
+// the identifiers' types once per search, whatever the number of entries.
+TEST_F(FileSearchTest, TypesAreLookedUpOncePerEntryAndOncePerSearch) {
+  const std::string folder = root_ + "/many";
+  fs::create_directory(folder);
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) std::ofstream(folder + "/f" + std::to_string(i) + ".txt") << i;
+  fs::create_directory(folder + "/sub");
+  auto& counts = fw::detail::FileSearchLookupCounts();
+  struct Seen {
+    int64_t byFileName, byName;
+  };
+  const auto lookups = [&](const char* query) {
+    const int64_t byFileName = counts.byFileName.load(), byName = counts.byName.load();
+    EXPECT_EQ(Search(query, folder).size(), static_cast<size_t>(kFiles)) << query;
+    return Seen{counts.byFileName.load() - byFileName, counts.byName.load() - byName};
+  };
+  const Seen one = lookups(R"(kMDItemContentType == "public.plain-text")");
+  const Seen four = lookups(
+      R"(kMDItemContentType != "a" && kMDItemContentTypeTree == "public.text" && kMDItemContentType != "b")"
+      R"( && kMDItemContentTypeTree != "public.image")");
+  const Seen none = lookups(R"(kMDItemFSName == "*.txt")");
+  EXPECT_EQ(one.byFileName, kFiles) << "once per file; a folder's type needs no look-up";
+  EXPECT_EQ(four.byFileName, kFiles);
+  EXPECT_GT(one.byName, 0);
+  EXPECT_EQ(four.byName, one.byName) << "the table is looked up once per search, not per term or entry";
+  EXPECT_EQ(none.byFileName, 0);
+  EXPECT_EQ(none.byName, 0) << "a search that compares no types looks none up";
+}
+
+// The walk stays in its scope when the tree changes under it: a folder
+// swapped for a link to a folder outside after the walk has looked at it
+// and before it opens it, or the folder the walk is in swapped for such a
+// link while the walk goes on below it. Nothing from outside is found.
+TEST_F(FileSearchTest, AFolderSwappedForALinkLeadsTheWalkNowhere) {
+  char pattern[] = "/tmp/veltane-outside-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string outside = pattern;
+  fs::create_directories(outside + "/b");
+  std::ofstream(outside + "/outside-secret.txt") << "s";
+  std::ofstream(outside + "/b/outside-deeper.txt") << "s";
+  struct Case {
+    const char* what;
+    std::string swapAt;  // the folder about to be opened when the swap comes
+    Paths found;
+  } cases[] = {
+      {"the folder about to be opened", root_ + "/a",
+       {"Notes.txt", "a", "café.TXT", "link-to-a", "lit*eral.txt", "literal.txt", "old.log", "photo.JPG"}},
+      {"the folder the walk is in", root_ + "/a/b",
+       {"Notes.txt", "a", "a/b", "a/b/image.png", "a/deep.txt", "café.TXT", "link-to-a", "lit*eral.txt",
+        "literal.txt", "old.log", "photo.JPG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ + "/a-moved");
+    if (fs::is_symlink(fs::symlink_status(root_ + "/a"))) fs::remove(root_ + "/a");
+    if (!fs::exists(root_ + "/a")) {
+      fs::create_directories(root_ + "/a/b");
+      std::ofstream(root_ + "/a/b/image.png") << "i";
+      std::ofstream(root_ + "/a/deep.txt") << "d";
+    }
+    int swaps = 0;
+    fw::detail::gFileSearchBeforeOpeningFolder = [&](const std::string& path) {
+      if (path != c.swapAt || swaps++ > 0) return;
+      fs::rename(root_ + "/a", root_ + "/a-moved");
+      fs::create_directory_symlink(outside, root_ + "/a");
+    };
+    const Paths found = Search(R"(kMDItemFSName == "*")");
+    fw::detail::gFileSearchBeforeOpeningFolder = nullptr;
+    EXPECT_EQ(swaps, 1) << "the walk came to the folder";
+    for (const std::string& path : found) EXPECT_EQ(path.find("outside"), std::string::npos) << path;
+    // What is found is the walk's view: the names as they were in scope.
+    Paths inScope;
+    for (const std::string& path : found)
+      if (path.rfind("a-moved", 0) != 0) inScope.push_back(path);
+    EXPECT_EQ(inScope, c.found);
+  }
+  fs::remove(root_ + "/a");
+  fs::rename(root_ + "/a-moved", root_ + "/a");
+  fs::remove_all(outside);
 }
 
 }  // namespace

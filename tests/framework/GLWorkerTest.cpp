@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <chrono>
@@ -108,6 +109,20 @@ TEST(GLWorker, WaitingTakesTheOutcomeInsteadOfTheReport) {
     EXPECT_EQ(failure, raises ? "out of memory" : "");
     EXPECT_EQ(calls, 0);
   }
+}
+
+// The worker has an alternate signal stack, so that an overflow in the
+// driver or in the work still leaves a report.
+TEST(GLWorker, TheWorkRunsWithASignalStackOfItsOwn) {
+  bool enabled = false;
+  fw::GLWorker worker(
+      [&] {
+        stack_t current{};
+        enabled = ::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+      },
+      [](const std::string&) {});
+  EXPECT_EQ(worker.Wait(), "");
+  EXPECT_TRUE(enabled);
 }
 
 // An owner that goes first waits for the work, and is told nothing after.

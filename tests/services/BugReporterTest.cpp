@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -675,6 +678,79 @@ TEST_F(CrashLogCheckTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// A signal that another process sends carries the sender's id where a
+// fault carries the address: the report names the sender, never an
+// "address" that is a process id. The sender is a child of the dying
+// process, and leaves its id beside the reports folder for the check.
+TEST_F(CrashLogCheckTest, ASignalSentByAnotherProcessNamesTheSenderNotAnAddress) {
+  ShareTheReportsFolderWithTheDeathTest();
+  enum class How { Kill, Queue, ThreadKill, Abort };
+  struct Case {
+    const char* what;
+    How how;
+    int signal;
+    const char* line;  // the signal line; empty: "sent by process <the sender>"
+  };
+  const Case cases[] = {
+      {"kill", How::Kill, SIGSEGV, ""},
+      {"sigqueue", How::Queue, SIGSEGV, ""},
+      {"tgkill", How::ThreadKill, SIGBUS, ""},
+      {"the process's own abort", How::Abort, SIGABRT, "Signal: SIGABRT"},
+  };
+  const fs::path senderFile = fs::path(std::getenv("XDG_STATE_HOME")) / "sender.pid";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(senderFile);
+    EXPECT_EXIT(
+        {
+          if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
+          if (c.how == How::Abort) std::abort();
+          const pid_t target = ::getpid();
+          const pid_t sender = ::fork();
+          if (sender == 0) {
+            const std::string pid = std::to_string(::getpid());
+            const int fd = ::open(senderFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) ::_exit(5);
+            ::close(fd);
+            if (c.how == How::Kill) ::kill(target, c.signal);
+            if (c.how == How::Queue) ::sigqueue(target, c.signal, sigval{});
+            if (c.how == How::ThreadKill) ::syscall(SYS_tgkill, target, target, c.signal);
+            ::_exit(0);
+          }
+          // The signal comes before the sender's end is seen; a sender that
+          // failed ends the test instead of leaving it waiting.
+          int status = 0;
+          ::waitpid(sender, &status, 0);
+          std::_Exit(6);
+        },
+        ::testing::KilledBySignal(c.signal), "");
+    std::vector<fs::path> reports;
+    if (fs::is_directory(folder))
+      for (const auto& entry : fs::directory_iterator(folder)) reports.push_back(entry.path());
+    EXPECT_EQ(reports.size(), 1u);
+    offered.clear();
+    removers.clear();
+    BugReporter::CrashLogCheck();
+    if (offered.size() != 1u) {
+      ADD_FAILURE() << "no report offered";
+      continue;
+    }
+    std::string expected = c.line;
+    if (expected.empty()) {
+      std::ifstream in(senderFile);
+      std::string sender;
+      in >> sender;
+      EXPECT_FALSE(sender.empty()) << "the sender left its id";
+      expected = std::string("Signal: ") + (c.signal == SIGSEGV ? "SIGSEGV" : "SIGBUS") + " sent by process " + sender;
+    }
+    EXPECT_NE(IndexOf(Split(offered[0]), expected), std::string::npos) << offered[0].substr(0, 300);
+    EXPECT_EQ(offered[0].find("at address"), std::string::npos) << offered[0].substr(0, 300);
+    removers[0]();
+  }
+  ::unsetenv("BUGREPORTER_TEST_STATE");
+  fs::remove(senderFile);
+}
+
 // Deep enough to overflow any thread's stack; not a loop the compiler may
 // make of it.
 [[gnu::noinline]] int Overflow(int depth) {
@@ -698,10 +774,7 @@ TEST_F(CrashLogCheckTest, AWorkerThreadsStackOverflowLeavesAReportInAPrivateFold
   EXPECT_EXIT(
       {
         if (!BugReporter::CaptureFatalSignals()) std::_Exit(3);
-        std::thread worker([] {
-          fw::CrashSignals::PrepareThread();
-          (void)Overflow(0);
-        });
+        std::thread worker = fw::CrashSignals::StartThread([] { (void)Overflow(0); });
         worker.join();
         std::_Exit(4);
       },

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,30 @@ TEST(PassWorker, AJobRunsOnceWhenTakenAndNeverWhenClosed) {
     taken += ran[i] ? 1 : 0;
   }
   EXPECT_GT(taken, 0) << "the worker never took a job";
+}
+
+// The worker has an alternate signal stack, so that an overflow in a pass
+// still leaves a report.
+TEST(PassWorker, TheJobRunsWithASignalStackOfItsOwn) {
+  struct Seen {
+    std::atomic<bool> enabled{false};
+    static void Run(void* context) noexcept {
+      stack_t current{};
+      static_cast<Seen*>(context)->enabled =
+          ::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+    }
+  };
+  private_pass_worker worker;
+  // Posted until the worker takes one, as Finish may close a job first.
+  for (int i = 0; i < 1000; ++i) {
+    Seen seen;
+    if (!worker.Post(&Seen::Run, &seen)) GTEST_SKIP() << "one processor: no second thread";
+    for (int yield = 0; yield < 1000; ++yield) std::this_thread::yield();
+    if (!worker.Finish()) continue;
+    EXPECT_TRUE(seen.enabled.load());
+    return;
+  }
+  FAIL() << "the worker never took a job";
 }
 
 // Ended with a job open, with none, or never used: the destructor ends the
