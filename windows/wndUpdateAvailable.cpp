@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -218,6 +219,7 @@ void wndUpdateAvailable::btnDownload_Action() {
       return;
     }
     redirects_ = 0;
+    downloadStartedAt_ = fw::System::Microseconds();
     BeginDownload(DownloadURL);
   } else if (fw::Equals(caption, kQuitInstall)) {
     QuitAndInstall();
@@ -280,6 +282,11 @@ void wndUpdateAvailable::BeginDownload(const std::string& url) {
   CoreWhiteLabel::PrepareServiceSocket(*socket_);
   // A reply longer than announced cannot be the package.
   socket_->DownloadSizeLimit = std::max<int64_t>(ExpectedLength, 1);
+  // A redirect starts a new request, not a new deadline.
+  const double spentMs = (fw::System::Microseconds() - downloadStartedAt_) / 1000.0;
+  socket_->DeadlineMilliseconds = static_cast<int32_t>(
+      std::clamp<double>(static_cast<double>(DownloadDeadlineMilliseconds) - spentMs, 1,
+                         std::numeric_limits<int32_t>::max()));
   socket_->Get(url, downloadedFile_);
 }
 
@@ -341,7 +348,9 @@ void wndUpdateAvailable::sktDownload_ReceiveProgress(int64_t bytesReceived, int6
     progDownload()->SetValue(std::floor(totalReceivedBytes_ / totalBytesReported_ * 100));
     progDownload()->SetMaximum(100);
   }
-  SetStatus("Downloading");
+  // The limit shows, so that a user who would not wait that long can stop.
+  const int64_t minutes = std::max<int64_t>(1, (DownloadDeadlineMilliseconds + 59999) / 60000);
+  SetStatus("Downloading (up to " + std::to_string(minutes) + " min)");
 }
 
 void wndUpdateAvailable::sktDownload_DownloadComplete(const std::string& url, int32_t httpStatus,
@@ -383,12 +392,9 @@ void wndUpdateAvailable::sktDownload_Error(int32_t code) {
   // A reply that stood and then broke off is a download cut short, whatever
   // the connection said about it.
   if (socket_->HTTPStatusCode() == 200 && code != fw::SocketErrors::ReplyTooLarge &&
-      code != fw::SocketErrors::FileError)
+      code != fw::SocketErrors::FileError && code != fw::SocketErrors::TimedOut)
     return Fail("The download ended before it was complete. Please try again.", false);
-  std::string reason = ErrorCodeHandler::GetSocketErrorMsg(code);
-  reason = reason.substr(0, reason.find('\n'));
-  Fail("The download failed (Error Code: " + std::to_string(code) + (reason.empty() ? "" : ", " + reason) + ").",
-       false);
+  Fail("The download failed. " + ErrorCodeHandler::SocketFailureSentence(code), false);
 }
 
 // ---- The hand-over -----------------------------------------------------------

@@ -8,7 +8,9 @@
 #include "services/SoftwareUpdate.h"
 
 #include "core/CoreWhiteLabel.h"
+#include "core/ErrorCodeHandler.h"
 #include "core/UpdateCheckerTVX.h"
+#include "framework/SocketErrors.h"
 #include "framework/System.h"
 #include "tests/common/ServiceTool.h"
 #include "tests/windows/UpdateTestSupport.h"
@@ -182,38 +184,60 @@ TEST_F(LegacyUpdateEngineTest, ProgressFigures) {
 }
 
 TEST_F(LegacyUpdateEngineTest, EveryEndOfACheckLeavesThePanesIdle) {
+  // A check the user asked for ends in a box that says in words what
+  // happened; a background check shows none.
+  const std::string kHeading = "The update check could not be completed.|";
+  const std::string refused = ErrorCodeHandler::SocketFailureSentence(fw::SocketErrors::LostConnection);
   struct Case {
     const char* name;
     std::function<std::string(int& fd)> url;
     std::string stored;
+    std::string box;
+    int idleMs = 30000;
   } cases[] = {
       {"plain http address", [](int&) { return std::string("http://127.0.0.1:1/postback/versioncheck.php"); },
-       LegacyUpdateEngine::kNotSecure},
+       LegacyUpdateEngine::kNotSecure, LegacyUpdateEngine::kNotSecureAddress},
       {"https in name only (no host)", [](int&) { return std::string("https:1/postback/versioncheck.php"); },
-       LegacyUpdateEngine::kNotSecure},
+       LegacyUpdateEngine::kNotSecure, LegacyUpdateEngine::kNotSecureAddress},
       {"https:/ without a host", [](int&) { return std::string("https:/postback/versioncheck.php"); },
-       LegacyUpdateEngine::kNotSecure},
+       LegacyUpdateEngine::kNotSecure, LegacyUpdateEngine::kNotSecureAddress},
       {"refused connection", [](int&) { return std::string("https://127.0.0.1:1/postback/versioncheck.php"); },
-       "earlier"},
+       "earlier", refused},
       {"no answer within the time-out", [](int& fd) {
          std::string url;
          fd = updatetest::SilentListener("/postback/versioncheck.php", url);
          return url;
        },
-       LegacyUpdateEngine::kTimedOut},
+       LegacyUpdateEngine::kTimedOut, LegacyUpdateEngine::kNoAnswer},
+      {"no sign of life within the socket's idle time-out", [](int& fd) {
+         std::string url;
+         fd = updatetest::SilentListener("/postback/versioncheck.php", url);
+         return url;
+       },
+       LegacyUpdateEngine::kTimedOut, LegacyUpdateEngine::kNoAnswer, 300},
   };
-  engine->TimeoutMilliseconds = 400;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    reports.clear();
-    CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "earlier");
-    int fd = -1;
-    engine->CheckGet(c.url(fd));
-    EXPECT_TRUE(WaitFor([&] { return !reports.empty() && !reports.back().busy; }));
-    EXPECT_FALSE(engine->CheckConnected());
-    EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), c.stored);
-    EXPECT_FALSE(CorePreferences::GetPrefsDateValue("SoftwareUpdateLastCheck", nullptr));
-    if (fd >= 0) ::close(fd);
+    for (const bool manual : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (manual ? " (manual)" : " (background)"));
+      engine->TimeoutMilliseconds = c.idleMs < 30000 ? 60000 : 400;
+      engine->IdleTimeoutMilliseconds = c.idleMs;
+      engine->showAllNotices = manual;
+      reports.clear();
+      boxes.clear();
+      CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "earlier");
+      int fd = -1;
+      engine->CheckGet(c.url(fd));
+      EXPECT_TRUE(WaitFor([&] { return !reports.empty() && !reports.back().busy; }));
+      EXPECT_FALSE(engine->CheckConnected());
+      EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), c.stored);
+      EXPECT_FALSE(CorePreferences::GetPrefsDateValue("SoftwareUpdateLastCheck", nullptr));
+      if (manual) {
+        EXPECT_EQ(boxes, std::vector<std::string>{kHeading + c.box});
+      } else {
+        EXPECT_TRUE(boxes.empty());
+      }
+      if (fd >= 0) ::close(fd);
+    }
   }
 }
 
