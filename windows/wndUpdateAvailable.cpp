@@ -350,7 +350,9 @@ void wndUpdateAvailable::sktDownload_ReceiveProgress(int64_t bytesReceived, int6
   }
   // The limit shows, so that a user who would not wait that long can stop.
   const int64_t minutes = std::max<int64_t>(1, (DownloadDeadlineMilliseconds + 59999) / 60000);
-  SetStatus("Downloading (up to " + std::to_string(minutes) + " min)");
+  const std::string limit =
+      minutes % 60 == 0 ? std::to_string(minutes / 60) + " h" : std::to_string(minutes) + " min";
+  SetStatus("Downloading (" + limit + " max)");
 }
 
 void wndUpdateAvailable::sktDownload_DownloadComplete(const std::string& url, int32_t httpStatus,

@@ -244,7 +244,7 @@ TEST_F(wndUpdateAvailableTest, ATricklingDownloadStopsAtTheLimitTheWindowShows) 
   window->btnDownload()->Push();
   ASSERT_TRUE(WaitFor([&] { return window->lblDownloadProgress()->Value().rfind("Downloading", 0) == 0; }))
       << window->lblDownloadProgress()->Value();
-  EXPECT_EQ(window->lblDownloadProgress()->Value(), "Downloading (up to 1 min)");
+  EXPECT_EQ(window->lblDownloadProgress()->Value(), "Downloading (1 min max)");
   EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kStop);
   ASSERT_TRUE(WaitFor([&] { return window->btnDownload()->Caption() != wndUpdateAvailable::kStop; }));
   EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kDownload);
