@@ -24,6 +24,7 @@
 #include "framework/URL.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -219,7 +220,7 @@ void wndUpdateAvailable::btnDownload_Action() {
       return;
     }
     redirects_ = 0;
-    downloadStartedAt_ = fw::System::Microseconds();
+    downloadStartedAt_ = std::chrono::steady_clock::now();
     BeginDownload(DownloadURL);
   } else if (fw::Equals(caption, kQuitInstall)) {
     QuitAndInstall();
@@ -282,11 +283,12 @@ void wndUpdateAvailable::BeginDownload(const std::string& url) {
   CoreWhiteLabel::PrepareServiceSocket(*socket_);
   // A reply longer than announced cannot be the package.
   socket_->DownloadSizeLimit = std::max<int64_t>(ExpectedLength, 1);
-  // A redirect starts a new request, not a new deadline.
-  const double spentMs = (fw::System::Microseconds() - downloadStartedAt_) / 1000.0;
-  socket_->DeadlineMilliseconds = static_cast<int32_t>(
-      std::clamp<double>(static_cast<double>(DownloadDeadlineMilliseconds) - spentMs, 1,
-                         std::numeric_limits<int32_t>::max()));
+  // A redirect starts a new request, not a new deadline. Real time, as the
+  // socket's own deadline runs in it.
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           downloadStartedAt_);
+  socket_->DeadlineMilliseconds = static_cast<int32_t>(std::clamp<int64_t>(
+      DownloadDeadlineMilliseconds - spent.count(), 1, std::numeric_limits<int32_t>::max()));
   socket_->Get(url, downloadedFile_);
 }
 

@@ -23,6 +23,7 @@
 #include "framework/ProgressBar.h"
 #include "framework/PushButton.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -115,8 +116,8 @@ class wndUpdateAvailable : public WindowTVX {
   double totalReceivedBytes_ = 0;
   double totalBytesReported_ = 0;
   int redirects_ = 0;
-  // When the user started the download (fw::System::Microseconds).
-  double downloadStartedAt_ = 0;
+  // When the user started the download.
+  std::chrono::steady_clock::time_point downloadStartedAt_;
   // The claim on downloadedFile_ while this window owns it (-1: none).
   int claim_ = -1;
 };
