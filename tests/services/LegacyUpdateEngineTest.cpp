@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 
@@ -238,6 +240,40 @@ TEST_F(LegacyUpdateEngineTest, EveryEndOfACheckLeavesThePanesIdle) {
       }
       if (fd >= 0) ::close(fd);
     }
+  }
+}
+
+TEST_F(LegacyUpdateEngineTest, AFailureAgainstTheServiceIsToldInWords) {
+  // A feed over the size limit and a certificate the program does not
+  // trust: the box and the stored outcome say so in words, the code after.
+  ServiceTool service;
+  service.Put("versioncheck.xml", Feed("<veltane><version>1.3.1</version></veltane>" + std::string(4000, ' ')));
+  ASSERT_TRUE(service.Start()) << service.Error();
+  struct Case {
+    const char* name;
+    int64_t pageLimit;
+    bool trustService;
+    std::string sentence;
+  } cases[] = {
+      {"feed too large", 1000, true, "The server's reply was too large (code 112)."},
+      {"certificate refused", 0, false, "The server's certificate was refused, so no secure connection was made (code 109)."},
+  };
+  const std::string ca = std::getenv("VELTANE_SERVICE_CA");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.trustService) ::setenv("VELTANE_SERVICE_CA", "", 1);
+    // A socket of its own: no connection of the case before is used again.
+    engine->CloseTVX();
+    engine = fw::New<LegacyUpdateEngine>();
+    engine->PageSizeLimit = c.pageLimit;
+    engine->showAllNotices = true;
+    boxes.clear();
+    reports.clear();
+    engine->CheckGet(CoreWhiteLabel::UpdateCheckURL());
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty() && !reports.back().busy; }));
+    EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), "Error: " + c.sentence);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The update check could not be completed.|" + c.sentence});
+    ::setenv("VELTANE_SERVICE_CA", ca.c_str(), 1);
   }
 }
 
