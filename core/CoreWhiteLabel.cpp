@@ -15,21 +15,36 @@ namespace CoreWhiteLabel {
 
 namespace {
 
+void TrimTail(std::string& url) {
+  while (!url.empty() && (url.back() == '/' || url.back() == ' ')) url.pop_back();
+}
+
 // An address counts only when it is https with a host; a plain-http or
 // malformed value switches the services off rather than downgrade them.
 std::string Checked(std::string url) {
-  while (!url.empty() && (url.back() == '/' || url.back() == ' ')) url.pop_back();
+  TrimTail(url);
   if (!fw::URL::IsHttpsWithHost(url)) return "";
   for (const char c : url)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "";
   return url;
 }
 
+std::string Configured() {
+  if (const char* env = std::getenv("VELTANE_SERVICE_URL")) return env;
+  return VELTANE_DEFAULT_SERVICE_URL;
+}
+
 }  // namespace
 
-std::string ServiceURL() {
-  if (const char* env = std::getenv("VELTANE_SERVICE_URL")) return Checked(env);
-  return Checked(VELTANE_DEFAULT_SERVICE_URL);
+std::string ServiceURL() { return Checked(Configured()); }
+
+std::string ServiceAddressRefusal() {
+  std::string configured = Configured();
+  TrimTail(configured);
+  if (configured.empty() || !Checked(configured).empty()) return "";
+  if (fw::URL::ParseHttp(configured).scheme != "https")
+    return "The configured service address was refused because it is not https.";
+  return "The configured service address was refused because it is not a valid https address.";
 }
 
 bool ServicesEnabled() { return !ServiceURL().empty(); }
@@ -49,6 +64,7 @@ std::string ServiceTrustedRoots() {
 void PrepareServiceSocket(fw::HTTPSecureSocket& socket) {
   socket.SSLEnabled = true;
   socket.Port = 443;
+  socket.DeadlineMilliseconds = ServiceRequestDeadlineMilliseconds;
   socket.TrustedRootsFile = ServiceTrustedRoots();
   // The extra root vouches for the service alone, never for a download host.
   socket.TrustedRootsHost = fw::URL::ParseHttp(ServiceURL()).host;

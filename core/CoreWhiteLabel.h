@@ -52,6 +52,10 @@ void SoftwareUpdateRefreshAutoCheckGUI(bool value);
 // online services are off.
 [[nodiscard]] std::string ServiceURL();
 [[nodiscard]] bool ServicesEnabled();
+// Why a configured service address is not used, as a sentence for the user
+// who asked for a service ("The configured service address was refused
+// because it is not https."); "" when none is configured or it is used.
+[[nodiscard]] std::string ServiceAddressRefusal();
 // The service address joined with a path such as "/postback/versioncheck.php";
 // "" when the services are off.
 [[nodiscard]] std::string ServiceAddress(const std::string& path);
@@ -61,9 +65,16 @@ void SoftwareUpdateRefreshAutoCheckGUI(bool value);
 // as the tests run it), or "".
 [[nodiscard]] std::string ServiceTrustedRoots();
 
+// The longest a request to the service may take from its start to its end
+// (the version check, notices, the help page, a report and its reply),
+// however steadily a host trickles its bytes; a download sets a longer one
+// of its own. Tests shorten it.
+inline int32_t ServiceRequestDeadlineMilliseconds = 60000;
+
 // Readies a socket for a request the program makes on the user's behalf:
 // secure, certificate checks on, the service's extra roots trusted for the
-// service's own host (any other host answers to the system's roots alone).
+// service's own host (any other host answers to the system's roots alone),
+// and the service's deadline.
 void PrepareServiceSocket(fw::HTTPSecureSocket& socket);
 
 }  // namespace CoreWhiteLabel

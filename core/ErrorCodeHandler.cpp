@@ -1,5 +1,6 @@
 #include "core/ErrorCodeHandler.h"
 
+#include "framework/SocketErrors.h"
 #include "framework/Text.h"
 
 namespace ErrorCodeHandler {
@@ -43,6 +44,43 @@ std::string GetSocketErrorMsg(int64_t code) {
     case 104: return {};
     default: return "Unknown Socket Error" + gap + "Code: " + std::to_string(code);
   }
+}
+
+namespace {
+
+namespace E = fw::SocketErrors;
+
+struct Sentence {
+  int64_t code;
+  const char* text;
+};
+
+// One line per code the socket reports; the words say what happened as the
+// user sees it, not what the socket calls it.
+constexpr Sentence kSentences[] = {
+    {E::FileError, "The file for the download could not be written"},
+    {E::OpenDriverError, "The network could not be used; check that this computer is online"},
+    {E::LostConnection, "The server refused the connection or it broke off before the reply was complete"},
+    {E::NameResolutionError, "The server's address could not be found; check your internet connection"},
+    {E::AddressInUseError, "The network port is already in use by another program"},
+    {E::InvalidStateError, "The request could not be started at this moment"},
+    {E::InvalidPortError, "The address names a port that cannot be used"},
+    {E::OutOfMemoryError, "There was not enough memory to make the connection"},
+    {E::SecureConnectionError, "The server's certificate was refused, so no secure connection was made"},
+    {E::TimedOut, "The server took too long to answer"},
+    {E::InsecureCredentials, "The password was not sent because the connection is not secure"},
+    {E::ReplyTooLarge, "The server's reply was too large"},
+    {E::ProtocolError, "The server's reply could not be understood"},
+    {E::SchemeMismatch, "The address and the connection's security did not agree, so nothing was sent"},
+};
+
+}  // namespace
+
+std::string SocketFailureSentence(int64_t code) {
+  const char* text = "The connection failed for a reason that was not reported";
+  for (const Sentence& s : kSentences)
+    if (s.code == code) text = s.text;
+  return std::string(text) + " (code " + std::to_string(code) + ").";
 }
 
 }  // namespace ErrorCodeHandler

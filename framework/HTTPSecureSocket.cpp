@@ -138,6 +138,18 @@ bool BrokeOff(QNetworkReply::NetworkError error) {
   return (e >= 1 && e <= 199) || error == QNetworkReply::ProtocolFailure;
 }
 
+// A reply whose body ends only where the connection ends: no length, no
+// chunks, over HTTP/1 (HTTP/2 frames every body itself). Over TLS only the
+// close_notify alert tells such a body whole from one an attacker cut
+// short with a bare TCP close, and the toolkit does not say which of the
+// two ended the connection, so a secure request never takes one as whole.
+bool EndsOnlyAtTheClose(const InternetHeaders& headers, int32_t status, bool http2) {
+  if (http2 || status < 200 || status == 204 || status == 304) return false;
+  if (headers.Has("Content-Length")) return false;
+  return QString::fromStdString(headers.Value("Transfer-Encoding"))
+             .indexOf(QStringLiteral("chunked"), 0, Qt::CaseInsensitive) < 0;
+}
+
 // The realm="..." parameter of a challenge, "" when there is none.
 std::string RealmOf(const std::string& challenge) {
   QString c = QString::fromStdString(challenge);
@@ -231,6 +243,10 @@ struct HTTPSecureSocket::Impl {
     idle.setSingleShot(true);
     QObject::connect(&idle, &QTimer::timeout, &guard, [this] {
       if (req && reply) Fail(SocketErrors::TimedOut);
+    });
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &guard, [this] {
+      if (req) Fail(SocketErrors::TimedOut);
     });
     nam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     QObject::connect(nam, &QNetworkAccessManager::authenticationRequired, &guard,
@@ -340,6 +356,9 @@ struct HTTPSecureSocket::Impl {
   // Restarted by every sign of life of the transfer; when it runs out the
   // request has stalled and fails.
   QTimer idle;
+  // Runs from the start of a request (its repeats with credentials
+  // included); when it runs out the request has taken too long and fails.
+  QTimer deadline;
 
   // The outcome of a synchronous request, for its waiting loop.
   QEventLoop* waitLoop = nullptr;
@@ -439,6 +458,7 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
     throw;
   }
   if (!*token || gen != generation || !req) return false;
+  if (owner.DeadlineMilliseconds > 0) deadline.start(owner.DeadlineMilliseconds);
   Send();
   return true;
 }
@@ -490,6 +510,7 @@ void HTTPSecureSocket::Impl::Detach() {
 
 void HTTPSecureSocket::Impl::Abort() {
   ++generation;
+  deadline.stop();
   Detach();
   if (req && req->out) req->out->close();
   req.reset();
@@ -497,6 +518,7 @@ void HTTPSecureSocket::Impl::Abort() {
 }
 
 void HTTPSecureSocket::Impl::Fail(int32_t code) {
+  deadline.stop();
   Detach();
   std::unique_ptr<Request> r = std::move(req);
   if (r->out) r->out->close();
@@ -511,6 +533,7 @@ void HTTPSecureSocket::Impl::Fail(int32_t code) {
 }
 
 void HTTPSecureSocket::Impl::Complete() {
+  deadline.stop();
   Detach();
   std::unique_ptr<Request> r = std::move(req);
   bool written = true;
@@ -697,8 +720,12 @@ void HTTPSecureSocket::Impl::OnFinished() {
     req->metaSeen = true;
     if (HandleChallenge(true) || !req) return;
   }
-  if (req->metaSeen && (BrokeOff(error) || (req->total > 0 && req->received < req->total))) {
-    // The reply stood, then its transfer broke: what arrived is no page.
+  const bool unframedSecure =
+      req->metaSeen && req->secure &&
+      EndsOnlyAtTheClose(headers, status, reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool());
+  if (req->metaSeen && (BrokeOff(error) || (req->total > 0 && req->received < req->total) || unframedSecure)) {
+    // The reply stood, then its transfer broke (or nothing shows that it
+    // did not): what arrived is no page.
     if (!RaiseHeaders()) return;
     Fail(BrokeOff(error) ? CodeFor(error) : SocketErrors::LostConnection);
     return;

@@ -19,7 +19,10 @@
 // a reply stands (HeadersReceived), a transfer that breaks off before the
 // body is whole (the connection fails, fewer bytes than announced, or the
 // idle time-out) is an Error, never a complete page or download; so is a
-// reply over the size limit. A connection that closes before any reply
+// reply over the size limit. A secure HTTP/1 reply with neither a length nor
+// chunks, whose end only the closing connection marks, counts as broken off
+// too (LostConnection): the toolkit cannot tell its TLS close_notify from a
+// bare TCP close that cut it short. A connection that closes before any reply
 // completes the request with status 0.
 
 #include "framework/Event.h"
@@ -76,6 +79,11 @@ class HTTPSecureSocket {
   // or sent, the connection or a reply standing) has stalled: it ends with
   // SocketErrors::TimedOut. In milliseconds, at least 1.
   int32_t IdleTimeoutMilliseconds = 30000;
+  // The longest a request may take from its start to its end, however
+  // steadily bytes keep coming (a host that sends one byte a second never
+  // stalls): past it the request ends with SocketErrors::TimedOut. In
+  // milliseconds; 0 or less for no limit besides the idle time-out.
+  int32_t DeadlineMilliseconds = 0;
   // A PEM file whose certificates this socket's secure requests trust
   // besides the system's roots (a service with a certificate of its own, as
   // on a test machine). Empty: the system's roots only. A file that cannot

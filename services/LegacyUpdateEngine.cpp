@@ -58,7 +58,7 @@ LegacyUpdateEngine::~LegacyUpdateEngine() { CloseTVX(); }
 void LegacyUpdateEngine::CheckGet(const std::string& url) {
   Yield = true;
   // Only the configured service, only over https.
-  if (!fw::URL::IsHttpsWithHost(url)) return EndCheck(kNotSecure, false);
+  if (!fw::URL::IsHttpsWithHost(url)) return EndFailedCheck(kNotSecureAddress, true);
   CoreWhiteLabel::PrepareServiceSocket(*this);
   timeout_.SetPeriod(TimeoutMilliseconds);
   timeout_.SetRunMode(fw::Timer::RunModes::Single);
@@ -84,18 +84,25 @@ void LegacyUpdateEngine::Event_ReceiveProgress(int64_t bytesReceived, int64_t to
   }
 }
 
+void LegacyUpdateEngine::EndFailedCheck(const std::string& sentence, bool store) {
+  EndCheck(store ? "Error: " + sentence : "", false);
+  if (showAllNotices)
+    CoreBasicUI::MsgBoxTVX("The update check could not be completed.\n\n" + sentence, false, true, false, nullptr);
+}
+
 void LegacyUpdateEngine::Event_Error(int32_t) {
   const int32_t code = LastErrorCode();
+  // A service that stays silent past the socket's own time-out is the same
+  // to the user as one that stays silent past the check's.
+  if (code == fw::SocketErrors::TimedOut) return EndFailedCheck(kNoAnswer, true);
   // A connection the server closed records nothing, but the check is over.
-  if (code == fw::SocketErrors::LostConnection) return EndCheck("", false);
-  const std::string text = ErrorCodeHandler::GetSocketErrorMsg(code);
-  EndCheck("Error: " + text.substr(0, text.find_first_of("\r\n")), false);
+  EndFailedCheck(ErrorCodeHandler::SocketFailureSentence(code), code != fw::SocketErrors::LostConnection);
 }
 
 void LegacyUpdateEngine::Event_TimedOut() {
   if (!IsConnected()) return;
   Disconnect();
-  EndCheck(kTimedOut, false);
+  EndFailedCheck(kNoAnswer, true);
 }
 
 void LegacyUpdateEngine::Event_PageReceived(const std::string& content) {

@@ -6,7 +6,8 @@
 // every Updates pane, and opens the update window for a newer version.
 //
 // Every end of a check (a reply, any error, the time-out) reports the idle
-// state, so no pane stays busy. A window found by a background check waits
+// state, so no pane stays busy, and a check the user asked for always ends
+// in a box that says what happened. A window found by a background check waits
 // while a game is being played (ServiceHooks::ShowWhenFree).
 
 #include "core/HTTPSocketTVX.h"
@@ -32,7 +33,11 @@ class LegacyUpdateEngine : public HTTPSocketTVX, public CoreBasicUI::UpdateCheck
   // The running version, three numbers.
   std::string RunningVersion;
 
-  static constexpr char kTimedOut[] = "Error: The update check did not finish in time.";
+  // What a check the user asked for says when it ends without a reply, and
+  // the outcome stored for it ("Error: " and the same words).
+  static constexpr char kNoAnswer[] = "The update service did not answer in time. Try again later.";
+  static constexpr char kTimedOut[] = "Error: The update service did not answer in time. Try again later.";
+  static constexpr char kNotSecureAddress[] = "The update service address is not secure (https).";
   static constexpr char kNotSecure[] = "Error: The update service address is not secure (https).";
 
  private:
@@ -42,6 +47,9 @@ class LegacyUpdateEngine : public HTTPSocketTVX, public CoreBasicUI::UpdateCheck
   void Event_PageReceived(const std::string& content);
   void Event_TimedOut();
   void EndCheck(const std::string& message, bool recordTime);
+  // Ends a check that got no usable reply: stores "Error: " + sentence
+  // unless store is false, and shows the sentence when the user asked.
+  void EndFailedCheck(const std::string& sentence, bool store);
 
   int64_t iTotalBytesReceived = 0;
   fw::Timer timeout_;

@@ -68,7 +68,12 @@ void ShowCheckForUpdates(const std::string&, bool silent) {
   // With no service address configured no request is ever made; the user who
   // asked is told why, a background check stays quiet.
   if (!CoreWhiteLabel::ServicesEnabled()) {
-    if (!silent)
+    if (silent) return;
+    // An address that was set but refused is no address at all to the
+    // program, but the user who set it needs to hear why it is not used.
+    if (const std::string refusal = CoreWhiteLabel::ServiceAddressRefusal(); !refusal.empty())
+      Tell(refusal, "Only a secure (https) address is used, so no update check was made.");
+    else
       Tell("Cannot check for updates as no update service is configured for this copy of " +
                std::string(CoreWhiteLabel::kProductName) + ".",
            "Online services are turned off; no request was made.");

@@ -3,6 +3,7 @@
 #include "windows/ControlLayout_p.h"
 
 #include "core/CoreWhiteLabel.h"
+#include "core/ErrorCodeHandler.h"
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
 #include "framework/Exceptions.h"
@@ -455,9 +456,14 @@ std::string ccBugReporter::ReportAddress() { return CoreWhiteLabel::ServiceAddre
 void ccBugReporter::btnSubmitReport_Action() {
   if (ReportAddress().empty()) {
     btnSaveReport()->SetVisible(true);
+    // An address that was set but refused is said as such, so that whoever
+    // set it knows what to mend.
+    const std::string refusal = CoreWhiteLabel::ServiceAddressRefusal();
     CoreBasicUI::MsgBoxTVX(
-        "Reports cannot be sent from this copy of Veltane.\n\nNo address of the maker's service is "
-        "configured, so nothing was sent. Use Save Report... to keep the report in a file.",
+        "Reports cannot be sent from this copy of Veltane.\n\n" +
+            (refusal.empty() ? std::string("No address of the maker's service is configured, so nothing was sent.")
+                             : refusal + " Nothing was sent.") +
+            " Use Save Report... to keep the report in a file.",
         false, true, false, nullptr);
     return;
   }
@@ -553,9 +559,8 @@ void ccBugReporter::sktReport_Error(int32_t code) {
   StopRequestTimeout();
   IsReporting_ = false;
   ShowPage(kFormPage);
-  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" +
-                             GlobalLocalization::LocalizeTVX("Error Code: ^0", std::to_string(code)),
-                         false, true, false, nullptr);
+  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + ErrorCodeHandler::SocketFailureSentence(code), false,
+                         true, false, nullptr);
 }
 
 void ccBugReporter::Event_Close() {

@@ -5,6 +5,7 @@
 #include "core/HTTPSocketTVX.h"
 #include "windows/DocumentWindowLayout_p.h"
 #include "framework/Cursors.h"
+#include "framework/Text.h"
 #include "game/content/Veltane.h"
 
 namespace {
@@ -55,16 +56,30 @@ std::string wndLocalHelpViewer::LocalManual() {
   return text.Bytes;
 }
 
-void wndLocalHelpViewer::ShowLocalManual() {
+void wndLocalHelpViewer::ShowLocalManual(const std::string& note) {
   const std::string manual = LocalManual();
-  htmlViewHelp()->LoadTemporaryPageTVX(manual.empty() ? kMissing : manual);
+  std::string page = manual.empty() ? kMissing : manual;
+  if (!note.empty()) {
+    // Right after the body's opening tag, or first when the page has none.
+    const std::string lower = fw::Lowercase(page);
+    size_t at = 0;
+    if (const size_t body = lower.find("<body"); body != std::string::npos) {
+      if (const size_t close = lower.find('>', body); close != std::string::npos) at = close + 1;
+    }
+    // The notes are the program's own sentences: nothing in them to escape.
+    page.insert(at, "<p style=\"color:#a00000\">" + note + "</p>");
+  }
+  htmlViewHelp()->LoadTemporaryPageTVX(page);
   showing_ = Source::Local;
 }
 
 void wndLocalHelpViewer::ConfigureControls() {
   const std::string address = CoreWhiteLabel::ServiceAddress(kManualPath);
   if (address.empty()) {
-    ShowLocalManual();
+    // A service address that was set but refused is said, above the manual
+    // that comes with the game.
+    const std::string refusal = CoreWhiteLabel::ServiceAddressRefusal();
+    ShowLocalManual(refusal.empty() ? "" : refusal + " The manual that comes with the game is shown.");
     return;
   }
   EndRequest();

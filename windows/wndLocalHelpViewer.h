@@ -35,7 +35,8 @@ class wndLocalHelpViewer final : public WindowTVX {
   [[nodiscard]] Source Showing() const noexcept { return showing_; }
 
  private:
-  void ShowLocalManual();
+  // note, when given, heads the page: why the service's manual is not shown.
+  void ShowLocalManual(const std::string& note = "");
   void EndRequest();
 
   fw::Ref<HTTPSocketTVX> socket_;

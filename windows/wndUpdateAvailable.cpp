@@ -24,7 +24,9 @@
 #include "framework/URL.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -218,6 +220,7 @@ void wndUpdateAvailable::btnDownload_Action() {
       return;
     }
     redirects_ = 0;
+    downloadStartedAt_ = std::chrono::steady_clock::now();
     BeginDownload(DownloadURL);
   } else if (fw::Equals(caption, kQuitInstall)) {
     QuitAndInstall();
@@ -280,6 +283,12 @@ void wndUpdateAvailable::BeginDownload(const std::string& url) {
   CoreWhiteLabel::PrepareServiceSocket(*socket_);
   // A reply longer than announced cannot be the package.
   socket_->DownloadSizeLimit = std::max<int64_t>(ExpectedLength, 1);
+  // A redirect starts a new request, not a new deadline. Real time, as the
+  // socket's own deadline runs in it.
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           downloadStartedAt_);
+  socket_->DeadlineMilliseconds = static_cast<int32_t>(std::clamp<int64_t>(
+      DownloadDeadlineMilliseconds - spent.count(), 1, std::numeric_limits<int32_t>::max()));
   socket_->Get(url, downloadedFile_);
 }
 
@@ -341,7 +350,11 @@ void wndUpdateAvailable::sktDownload_ReceiveProgress(int64_t bytesReceived, int6
     progDownload()->SetValue(std::floor(totalReceivedBytes_ / totalBytesReported_ * 100));
     progDownload()->SetMaximum(100);
   }
-  SetStatus("Downloading");
+  // The limit shows, so that a user who would not wait that long can stop.
+  const int64_t minutes = std::max<int64_t>(1, (DownloadDeadlineMilliseconds + 59999) / 60000);
+  const std::string limit =
+      minutes % 60 == 0 ? std::to_string(minutes / 60) + " h" : std::to_string(minutes) + " min";
+  SetStatus("Downloading (" + limit + " max)");
 }
 
 void wndUpdateAvailable::sktDownload_DownloadComplete(const std::string& url, int32_t httpStatus,
@@ -383,12 +396,9 @@ void wndUpdateAvailable::sktDownload_Error(int32_t code) {
   // A reply that stood and then broke off is a download cut short, whatever
   // the connection said about it.
   if (socket_->HTTPStatusCode() == 200 && code != fw::SocketErrors::ReplyTooLarge &&
-      code != fw::SocketErrors::FileError)
+      code != fw::SocketErrors::FileError && code != fw::SocketErrors::TimedOut)
     return Fail("The download ended before it was complete. Please try again.", false);
-  std::string reason = ErrorCodeHandler::GetSocketErrorMsg(code);
-  reason = reason.substr(0, reason.find('\n'));
-  Fail("The download failed (Error Code: " + std::to_string(code) + (reason.empty() ? "" : ", " + reason) + ").",
-       false);
+  Fail("The download failed. " + ErrorCodeHandler::SocketFailureSentence(code), false);
 }
 
 // ---- The hand-over -----------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "framework/ProgressBar.h"
 #include "framework/PushButton.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,10 @@ class wndUpdateAvailable : public WindowTVX {
   // Base64 Ed25519 signature of its bytes ("" : none).
   int64_t ExpectedLength = -1;
   std::string ExpectedSignature;
+  // The longest a download may take, redirects included, however steadily
+  // the host sends; the window shows it while the download runs, beside the
+  // button that stops it. In milliseconds.
+  int64_t DownloadDeadlineMilliseconds = 60 * 60 * 1000;
 
   // The captions, which are the download's states.
   static constexpr char kDownload[] = "Download";
@@ -111,6 +116,8 @@ class wndUpdateAvailable : public WindowTVX {
   double totalReceivedBytes_ = 0;
   double totalBytesReported_ = 0;
   int redirects_ = 0;
+  // When the user started the download.
+  std::chrono::steady_clock::time_point downloadStartedAt_;
   // The claim on downloadedFile_ while this window owns it (-1: none).
   int claim_ = -1;
 };

@@ -17,27 +17,35 @@ namespace {
 using veltanetest::ScopedEnv;
 
 TEST(CoreWhiteLabelTest, OnlyAnHttpsAddressWithAHostSwitchesTheServicesOn) {
+  // The refusal is what a user who asked for a service is told: a
+  // configured address that is not used says so, none configured says nothing.
+  const std::string notHttps = "The configured service address was refused because it is not https.";
+  const std::string notValid = "The configured service address was refused because it is not a valid https address.";
   struct Case {
     const char* env;
     const char* url;
+    std::string refusal;
   };
   const Case cases[] = {
-      {"https://service.example", "https://service.example"},
-      {"https://127.0.0.1:8443/", "https://127.0.0.1:8443"},
-      {"HTTPS://Service.example/base//", "HTTPS://Service.example/base"},
-      {"http://service.example", ""},
-      {"ftp://service.example", ""},
-      {"https://", ""},
-      {"https:///path", ""},
-      {"https://:443", ""},
-      {"https://host name", ""},
-      {"service.example", ""},
-      {"", ""},
+      {"https://service.example", "https://service.example", ""},
+      {"https://127.0.0.1:8443/", "https://127.0.0.1:8443", ""},
+      {"HTTPS://Service.example/base//", "HTTPS://Service.example/base", ""},
+      {"http://service.example", "", notHttps},
+      {"HTTP://127.0.0.1:8080/", "", notHttps},
+      {"ftp://service.example", "", notHttps},
+      {"https://", "", notValid},
+      {"https:///path", "", notValid},
+      {"https://:443", "", notValid},
+      {"https://host name", "", notValid},
+      {"service.example", "", notHttps},
+      {"", "", ""},
+      {" /", "", ""},
   };
   for (const auto& c : cases) {
     ScopedEnv env("VELTANE_SERVICE_URL", c.env);
     EXPECT_EQ(CoreWhiteLabel::ServiceURL(), c.url) << c.env;
     EXPECT_EQ(CoreWhiteLabel::ServicesEnabled(), *c.url != '\0') << c.env;
+    EXPECT_EQ(CoreWhiteLabel::ServiceAddressRefusal(), c.refusal) << c.env;
   }
 }
 
@@ -62,6 +70,11 @@ TEST(CoreWhiteLabelTest, AServiceSocketIsSecureAndTrustsTheConfiguredRoots) {
     EXPECT_TRUE(socket.SSLEnabled);
     EXPECT_EQ(socket.TrustedRootsFile, "/tmp/service-roots.pem");
     EXPECT_EQ(socket.TrustedRootsHost, "service.example");
+    // A host that trickles its reply cannot keep a request open for ever:
+    // every service request has a deadline of tens of seconds.
+    EXPECT_EQ(socket.DeadlineMilliseconds, CoreWhiteLabel::ServiceRequestDeadlineMilliseconds);
+    EXPECT_GE(socket.DeadlineMilliseconds, 10000);
+    EXPECT_LE(socket.DeadlineMilliseconds, 120000);
   }
   // Without a service there is no host for them to vouch for.
   ScopedEnv url("VELTANE_SERVICE_URL", "");

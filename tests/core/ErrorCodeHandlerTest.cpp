@@ -1,8 +1,11 @@
 #include "core/ErrorCodeHandler.h"
 
+#include "framework/SocketErrors.h"
 #include "framework/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/common/NoDisplay.h"
 
@@ -60,6 +63,43 @@ TEST(ErrorCodeHandlerTest, UnknownAndSilentCodes) {
     EXPECT_EQ(l[2], "Code: " + std::to_string(code));
   }
   for (int64_t code : {101, 102, 104}) EXPECT_EQ(ErrorCodeHandler::GetSocketErrorMsg(code), "");
+}
+
+TEST(ErrorCodeHandlerTest, EverySocketCodeHasASentenceInWordsWithTheCodeInBrackets) {
+  namespace E = fw::SocketErrors;
+  struct Case {
+    int64_t code;
+    const char* words;  // what the user must read in it
+  } cases[] = {
+      {E::FileError, "could not be written"},
+      {E::OpenDriverError, "network could not be used"},
+      {E::LostConnection, "broke off"},
+      {E::NameResolutionError, "address could not be found"},
+      {E::AddressInUseError, "already in use"},
+      {E::InvalidStateError, "could not be started"},
+      {E::InvalidPortError, "port that cannot be used"},
+      {E::OutOfMemoryError, "not enough memory"},
+      {E::SecureConnectionError, "certificate was refused"},
+      {E::TimedOut, "took too long"},
+      {E::InsecureCredentials, "not secure"},
+      {E::ReplyTooLarge, "reply was too large"},
+      {E::ProtocolError, "could not be understood"},
+      {E::SchemeMismatch, "nothing was sent"},
+      {999, "not reported"},
+  };
+  std::vector<std::string> seen;
+  for (const Case& c : cases) {
+    const std::string text = ErrorCodeHandler::SocketFailureSentence(c.code);
+    SCOPED_TRACE(text);
+    EXPECT_NE(text.find(c.words), std::string::npos);
+    const std::string tail = " (code " + std::to_string(c.code) + ").";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_TRUE(text[0] >= 'A' && text[0] <= 'Z');
+    for (const char* jargon : {"Error Code", "Unknown Socket", "Socket"}) EXPECT_EQ(text.find(jargon), std::string::npos);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), text), 0) << "each code reads differently";
+    seen.push_back(text);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/HTTPSecureSocket_p.h"
 #include "framework/Thread.h"
 #include "tests/framework/LoopbackServer.h"
+#include "tests/framework/RawTlsServer.h"
 #include "tests/framework/TestCertificates.h"
 
 #include <QProcess>
@@ -357,6 +358,65 @@ TEST_F(HTTPSecureSocketTest, StalledRequestEndsAtTheIdleTimeOut) {
     EXPECT_EQ(sync.LastErrorCode(), SocketErrors::TimedOut);
   }
   server.Gate().Open();
+}
+
+TEST_F(HTTPSecureSocketTest, TricklingTransferEndsAtItsDeadline) {
+  // A byte every 50 ms never lets the idle time-out run out; only the
+  // request's deadline ends it, before the reply's headers or inside its
+  // body, as a page, a download and a synchronous request alike. The
+  // server stops trickling once the test is done with it.
+  std::atomic<bool> done{false};
+  auto trickle = [&done](size_t offset, httplib::DataSink& sink) {
+    if (done || offset >= 2000) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sink.write("a", 1);
+    return true;
+  };
+  server.Routes().Get("/trickle-body", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(2000, "text/plain", [&](size_t offset, size_t, httplib::DataSink& sink) {
+      return trickle(offset, sink);
+    });
+  });
+  server.Routes().Get("/trickle-chunks", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+      return trickle(offset, sink);
+    });
+  });
+  for (const std::string path : {"/trickle-body", "/trickle-chunks"}) {
+    for (const bool toFile : {false, true}) {
+      SCOPED_TRACE(path + (toFile ? " (download)" : " (page)"));
+      HTTPSecureSocket s;
+      s.IdleTimeoutMilliseconds = 30000;
+      s.DeadlineMilliseconds = 400;
+      Recorder r;
+      r.Attach(s);
+      if (toFile) {
+        s.Get(server.Url(path), fw::FolderItem::TemporaryFile());
+      } else {
+        s.Get(server.Url(path));
+      }
+      ASSERT_TRUE(r.Wait(20000));
+      EXPECT_EQ(r.log.back(), "Error " + std::to_string(SocketErrors::TimedOut));
+      EXPECT_NE(std::find(r.log.begin(), r.log.end(), "ReceiveProgress"), r.log.end()) << "bytes came meanwhile";
+      EXPECT_FALSE(s.IsConnected());
+    }
+    HTTPSecureSocket sync;
+    sync.DeadlineMilliseconds = 400;
+    EXPECT_EQ(sync.Get(server.Url(path), 0), "");
+    EXPECT_EQ(sync.LastErrorCode(), SocketErrors::TimedOut);
+  }
+  // The deadline counts from each request's start: a quick request after a
+  // cut one is whole.
+  HTTPSecureSocket s;
+  s.DeadlineMilliseconds = 400;
+  Recorder r;
+  r.Attach(s);
+  s.Get(server.Url("/page"));
+  ASSERT_TRUE(r.Wait());
+  EXPECT_EQ(r.log.back(), "PageReceived 200");
+  fw::Application::RunUntil([] { return false; }, 600);
+  EXPECT_EQ(r.log.back(), "PageReceived 200") << "no time-out after the end";
+  done = true;
 }
 
 TEST_F(HTTPSecureSocketTest, SchemeThatDisagreesWithTlsSendsNothing) {
@@ -953,6 +1013,74 @@ TEST_F(HTTPSecureSocketTest, LoopbackProxyMayReceiveCredentials) {
   EXPECT_EQ(realmSeen, "Gate");
   EXPECT_EQ(rec.status, 200);
   EXPECT_EQ(rec.page, "proxied http://target.invalid:80/needs-login");
+}
+
+
+TEST(HTTPSecureSocketTlsEnd, UnframedReplyCutByABareCloseIsABrokenTransfer) {
+  // Without a length or chunks, only the TLS close_notify says that a reply
+  // is whole; a bare TCP close may be an attacker cutting it short. A reply
+  // that has no body by its status needs neither.
+  char pattern[] = "/tmp/veltane-roots-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  const std::string roots = dir + "/roots.pem";
+  std::ofstream(roots) << testcerts::kAuthority;
+  const std::string unframed = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nhello";
+  const std::string framed =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+  const std::string chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
+                              "Connection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
+  const std::string chunkedCut = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
+                                 "Connection: close\r\n\r\n5\r\nhello\r\n";
+  const std::string empty = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool closeNotify;
+    bool whole;
+    int status = 200;
+    std::string body = "hello";
+  } cases[] = {
+      {"unframed, bare close", unframed, false, false},
+      // The toolkit does not say whether the close_notify came, so even a
+      // body that TLS ended properly cannot be told whole.
+      {"unframed, close_notify", unframed, true, false},
+      {"length, bare close after the last byte", framed, false, true},
+      {"chunks, bare close after the last chunk", chunked, false, true},
+      {"chunks, bare close before the last chunk", chunkedCut, false, false},
+      {"no body by its status, bare close", empty, false, true, 204, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testnet::RawTlsServer server(testcerts::kLoopbackCert, testcerts::kLoopbackKey, c.reply, c.closeNotify);
+    for (const bool toFile : {false, true}) {
+      SCOPED_TRACE(toFile ? "download" : "page");
+      HTTPSecureSocket s;
+      s.SSLEnabled = true;
+      s.TrustedRootsFile = roots;
+      Recorder r;
+      r.Attach(s);
+      if (toFile) {
+        s.Get(server.Url("/page"), fw::FolderItem::TemporaryFile());
+      } else {
+        s.Get(server.Url("/page"));
+      }
+      ASSERT_TRUE(r.Wait());
+      if (c.whole) {
+        EXPECT_EQ(r.log.back(), (toFile ? "DownloadComplete " : "PageReceived ") + std::to_string(c.status));
+        if (!toFile) {
+          EXPECT_EQ(r.page, c.body);
+        }
+      } else {
+        EXPECT_EQ(r.log.back(), "Error " + std::to_string(SocketErrors::LostConnection));
+      }
+    }
+    HTTPSecureSocket sync;
+    sync.SSLEnabled = true;
+    sync.TrustedRootsFile = roots;
+    EXPECT_EQ(sync.Get(server.Url("/page"), 10), c.whole ? c.body : "");
+    EXPECT_EQ(sync.LastErrorCode(), c.whole ? SocketErrors::NoError : SocketErrors::LostConnection);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

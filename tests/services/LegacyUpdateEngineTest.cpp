@@ -8,7 +8,9 @@
 #include "services/SoftwareUpdate.h"
 
 #include "core/CoreWhiteLabel.h"
+#include "core/ErrorCodeHandler.h"
 #include "core/UpdateCheckerTVX.h"
+#include "framework/SocketErrors.h"
 #include "framework/System.h"
 #include "tests/common/ServiceTool.h"
 #include "tests/windows/UpdateTestSupport.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -182,38 +186,94 @@ TEST_F(LegacyUpdateEngineTest, ProgressFigures) {
 }
 
 TEST_F(LegacyUpdateEngineTest, EveryEndOfACheckLeavesThePanesIdle) {
+  // A check the user asked for ends in a box that says in words what
+  // happened; a background check shows none.
+  const std::string kHeading = "The update check could not be completed.|";
+  const std::string refused = ErrorCodeHandler::SocketFailureSentence(fw::SocketErrors::LostConnection);
   struct Case {
     const char* name;
     std::function<std::string(int& fd)> url;
     std::string stored;
+    std::string box;
+    int idleMs = 30000;
   } cases[] = {
       {"plain http address", [](int&) { return std::string("http://127.0.0.1:1/postback/versioncheck.php"); },
-       LegacyUpdateEngine::kNotSecure},
+       LegacyUpdateEngine::kNotSecure, LegacyUpdateEngine::kNotSecureAddress},
       {"https in name only (no host)", [](int&) { return std::string("https:1/postback/versioncheck.php"); },
-       LegacyUpdateEngine::kNotSecure},
+       LegacyUpdateEngine::kNotSecure, LegacyUpdateEngine::kNotSecureAddress},
       {"https:/ without a host", [](int&) { return std::string("https:/postback/versioncheck.php"); },
-       LegacyUpdateEngine::kNotSecure},
+       LegacyUpdateEngine::kNotSecure, LegacyUpdateEngine::kNotSecureAddress},
       {"refused connection", [](int&) { return std::string("https://127.0.0.1:1/postback/versioncheck.php"); },
-       "earlier"},
+       "earlier", refused},
       {"no answer within the time-out", [](int& fd) {
          std::string url;
          fd = updatetest::SilentListener("/postback/versioncheck.php", url);
          return url;
        },
-       LegacyUpdateEngine::kTimedOut},
+       LegacyUpdateEngine::kTimedOut, LegacyUpdateEngine::kNoAnswer},
+      {"no sign of life within the socket's idle time-out", [](int& fd) {
+         std::string url;
+         fd = updatetest::SilentListener("/postback/versioncheck.php", url);
+         return url;
+       },
+       LegacyUpdateEngine::kTimedOut, LegacyUpdateEngine::kNoAnswer, 300},
   };
-  engine->TimeoutMilliseconds = 400;
+  for (const Case& c : cases) {
+    for (const bool manual : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (manual ? " (manual)" : " (background)"));
+      engine->TimeoutMilliseconds = c.idleMs < 30000 ? 60000 : 400;
+      engine->IdleTimeoutMilliseconds = c.idleMs;
+      engine->showAllNotices = manual;
+      reports.clear();
+      boxes.clear();
+      CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "earlier");
+      int fd = -1;
+      engine->CheckGet(c.url(fd));
+      EXPECT_TRUE(WaitFor([&] { return !reports.empty() && !reports.back().busy; }));
+      EXPECT_FALSE(engine->CheckConnected());
+      EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), c.stored);
+      EXPECT_FALSE(CorePreferences::GetPrefsDateValue("SoftwareUpdateLastCheck", nullptr));
+      if (manual) {
+        EXPECT_EQ(boxes, std::vector<std::string>{kHeading + c.box});
+      } else {
+        EXPECT_TRUE(boxes.empty());
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  }
+}
+
+TEST_F(LegacyUpdateEngineTest, AFailureAgainstTheServiceIsToldInWords) {
+  // A feed over the size limit and a certificate the program does not
+  // trust: the box and the stored outcome say so in words, the code after.
+  ServiceTool service;
+  service.Put("versioncheck.xml", Feed("<veltane><version>1.3.1</version></veltane>" + std::string(4000, ' ')));
+  ASSERT_TRUE(service.Start()) << service.Error();
+  struct Case {
+    const char* name;
+    int64_t pageLimit;
+    bool trustService;
+    std::string sentence;
+  } cases[] = {
+      {"feed too large", 1000, true, "The server's reply was too large (code 112)."},
+      {"certificate refused", 0, false, "The server's certificate was refused, so no secure connection was made (code 109)."},
+  };
+  const std::string ca = std::getenv("VELTANE_SERVICE_CA");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.trustService) ::setenv("VELTANE_SERVICE_CA", "", 1);
+    // A socket of its own: no connection of the case before is used again.
+    engine->CloseTVX();
+    engine = fw::New<LegacyUpdateEngine>();
+    engine->PageSizeLimit = c.pageLimit;
+    engine->showAllNotices = true;
+    boxes.clear();
     reports.clear();
-    CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "earlier");
-    int fd = -1;
-    engine->CheckGet(c.url(fd));
-    EXPECT_TRUE(WaitFor([&] { return !reports.empty() && !reports.back().busy; }));
-    EXPECT_FALSE(engine->CheckConnected());
-    EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), c.stored);
-    EXPECT_FALSE(CorePreferences::GetPrefsDateValue("SoftwareUpdateLastCheck", nullptr));
-    if (fd >= 0) ::close(fd);
+    engine->CheckGet(CoreWhiteLabel::UpdateCheckURL());
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty() && !reports.back().busy; }));
+    EXPECT_EQ(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg"), "Error: " + c.sentence);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The update check could not be completed.|" + c.sentence});
+    ::setenv("VELTANE_SERVICE_CA", ca.c_str(), 1);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "framework/System.h"
 #include "framework/SystemInformation.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/framework/TricklingService.h"
 #include "windows/wndWebNotice.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,26 @@ TEST_F(WebNoticesTest, RemindLaterAndIgnoreAgainstTheService) {
   ASSERT_TRUE(WaitFor(checkDone));
   fw::Application::RunUntil([] { return false; }, 200);
   EXPECT_TRUE(NoticeWindows().empty()) << "ignored: never again";
+}
+
+// A host that sends one byte a second never lets the idle time-out run
+// out; the request's deadline ends it, and the next check of the run starts.
+TEST_F(WebNoticesTest, ATricklingReplyEndsAtTheDeadlineAndTheNextCheckStarts) {
+  testnet::TricklingService service;
+  const int32_t saved = CoreWhiteLabel::ServiceRequestDeadlineMilliseconds;
+  CoreWhiteLabel::ServiceRequestDeadlineMilliseconds = 500;
+  CoreWhiteLabel::RegisterWebNotices();
+  ServiceHooks::MakeWebNoticeChecker();
+  const auto checker = CoreWhiteLabel::xWebNoticeChecker;
+  ServiceHooks::CheckForWebNotices();
+  EXPECT_TRUE(checker->IsConnected());
+  ASSERT_TRUE(WaitFor([&] { return service.Requests() == 1 && !checker->IsConnected(); }));
+  ServiceHooks::CheckForWebNotices();
+  EXPECT_TRUE(checker->IsConnected()) << "a later check starts";
+  ASSERT_TRUE(WaitFor([&] { return service.Requests() == 2; }));
+  checker->CloseTVX();
+  CoreWhiteLabel::ServiceRequestDeadlineMilliseconds = saved;
+  EXPECT_TRUE(NoticeWindows().empty());
 }
 
 // A notice that arrives while a game is being played waits for the menu.

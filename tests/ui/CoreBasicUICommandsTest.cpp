@@ -156,6 +156,18 @@ TEST_F(CoreBasicUICommandsTest, WithoutAServiceAddressNoCheckStartsAndOnlyTheAsk
                        "box Cannot check for updates as no update service is configured for this copy of Veltane."});
 }
 
+TEST_F(CoreBasicUICommandsTest, AnAddressThatIsNotHttpsIsRefusedAndTheAskingUserIsToldSo) {
+  ::setenv("VELTANE_SERVICE_URL", "http://updates.example.test", 1);
+  CoreBasicUI::NetworkConnected = [] { return true; };
+  CoreBasicUI::xUpdateChecker = fw::New<FakeChecker>();
+  CoreBasicUI::ShowCheckForUpdates("", true);
+  EXPECT_TRUE(calls.empty());
+  CoreBasicUI::ShowCheckForUpdates("", false);
+  EXPECT_EQ(calls,
+            std::vector<std::string>{"box The configured service address was refused because it is not https."});
+  ::unsetenv("VELTANE_SERVICE_URL");
+}
+
 TEST_F(CoreBasicUICommandsTest, TheRatingPromptComesFourteenDaysAfterTheLastOneOrTheFirstLaunch) {
   const fw::DateTime now(1700000000.0);
   const auto daysBack = [&](int seconds) {

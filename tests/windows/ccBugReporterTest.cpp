@@ -384,19 +384,35 @@ TEST_F(ccBugReporterTest, AReportSentToTheServiceIsStoredThereAndTheTicketCanBeO
 }
 
 TEST_F(ccBugReporterTest, WithoutAServiceAddressNothingIsSentAndTheUserIsTold) {
-  auto window = OpenContactSupport();
-  auto form = window->myBugReporter();
-  Fill(form);
-  form->btnSubmitReport()->Push();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].substr(0, boxes[0].find('|')), "Reports cannot be sent from this copy of Veltane.");
-  EXPECT_EQ(FakeProfileWorker::made, 0);
-  EXPECT_FALSE(form->IsReporting());
-  EXPECT_FALSE(form->sktReport().IsConnected());
-  EXPECT_EQ(form->tmrThreadCheckFinished().RunMode(), fw::Timer::RunModes::Off);
-  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
-  EXPECT_TRUE(form->btnSaveReport()->Visible());
-  window->Close();
+  // None configured, or one that is not https: either way nothing goes, and
+  // a refused address is named as the reason.
+  struct Case {
+    const char* url;
+    std::string reason;
+  } cases[] = {
+      {nullptr, "No address of the maker's service is configured, so nothing was sent."},
+      {"http://127.0.0.1:8080", "The configured service address was refused because it is not https. Nothing was sent."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url ? c.url : "none");
+    if (c.url) ::setenv("VELTANE_SERVICE_URL", c.url, 1);
+    boxes.clear();
+    auto window = OpenContactSupport();
+    auto form = window->myBugReporter();
+    Fill(form);
+    form->btnSubmitReport()->Push();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, boxes[0].find('|')), "Reports cannot be sent from this copy of Veltane.");
+    EXPECT_EQ(boxes[0].substr(boxes[0].find('|') + 1).rfind(c.reason, 0), 0u) << boxes[0];
+    EXPECT_EQ(FakeProfileWorker::made, 0);
+    EXPECT_FALSE(form->IsReporting());
+    EXPECT_FALSE(form->sktReport().IsConnected());
+    EXPECT_EQ(form->tmrThreadCheckFinished().RunMode(), fw::Timer::RunModes::Off);
+    EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+    EXPECT_TRUE(form->btnSaveReport()->Visible());
+    window->Close();
+    ::unsetenv("VELTANE_SERVICE_URL");
+  }
 }
 
 TEST_F(ccBugReporterTest, ABlankAddressOrNoNetworkStartsNothing) {
@@ -443,7 +459,9 @@ TEST_F(ccBugReporterTest, ARefusalOrASocketErrorReturnsToTheFormWithTheReason) {
   form->sktReport_Error(103);
   EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Report failed to be submitted!|Refused: spam",
-                                             "Report failed to be submitted!|", "Report failed to be submitted!|Error Code: 103"}));
+                                             "Report failed to be submitted!|",
+                                             "Report failed to be submitted!|The server's address could not be found; "
+                                             "check your internet connection (code 103)."}));
   EXPECT_EQ(form->txtReproducing()->Value(), "Open the menu & wait.\nIt freezes.");
   EXPECT_EQ(form->SupportTicketLink(), "");
 

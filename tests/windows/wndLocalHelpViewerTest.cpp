@@ -4,11 +4,14 @@
 
 #include "windows/wndLocalHelpViewer.h"
 
+#include "core/CoreWhiteLabel.h"
+
 #include "NoticeWindowsTestSupport.h"
 #include "framework/Clipboard.h"
 #include "framework/Cursors.h"
 #include "framework/MenuItem.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/framework/TricklingService.h"
 #include "tests/common/XServer.h"
 
 #include "game/content/Veltane.h"
@@ -86,6 +89,34 @@ TEST_F(wndLocalHelpViewerTest, TheServicesManualOrOursWhenItHasNone) {
     help->Close();
     if (c.serviceStopped) ::unsetenv("VELTANE_SERVICE_URL");
   }
+}
+
+TEST_F(wndLocalHelpViewerTest, AServiceThatTricklesItsManualGivesWayToOursAtTheDeadline) {
+  testnet::TricklingService slow;
+  const int32_t saved = CoreWhiteLabel::ServiceRequestDeadlineMilliseconds;
+  CoreWhiteLabel::ServiceRequestDeadlineMilliseconds = 500;
+  auto help = OpenHelp();
+  EXPECT_EQ(help->Showing(), Source::Loading);
+  ASSERT_TRUE(WaitFor([&] { return help->Showing() != Source::Loading; }));
+  EXPECT_EQ(help->Showing(), Source::Local);
+  EXPECT_TRUE(Has(help, "Kitchen torch"));
+  help->Close();
+  CoreWhiteLabel::ServiceRequestDeadlineMilliseconds = saved;
+}
+
+TEST_F(wndLocalHelpViewerTest, AServiceAddressThatIsNotHttpsIsRefusedAboveTheShippedManual) {
+  ::setenv("VELTANE_SERVICE_URL", "http://127.0.0.1:8080", 1);
+  auto help = OpenHelp();
+  EXPECT_EQ(help->Showing(), Source::Local);
+  EXPECT_TRUE(Has(help, "The configured service address was refused because it is not https."))
+      << help->htmlViewHelp()->PlainText();
+  EXPECT_TRUE(Has(help, "Kitchen torch"));
+  help->Close();
+  ::unsetenv("VELTANE_SERVICE_URL");
+  // With none configured the manual shows without a word about it.
+  help = OpenHelp();
+  EXPECT_FALSE(Has(help, "refused"));
+  help->Close();
 }
 
 // The page has the keyboard from the start: Select All is on, Copy only

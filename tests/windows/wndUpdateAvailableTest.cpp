@@ -16,6 +16,7 @@
 #include "framework/StandardFolders.h"
 #include "tests/common/PackageSigner.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/framework/TricklingService.h"
 #include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,10 @@ TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
        "The download was redirected too many times."},
       {"not found", Package("/packages/missing.pkg"), length, signature_, wndUpdateAvailable::kDownload,
        "The download failed: the server answered with status 404."},
+      {"nothing listens there", "https://127.0.0.1:1/packages/Veltane-1.4.pkg", length, signature_,
+       wndUpdateAvailable::kDownload,
+       "The download failed. The server refused the connection or it broke off before the reply was complete "
+       "(code 102)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +231,29 @@ TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
   EXPECT_TRUE(fs::is_empty(destination_));
   EXPECT_TRUE(revealed.empty());
   EXPECT_EQ(quits, 0);
+}
+
+TEST_F(wndUpdateAvailableTest, ATricklingDownloadStopsAtTheLimitTheWindowShows) {
+  // A host that sends a byte every 50 ms never stalls; the download's own
+  // limit ends it. The limit shows while the download runs, beside the
+  // button that stops it.
+  EXPECT_GE(wndUpdateAvailable().DownloadDeadlineMilliseconds, 10 * 60 * 1000) << "a generous limit";
+  testnet::TricklingService slow;
+  auto window = Offer(slow.Url() + "/packages/Veltane-1.4.pkg", 100000, signature_);
+  window->DownloadDeadlineMilliseconds = 800;
+  window->btnDownload()->Push();
+  ASSERT_TRUE(WaitFor([&] { return window->lblDownloadProgress()->Value().rfind("Downloading", 0) == 0; }))
+      << window->lblDownloadProgress()->Value();
+  EXPECT_EQ(window->lblDownloadProgress()->Value(), "Downloading (1 min max)");
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kStop);
+  ASSERT_TRUE(WaitFor([&] { return window->btnDownload()->Caption() != wndUpdateAvailable::kStop; }));
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kDownload);
+  EXPECT_EQ(window->lblDownloadProgress()->Value(),
+            "The download failed. The server took too long to answer (code 110).");
+  ExpectWholeReasonShown(*window);
+  EXPECT_FALSE(window->DownloadedFile());
+  EXPECT_EQ(LeftOverDownloads(), 0);
+  window->Close();
 }
 
 TEST_F(wndUpdateAvailableTest, FiveRelativeRedirectsAreFollowedAndNameTheFile) {
