@@ -413,6 +413,7 @@ void ToolbarPreferences(std::string_view input) {
   toolbar->CreateToolbar(nullptr, "wndFuzz_v1", true, true, 1, 1, true, items);
   std::vector<std::string> shown = toolbar->SystemToolbar()->ShownItemIdentifiers();
   window->Close();
+  CloseWindows();
   std::size_t spaces = 0;
   std::map<std::string, int> counts;
   for (const std::string& id : shown) {
