@@ -298,15 +298,24 @@ std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome) {
 
 namespace {
 
+// The typographic quotes (in UTF-8) that may stand around a path.
+constexpr std::string_view kQuotes[] = {"\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9C", "\xE2\x80\x9D",
+                                        "\xE2\x80\x9E", "\xE2\x80\xB9", "\xE2\x80\xBA", "\xC2\xAB",     "\xC2\xBB"};
+
 // Where a path may end: the text's end, a slash, a character no path in a
-// message holds, or a typographic quote (in UTF-8) around it.
+// message holds, or a typographic quote.
 bool EndsPath(std::string_view text, size_t end) {
   if (end >= text.size() || text[end] == '/' || !PathCharacter(text[end])) return true;
-  static constexpr std::string_view kQuotes[] = {"\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9C",
-                                                 "\xE2\x80\x9D", "\xE2\x80\x9E", "\xE2\x80\xB9", "\xE2\x80\xBA",
-                                                 "\xC2\xAB",     "\xC2\xBB"};
   const std::string_view rest = text.substr(end);
   return std::any_of(std::begin(kQuotes), std::end(kQuotes), [&](std::string_view q) { return rest.starts_with(q); });
+}
+
+// Where a path may start: the text's start, after a character no path in a
+// message holds, or after a typographic quote.
+bool StartsPath(std::string_view text, size_t at) {
+  if (at == 0 || !PathCharacter(text[at - 1])) return true;
+  const std::string_view before = text.substr(0, at);
+  return std::any_of(std::begin(kQuotes), std::end(kQuotes), [&](std::string_view q) { return before.ends_with(q); });
 }
 
 // Every occurrence of folder in text that is the whole folder (not
@@ -362,7 +371,7 @@ std::string ReplaceSegment(std::string_view text, std::string_view name, std::st
     const size_t end = at + name.size();
     if (at < from) continue;
     const bool slashBefore = at > 0 && text[at - 1] == '/';
-    const bool startsSegment = at == 0 || slashBefore || !PathCharacter(text[at - 1]);
+    const bool startsSegment = slashBefore || StartsPath(text, at);
     const bool slashAfter = end < text.size() && text[end] == '/';
     if (!startsSegment || !EndsPath(text, end) || (!slashBefore && !slashAfter)) continue;
     out.append(text.substr(from, at - from));
