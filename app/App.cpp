@@ -6,6 +6,7 @@
 #include "app/LocalPreferences.h"
 #include "app/MenuItems.h"
 #include "app/Startup.h"
+#include "app/StartupMark.h"
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
@@ -89,19 +90,16 @@ void RegisterGameInPlay() {
   };
 }
 
-// The start-up's measure (the start-up benchmark): with
-// VELTANE_STARTUP_MARK_FD naming an open descriptor, one line "menu" goes to
-// it once the menu's first frame has been shown, and the descriptor is
-// closed. Without it nothing is watched.
+// The start-up's measure (the start-up benchmark): when the process was
+// given the benchmark's pipe (StartupMark), one line "menu" goes to it once
+// the menu's first frame has been shown, and it is closed. Without it nothing
+// is watched.
 void WatchForFirstMenuFrame() {
   static bool watched = false;
   if (watched) return;
   watched = true;
-  const char* text = std::getenv("VELTANE_STARTUP_MARK_FD");
-  if (!text || !*text) return;
-  char* end = nullptr;
-  const long fd = std::strtol(text, &end, 10);
-  if (*end != '\0' || fd < 3 || fd > 1024) return;
+  const int fd = StartupMark::Descriptor();
+  if (fd < 0) return;
   auto app = App::Current();
   auto window = app ? app->GetMainWindow() : nullptr;
   if (!window) return;
@@ -115,8 +113,8 @@ void WatchForFirstMenuFrame() {
     if (surface->FramesShown() <= shown) return;
     poll->SetRunMode(fw::Timer::RunModes::Off);
     static constexpr char kLine[] = "menu\n";
-    (void)!::write(static_cast<int>(fd), kLine, sizeof kLine - 1);
-    ::close(static_cast<int>(fd));
+    (void)!::write(fd, kLine, sizeof kLine - 1);
+    ::close(fd);
   };
   poll->SetRunMode(fw::Timer::RunModes::Multiple);
 }

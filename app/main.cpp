@@ -6,6 +6,7 @@
 // handling of unhandled errors, with exit status 1.
 
 #include "app/App.h"
+#include "app/StartupMark.h"
 
 #include "framework/Application.h"
 #include "framework/GLWorker.h"
@@ -18,6 +19,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  // Before anything is opened: only a pipe the process was given can be the
+  // benchmark's mark.
+  (void)StartupMark::TakeInherited();
   fw::Application application(argc, argv);
   // The loading screen's music wants the device at once; whatever the sound
   // system waits for as it opens (its server, a session bus that may not be

@@ -12,6 +12,9 @@
 #include "framework/System.h"
 #include "framework/Text.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -293,24 +296,106 @@ std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome) {
   return path;
 }
 
-std::string AbbreviateHomeInTextTVX(std::string_view text) {
-  std::string homePath = HomeToAbbreviate();
-  while (homePath.size() > 1 && homePath.back() == '/') homePath.pop_back();
-  // A home of "/" would turn every path into "~" and tell nothing more.
-  if (homePath.size() <= 1) return std::string(text);
+namespace {
+
+// The typographic quotes (in UTF-8) that may stand around a path.
+constexpr std::string_view kQuotes[] = {"\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9C", "\xE2\x80\x9D",
+                                        "\xE2\x80\x9E", "\xE2\x80\xB9", "\xE2\x80\xBA", "\xC2\xAB",     "\xC2\xBB"};
+
+// Where a path may end: the text's end, a slash, a character no path in a
+// message holds, or a typographic quote.
+bool EndsPath(std::string_view text, size_t end) {
+  if (end >= text.size() || text[end] == '/' || !PathCharacter(text[end])) return true;
+  const std::string_view rest = text.substr(end);
+  return std::any_of(std::begin(kQuotes), std::end(kQuotes), [&](std::string_view q) { return rest.starts_with(q); });
+}
+
+// Where a path may start: the text's start, after a character no path in a
+// message holds, or after a typographic quote.
+bool StartsPath(std::string_view text, size_t at) {
+  if (at == 0 || !PathCharacter(text[at - 1])) return true;
+  const std::string_view before = text.substr(0, at);
+  return std::any_of(std::begin(kQuotes), std::end(kQuotes), [&](std::string_view q) { return before.ends_with(q); });
+}
+
+// Every occurrence of folder in text that is the whole folder (not
+// "/home/ann" of "/home/anna"), whatever stands before it ("file://",
+// "//", a typographic quote), written as shown.
+std::string ReplaceFolder(std::string_view text, std::string_view folder, std::string_view shown) {
   std::string out;
   size_t from = 0;
-  for (size_t at = text.find(homePath); at != std::string_view::npos; at = text.find(homePath, at + 1)) {
-    const size_t end = at + homePath.size();
-    // Only the whole folder: not "/home/ann" inside "/home/anna" nor
-    // inside "/x/home/ann".
-    if (at < from || (at > 0 && PathCharacter(text[at - 1])) || (end < text.size() && text[end] != '/' && PathCharacter(text[end])))
-      continue;
+  for (size_t at = text.find(folder); at != std::string_view::npos; at = text.find(folder, at + 1)) {
+    if (at < from || !EndsPath(text, at + folder.size())) continue;
     out.append(text.substr(from, at - from));
-    out += '~';
+    out += shown;
+    from = at + folder.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+// A folder's native path without its trailing slashes; empty for the root
+// or for none.
+std::string FolderPath(const fw::Ref<fw::FolderItem>& folder) {
+  if (!folder) return {};
+  std::string path = folder->NativePath();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path.size() > 1 ? path : std::string();
+}
+
+// The account's name as the system knows it and as the session says it:
+// either may stand in a path outside the home folder (removable media are
+// mounted under /media/NAME and /run/media/NAME).
+std::vector<std::string> AccountNames() {
+  std::vector<std::string> names;
+  auto add = [&](std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+  };
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* result = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_name)
+    add(result->pw_name);
+  if (const char* user = std::getenv("USER")) add(user);
+  return names;
+}
+
+// Every path segment of text that is the name ("/media/ann/USB", "ann/x",
+// "/run/media/ann") written as shown; the name inside a longer segment
+// ("/srv/anna", "ann.txt") and outside any path ("Hello ann") stays.
+std::string ReplaceSegment(std::string_view text, std::string_view name, std::string_view shown) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if (at < from) continue;
+    const bool slashBefore = at > 0 && text[at - 1] == '/';
+    const bool startsSegment = slashBefore || StartsPath(text, at);
+    const bool slashAfter = end < text.size() && text[end] == '/';
+    if (!startsSegment || !EndsPath(text, end) || (!slashBefore && !slashAfter)) continue;
+    out.append(text.substr(from, at - from));
+    out += shown;
     from = end;
   }
   out.append(text.substr(from));
+  return out;
+}
+
+}  // namespace
+
+std::string AbbreviateHomeInTextTVX(std::string_view text) {
+  std::string out(text);
+  std::string home = HomeToAbbreviate();
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  // A home of "/" would turn every path into "~" and tell nothing more.
+  if (home.size() > 1) out = ReplaceFolder(out, home, "~");
+  // The program's own folder outside the home folder (a stick, another
+  // disk) by its last segment: the rest of the way there is the user's.
+  if (const std::string app = FolderPath(ApplicationFolder()); !app.empty()) {
+    out = ReplaceFolder(out, app, ".../" + app.substr(app.rfind('/') + 1));
+  }
+  for (const std::string& name : AccountNames()) out = ReplaceSegment(out, name, "USER");
   return out;
 }
 

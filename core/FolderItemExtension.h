@@ -76,9 +76,13 @@ void SetApplicationFolder(const fw::Ref<fw::FolderItem>& folder);
 // The native path, with the home folder written "~/" when asked.
 // NilObjectException for nil.
 [[nodiscard]] std::string PathTVX(const fw::Ref<fw::FolderItem>& file, bool abbreviateHome);
-// Every path in the text that lies in the home folder (or is the home
-// folder) begins with "~" in place of the home folder's path, so that no
-// account name stands in it; the rest of the text as it was.
+// The text with no account name in its paths, for what leaves the machine
+// or is shown with a report: every path in the home folder (or the home
+// folder itself), whatever stands before it ("file://", "//", a quote),
+// begins with "~" in place of the home folder's path; the application's
+// folder outside the home folder is written ".../" and its last segment;
+// and a path segment that is the account's name (its system entry's or
+// $USER) reads "USER" ("/media/USER/USB"). The rest of the text as it was.
 [[nodiscard]] std::string AbbreviateHomeInTextTVX(std::string_view text);
 // A leading "~" replaced by the home folder's path.
 [[nodiscard]] std::string UNIXPathToAbsoluteTVX(std::string_view posixPath);

@@ -434,6 +434,74 @@ bool DecodeWave(const std::string& bytes, std::string_view name, const std::stri
   return true;
 }
 
+// The mixer's reader of AIFF and 8SVX files ("FORM") asks for the samples'
+// buffer its header declares and, when the file holds fewer bytes than that,
+// refuses the file without freeing the buffer (a 174-byte file declaring
+// 16 M frames cost 32 MB each time). Its walk over the chunks is followed
+// here: a file whose declared samples are not all there, or are none, is
+// one the mixer would refuse anyway, and is refused before it.
+bool IffSamplesInFile(const std::string& b) {
+  const uint64_t size = b.size();
+  uint64_t at = 0;
+  // As the mixer reads: what is past the end reads as zero bytes.
+  auto read = [&](int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+      value <<= 8;
+      if (at < size) value |= static_cast<uint8_t>(b[at++]);
+    }
+    return value;
+  };
+  auto swap32 = [](uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); };
+  constexpr uint32_t kForm = 0x464F524Du, kAiff = 0x41494646u, k8svx = 0x38535658u;
+  uint32_t form = read(4);
+  uint32_t length = read(4);
+  uint32_t magic = 0;
+  if (length == swap32(kAiff)) {
+    // The reader also takes a form whose length is left out.
+    magic = kAiff;
+    form = kForm;
+  } else {
+    magic = read(4);
+  }
+  if (form != kForm || (magic != kAiff && magic != k8svx)) return false;
+  bool ssnd = false, comm = false, vhdr = false, body = false;
+  uint64_t start = 0;
+  uint32_t channels = 0, frames = 0, sampleBits = 0;
+  while (true) {
+    const uint32_t type = read(4);
+    length = read(4);
+    uint64_t next = at + length;
+    if (length == 0) break;
+    if (type == 0x53534E44u) {  // SSND
+      ssnd = true;
+      const uint32_t offset = read(4);
+      (void)read(4);
+      start = at + offset;
+    } else if (type == 0x434F4D4Du) {  // COMM
+      comm = true;
+      channels = read(2);
+      frames = read(4);
+      sampleBits = read(2);
+    } else if (type == 0x56484452u) {  // VHDR
+      vhdr = true;
+      channels = 1;
+      sampleBits = 8;
+    } else if (type == 0x424F4459u) {  // BODY
+      body = true;
+      frames = length;
+      start = at;
+    }
+    if (length & 1) ++next;
+    if (magic == kAiff ? ssnd && comm : vhdr && body) break;
+    at = std::min(next, size);
+  }
+  if (magic == kAiff ? !(ssnd && comm) : !(vhdr && body)) return false;
+  // In the reader's own unsigned arithmetic.
+  const uint32_t bytes = channels * frames * (sampleBits / 8);
+  return bytes > 0 && bytes <= size - std::min(start, size);
+}
+
 bool DecodeOther(const std::string& bytes, std::string_view name, Sound::Data& out) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
   if (!rw) return false;
@@ -443,13 +511,22 @@ bool DecodeOther(const std::string& bytes, std::string_view name, Sound::Data& o
                      " is no WAV file, and without counting the decoder's memory its size has no bound; not loaded");
     return false;
   }
+  if (bytes.size() >= 4 && bytes.compare(0, 4, "FORM") == 0 && !IffSamplesInFile(bytes)) {
+    SDL_RWclose(rw);
+    System::DebugLog("Sound: " + std::string(name.empty() ? "a sound" : name) +
+                     " declares samples its file does not hold; not loaded");
+    return false;
+  }
   Mix_Chunk* chunk = nullptr;
   bool refused = false;
   {
     const CountedDecoding counted;
-    chunk = Mix_LoadWAV_RW(rw, 1);
+    // Closed here, not by the mixer: some of its readers forget the source
+    // of a file they refuse.
+    chunk = Mix_LoadWAV_RW(rw, 0);
     refused = CountedDecoding::Refused();
   }
+  SDL_RWclose(rw);
   if (refused || (chunk && chunk->alen > static_cast<Uint32>(Sound::kMaxDecodedBytes))) {
     const uint64_t bytesTaken = chunk ? chunk->alen : 0;
     if (chunk) Mix_FreeChunk(chunk);

@@ -88,10 +88,11 @@ std::optional<double> SumPagesBytes(const std::optional<int64_t>& a, const std::
 }
 
 // A path as the profile may show it: under the home folder written "~/...",
-// so that no account name leaves with it.
+// the program's folder elsewhere by its last segment, no account name in
+// any segment; as the crash text writes its paths.
 std::string PrivatePath(const fw::Ref<fw::FolderItem>& item) {
   if (!item) return {};
-  return FolderItemExtension::PathTVX(item, true);
+  return FolderItemExtension::AbbreviateHomeInTextTVX(item->NativePath());
 }
 
 std::string Environment(const char* name) {
@@ -100,14 +101,20 @@ std::string Environment(const char* name) {
 }
 
 // A stack frame's module as its file name: "/usr/lib/x/libc.so.6(+0x1f)"
-// becomes "libc.so.6(+0x1f)", "/opt/v/veltane: f()" "veltane: f()". Where the
-// program and its libraries were installed tells nothing about the crash.
+// becomes "libc.so.6(+0x1f)", "/opt/v/veltane: f()" "veltane: f()", and a
+// module named by a relative path ("media/ann/v/veltane(+0x1)", "./veltane")
+// too. Where the program and its libraries were installed tells nothing
+// about the crash.
 std::string ShortModule(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
-  if (start == std::string::npos || line[start] != '/') return line;
+  if (start == std::string::npos) return line;
   size_t end = line.find_first_of("( []", start);
   if (const size_t colon = line.find(": ", start); colon < end) end = colon;
   if (end == std::string::npos) end = line.size();
+  // A relative module path stands before the frame's "(", "[" or ": ", and
+  // holds no colon of its own ("Message:", "https:" and "I/O error" begin
+  // no frame).
+  if (line[start] != '/' && (end == line.size() || line[end] == ' ' || line.find(':', start) < end)) return line;
   const size_t slash = line.rfind('/', end - 1);
   if (slash == std::string::npos || slash < start || slash + 1 == end) return line;
   return line.substr(0, start) + line.substr(slash + 1);

@@ -8,24 +8,62 @@
 #include "framework/System.h"
 #include "framework/Window.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 // A toolbar that keeps its configuration keeps the items the user chose in
 // the application's preferences, under its identifier, one identifier a line.
 std::string ConfigurationKey(const std::string& identifier) { return "ToolbarConfiguration " + identifier; }
 
+bool IsSpace(const std::string& id) {
+  return id == fw::SystemToolbarItem::kSeparatorIdentifier || id == fw::SystemToolbarItem::kSpaceIdentifier ||
+         id == fw::SystemToolbarItem::kFlexibleSpaceIdentifier;
+}
+
+// The kept set read from the preferences, or nothing when the value is not
+// one the customisation sheet writes (another type, a known item twice,
+// more text or spaces than any toolbar holds): a damaged file must not
+// stop the window from being made, nor a huge one make it wait. Names of
+// items this toolbar no longer has are left out.
+std::optional<std::vector<std::string>> KeptItemIdentifiers(const fw::Dictionary& saved,
+                                                            const std::vector<std::string>& known) {
+  const fw::Variant value = saved.Lookup("ItemIdentifiers", fw::Variant());
+  if (value.Type() != fw::Variant::TypeString) return std::nullopt;
+  const std::string text = value.StringValue();
+  if (text.size() > CrossToolbarTVX::kMaxKeptBytes) return std::nullopt;
+  std::vector<std::string> ids;
+  std::size_t spaces = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string id = text.substr(start, end - start);
+    start = end + 1;
+    if (id.empty()) continue;
+    if (IsSpace(id)) {
+      if (++spaces > CrossToolbarTVX::kMaxKeptSpaces) return std::nullopt;
+    } else if (std::find(known.begin(), known.end(), id) == known.end()) {
+      continue;
+    } else if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+      return std::nullopt;
+    }
+    ids.push_back(std::move(id));
+  }
+  return ids;
+}
+
 void KeepConfiguration(const fw::Ref<NSToolbarTVX>& bar) {
   const std::string key = ConfigurationKey(bar->Identifier());
   if (fw::Ref<fw::Dictionary> saved = CorePreferences::GetPrefsDictionaryValue(key)) {
-    const std::string text = saved->Lookup("ItemIdentifiers", fw::Variant("")).StringValue();
-    std::vector<std::string> ids;
-    for (std::size_t start = 0; start < text.size();) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start) ids.push_back(text.substr(start, end - start));
-      start = end + 1;
+    if (auto ids = KeptItemIdentifiers(*saved, bar->AllowedItemIdentifiers())) {
+      bar->SetShownItemIdentifiers(*ids);
+    } else {
+      fw::System::DebugLog("Toolbar " + bar->Identifier() +
+                           ": the item set kept in the preferences is damaged; the default set is shown");
     }
-    bar->SetShownItemIdentifiers(ids);
   }
   fw::WeakRef<NSToolbarTVX> weak(bar);
   bar->ConfigurationChanged = [weak, key] {

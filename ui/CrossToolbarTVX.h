@@ -17,6 +17,7 @@
 #include "ui/NSToolbarTVX.h"
 #include "ui/RBToolbarTVX.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@
 class CrossToolbarTVX : public CrossToolbarBaseTVX, public ButtonInterfaceTVX {
  public:
   CrossToolbarTVX() = default;
+
+  // A toolbar that keeps its configuration shows the kept set only when it
+  // is one the customisation sheet could have made: a text of at most
+  // kMaxKeptBytes, each item at most once, at most kMaxKeptSpaces spaces
+  // and separators. A damaged or larger value gives the default set.
+  static constexpr std::size_t kMaxKeptBytes = 16 * 1024;
+  static constexpr std::size_t kMaxKeptSpaces = 32;
 
   // Builds the window's toolbar (closing the window's own toolbar control
   // when one is given). A second call replaces the toolbar and its items.

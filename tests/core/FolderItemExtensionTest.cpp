@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,6 +241,60 @@ TEST_F(FilesTest, PathsAbbreviateOnlyTheHomeFolderItself) {
   RevealTVX(Item("doc.txt"));
   fw::SetFileManagerRevealer(nullptr);
   EXPECT_EQ(revealed, std::vector<std::string>{Item("doc.txt")->NativePath()});
+}
+
+// What a report or a message shows names no account: the home folder after
+// any prefix, the program's folder on a stick or another disk by its last
+// segment, and the account's name (its system entry's and $USER) wherever it
+// is a whole path segment.
+TEST_F(FilesTest, TextsNameNoAccountInTheirPaths) {
+  const std::string home = std::getenv("HOME");
+  const char* userBefore = std::getenv("USER");
+  const std::string keptUser = userBefore ? userBefore : "";
+  ::setenv("USER", "ann", 1);
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* entry = nullptr;
+  ASSERT_EQ(::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &entry), 0);
+  ASSERT_NE(entry, nullptr);
+  const std::string account = entry->pw_name;
+  ASSERT_NE(account, "ann");
+  SetApplicationFolder(fw::New<FolderItem>("/media/ann/USB/Veltane"));
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"Cannot open \"/media/ann/USB/Veltane/resources/x.png\".", "Cannot open \".../Veltane/resources/x.png\"."},
+      {"/media/ann/USB/Veltane", ".../Veltane"},
+      {"/media/ann/USB/Veltane2/x", "/media/USER/USB/Veltane2/x"},
+      {"User Library: /run/media/ann/disk/share/veltane", "User Library: /run/media/USER/disk/share/veltane"},
+      {"at /media/ann and (/mnt/ann/a b.txt)", "at /media/USER and (/mnt/USER/a b.txt)"},
+      {"ann/USB/x.png", "USER/USB/x.png"},
+      {"\xE2\x80\x9C"
+       "ann/USB\xE2\x80\x9D and \xC2\xAB/mnt/ann\xC2\xBB",
+       "\xE2\x80\x9CUSER/USB\xE2\x80\x9D and \xC2\xAB/mnt/USER\xC2\xBB"},
+      {"/" + account + "/x", "/USER/x"},
+      {"/media/" + account + "/USB", "/media/USER/USB"},
+      {"/srv/anna/x, /srv/xann/y, ann.txt, Hello ann, ann-USB",
+       "/srv/anna/x, /srv/xann/y, ann.txt, Hello ann, ann-USB"},
+      {"file://" + home + "/docs/a.html", "file://~/docs/a.html"},
+      {"//" + home + "/x", "//~/x"},
+      {"\xE2\x80\x9C" + home + "/docs\xE2\x80\x9D", "\xE2\x80\x9C~/docs\xE2\x80\x9D"},
+      {"\xE2\x80\x98" + home + "\xE2\x80\x99 and \xC2\xAB" + home + "/a\xC2\xBB",
+       "\xE2\x80\x98~\xE2\x80\x99 and \xC2\xAB~/a\xC2\xBB"},
+      {"/x" + home + "/y", "/x~/y"},
+      {home + "2/file", home + "2/file"},
+      {"\"" + home + "\" and (" + home + "/x)", "\"~\" and (~/x)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AbbreviateHomeInTextTVX(c.text), c.shown) << c.text;
+  // The program in the home folder is written as the home folder is.
+  SetApplicationFolder(fw::New<FolderItem>(home + "/games/Veltane"));
+  EXPECT_EQ(AbbreviateHomeInTextTVX(home + "/games/Veltane/veltane"), "~/games/Veltane/veltane");
+  if (userBefore) {
+    ::setenv("USER", keptUser.c_str(), 1);
+  } else {
+    ::unsetenv("USER");
+  }
 }
 
 // ---- Temporary files and safe replacement -----------------------------------

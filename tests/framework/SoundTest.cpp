@@ -8,6 +8,7 @@
 #include "framework/Thread.h"
 #include "tests/common/TestWav.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -295,6 +296,61 @@ TEST_F(SoundTest, ASoundThatWouldDecodeBeyondTheBoundIsRefusedByName) {
   }
   for (int rate : {22050, 8000}) (void)fw::Sound::Open(Write("empty.wav", testwav::MonoWav(0, rate)));
   fw::System::SetDebugLogSink(nullptr);
+}
+
+// What the mixer would refuse costs nothing: its AIFF and 8SVX reader asks
+// for the buffer the header declares and keeps it when the file is short
+// (a 174-byte file declaring 16 M frames took 32 MB each time), and some of
+// its readers keep the source of a file they refuse. Such files are refused
+// before the mixer, and SDL holds no more blocks after them than before; a
+// whole file still loads.
+TEST_F(SoundTest, ASoundTheMixerRefusesLeavesNothingBehind) {
+  if (!fw::Sound::AudioAvailable()) GTEST_SKIP() << "no audio driver";
+  const std::string whole = MonoAiff(0.05, 22050);
+  auto be32 = [](std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+  };
+  const size_t comm = whole.find("COMM"), ssnd = whole.find("SSND");
+  ASSERT_NE(comm, std::string::npos);
+  ASSERT_NE(ssnd, std::string::npos);
+  std::string huge = whole.substr(0, 174);
+  be32(huge, comm + 10, 16u * 1024 * 1024);
+  std::string farOffset = whole;
+  be32(farOffset, ssnd + 8, 0x7FFFFFF0u);
+  std::string noFrames = whole;
+  be32(noFrames, comm + 10, 0);
+  std::string wrapping = whole;  // 65535 channels of 65537 frames: 2^32 + ... bytes
+  wrapping[comm + 8] = static_cast<char>(0xFF);
+  wrapping[comm + 9] = static_cast<char>(0xFF);
+  be32(wrapping, comm + 10, 0x00010001u);
+  // An 8SVX sound whose BODY claims more than the file holds.
+  std::string svx = std::string("FORM") + std::string(4, '\0') + "8SVXVHDR" + std::string("\0\0\0\x14", 4) +
+                    std::string(20, '\0') + "BODY" + std::string("\x01\0\0\0", 4) + std::string(64, 'x');
+  svx[32] = static_cast<char>(0x56);  // a rate of 0x5622 (22050) Hz
+  svx[33] = static_cast<char>(0x22);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an AIFF declaring 16 M frames in 174 bytes", huge},
+      {"an AIFF whose samples start past its end", farOffset},
+      {"an AIFF of no frames", noFrames},
+      {"an AIFF whose size wraps round", wrapping},
+      {"an 8SVX whose body claims 16 MB", svx},
+      {"bytes the mixer's other readers try", std::string("\xF4#\x10\0\0\0\0\x01\0S", 10)},
+      {"no sound at all", "this is not a sound"},
+  };
+  // SDL keeps a block or two of its own for the first error of a thread.
+  (void)fw::Sound::FromData("this is not a sound");
+  ASSERT_TRUE(fw::Sound::FromData(whole)) << "a whole AIFF loads";
+  for (const Case& c : cases) {
+    const int before = SDL_GetNumAllocations();
+    EXPECT_FALSE(fw::Sound::FromData(c.bytes)) << c.what;
+    EXPECT_EQ(SDL_GetNumAllocations(), before) << c.what << ": SDL keeps blocks for a refused sound";
+  }
+  const int before = SDL_GetNumAllocations();
+  { EXPECT_TRUE(fw::Sound::FromData(whole)); }
+  EXPECT_EQ(SDL_GetNumAllocations(), before) << "a whole sound's samples go with it";
 }
 
 TEST_F(SoundTest, CopiesPlayIndependently) {

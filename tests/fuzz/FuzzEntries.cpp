@@ -26,6 +26,9 @@
 
 #include "windows/ccBugReporter.h"
 
+#include "ui/CrossToolbarTVX.h"
+#include "ui/WindowTVX.h"
+
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
@@ -360,23 +363,73 @@ void CrashReport(std::string_view input) {
   }
 }
 
-// The preference file as the user's folder holds it, then the proxy the
-// next request would use: only a usable address and port, or none.
-void ProxyPreferences(std::string_view input) {
+// The preference file as the user's folder holds it, put in place as a new
+// file, as another program would: the store sees the change and reads the
+// file again.
+void PutPreferenceFile(std::string_view input) {
   EnsurePreferences();
   const std::string identifier = CorePreferences::BundleIdentifier();
   const std::string file = fw::UserDefaults(identifier).FileFor(identifier);
   fs::create_directories(fs::path(file).parent_path());
-  // Put in place as a new file, as another program would: the store sees
-  // the change and reads the file again.
   WriteFile(file + ".new", input);
   fs::rename(file + ".new", file);
+}
+
+// The preference file as the user's folder holds it, then the proxy the
+// next request would use: only a usable address and port, or none.
+void ProxyPreferences(std::string_view input) {
+  PutPreferenceFile(input);
   static const fw::Ref<fw::HTTPSecureSocket> socket = fw::New<fw::HTTPSecureSocket>();
   HTTPSocketTVX::ApplyProxyPreferences(*socket);
   if (!socket->HTTPProxyAddress.empty() && (!HTTPSocketTVX::IsProxyAddress(socket->HTTPProxyAddress) ||
                                             !HTTPSocketTVX::IsProxyPort(socket->HTTPProxyPort))) {
     std::fprintf(stderr, "an unusable proxy was applied: %s:%d\n", socket->HTTPProxyAddress.c_str(),
                  static_cast<int>(socket->HTTPProxyPort));
+    std::abort();
+  }
+}
+
+
+class wndFuzzToolbar final : public WindowTVX {};
+
+// The preference file, then a window whose toolbar keeps its set under
+// "ToolbarConfiguration wndFuzz_v1": it is made whatever the file holds,
+// and shows each of its items at most once and no more spaces than a kept
+// set may hold (or than its default set has).
+void ToolbarPreferences(std::string_view input) {
+  PutPreferenceFile(input);
+  using Item = fw::Ref<CrossToolbarItemTVX>;
+  const std::vector<Item> items = {
+      fw::New<CrossToolbarItemTVX>("", "", fw::Variant(), nullptr, CrossToolbarItemTVX::kFlexibleSpace, true, false),
+      fw::New<CrossToolbarItemTVX>("btnOpen", "Open", fw::Variant(), nullptr, CrossToolbarItemTVX::kPushButton, true,
+                                   false),
+      fw::New<CrossToolbarItemTVX>("btnSave", "Save", fw::Variant(), nullptr, CrossToolbarItemTVX::kToggleButton,
+                                   true, false),
+      fw::New<CrossToolbarItemTVX>("", "", fw::Variant(), nullptr, CrossToolbarItemTVX::kSpace, true, false),
+  };
+  auto window = fw::New<wndFuzzToolbar>();
+  auto toolbar = fw::New<CrossToolbarTVX>();
+  window->AddControl(toolbar);
+  toolbar->CreateToolbar(nullptr, "wndFuzz_v1", true, true, 1, 1, true, items);
+  std::vector<std::string> shown = toolbar->SystemToolbar()->ShownItemIdentifiers();
+  window->Close();
+  CloseWindows();
+  std::size_t spaces = 0;
+  std::map<std::string, int> counts;
+  for (const std::string& id : shown) {
+    if (id == fw::SystemToolbarItem::kSpaceIdentifier || id == fw::SystemToolbarItem::kFlexibleSpaceIdentifier ||
+        id == fw::SystemToolbarItem::kSeparatorIdentifier) {
+      ++spaces;
+    } else if (id != "btnOpen" && id != "btnSave") {
+      std::fprintf(stderr, "the toolbar shows an item it does not have: %s\n", id.c_str());
+      std::abort();
+    } else if (++counts[id] > 1) {
+      std::fprintf(stderr, "the toolbar shows %s twice\n", id.c_str());
+      std::abort();
+    }
+  }
+  if (spaces > CrossToolbarTVX::kMaxKeptSpaces) {
+    std::fprintf(stderr, "the toolbar shows %zu spaces\n", spaces);
     std::abort();
   }
 }
@@ -392,6 +445,7 @@ const std::vector<Entry>& Entries() {
       {"sound", SoundEntry},      {"timestamp", TimeStamp},
       {"packedfont", PackedFontEntry}, {"versionfeed", VersionFeed}, {"noticefeed", NoticeFeed},
       {"bugreply", BugReply},     {"crashreport", CrashReport}, {"proxyprefs", ProxyPreferences},
+      {"toolbar", ToolbarPreferences},
   };
   return entries;
 }

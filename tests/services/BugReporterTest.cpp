@@ -165,7 +165,13 @@ TEST_F(BugReporterTest, TheCrashTextNamesNoAccountNorWhereTheProgramLies) {
       {"/lib/x86_64-linux-gnu/libc.so.6(+0x29d90) [0x7f00]", "libc.so.6(+0x29d90) [0x7f00]"},
       {home + "/b/veltane(_ZN2fw4ShowEv+0x12)[0x55d0]", "veltane(_ZN2fw4ShowEv+0x12)[0x55d0]"},
       {"/usr/lib/libQt6Core.so.6: QObject::event()", "libQt6Core.so.6: QObject::event()"},
-      {"Message: " + home + "2/file and /x" + home + "/y", "Message: " + home + "2/file and /x" + home + "/y"},
+      {"Message: " + home + "2/file and /x" + home + "/y", "Message: " + home + "2/file and /x~/y"},
+      {"media/stick/v/veltane(_ZN2fw4ShowEv+0x12) [0x55d0]", "veltane(_ZN2fw4ShowEv+0x12) [0x55d0]"},
+      {"./veltane(main+0x10) [0x1]", "veltane(main+0x10) [0x1]"},
+      {"  ../lib/libx.so: f()", "  libx.so: f()"},
+      {"I/O error at x (y)", "I/O error at x (y)"},
+      {"https://127.0.0.1/a(b)", "https://127.0.0.1/a(b)"},
+      {"file://" + home + "/x.html", "file://~/x.html"},
       {"frame one", "frame one"},
       {"", ""},
       {"a\n" + home + "/lib/x.so(+0x1)\n", "a\nx.so(+0x1)\n"},
@@ -312,6 +318,31 @@ TEST_F(BugReporterTest, TheFactsReadAreTrueOnThisMachine) {
   EXPECT_NE(text.find("Cocoa Build: No\n"), std::string::npos);
   EXPECT_EQ(text.find("Mac "), std::string::npos) << "no identifiers of another platform";
   EXPECT_EQ(text.find("2019r3"), std::string::npos);
+}
+
+// The profile's paths name no account either: the program's folder outside
+// the home folder by its last segment, a data folder on removable media
+// with the account's name left out.
+TEST_F(BugReporterTest, TheProfilesPathsNameNoAccount) {
+  const char* userBefore = std::getenv("USER");
+  const char* dataBefore = std::getenv("XDG_DATA_HOME");
+  const std::string keptUser = userBefore ? userBefore : "", keptData = dataBefore ? dataBefore : "";
+  ::setenv("USER", "ann", 1);
+  ::setenv("XDG_DATA_HOME", "/run/media/ann/disk/share", 1);
+  const BugReporter::ProfileFacts f = BugReporter::ReadProfileFacts();
+  const fw::Ref<fw::FolderItem> exe = fw::Application::ExecutableFile();
+  ASSERT_TRUE(exe);
+  const std::string exePath = exe->NativePath();
+  ASSERT_NE(exePath.rfind(std::getenv("HOME"), 0), 0u) << "the test program lies outside the test's home folder";
+  EXPECT_EQ(f.ExecutablePath, ".../" + exe->Parent()->Name() + "/" + exe->Name());
+  EXPECT_EQ(f.UserLibrary, "/run/media/USER/disk/share");
+  const std::string text = BugReporter::ComposeSystemProfile(f, true);
+  EXPECT_NE(text.find("\nExecutable Path: .../" + exe->Parent()->Name() + "/" + exe->Name() + "\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(exe->Parent()->NativePath()), std::string::npos) << text;
+  EXPECT_EQ(text.find("/ann/"), std::string::npos) << text;
+  userBefore ? (void)::setenv("USER", keptUser.c_str(), 1) : (void)::unsetenv("USER");
+  dataBefore ? (void)::setenv("XDG_DATA_HOME", keptData.c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(BugReporterTest, ProfileFactsWithAndWithoutMissingValues) {

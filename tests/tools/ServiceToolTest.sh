@@ -85,6 +85,25 @@ for path in \
   [[ $code == 404 ]] || fail "$path answered $code: $(head -c 40 "$work/body")"
 done
 
+# The request log keeps one line a request: a query's encoded line ends
+# (and any other control character) are written escaped, so a request can
+# forge no line of its own.
+lines_before=$(wc -l <"$root/versioncheck.requests")
+[[ $(status '/postback/versioncheck.php?a=1%0D%0Aforged&b%0A=%07x%09y%1B%7F') == 200 ]] || fail "the feed is not served"
+lines_after=$(wc -l <"$root/versioncheck.requests")
+((lines_after == lines_before + 1)) || fail "one request wrote $((lines_after - lines_before)) log lines"
+grep -q '^forged' "$root/versioncheck.requests" && fail "a request forged a log line"
+LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$root/versioncheck.requests" && fail "a control character reached the log"
+tail -n 1 "$root/versioncheck.requests" | grep -qF 'a=1\r\nforged&b\n=\x07x\ty\x1b\x7f' ||
+  fail "the logged query is not the request's, escaped: $(tail -n 1 "$root/versioncheck.requests")"
+
+# The early filter also refuses %uXXXX escapes, which the server's decoder
+# turns into characters (here a route's own dot) before any route looks.
+for path in /postback/versioncheck%u002ephp /products/veltane/manual%u002Ephp /packages/%u002e%u002e/secret.txt; do
+  code=$(status "$path")
+  [[ $code == 404 ]] || fail "$path answered $code"
+done
+
 # The signing tool: a whole key is kept 0600; one that cannot be written
 # whole (a file size limit of 0, its signal ignored) fails and leaves nothing.
 mkdir "$work/keys" "$work/nokeys"
@@ -94,6 +113,15 @@ if (trap '' XFSZ; ulimit -f 0; "$updatesign" keygen "$work/nokeys") >/dev/null 2
   fail "keygen succeeded without writing its key"
 fi
 [[ -e $work/nokeys/private.pem ]] && fail "keygen left a key that was not written whole"
+# Killed by the size limit's signal half-way, it leaves no key either, and
+# a later keygen in that folder makes one.
+mkdir "$work/killed"
+{ (ulimit -f 0; exec "$updatesign" keygen "$work/killed") >/dev/null 2>&1; } 2>/dev/null
+[[ $? == $((128 + $(kill -l XFSZ))) ]] || fail "keygen was not ended by the file size limit"
+[[ -e $work/killed/private.pem ]] && fail "a keygen killed half-way left a key file"
+"$updatesign" keygen "$work/killed" >/dev/null || fail "keygen after a killed one failed"
+[[ -s $work/killed/private.pem ]] || fail "no key after a killed keygen"
+"$updatesign" keygen "$work/killed" >/dev/null 2>&1 && fail "keygen overwrote a key"
 
 ((failures == 0)) && echo "all checks passed"
 exit $((failures > 0))

@@ -5,6 +5,7 @@
 #include "core/CorePreferences.h"
 
 #include "framework/Application.h"
+#include "framework/Dictionary.h"
 #include "framework/PopupMenu.h"
 #include "framework/System.h"
 #include "framework/Window.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -336,6 +338,71 @@ TEST_F(CrossToolbarTVXTest, TheCustomisationSheetChoosesTheItemsAndTheToolbarKee
   third->CreateToolbar(nullptr, "wndDocument_v1", true, true, 1, 1, true, DocumentItems());
   EXPECT_EQ(third->SystemToolbar()->ShownItemIdentifiers(), (Ids{flex, "btnOpen", "btnSave", "btnPrint"}));
   again->Close();
+}
+
+
+// A kept set is read from the preferences, which anyone may have edited: a
+// value of another type, a known item twice, more spaces or text than any
+// toolbar holds (10,000 stored spaces took 16 s to build, 100,000 never
+// ended) give the default set and say so; a set the sheet could have made
+// is shown as kept, without the names of items the toolbar no longer has.
+TEST_F(CrossToolbarTVXTest, ADamagedOrHugeKeptSetGivesTheDefaultSet) {
+  CorePreferences::Load();
+  const std::string flex = fw::SystemToolbarItem::kFlexibleSpaceIdentifier;
+  const std::string space = fw::SystemToolbarItem::kSpaceIdentifier;
+  const std::string separator = fw::SystemToolbarItem::kSeparatorIdentifier;
+  using Ids = std::vector<std::string>;
+  const Ids defaults{flex, "btnOpen", "btnSave", "btnPrint"};
+  auto lines = [](const std::string& id, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += id + "\n";
+    return text;
+  };
+  auto nested = fw::New<fw::Dictionary>();
+  nested->Value(fw::Variant("btnOpen"), fw::Variant("btnSave"));
+  struct Case {
+    const char* what;
+    fw::Variant value;
+    Ids shown;
+  };
+  const std::vector<Case> cases = {
+      {"a dictionary", fw::Variant(nested), defaults},
+      {"a number", fw::Variant(7), defaults},
+      {"no value", fw::Variant(), defaults},
+      {"ten thousand spaces", fw::Variant(lines(space, 10000)), defaults},
+      {"a hundred thousand spaces", fw::Variant(lines(space, 100000)), defaults},
+      {"one space too many", fw::Variant(lines(space, CrossToolbarTVX::kMaxKeptSpaces) + separator + "\nbtnOpen\n"),
+       defaults},
+      {"an item twice", fw::Variant("btnOpen\nbtnSave\nbtnOpen\n"), defaults},
+      {"more text than a set takes", fw::Variant(lines("btnGone", 3000)), defaults},
+      {"the sheet's own set", fw::Variant(flex + "\n" + space + "\nbtnPrint\nbtnOpen\n"),
+       Ids{flex, space, "btnPrint", "btnOpen"}},
+      {"spaces up to the bound", fw::Variant(lines(space, CrossToolbarTVX::kMaxKeptSpaces) + "btnSave\n"), [&] {
+         Ids ids(CrossToolbarTVX::kMaxKeptSpaces, space);
+         ids.push_back("btnSave");
+         return ids;
+       }()},
+      {"a name no longer known", fw::Variant("btnGone\nbtnSave\n\n"), Ids{"btnSave"}},
+      {"an empty set", fw::Variant(""), Ids{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto saved = fw::New<fw::Dictionary>();
+    if (!c.value.IsNil()) saved->Value(fw::Variant("ItemIdentifiers"), c.value);
+    CorePreferences::SetPrefsDictionaryValue("ToolbarConfiguration wndDocument_v1", saved);
+    log.clear();
+    auto other = fw::New<wndToolbarTest>();
+    auto bar = fw::New<TestToolbar>();
+    other->AddControl(bar);
+    EXPECT_NO_THROW(bar->CreateToolbar(nullptr, "wndDocument_v1", true, true, 1, 1, true, DocumentItems()));
+    ASSERT_TRUE(bar->SystemToolbar());
+    EXPECT_EQ(bar->SystemToolbar()->ShownItemIdentifiers(), c.shown);
+    const bool told = std::any_of(log.begin(), log.end(), [](const std::string& line) {
+      return line.find("wndDocument_v1") != std::string::npos && line.find("default set") != std::string::npos;
+    });
+    EXPECT_EQ(told, c.shown == defaults) << "a damaged set is told in the log";
+    other->Close();
+  }
 }
 
 TEST_F(CrossToolbarTVXTest, ANonCustomisableToolbarOpensNoSheet) {

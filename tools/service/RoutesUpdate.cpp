@@ -3,7 +3,8 @@
 //   GET /postback/versioncheck.php  the version feed, ROOT/versioncheck.xml;
 //                                   each request's query is added as a line
 //                                   to ROOT/versioncheck.requests (at most
-//                                   4 KB a line; past 1 MB it starts again)
+//                                   4 KB a line, control characters
+//                                   escaped; past 1 MB it starts again)
 //   GET /packages/NAME              a package (or its signature) as a file,
 //                                   ROOT/packages/NAME
 //   GET /redirect/NAME              302 to the address written in
@@ -29,6 +30,32 @@ namespace {
 constexpr std::uintmax_t kRequestLogLimit = 1024 * 1024;
 constexpr size_t kRequestLineLimit = 4096;
 
+// A field as the log shows it: every control character (and the backslash
+// that starts an escape) written as an escape, so that a query's encoded
+// line ends cannot begin a line of their own in the log.
+std::string Logged(const std::string& field) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\': out += "\\\\"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\t': out += "\\t"; continue;
+      default: break;
+    }
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void NotFound(httplib::Response& res) {
   res.status = 404;
   res.set_content("Not Found", "text/plain");
@@ -42,7 +69,8 @@ void AddUpdateRoutes(httplib::Server& server, const ServiceOptions& options) {
     {
       std::lock_guard<std::mutex> lock(log);
       std::string query;
-      for (const auto& [key, value] : req.params) query += (query.empty() ? "" : "&") + key + "=" + value;
+      for (const auto& [key, value] : req.params)
+        query += (query.empty() ? "" : "&") + Logged(key) + "=" + Logged(value);
       // Bounded: past its limit the log starts again, so that a flood of
       // checks cannot fill the disk.
       const std::filesystem::path file = options.root / "versioncheck.requests";

@@ -14,8 +14,8 @@
 // (0700), the key file is made 0600.
 //
 // Each route reads from its own folder only: a request whose target holds a
-// ".." segment or an encoded dot, slash or backslash is refused (404) before
-// any route sees it.
+// ".." segment, an encoded dot, slash or backslash or a %uXXXX escape is
+// refused (404) before any route sees it.
 
 #include "ServiceOptions.h"
 
@@ -127,12 +127,13 @@ bool Within(const fs::path& outer, const fs::path& inner) {
 }
 
 // A request target that tries to climb out of a route's folder, plainly or
-// encoded (also twice: "%252e"), never reaches a route.
+// encoded (also twice: "%252e", or as the server's decoder also reads it,
+// "%u002e"), never reaches a route.
 bool ClimbingTarget(const std::string& target) {
   std::string path = target.substr(0, target.find('?'));
   for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (path.find('%') != std::string::npos) {
-    for (const char* encoded : {"%2e", "%2f", "%5c", "%25", "%00"})
+    for (const char* encoded : {"%2e", "%2f", "%5c", "%25", "%00", "%u"})
       if (path.find(encoded) != std::string::npos) return true;
   }
   if (path.find('\\') != std::string::npos) return true;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -64,21 +65,43 @@ int KeyGen(const std::string& folder) {
     return 1;
   }
   const std::string path = folder + "/private.pem";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0 || errno != ENOENT) {
     std::cerr << "veltane-updatesign: cannot create " << path << " (it must not exist yet)\n";
     return 1;
   }
-  // Kept only when every byte reached the disk: a key cut short by a full
-  // disk or a size limit would sign nothing, yet look like a key.
+  // Written to a new file of its own beside the key, flushed to the disk and
+  // only then linked in as private.pem: a run cut short (a full disk, or
+  // killed by a size limit half-way) leaves no key file that would sign
+  // nothing yet look like a key. Linking never replaces a key that appeared
+  // meanwhile.
+  std::string temp = folder + "/.private.pem.XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "veltane-updatesign: cannot create a file in " << folder << "\n";
+    return 1;
+  }
   FILE* f = ::fdopen(fd, "w");
-  bool ok = f && PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+  bool ok = ::fchmod(fd, 0600) == 0 && f &&
+            PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
             std::fflush(f) == 0 && ::fsync(fd) == 0;
   ok = (f ? std::fclose(f) == 0 : ::close(fd) == 0) && ok;
+  const bool linked = ok && ::link(temp.c_str(), path.c_str()) == 0;
+  const int linkError = errno;
+  ::unlink(temp.c_str());
   if (!ok) {
-    ::unlink(path.c_str());
     std::cerr << "veltane-updatesign: cannot write " << path << " whole\n";
     return 1;
+  }
+  if (!linked) {
+    std::cerr << "veltane-updatesign: cannot create " << path
+              << (linkError == EEXIST ? " (it must not exist yet)" : "") << "\n";
+    return 1;
+  }
+  // The new name is kept on the disk too.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
   }
   return PrintPublic(key.get()) ? 0 : 1;
 }

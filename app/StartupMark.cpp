@@ -1,0 +1,45 @@
+#include "app/StartupMark.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace StartupMark {
+
+namespace {
+
+constexpr const char* kVariable = "VELTANE_STARTUP_MARK_FD";
+bool taken = false;
+int kept = -1;
+
+}  // namespace
+
+int Accept(const char* text) {
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (*end != '\0' || number < 3 || number > 1024) return -1;
+  const int fd = static_cast<int>(number);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) != O_WRONLY) return -1;
+  return fd;
+}
+
+int TakeInherited() {
+  if (taken) return kept;
+  taken = true;
+  kept = Accept(std::getenv(kVariable));
+  ::unsetenv(kVariable);
+  // The browser, the file manager and any other program started later do
+  // not hold the benchmark's pipe open.
+  if (kept >= 0) (void)::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) | FD_CLOEXEC);
+  return kept;
+}
+
+int Descriptor() { return kept; }
+
+}  // namespace StartupMark
