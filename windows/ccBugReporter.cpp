@@ -6,6 +6,7 @@
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
 #include "framework/Exceptions.h"
+#include "framework/MessageDialog.h"
 #include "framework/Network.h"
 #include "framework/ShowURL.h"
 #include "framework/StandardFolders.h"
@@ -564,6 +565,41 @@ void ccBugReporter::Event_Close() {
   if (xSystemProfilerThread) xSystemProfilerThread->ResumeAndStop();
   xSystemProfilerThread = nullptr;
   sktReport_->CloseTVX();
+}
+
+bool ccBugReporter::HasUnsentText() const {
+  if (panMain()->SelectedPanelIndex() == kReceivedPage) return false;
+  for (const std::string& text : {txtName()->Value(), txtEMail()->Value(), txtNameOfFeature()->Value(),
+                                  txtReproducing()->Value()})
+    if (!fw::Trim(text).empty()) return true;
+  return false;
+}
+
+bool ccBugReporter::Event_CancelClose(bool appQuitting) {
+  // A quit has ended the event loop already; there is no one left to ask.
+  if (appQuitting) return false;
+  // Another close asked while the question is up waits for its answer.
+  if (asking_) return true;
+  if (!HasUnsentText()) return false;
+  fw::MessageDialog dialog;
+  dialog.IconType = fw::MessageDialog::IconCaution;
+  dialog.Message = kDiscardQuestion;
+  dialog.Explanation = "What you wrote has not been sent and will be lost.";
+  dialog.ActionButton->Caption = kDiscard;
+  dialog.ActionButton->Default = false;
+  dialog.CancelButton->Caption = kKeepEditing;
+  dialog.CancelButton->Visible = true;
+  dialog.CancelButton->Default = true;
+  asking_ = true;
+  fw::Ref<fw::MessageDialogButton> answer;
+  try {
+    answer = dialog.ShowModalWithin(TrueWindow());
+  } catch (...) {
+    asking_ = false;
+    throw;
+  }
+  asking_ = false;
+  return answer != dialog.ActionButton;
 }
 
 // ---- The post -------------------------------------------------------------------
