@@ -242,6 +242,7 @@ void wndUpdateAvailable::RemovePartialFile() {
   } catch (const fw::IOException& e) {
     fw::System::DebugLog("Failed to remove " + downloadedFile_->NativePath() + ": " + e.Message);
   }
+  UpdatePackageFiles::RemovePrivateFolderIfEmpty(downloadedFile_->Parent());
   downloadedFile_ = nullptr;
   UpdatePackageFiles::Release(claim_);
 }
@@ -416,6 +417,8 @@ void wndUpdateAvailable::QuitAndInstall() {
     ShowReason("The update could not be moved into place: " + error);
     return;
   }
+  // The private folder it waited in is no folder of the user's.
+  UpdatePackageFiles::RemovePrivateFolderIfEmpty(downloadedFile_->Parent());
   downloadedFile_ = nullptr;
   UpdatePackageFiles::Release(claim_);
   const auto placedDigest = fw::Crypto::SHA256OfFile(*placed);
