@@ -438,10 +438,13 @@ void wndUpdateAvailable::QuitAndInstall() {
 
   Close();
   CorePreferences::Save();
-  fw::ShowInFileManager(*placed);
-  if (QuitApplication) {
-    QuitApplication();
-  } else if (auto* application = fw::Application::Current()) {
-    application->Quit(0);
-  }
+  // The file manager is asked without waiting; the program ends once it
+  // has the request, so that the call is not lost with the process.
+  fw::ShowInFileManager(*placed, [quit = QuitApplication] {
+    if (quit) {
+      quit();
+    } else if (auto* application = fw::Application::Current()) {
+      application->Quit(0);
+    }
+  });
 }
