@@ -70,7 +70,7 @@ bool ShowInFileManager(const FolderItem& item, std::function<void()> settled) {
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{QString::fromStdString(FileURI(item.NativePath()))} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerWaitMs));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder, done] {
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done] {
     watcher->deleteLater();
     // No answer in time: a file manager took the call and may still show
     // the file; a folder opened now would be a second window.

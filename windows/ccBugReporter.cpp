@@ -7,6 +7,7 @@
 #include "core/GlobalMethods.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialog.h"
+#include "framework/ScopeGuard.h"
 #include "framework/Network.h"
 #include "framework/ShowURL.h"
 #include "framework/StandardFolders.h"
@@ -576,7 +577,7 @@ bool ccBugReporter::HasUnsentText() const {
 }
 
 bool ccBugReporter::Event_CancelClose(bool appQuitting) {
-  // A quit has ended the event loop already; there is no one left to ask.
+  // A quit has left the event loop already; no question can be answered now.
   if (appQuitting) return false;
   // Another close asked while the question is up waits for its answer.
   if (asking_) return true;
@@ -590,16 +591,8 @@ bool ccBugReporter::Event_CancelClose(bool appQuitting) {
   dialog.CancelButton->Caption = kKeepEditing;
   dialog.CancelButton->Visible = true;
   dialog.CancelButton->Default = true;
-  asking_ = true;
-  fw::Ref<fw::MessageDialogButton> answer;
-  try {
-    answer = dialog.ShowModalWithin(TrueWindow());
-  } catch (...) {
-    asking_ = false;
-    throw;
-  }
-  asking_ = false;
-  return answer != dialog.ActionButton;
+  const fw::FlagScope asking(asking_);
+  return dialog.ShowModalWithin(TrueWindow()) != dialog.ActionButton;
 }
 
 // ---- The post -------------------------------------------------------------------
