@@ -1,10 +1,15 @@
 #include "framework/FileManager.h"
 
+#include "framework/Application.h"
 #include "framework/FolderItem.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QObject>
 #include <QUrl>
 
 namespace fw {
@@ -16,25 +21,63 @@ std::function<void(const std::string&)>& Revealer() {
   return revealer;
 }
 
+bool OpenFolder(const std::string& path) {
+  return !path.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 }  // namespace
 
-bool ShowInFileManager(const FolderItem& item) {
-  if (!item.Exists()) return false;
+std::string FileURI(const std::string& absolutePath) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  uri.reserve(uri.size() + absolutePath.size() * 3);
+  for (const char c : absolutePath) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return uri;
+}
+
+bool ShowInFileManager(const FolderItem& item, std::function<void()> settled) {
+  auto done = [settled] {
+    if (settled) Dispatch(settled);
+  };
+  if (!item.Exists()) {
+    done();
+    return false;
+  }
   if (Revealer()) {
     Revealer()(item.NativePath());
+    done();
     return true;
   }
-  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(item.NativePath()));
+  Ref<FolderItem> parent = item.Parent();
+  const std::string folder = parent ? parent->NativePath() : std::string();
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (bus.isConnected()) {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{url.toString()} << QString();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+  if (!bus.isConnected()) {
+    const bool opened = OpenFolder(folder);
+    done();
+    return opened;
   }
-  Ref<FolderItem> folder = item.Parent();
-  return folder && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder->NativePath())));
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{QString::fromStdString(FileURI(item.NativePath()))} << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerWaitMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done] {
+    watcher->deleteLater();
+    // No answer in time: a file manager took the call and may still show
+    // the file; a folder opened now would be a second window.
+    if (watcher->isError() && watcher->error().type() != QDBusError::NoReply) Dispatch([&] { OpenFolder(folder); });
+    done();
+  });
+  return true;
 }
 
 void SetFileManagerRevealer(std::function<void(const std::string&)> revealer) { Revealer() = std::move(revealer); }

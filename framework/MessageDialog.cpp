@@ -71,7 +71,12 @@ Ref<MessageDialogButton> MessageDialog::ShowModalWithin(const Ref<Window>& paren
     cancel = box.addButton(Q(CancelButton->Caption), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
   }
-  if (action && ActionButton->Default) box.setDefaultButton(action);
+  // One default button: the action's unless the caller made the cancel
+  // button the safe default (a question whose action loses something).
+  if (cancel && CancelButton->Default)
+    box.setDefaultButton(cancel);
+  else if (action && ActionButton->Default)
+    box.setDefaultButton(action);
   box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   detail::RunDialog(box);
   QAbstractButton* clicked = box.clickedButton();

@@ -41,7 +41,8 @@ class MessageDialog final {
   std::string Message;
   std::string Explanation;
   // The action button starts visible as "OK" and is the default button; the
-  // cancel and alternate buttons start hidden.
+  // cancel and alternate buttons start hidden. A visible cancel button made
+  // Default is the default instead (Return and Escape both press it).
   Ref<MessageDialogButton> ActionButton;
   Ref<MessageDialogButton> CancelButton;
   Ref<MessageDialogButton> AlternateActionButton;

@@ -41,6 +41,11 @@ struct BugReporterHost {
     window.AddStandardMenuHandlers();
     // The form goes with its window: nothing it started outlives the close.
     fw::WeakRef<ccBugReporter> weak(form);
+    // Nothing the user wrote is closed away without a word.
+    window.Events.CancelClose = [weak](bool appQuitting) {
+      const fw::Ref<ccBugReporter> f = weak.Value();
+      return f && f->Event_CancelClose(appQuitting);
+    };
     window.Events.Close = [weak] {
       if (const fw::Ref<ccBugReporter> f = weak.Value()) f->Event_Close();
     };

@@ -80,6 +80,13 @@ bool IsPartialName(const std::string& name) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
+void RemovePrivateFolderIfEmpty(const fw::Ref<fw::FolderItem>& folder) {
+  if (!folder || folder->Name() != kPrivateFolderName) return;
+  // rmdir takes only an empty folder, so whatever else lies there (another
+  // copy's download under way) keeps it.
+  ::rmdir(folder->NativePath().c_str());
+}
+
 std::vector<fw::Ref<fw::FolderItem>> PartialFolders() {
   // Where a download makes its file: the private temporary folder, or the
   // private folder beside the destination (fw::SafeFiles::PrivateFolderOn).

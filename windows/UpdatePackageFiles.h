@@ -49,6 +49,9 @@ inline constexpr char kPartialPrefix[] = "VeltaneUpdate-";
 // A name made by the download for its file (kPartialPrefix and 16 lower-case
 // letters or digits), nothing else.
 [[nodiscard]] bool IsPartialName(const std::string& name);
+// Removes the private folder beside a destination when nothing is left in
+// it (the private temporary folder and any other folder stay).
+void RemovePrivateFolderIfEmpty(const fw::Ref<fw::FolderItem>& folder);
 // The private folders a download may put its file in (those that exist).
 [[nodiscard]] std::vector<fw::Ref<fw::FolderItem>> PartialFolders();
 

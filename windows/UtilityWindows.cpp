@@ -26,6 +26,14 @@ void ShowAboutWindow() {
 }
 
 void ShowLocalHelpViewer() {
+  // One help window: asked again, the open one comes forward.
+  for (int i = 0, n = fw::Window::WindowCount(); i < n; ++i) {
+    if (auto open = fw::Window::WindowAt(i).As<wndLocalHelpViewer>(); open && !open->IsClosed()) {
+      if (open->IsMinimized()) open->Restore();
+      open->Show("", false);
+      return;
+    }
+  }
   auto help = fw::New<wndLocalHelpViewer>();
   help->ConfigureControls();
   help->Show("", false);

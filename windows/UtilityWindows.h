@@ -12,7 +12,8 @@ namespace UtilityWindows {
 
 // Brings an open about window forward, else makes one and shows it.
 void ShowAboutWindow();
-// Makes a help window, starts its manual loading and shows it.
+// Brings an open help window forward, else makes one, starts its manual
+// loading and shows it.
 void ShowLocalHelpViewer();
 // A new rating prompt, held while a game is being played.
 void ShowRateWindow();

@@ -7,6 +7,8 @@
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
 #include "framework/Exceptions.h"
+#include "framework/MessageDialog.h"
+#include "framework/ScopeGuard.h"
 #include "framework/Network.h"
 #include "framework/ShowURL.h"
 #include "framework/StandardFolders.h"
@@ -569,6 +571,33 @@ void ccBugReporter::Event_Close() {
   if (xSystemProfilerThread) xSystemProfilerThread->ResumeAndStop();
   xSystemProfilerThread = nullptr;
   sktReport_->CloseTVX();
+}
+
+bool ccBugReporter::HasUnsentText() const {
+  if (panMain()->SelectedPanelIndex() == kReceivedPage) return false;
+  for (const std::string& text : {txtName()->Value(), txtEMail()->Value(), txtNameOfFeature()->Value(),
+                                  txtReproducing()->Value()})
+    if (!fw::Trim(text).empty()) return true;
+  return false;
+}
+
+bool ccBugReporter::Event_CancelClose(bool appQuitting) {
+  // A quit has left the event loop already; no question can be answered now.
+  if (appQuitting) return false;
+  // Another close asked while the question is up waits for its answer.
+  if (asking_) return true;
+  if (!HasUnsentText()) return false;
+  fw::MessageDialog dialog;
+  dialog.IconType = fw::MessageDialog::IconCaution;
+  dialog.Message = kDiscardQuestion;
+  dialog.Explanation = "What you wrote has not been sent and will be lost.";
+  dialog.ActionButton->Caption = kDiscard;
+  dialog.ActionButton->Default = false;
+  dialog.CancelButton->Caption = kKeepEditing;
+  dialog.CancelButton->Visible = true;
+  dialog.CancelButton->Default = true;
+  const fw::FlagScope asking(asking_);
+  return dialog.ShowModalWithin(TrueWindow()) != dialog.ActionButton;
 }
 
 // ---- The post -------------------------------------------------------------------

@@ -126,6 +126,16 @@ class ccBugReporter : public ContainerTVX {
   void tmrThreadCheckFinished_Action();
   // The host window calls it as it closes.
   void Event_Close();
+  // The host window asks it before it closes (True keeps the window open):
+  // with text written and not yet received by the service, the user is
+  // asked kDiscardQuestion, Keep Editing being the default answer.
+  [[nodiscard]] bool Event_CancelClose(bool appQuitting);
+  // A field holds something the user wrote and the report has not been
+  // received.
+  [[nodiscard]] bool HasUnsentText() const;
+  static constexpr const char* kDiscardQuestion = "Discard this report?";
+  static constexpr const char* kKeepEditing = "Keep Editing";
+  static constexpr const char* kDiscard = "Discard";
 
   // ---- State ----------------------------------------------------------------
   [[nodiscard]] bool IsReporting() const noexcept { return IsReporting_; }
@@ -185,6 +195,8 @@ class ccBugReporter : public ContainerTVX {
   // The profile the user read in "Show Report Text..."; sent as it is.
   std::string previewedProfile_;
   bool hasPreviewedProfile_ = false;
+  // The discard question is on screen.
+  bool asking_ = false;
   std::unique_ptr<HTTPSocketTVX> sktReport_;
   std::unique_ptr<fw::Timer> tmrThreadCheckFinished_;
   std::unique_ptr<fw::Timer> tmrReplyTimeout_;

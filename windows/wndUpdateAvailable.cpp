@@ -245,6 +245,7 @@ void wndUpdateAvailable::RemovePartialFile() {
   } catch (const fw::IOException& e) {
     fw::System::DebugLog("Failed to remove " + downloadedFile_->NativePath() + ": " + e.Message);
   }
+  UpdatePackageFiles::RemovePrivateFolderIfEmpty(downloadedFile_->Parent());
   downloadedFile_ = nullptr;
   UpdatePackageFiles::Release(claim_);
 }
@@ -426,6 +427,8 @@ void wndUpdateAvailable::QuitAndInstall() {
     ShowReason("The update could not be moved into place: " + error);
     return;
   }
+  // The private folder it waited in is no folder of the user's.
+  UpdatePackageFiles::RemovePrivateFolderIfEmpty(downloadedFile_->Parent());
   downloadedFile_ = nullptr;
   UpdatePackageFiles::Release(claim_);
   const auto placedDigest = fw::Crypto::SHA256OfFile(*placed);
@@ -445,10 +448,13 @@ void wndUpdateAvailable::QuitAndInstall() {
 
   Close();
   CorePreferences::Save();
-  fw::ShowInFileManager(*placed);
-  if (QuitApplication) {
-    QuitApplication();
-  } else if (auto* application = fw::Application::Current()) {
-    application->Quit(0);
-  }
+  // The file manager is asked without waiting; the program ends once it
+  // has the request, so that the call is not lost with the process.
+  fw::ShowInFileManager(*placed, [quit = QuitApplication] {
+    if (quit) {
+      quit();
+    } else if (auto* application = fw::Application::Current()) {
+      application->Quit(0);
+    }
+  });
 }

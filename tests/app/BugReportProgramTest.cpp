@@ -1,8 +1,9 @@
 // Bug reports on the real program, driven from outside as a user would:
 // Help > Contact Support... from the menu's pop-up, the form filled in and
 // sent to the service tool on loopback, which holds the report while the
-// form shows its received page; and a program that a fatal signal ends
-// leaves a report that the next start offers in its floating window.
+// form shows its received page; Escape on a typed message asks before it
+// closes; and a program that a fatal signal ends leaves a report that the
+// next start offers in its floating window.
 
 #include "ProgramDriver.h"
 #include "WindowDriver.h"
@@ -152,6 +153,61 @@ TEST_F(BugReportProgramTest, ContactSupportSendsAReportThatTheServiceHolds) {
   // File > Close (the keyboard's Ctrl+W) closes it.
   CloseWindowNamed(pid, "Contact Support");
   EXPECT_TRUE(WaitFor([&] { return WindowNamed(pid, "Contact Support").isEmpty(); }, 20000));
+  Quit(program);
+}
+
+// The visible windows of the process that were not among those before.
+QStringList NewWindows(qint64 pid, const QStringList& before) {
+  QStringList added;
+  for (const QString& id : VisibleWindows(pid))
+    if (!before.contains(id)) added << id;
+  return added;
+}
+
+// A typed message is never closed away without a word: Escape asks first,
+// and the question is answered from the keyboard. Return and Escape keep
+// editing (the text is still there: the next Escape asks again); Tab to
+// Discard and Space close the window.
+TEST_F(BugReportProgramTest, EscapeOnATypedMessageAsksAndOnlyDiscardCloses) {
+  Program program = StartAtMenu();
+  ASSERT_TRUE(program);
+  const qint64 pid = program->processId();
+  ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
+  QRect form;
+  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
+      << "no Contact Support window";
+  QThread::msleep(1000);
+  const int top = form.top() + std::max(0, form.height() - 550);
+  TypeAt(form.left() + 300, top + 300, "Start a game and pause it twice.");
+  QThread::msleep(500);
+  const QStringList before = VisibleWindows(pid);
+
+  const QString out = QString(VELTANE_TEST_OUTPUT);
+  for (const char* answer : {"Return", "Escape"}) {
+    SCOPED_TRACE(answer);
+    RunTool("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "no question";
+    QImage shot;
+    // The question's face, light, over the form.
+    const QRect box = WindowGeometry(NewWindows(pid, before).first());
+    EXPECT_TRUE(ShowsLightAt(box.center(), 200, shot));
+    shot.save(out + "/contact-support-discard-question.png");
+    RunTool("xdotool", {"key", answer});
+    EXPECT_TRUE(WaitFor([&] { return NewWindows(pid, before).isEmpty(); }, 20000)) << "the question stayed";
+    QThread::msleep(500);
+    EXPECT_FALSE(WindowNamed(pid, "Contact Support").isEmpty()) << "keeping the text closed the window";
+  }
+
+  // File > Close's key asks too; Discard, reached with Tab, closes.
+  RunTool("xdotool", {"key", "ctrl+w"});
+  ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "no question";
+  RunTool("xdotool", {"key", "Tab"});
+  QThread::msleep(300);
+  Screenshot().save(out + "/contact-support-discard-chosen.png");
+  RunTool("xdotool", {"key", "space"});
+  EXPECT_TRUE(WaitFor([&] { return WindowNamed(pid, "Contact Support").isEmpty(); }, 20000))
+      << "Discard did not close the window";
+  EXPECT_TRUE(NewWindows(pid, before).isEmpty());
   Quit(program);
 }
 

@@ -3,14 +3,19 @@
 // menu is up the update window shows; "Download" fetches and verifies the
 // package; "Quit && Install" puts it in the user's download folder, shows
 // it through the desktop's file manager (here a stand-in that records what
-// it was asked) and ends the program with status 0 the orderly way. The
-// package is never opened or run.
+// it was asked) and ends the program with status 0 the orderly way; a file
+// manager on the bus that takes the call and never answers holds nothing up
+// and gets no folder opened beside it. The package is never opened or run.
 
 #include "ProgramDriver.h"
 
 #include "tests/common/PackageSigner.h"
 #include "tests/common/ServiceTool.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +28,9 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -73,7 +81,93 @@ void ClickButtonOf(const QString& window) {
   RunTool("xdotool", {"mouseup", "1"});
 }
 
-TEST(UpdateProgramTest, NewerVersionIsDownloadedPlacedShownAndTheProgramQuits) {
+// A session bus of the test's own, with no service folders, so that only
+// what the test puts on it answers.
+class SessionBus {
+ public:
+  bool Start() {
+    dir_ = QString(VELTANE_TEST_OUTPUT) + "/update-program-bus";
+    QDir(dir_).removeRecursively();
+    QDir().mkpath(dir_);
+    QFile config(dir_ + "/bus.conf");
+    if (!config.open(QIODevice::WriteOnly)) return false;
+    config.write(("<busconfig><type>session</type><listen>unix:dir=" + dir_ +
+                  "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                  "<allow own=\"*\"/></policy></busconfig>\n")
+                     .toUtf8());
+    config.close();
+    daemon_.start("dbus-daemon", {"--nofork", "--print-address=1", "--config-file=" + dir_ + "/bus.conf"});
+    if (!daemon_.waitForStarted(10000)) return false;
+    QDeadlineTimer up(20000);
+    while (!address_.contains('\n') && !up.hasExpired()) {
+      daemon_.waitForReadyRead(200);
+      address_ += daemon_.readAllStandardOutput();
+    }
+    address_ = address_.trimmed();
+    return !address_.isEmpty();
+  }
+  [[nodiscard]] QString Address() const { return QString::fromUtf8(address_); }
+  ~SessionBus() {
+    daemon_.terminate();
+    daemon_.waitForFinished(10000);
+  }
+
+ private:
+  QString dir_;
+  QProcess daemon_;
+  QByteArray address_;
+};
+
+// Takes the file manager's ShowItems call, keeps the addresses and never
+// answers, as a file manager that hangs would; served on a thread of its
+// own, as a real one runs in its own process.
+class SilentFileManager final : public QDBusVirtualObject {
+ public:
+  bool Serve(const QString& address) {
+    thread_.start();
+    moveToThread(&thread_);
+    connection_ = QDBusConnection::connectToBus(address, "silent-file-manager");
+    return connection_.isConnected() && connection_.registerVirtualObject("/org/freedesktop/FileManager1", this) &&
+           connection_.registerService("org.freedesktop.FileManager1");
+  }
+  ~SilentFileManager() override {
+    connection_.unregisterObject("/org/freedesktop/FileManager1");
+    QDBusConnection::disconnectFromBus("silent-file-manager");
+    thread_.quit();
+    thread_.wait();
+  }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+    if (message.member() != "ShowItems") return false;
+    std::lock_guard lock(mutex_);
+    const QList<QVariant> args = message.arguments();
+    if (!args.isEmpty())
+      for (const QString& uri : args.first().toStringList()) uris_.push_back(uri.toStdString());
+    return true;
+  }
+  QString introspect(const QString&) const override { return {}; }
+  std::vector<std::string> Uris() {
+    std::lock_guard lock(mutex_);
+    return uris_;
+  }
+
+ private:
+  QThread thread_;
+  QDBusConnection connection_{QString()};
+  std::mutex mutex_;
+  std::vector<std::string> uris_;
+};
+
+// What a run of the update to its end left: the home it ran in and what the
+// desktop's opener was asked.
+struct UpdateRun {
+  QString home;
+  std::string opened;
+};
+
+// The update to its end with the real program: bus is the session-bus
+// address the program gets (none: no bus).
+void UpdateToTheEnd(const QString& name, const QString& bus, UpdateRun& run) {
   if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb"))
     GTEST_SKIP() << "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)";
   OwnDisplay display;
@@ -84,7 +178,8 @@ TEST(UpdateProgramTest, NewerVersionIsDownloadedPlacedShownAndTheProgramQuits) {
   const auto quit = ScriptButtonOf("menu", "quit");
   ASSERT_TRUE(quit) << "the screens script lacks the menu's Quit";
 
-  const QString home = QString(VELTANE_TEST_OUTPUT) + "/update-program-home";
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/update-program-home" + name;
+  run.home = home;
   QDir(home).removeRecursively();
   QDir().mkpath(home + "/Downloads");
   // The desktop's file manager, as the program reaches it without a session
@@ -118,14 +213,18 @@ TEST(UpdateProgramTest, NewerVersionIsDownloadedPlacedShownAndTheProgramQuits) {
   env.insert("VELTANE_SERVICE_CA", QString::fromStdString(service.Certificate().string()));
   env.insert("VELTANE_UPDATE_PUBLIC_KEY", QString::fromStdString(signer.PublicKey()));
   env.insert("PATH", bin + ":" + env.value("PATH"));
-  env.remove("DBUS_SESSION_BUS_ADDRESS");
+  if (bus.isEmpty()) {
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+  } else {
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+  }
   const auto program = StartProgram(home);
   env = before;
   ASSERT_TRUE(program) << "the program did not start";
   QProcess& game = *program;
   const qint64 pid = game.processId();
 
-  const QString save = QString(VELTANE_TEST_OUTPUT) + "/update-program-%1.png";
+  const QString save = QString(VELTANE_TEST_OUTPUT) + "/update-program" + name + "-%1.png";
   // The silent check at the menu's first showing finds 1.4.0, and its
   // window stands over the menu.
   QString window;
@@ -152,15 +251,37 @@ TEST(UpdateProgramTest, NewerVersionIsDownloadedPlacedShownAndTheProgramQuits) {
 
   const QString placed = home + "/Downloads/Veltane-1.4.0.pkg";
   EXPECT_TRUE(ReadAll(placed) == package);
-  // Shown, not opened: the opener was given the folder, never the file.
-  const std::string opened = ReadAll(asked);
-  EXPECT_NE(opened.find((home + "/Downloads").toStdString()), std::string::npos) << opened;
-  EXPECT_EQ(opened.find(".pkg"), std::string::npos) << opened;
+  run.opened = ReadAll(asked);
   // The display is the user's again: no guardian of it is left.
   EXPECT_NE(::kill(pid_t(pid), 0), 0);
   EXPECT_TRUE(RunTool("pgrep", {"-f", "veltane-display-guardian " + Environment().value("DISPLAY") + " "})
                   .trimmed()
                   .isEmpty());
+}
+
+TEST(UpdateProgramTest, NewerVersionIsDownloadedPlacedShownAndTheProgramQuits) {
+  UpdateRun run;
+  UpdateToTheEnd("", "", run);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+  // Shown, not opened: the opener was given the folder, never the file.
+  EXPECT_NE(run.opened.find((run.home + "/Downloads").toStdString()), std::string::npos) << run.opened;
+  EXPECT_EQ(run.opened.find(".pkg"), std::string::npos) << run.opened;
+}
+
+// A file manager on the session bus that takes the call and never answers:
+// the program still ends the orderly way, the file manager was asked for
+// the package by its address, and no folder opened beside it.
+TEST(UpdateProgramTest, ASilentFileManagerGetsThePackageAndNoFolderOpens) {
+  SessionBus bus;
+  if (!bus.Start()) GTEST_SKIP() << "dbus-daemon is needed";
+  SilentFileManager manager;
+  ASSERT_TRUE(manager.Serve(bus.Address()));
+  UpdateRun run;
+  UpdateToTheEnd("-silent-file-manager", bus.Address(), run);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(manager.Uris(),
+            std::vector<std::string>{"file://" + (run.home + "/Downloads/Veltane-1.4.0.pkg").toStdString()});
+  EXPECT_EQ(run.opened, "") << "a folder opened beside the file manager";
 }
 
 }  // namespace

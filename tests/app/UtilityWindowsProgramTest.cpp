@@ -1,8 +1,9 @@
 // The program's utility windows with the keyboard and the mouse of a desktop
 // user, on an X server of the test's own with no window manager: Escape and
 // Ctrl+W close each of them; the first key after a window closed and the
-// first click on the game behind another window reach the game; the game's
-// pop-up offers no Edit command that has nothing to edit.
+// first click on the game behind another window reach the game; a second
+// Ctrl+? brings the open help window forward; the game's pop-up offers no
+// Edit command that has nothing to edit.
 
 #include "ProgramDriver.h"
 
@@ -153,6 +154,36 @@ TEST_F(UtilityWindowsProgramTest, TheFirstKeyAfterAWindowClosedAndTheFirstClickO
   EXPECT_TRUE(WaitFor([&] { return !WindowNamed("General").isEmpty(); }, 10000))
       << "the first click on the game was lost" << DisplayState(Pid());
   Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/utility-windows-first-click.png");
+}
+
+// Ctrl+? with the help window open behind the game brings that window
+// forward with the keyboard; no second help window opens.
+TEST_F(UtilityWindowsProgramTest, ASecondHelpShortcutBringsTheOpenHelpWindowForward) {
+  StartAtTheMenu("help-again");
+  auto helpWindows = [&] {
+    QStringList found;
+    for (const QString& id : UtilityWindows(Pid()))
+      if (QString::fromUtf8(RunTool("xdotool", {"getwindowname", id})).trimmed() == "Veltane Help") found << id;
+    return found;
+  };
+  auto keyboardIn = [] { return QString::fromUtf8(RunTool("xdotool", {"getwindowfocus", "getwindowname"}).trimmed()); };
+  QuickClick(OnScreen(place, 60, 560));
+  QThread::msleep(500);
+  Keys({"ctrl+question"});
+  ASSERT_TRUE(WaitFor([&] { return helpWindows().size() == 1; }, 15000)) << "no help" << DisplayState(Pid());
+  const QString help = helpWindows().first();
+  // Out of the way of the game, which then takes the keyboard.
+  RunTool("xdotool", {"windowmove", help, "0", "0"});
+  QThread::msleep(1000);
+  QuickClick(OnScreen(place, 700, 560));
+  ASSERT_TRUE(WaitFor([&] { return keyboardIn() != "Veltane Help"; }, 10000)) << DisplayState(Pid());
+
+  Keys({"ctrl+question"});
+  EXPECT_TRUE(WaitFor([&] { return keyboardIn() == "Veltane Help"; }, 10000))
+      << "the help window did not come forward" << DisplayState(Pid());
+  QThread::msleep(1000);
+  EXPECT_EQ(helpWindows(), QStringList{help}) << "a second help window opened";
+  Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/utility-windows-help-again.png");
 }
 
 // The pop-up's Edit menu over the game, where nothing can be edited: its

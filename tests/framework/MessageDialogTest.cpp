@@ -1,6 +1,12 @@
-// The message dialog answered by an injected responder.
+// The message dialog answered by an injected responder, and on the screen
+// answered from the keyboard.
 
 #include "framework/MessageDialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,35 @@ TEST_F(MessageDialogTest, DefaultsOfANewDialog) {
   EXPECT_EQ(d.ActionButton->Caption, "OK");
   EXPECT_FALSE(d.CancelButton->Visible);
   EXPECT_FALSE(d.AlternateActionButton->Visible);
+}
+
+// A question whose action loses something makes Cancel the default: Return
+// and Escape on the box both keep what was there.
+TEST_F(MessageDialogTest, ACancelButtonMadeDefaultTakesReturnAndEscapeOnTheScreen) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no widget application";
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    fw::MessageDialog d;
+    d.Message = "Discard this?";
+    d.ActionButton->Caption = "Discard";
+    d.ActionButton->Default = false;
+    d.CancelButton->Caption = "Keep";
+    d.CancelButton->Visible = true;
+    d.CancelButton->Default = true;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, key] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      poll->stop();
+      poll->deleteLater();
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+    });
+    poll->start(10);
+    EXPECT_EQ(d.ShowModal(), d.CancelButton) << key;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // service tool on loopback and stored there; no service address: no request
 // and the message; refusals and socket errors; closing a window stops the
 // poll timer, the profile worker and the request; save, auto-fill and the
-// close and quit buttons; the text shown before sending is the text sent.
+// close and quit buttons; the text shown before sending is the text sent;
+// closing a window over unsent text asks first.
 
 #include "windows/ccBugReporter.h"
 #include "windows/wndBugReporter.h"
@@ -16,6 +17,7 @@
 
 #include "core/CoreWhiteLabel.h"
 #include "framework/FolderItem.h"
+#include "framework/MessageDialog.h"
 #include "framework/TextArea.h"
 #include "framework/Thread.h"
 #include "ui/CoreBasicUI.h"
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -82,9 +85,16 @@ class ccBugReporterTest : public ::testing::Test {
       boxes.push_back(box.lblHeader()->Value() + "|" + box.lblDescription()->Value());
       box.btnDismiss()->Push();
     });
+    // Questions before a close; the tests that close a filled form mean it.
+    fw::SetMessageDialogResponder([this](fw::MessageDialog& d) {
+      questions.push_back(d.Message + "|" + d.ActionButton->Caption + "|" + d.CancelButton->Caption +
+                          (d.CancelButton->Default && !d.ActionButton->Default ? "|cancel is default" : ""));
+      return discard ? d.ActionButton : d.CancelButton;
+    });
   }
   void TearDown() override {
     CoreBasicUI::SetMsgBoxResponder(nullptr);
+    fw::SetMessageDialogResponder(nullptr);
     SystemProfileWorker::Make = nullptr;
     SystemProfileWorker::GetSystemProfile = nullptr;
     ccBugReporter::NetworkConnected = nullptr;
@@ -108,6 +118,8 @@ class ccBugReporterTest : public ::testing::Test {
   }
 
   std::vector<std::string> boxes;
+  std::vector<std::string> questions;
+  bool discard = true;
 };
 
 // ---- Reply and ticket link --------------------------------------------------------
@@ -585,6 +597,87 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
   other->myBugReporter()->btnCloseQuitLastPage_Action();
   EXPECT_TRUE(other->IsClosed());
   EXPECT_EQ(quits, 2);
+}
+
+// What the user wrote is never closed away without a word: in every style
+// and every way a window closes (its close box, File > Close, which Escape
+// and Ctrl+W also run, the form's own Close button), a field with text asks
+// first. Keep Editing, the default, keeps the window and the text; Discard
+// closes it. Blank fields, and a report the service has received, close
+// without a question.
+TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
+  const std::string asked = std::string(ccBugReporter::kDiscardQuestion) + "|Discard|Keep Editing|cancel is default";
+  auto open = [](int64_t style) -> fw::Ref<WindowTVX> {
+    fw::Ref<WindowTVX> window;
+    fw::Ref<ccBugReporter> form;
+    if (style == -1) {
+      auto w = fw::New<wndBugReporter>();
+      window = w, form = w->myBugReporter();
+    } else if (style == 1) {
+      auto w = fw::New<wndBugReporterFloating>();
+      window = w, form = w->myBugReporter();
+    } else {
+      auto w = fw::New<wndBugReporterInteractive>();
+      window = w, form = w->myBugReporter();
+    }
+    form->ReporterStyle = style;
+    form->ConfigureControls();
+    window->Show("", true);
+    return window;
+  };
+  auto formOf = [](const fw::Ref<WindowTVX>& w) { return w->ControlByName("myBugReporter").As<ccBugReporter>(); };
+  using Close = std::function<void(WindowTVX&)>;
+  const std::pair<const char*, Close> closes[] = {
+      {"close box", [](WindowTVX& w) { w.Close(); }},
+      {"File > Close", [](WindowTVX& w) { EXPECT_TRUE(w.HandleMenuCommand("FileClose")); }},
+  };
+  using Field = std::function<void(ccBugReporter&)>;
+  const std::pair<const char*, Field> fields[] = {
+      {"name", [](ccBugReporter& f) { f.txtName()->SetValue("Ada"); }},
+      {"e-mail", [](ccBugReporter& f) { f.txtEMail()->SetValue("ada@example.com"); }},
+      {"subject", [](ccBugReporter& f) { f.txtNameOfFeature()->SetValue("Freezes"); }},
+      {"message", [](ccBugReporter& f) { f.txtReproducing()->SetValue("It freezes.\n"); }},
+  };
+  for (const int64_t style : {int64_t{0}, int64_t{-1}, int64_t{1}}) {
+    for (const auto& [how, close] : closes) {
+      for (const auto& [field, type] : fields) {
+        SCOPED_TRACE(std::to_string(style) + ", " + how + ", " + field);
+        auto window = open(style);
+        type(*formOf(window));
+        questions.clear();
+        discard = false;
+        close(*window);
+        EXPECT_EQ(questions, std::vector<std::string>{asked});
+        ASSERT_FALSE(window->IsClosed()) << "Keep Editing closed the window";
+        EXPECT_TRUE(formOf(window)->HasUnsentText()) << "the text went";
+        discard = true;
+        close(*window);
+        EXPECT_EQ(questions.size(), 2u);
+        EXPECT_TRUE(window->IsClosed()) << "Discard did not close the window";
+      }
+    }
+    // Nothing written, or only blanks: no question.
+    auto blank = open(style);
+    formOf(blank)->txtReproducing()->SetValue("  \n\t");
+    questions.clear();
+    blank->Close();
+    EXPECT_TRUE(blank->IsClosed());
+    EXPECT_TRUE(questions.empty());
+  }
+
+  // The form's own Close button (a style that keeps it) asks as well.
+  auto other = open(2);
+  formOf(other)->txtReproducing()->SetValue("a note");
+  discard = false;
+  questions.clear();
+  formOf(other)->btnCloseQuitFirstPage()->Push();
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_FALSE(other->IsClosed());
+  // Once the service has received the report, nothing is lost by closing.
+  formOf(other)->panMain()->SetSelectedPanelIndex(ccBugReporter::kReceivedPage);
+  formOf(other)->btnCloseQuitLastPage()->Push();
+  EXPECT_TRUE(other->IsClosed());
+  EXPECT_EQ(questions.size(), 1u);
 }
 
 // The saved file is what Send Report would send, as the preview shows it:

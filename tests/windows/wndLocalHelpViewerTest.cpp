@@ -1,10 +1,12 @@
 // The help window: the service's manual when one is configured and it
 // arrives; the manual that ships when there is no service, the service has
-// no manual, or it cannot be reached; the Edit menu acts on the page.
+// no manual, or it cannot be reached; the Edit menu acts on the page; help
+// asked for again brings the open window forward.
 
 #include "windows/wndLocalHelpViewer.h"
 
 #include "core/CoreWhiteLabel.h"
+#include "windows/UtilityWindows.h"
 
 #include "NoticeWindowsTestSupport.h"
 #include "framework/Clipboard.h"
@@ -17,6 +19,8 @@
 #include "game/content/Veltane.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -117,6 +121,48 @@ TEST_F(wndLocalHelpViewerTest, AServiceAddressThatIsNotHttpsIsRefusedAboveTheShi
   help = OpenHelp();
   EXPECT_FALSE(Has(help, "refused"));
   help->Close();
+}
+
+// Help asked for again while a help window is open brings that window
+// forward; there is never a second one. Once it is closed, a new one opens.
+TEST_F(wndLocalHelpViewerTest, AskedAgainTheOpenHelpWindowComesForward) {
+  const bool activation = fw::Window::ActivationByFramework();
+  fw::Window::SetActivationByFramework(true);
+  auto helpWindows = [] {
+    std::vector<fw::Ref<wndLocalHelpViewer>> open;
+    for (int i = 0; i < fw::Window::WindowCount(); ++i)
+      if (auto help = fw::Window::WindowAt(i).As<wndLocalHelpViewer>(); help && !help->IsClosed())
+        open.push_back(help);
+    return open;
+  };
+  UtilityWindows::ShowLocalHelpViewer();
+  ASSERT_EQ(helpWindows().size(), 1u);
+  const fw::Ref<wndLocalHelpViewer> help = helpWindows().front();
+  // Another window of the program in front of it.
+  auto other = fw::New<WindowTVX>();
+  other->SetSize(200, 100);
+  other->Show("", false);
+  ASSERT_TRUE(WaitFor([&] { return fw::Window::WindowAt(0) == other.As<fw::Window>(); }));
+
+  UtilityWindows::ShowLocalHelpViewer();
+  EXPECT_EQ(helpWindows().size(), 1u) << "a second help window opened";
+  EXPECT_TRUE(WaitFor([&] { return fw::Window::WindowAt(0) == help.As<fw::Window>(); }))
+      << "the help window did not come forward";
+  EXPECT_TRUE(help->Visible());
+  // Out of sight in the task bar counts as behind.
+  help->Minimize();
+  ASSERT_TRUE(WaitFor([&] { return help->IsMinimized(); }));
+  UtilityWindows::ShowLocalHelpViewer();
+  EXPECT_TRUE(WaitFor([&] { return !help->IsMinimized(); })) << "the minimised help window stayed minimised";
+  EXPECT_EQ(helpWindows().size(), 1u);
+
+  help->Close();
+  UtilityWindows::ShowLocalHelpViewer();
+  ASSERT_EQ(helpWindows().size(), 1u);
+  EXPECT_NE(helpWindows().front(), help);
+  helpWindows().front()->Close();
+  other->Close();
+  fw::Window::SetActivationByFramework(activation);
 }
 
 // The page has the keyboard from the start: Select All is on, Copy only

@@ -159,6 +159,54 @@ TEST_F(wndUpdateAvailableTest, GoodPackageIsPlacedShownAndTheProgramQuits) {
   EXPECT_EQ(LeftOverDownloads(), 0);
 }
 
+// With the download folder on another file system than the private
+// temporary folder, the download waits in a private folder beside the
+// destination; once its file has left it, by Quit && Install or a failed
+// download, the empty folder goes too. Anything else in it keeps it.
+TEST_F(wndUpdateAvailableTest, ThePrivateFolderBesideAnotherFileSystemsDestinationGoesWithTheDownload) {
+  std::string pattern = "/dev/shm/veltane-dest-XXXXXX";
+  if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no second file system here";
+  const fs::path far = pattern;
+  if (fw::SafeFiles::SameFileSystem(*fw::SpecialFolder::Temporary(), fw::FolderItem(far.string()))) {
+    fs::remove_all(far);
+    GTEST_SKIP() << "the temporary folder is on the shared-memory file system too";
+  }
+  std::error_code ec;
+  fs::remove_all(destination_, ec);
+  destination_ = far;  // removed by TearDown
+  const fs::path beside = far / UpdatePackageFiles::kPrivateFolderName;
+  const int64_t length = static_cast<int64_t>(package_.size());
+
+  // Quit && Install.
+  auto window = Offer(Package("/packages/Veltane-1.4.pkg"), length, signature_);
+  Download(*window);
+  ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall)
+      << window->lblDownloadProgress()->Value();
+  ASSERT_TRUE(window->DownloadedFile());
+  EXPECT_EQ(fs::path(window->DownloadedFile()->NativePath()).parent_path(), beside);
+  window->btnDownload()->Push();
+  EXPECT_TRUE(fs::exists(far / "Veltane-1.4.pkg"));
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(fs::exists(beside)) << "the empty private folder stayed in the download folder";
+
+  // A download that fails.
+  window = Offer(Package("/packages/other.pkg"), length + 8, signature_);
+  Download(*window);
+  EXPECT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kVisitSite);
+  EXPECT_FALSE(fs::exists(beside)) << "the empty private folder stayed after a failed download";
+  window->Close();
+
+  // Something else in the folder: it stays, and that with it.
+  fs::create_directories(beside);
+  fs::permissions(beside, fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(beside / "someone's") << "kept";
+  window = Offer(Package("/packages/Veltane-1.4.pkg"), length, signature_);
+  Download(*window);
+  ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall);
+  window->btnDownload()->Push();
+  EXPECT_EQ(Read(beside / "someone's"), "kept");
+}
+
 TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {
   const int64_t length = static_cast<int64_t>(package_.size());
   const std::string notVerified = wndUpdateAvailable::kNotVerified;
