@@ -521,7 +521,7 @@ void CrashLogCheck() {
   const fw::Ref<fw::FolderItem> file = newest.file;
 
   if (newest.date) {
-    const fw::DateTime now = Clock ? Clock() : fw::DateTime::Now();
+    const fw::DateTime now = fw::DateTime::Now();
     const fw::DateTime limit = now.SubtractInterval(0, 0, kReportAgeDays);
     if (newest.date->SecondsFrom1970() < limit.SecondsFrom1970()) {
       RemoveLogged(file, "Error Deleting Old Log (");

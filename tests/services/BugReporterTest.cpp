@@ -68,7 +68,7 @@ class BugReporterTest : public ::testing::Test {
     BugReporter::xBugReporterBuffer = nullptr;
     BugReporter::ShowCrashWindow = nullptr;
     BugReporter::OfferReport = nullptr;
-    BugReporter::Clock = nullptr;
+    fw::DateTime::SetWallClock(nullptr);
     BugReporter::ApplicationInfoProvider = nullptr;
     SystemProfileWorker::Make = nullptr;
     SystemProfileWorker::GetSystemProfile = nullptr;
@@ -451,7 +451,7 @@ class CrashLogCheckTest : public BugReporterTest {
     folder = fs::path(std::getenv("XDG_STATE_HOME")) / "veltane" / "DiagnosticReports";
     fs::remove_all(folder);
     now = fw::DateTime::Now();
-    BugReporter::Clock = [this] { return now; };
+    fw::DateTime::SetWallClock([this] { return now; });
     BugReporter::OfferReport = [this](const std::string& text, std::function<void()> remove) {
       offered.push_back(text);
       removers.push_back(std::move(remove));
