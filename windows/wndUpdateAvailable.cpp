@@ -243,7 +243,7 @@ void wndUpdateAvailable::RemovePartialFile() {
     fw::System::DebugLog("Failed to remove " + downloadedFile_->NativePath() + ": " + e.Message);
   }
   downloadedFile_ = nullptr;
-  UpdatePackageFiles::Release(claim_);
+  claim_.Release();
 }
 
 void wndUpdateAvailable::BeginDownload(const std::string& url) {
@@ -417,7 +417,7 @@ void wndUpdateAvailable::QuitAndInstall() {
     return;
   }
   downloadedFile_ = nullptr;
-  UpdatePackageFiles::Release(claim_);
+  claim_.Release();
   const auto placedDigest = fw::Crypto::SHA256OfFile(*placed);
   if (!placedDigest || *placedDigest != verifiedDigest_) {
     try {

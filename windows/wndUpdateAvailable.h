@@ -22,6 +22,7 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/PushButton.h"
+#include "framework/SafeFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -111,6 +112,6 @@ class wndUpdateAvailable : public WindowTVX {
   double totalReceivedBytes_ = 0;
   double totalBytesReported_ = 0;
   int redirects_ = 0;
-  // The claim on downloadedFile_ while this window owns it (-1: none).
-  int claim_ = -1;
+  // The claim on downloadedFile_ while this window owns it (none: not held).
+  fw::SafeFiles::FileLock claim_;
 };
