@@ -9,6 +9,7 @@
 #include "framework/StandardFolders.h"
 #include "framework/URL.h"
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -155,14 +156,8 @@ TEST(URLTest, OneReadingDecidesWhetherAnAddressIsHttpsWithAHost) {
 
 class SafeFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/sf-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
   void TearDown() override {
     std::error_code ec;
-    fs::remove_all(root_, ec);
     if (!other_.empty()) fs::remove_all(other_, ec);
   }
   void Write(const fs::path& p, const std::string& text) const { std::ofstream(p, std::ios::binary) << text; }
@@ -178,7 +173,10 @@ class SafeFilesTest : public ::testing::Test {
     other_ = pattern;
     return !fw::SafeFiles::SameFileSystem(FolderItem(root_.string()), FolderItem(other_.string()));
   }
-  fs::path root_, other_;
+  // On the home's file system, as the user's own folders are.
+  const veltanetest::TempFolder folder_{"sf", veltanetest::TempFolder::Place::Home};
+  const fs::path root_ = folder_.Path();
+  fs::path other_;
 };
 
 TEST_F(SafeFilesTest, ExclusiveFilesNeverOpenWhatIsThere) {
