@@ -63,8 +63,6 @@ class private_pair_pass {
   struct Sharing {
     std::size_t members, pairs;
   };
-  static void private_set_sharing(Sharing sharing) noexcept;
-  [[nodiscard]] static Sharing private_sharing() noexcept;
 
   // The members are the first `stepped` entries of the list with a group
   // and this view. Groups: a positive group is its own key, every negative
@@ -89,6 +87,11 @@ class private_pair_pass {
   [[nodiscard]] std::optional<bool> Meet(const RBGLSprite& a, const RBGLSprite& b) const;
 
  private:
+  // The tests set the sizes from which a pass shares its work.
+  friend struct private_pair_passTestPeer;
+  static void private_set_sharing(Sharing sharing) noexcept;
+  [[nodiscard]] static Sharing private_sharing() noexcept;
+
   // A member's shape as placed at Begin, in three parts: the exact test
   // reads one cache line of the second sprite of a pair (its map and
   // boxes) and the inverse of the first, which changes seldom; the check
