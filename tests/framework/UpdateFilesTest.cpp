@@ -312,7 +312,9 @@ TEST_F(SafeFilesTest, APrivateFolderIsOwnedByTheUserAndWritableByNoOneElse) {
     const bool installed = fw::CrashSignals::Install(path.string(), "Veltane_test.crash", "Version: 1\n");
     fw::CrashSignals::Uninstall();
     EXPECT_EQ(installed, c.usable);
-    if (!c.usable && fs::is_directory(path)) EXPECT_FALSE(fs::exists(path / "Veltane_test.crash"));
+    if (!c.usable && fs::is_directory(path)) {
+      EXPECT_FALSE(fs::exists(path / "Veltane_test.crash"));
+    }
   }
 }
 
