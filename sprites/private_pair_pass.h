@@ -124,8 +124,17 @@ class private_pair_pass {
   void Sweep();
   // Sweeps the strips not taken yet, one at a time, into these buffers.
   void SweepStrips(std::vector<uint32_t>& found, std::vector<uint64_t>& keys);
-  static void SweepOnWorker(void* pass) noexcept;
-  static void DecideOnWorker(void* pass) noexcept;
+  // The worker's two jobs on this pass: its share of the sweep, and the
+  // exact tests it takes while the pairs are asked.
+  void SweepOnWorker() noexcept;
+  void DecideOnWorker() noexcept;
+  struct WorkerJob {
+    private_pair_pass* pass;
+    void (private_pair_pass::*step)() noexcept;
+    void operator()() const noexcept { (pass->*step)(); }
+  };
+  WorkerJob sweep_job_{this, &private_pair_pass::SweepOnWorker};
+  WorkerJob decide_job_{this, &private_pair_pass::DecideOnWorker};
   // Pair k's exact test on the placed shapes.
   [[nodiscard]] uint8_t Test(std::size_t k) const;
   void SortEdges();
