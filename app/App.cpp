@@ -27,6 +27,7 @@
 #include "ui/ccMsgBox.h"
 
 #include "framework/Cursors.h"
+#include "framework/FileDescriptor.h"
 #include "framework/Timer.h"
 #include "sprites/RBGLSpriteView.h"
 #include "framework/MenuItem.h"
@@ -37,10 +38,9 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -93,7 +93,11 @@ void RegisterGameInPlay() {
 // The start-up's measure (the start-up benchmark): when the process was
 // given the benchmark's pipe (StartupMark), one line "menu" goes to it once
 // the menu's first frame has been shown, and it is closed. Without it nothing
-// is watched.
+// is watched. The descriptor and the timer that waits for the frame go as
+// soon as the line is out.
+fw::FileDescriptor gStartupMark;
+std::unique_ptr<fw::Timer> gFirstFramePoll;
+
 void WatchForFirstMenuFrame() {
   static bool watched = false;
   if (watched) return;
@@ -105,18 +109,19 @@ void WatchForFirstMenuFrame() {
   if (!window) return;
   const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
   const uint64_t shown = surface->FramesShown();
+  gStartupMark = fw::FileDescriptor(static_cast<int>(fd));
   // Checked at every turn of the loop until the frame is out; a millisecond
   // apart, so that the wait costs the start-up nothing.
-  static fw::Timer* poll = new fw::Timer();
-  poll->SetPeriod(1);
-  poll->Action = [surface, shown, fd] {
+  gFirstFramePoll = std::make_unique<fw::Timer>();
+  gFirstFramePoll->SetPeriod(1);
+  gFirstFramePoll->Action = [surface, shown] {
     if (surface->FramesShown() <= shown) return;
-    poll->SetRunMode(fw::Timer::RunModes::Off);
-    static constexpr char kLine[] = "menu\n";
-    (void)!::write(fd, kLine, sizeof kLine - 1);
-    ::close(fd);
+    (void)gStartupMark.WriteAll("menu\n");
+    gStartupMark.Close();
+    // The last step: a timer may end in its own Action.
+    gFirstFramePoll.reset();
   };
-  poll->SetRunMode(fw::Timer::RunModes::Multiple);
+  gFirstFramePoll->SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
 // The application's own pictures stand for it in the message boxes and the

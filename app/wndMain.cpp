@@ -189,7 +189,7 @@ bool gMenuPopupOpen = false;
 // platform's codes, as the keyboard state reads them); -1 for none.
 int KeyCodeOf(char c) {
   static constexpr const char* kLetters = "asdfhgzxcv_bqweryt";
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  c = fw::AsciiLowercase(c);
   for (int i = 0; kLetters[i]; ++i)
     if (kLetters[i] == c && c != '_') return i;
   switch (c) {

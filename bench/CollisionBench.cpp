@@ -12,6 +12,7 @@
 // wall-clock time, which a busy shared machine disturbs far less: a large
 // pass shares its work with a second thread, whose time counts too.
 
+#include "bench/BenchClock.h"
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
 
@@ -32,16 +33,7 @@ namespace {
 
 using namespace RBGLSprites;
 
-double Seconds() {
-  static const bool cpu = std::getenv("VELTANE_BENCH_CPU") != nullptr;
-  if (cpu) {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-  }
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using veltanebench::Seconds;
 
 fw::Ref<fw::Picture> Bug(int shade) {
   auto p = fw::New<fw::Picture>(32, 32);

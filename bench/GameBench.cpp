@@ -14,6 +14,7 @@
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
 // VELTANE_BENCH_CPU=1 reports CPU time in place of wall-clock time.
 
+#include "bench/BenchClock.h"
 #include "game/combat/Boss.h"
 #include "game/combat/Level.h"
 #include "game/combat/Levels.h"
@@ -61,16 +62,7 @@ using namespace Veltane;
 // Wall-clock seconds; with VELTANE_BENCH_CPU set, the CPU seconds of the
 // whole process instead (the renderer's threads included), which a busy
 // shared machine disturbs far less when comparing two builds.
-double Seconds() {
-  static const bool cpu = std::getenv("VELTANE_BENCH_CPU") != nullptr;
-  if (cpu) {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-  }
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using veltanebench::Seconds;
 
 struct Wave {
   fw::Ref<GameScreen> screen;

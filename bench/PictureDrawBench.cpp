@@ -5,6 +5,7 @@
 // the matrix. Prints the median frame of each. Run under Xvfb:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a ./build/bench/bench_rbgl [frames]
 
+#include "bench/BenchClock.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
@@ -33,10 +34,7 @@ struct Sprite {
   double x, y, turn;
 };
 
-double Seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using veltanebench::Seconds;
 
 }  // namespace
 

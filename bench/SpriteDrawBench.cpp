@@ -8,6 +8,7 @@
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_sprites_draw [frames]
 
+#include "bench/BenchClock.h"
 #include "sprites/RBGLSprite.h"
 #include "sprites/SpritePage.h"
 
@@ -31,10 +32,7 @@ namespace {
 
 using namespace RBGLSprites;
 
-double Seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using veltanebench::Seconds;
 
 fw::Ref<fw::Picture> Bug(int shade) {
   // White around a dark body: traced into boxes as white-transparent.

@@ -11,6 +11,7 @@
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_sprites [steps] [seconds]
 
+#include "bench/BenchClock.h"
 #include "sprites/RBGLImageSequence.h"
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
@@ -36,10 +37,7 @@ namespace {
 
 using namespace RBGLSprites;
 
-double Seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using veltanebench::Seconds;
 
 double CpuSeconds() {
   rusage u{};

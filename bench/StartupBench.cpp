@@ -37,6 +37,7 @@
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 #include "sprites/private_sprite_timer.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "core/CorePreferences.h"
 #include "core/FolderItemExtension.h"
@@ -315,14 +316,14 @@ int Child(int argc, char** argv) {
   auto idle = [&](const char* name) {
     RunFor(2000);
     const uint64_t frames0 = surface->FramesShown();
-    const uint64_t firings0 = RBGLSprites::private_sprite_timer::private_firings();
+    const uint64_t firings0 = RBGLSprites::private_sprite_timerTestPeer::private_firings();
     const double cpu0 = CpuSeconds();
     const int64_t t0 = MonotonicNs();
     RunFor(5000);
     const double seconds = double(MonotonicNs() - t0) / 1e9;
     std::printf("idle %s %.4f %llu %.2f\n", name, (CpuSeconds() - cpu0) / seconds,
                 static_cast<unsigned long long>(surface->FramesShown() - frames0),
-                double(RBGLSprites::private_sprite_timer::private_firings() - firings0) / seconds);
+                double(RBGLSprites::private_sprite_timerTestPeer::private_firings() - firings0) / seconds);
   };
   for (const char* name : {"help", "scores"}) {
     surface->SetPage(Veltane::Screens::LoadScreen(name));

@@ -5,6 +5,7 @@
 // over the run. Run under Xvfb:
 //   xvfb-run -a ./build/bench/bench_rbgl_text [frames] [font folder]
 
+#include "bench/BenchClock.h"
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGL_p.h"
@@ -31,10 +32,7 @@ namespace {
 constexpr int kStrings = 40;
 constexpr int kChanging = 10;
 
-double Seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using veltanebench::Seconds;
 
 // Resident memory in kilobytes.
 long ResidentKB() {

@@ -3,6 +3,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/PopupMenu.h"
+#include "framework/QtText_p.h"
 #include "framework/TextEditView_p.h"
 
 #include <QComboBox>
@@ -18,7 +19,6 @@ namespace fw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
@@ -91,7 +91,7 @@ std::string ComboBox::Value() const { return S(impl_->value); }
 void ComboBox::SetValue(const std::string& text) {
   const bool was = impl_->writing;
   impl_->writing = true;
-  impl_->value = Q(text);
+  impl_->value = detail::ToQString(text);
   impl_->edit->setText(impl_->value);
   impl_->writing = was;
   TextChanged();
@@ -107,7 +107,7 @@ void ComboBox::AddRow(const std::string& text) {
   const bool was = impl_->writing;
   impl_->writing = true;
   const QString keep = impl_->edit->text();
-  impl_->box->addItem(Q(text));
+  impl_->box->addItem(detail::ToQString(text));
   impl_->tags.emplace_back();
   if (impl_->edit->text() != keep) impl_->edit->setText(keep);
   impl_->writing = was;

@@ -1,5 +1,8 @@
 #include "framework/CrashSignals.h"
 
+#include "framework/FileDescriptor.h"
+#include "framework/SafeFiles.h"
+
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,17 +37,7 @@ size_t gAltStackSize = 0;
 struct sigaction gPrevious[kSignalCount];
 volatile sig_atomic_t gHandling = 0;
 
-void WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
+void WriteAll(int fd, const char* data, size_t length) { (void)FileDescriptor::WriteAllTo(fd, data, length); }
 
 void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
 
@@ -167,21 +160,6 @@ void RemoveNamedWhenClean() {
   if (gFd >= 0 && ::fstat(gFd, &st) == 0 && st.st_size == 0) ::unlink(gPath);
 }
 
-// The reports hold the program's stack and memory addresses: the folder is
-// the user's alone, and one that an earlier run left open to others is
-// closed again.
-bool MakePrivateFolder(const std::string& path) {
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos != path.size() && path[pos] != '/') continue;
-    const std::string part = path.substr(0, pos);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & 077) != 0 && st.st_uid == ::getuid()) ::chmod(path.c_str(), 0700);
-  return true;
-}
-
 size_t AltStackSize() { return 64 * 1024 + static_cast<size_t>(std::max(0L, ::sysconf(_SC_MINSIGSTKSZ))); }
 
 // A worker thread's own alternate stack, given back when the thread ends.
@@ -226,7 +204,11 @@ std::thread StartThread(std::function<void()> body) {
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header) {
   Uninstall();
   if (folderPath.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return false;
-  if (!MakePrivateFolder(folderPath)) return false;
+  // The reports hold the program's stack and memory addresses, and the next
+  // start reads what it finds there: the folder is the user's alone (one
+  // that an earlier run left readable to others is closed again), never one
+  // that someone else owns or may write to.
+  if (!SafeFiles::MakePrivateFolder(folderPath)) return false;
   const std::string path = (std::filesystem::path(folderPath) / fileName).string();
   if (path.size() + 1 > sizeof(gPath)) return false;
   if (!OpenFile(folderPath, path)) return false;

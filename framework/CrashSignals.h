@@ -21,10 +21,12 @@
 namespace fw::CrashSignals {
 
 // Opens the report file "<name>" in folderPath (made, with its parents, when
-// missing; only the user may enter it, also when it was there already) and installs the handler. header is
-// written first, as it stands (a "Version: " line). False, with nothing
-// installed, when the folder or the file cannot be made. A second call
-// replaces the first.
+// missing; only the user may enter it, also when it was there already) and
+// installs the handler. header is written first, as it stands (a "Version: "
+// line). False, with nothing installed, when the folder or the file cannot
+// be made, or the folder is not private (SafeFiles::MakePrivateFolder:
+// another's, open to others' writing, or a link). A second call replaces
+// the first.
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header);
 // Gives the calling thread an alternate signal stack of its own, unless it
 // has one: the stack is each thread's, and without one a worker whose stack

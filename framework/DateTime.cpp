@@ -156,9 +156,21 @@ void DateTime::ComputeFields() {
   second_ = int8_t(secondOfDay % 60);
 }
 
+namespace {
+
+DateTime::WallClock& WallClockSlot() {
+  static DateTime::WallClock clock;
+  return clock;
+}
+
+}  // namespace
+
+void DateTime::SetWallClock(WallClock clock) { WallClockSlot() = std::move(clock); }
+
 DateTime DateTime::Now() { return Now(TimeZone::Current()); }
 
 DateTime DateTime::Now(TimeZone zone) {
+  if (const WallClock& clock = WallClockSlot()) return DateTime(clock(), std::move(zone));
   using namespace std::chrono;
   const auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
   const int64_t s = FloorDiv(ns, 1'000'000'000);

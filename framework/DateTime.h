@@ -10,6 +10,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,15 @@ class DateTime final {
   DateTime(const DateTime&) = default;
   DateTime& operator=(const DateTime&) = default;
 
-  // The current instant in the current zone, or in `zone`.
+  // The current instant in the current zone, or in `zone`, from the wall
+  // clock.
   [[nodiscard]] static DateTime Now();
   [[nodiscard]] static DateTime Now(TimeZone zone);
+  // Replaces the wall clock behind Now: tests set the date and time this
+  // way, as System::SetClock sets the clock that measures time. An empty
+  // function puts the system's clock back.
+  using WallClock = std::function<DateTime()>;
+  static void SetWallClock(WallClock clock);
 
   // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" and ISO 8601
   // ("YYYY-MM-DDTHH:MM[:SS[.fff]]" with an optional "Z", "+hh:mm", "+hhmm" or

@@ -2,6 +2,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/RegularFile.h"
+#include "framework/Text.h"
 
 #include <QProcess>
 #include <QString>
@@ -136,14 +137,6 @@ bool SplitExec(const std::string& exec, std::vector<std::string>& words) {
   return true;
 }
 
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 // Far beyond any real desktop entry.
 constexpr uint64_t kMaxDesktopEntryBytes = 1024 * 1024;
 
@@ -164,7 +157,7 @@ void Collect(const fs::path& root, const fs::path& folder, const std::string& id
     // The first data folder that holds an id decides, even when its entry
     // is hidden or no application: that is how the desktop masks one.
     if (!seen.insert(id).second) continue;
-    if (!StartsWithIgnoringCase(id, idPrefix)) continue;
+    if (!AsciiBeginsWith(id, idPrefix)) continue;
     DesktopEntry entry;
     if (!ReadDesktopEntry(child.string(), entry)) continue;
     entry.Id = id;

@@ -7,15 +7,6 @@
 
 namespace fw::detail {
 
-FileDescriptor::~FileDescriptor() { Close(); }
-
-int FileDescriptor::Close() noexcept {
-  if (fd_ < 0) return 0;
-  const int result = ::close(fd_);
-  fd_ = -1;
-  return result;
-}
-
 void SyncFolder(const std::string& folder) noexcept {
   FileDescriptor dir(::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Valid()) ::fsync(dir.Get());
@@ -30,19 +21,7 @@ bool WriteFileDurably(const std::string& path, const std::string& content, std::
     error = std::strerror(errno);
     return false;
   }
-  const char* p = content.data();
-  size_t left = content.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd.Get(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
+  bool ok = fd.WriteAll(content);
   if (ok && ::fsync(fd.Get()) != 0) ok = false;
   if (!ok) error = std::strerror(errno);
   if (fd.Close() != 0 && ok) {

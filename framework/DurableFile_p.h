@@ -1,28 +1,15 @@
 #pragma once
-// Files that must survive a crash: a guard that owns a file descriptor, and
-// the one durable write behind the program's atomic writers (the user
-// defaults, and every replacement through FolderItem.RenameOver).
+// Files that must survive a crash: the one durable write behind the
+// program's atomic writers (the user defaults, and every replacement through
+// FolderItem.RenameOver).
+
+#include "framework/FileDescriptor.h"
 
 #include <string>
 
 namespace fw::detail {
 
-// Owns a file descriptor; closes it when the guard goes.
-class FileDescriptor final {
- public:
-  explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
-  ~FileDescriptor();
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  [[nodiscard]] int Get() const noexcept { return fd_; }
-  [[nodiscard]] bool Valid() const noexcept { return fd_ >= 0; }
-  // Closes now; the result of close (0, or -1 with errno set).
-  int Close() noexcept;
-
- private:
-  int fd_;
-};
+using FileDescriptor = fw::FileDescriptor;
 
 // Flushes a folder's entry list, so that a rename or a new file in it is
 // on disk, not only the file's bytes.

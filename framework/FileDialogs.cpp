@@ -1,6 +1,7 @@
 #include "framework/FileDialogs.h"
 
 #include "framework/Exceptions.h"
+#include "framework/QtText_p.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,8 +19,6 @@ FileDialogResponder& Responder() {
   return responder;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // Runs the toolkit's dialog for the settings and returns the chosen paths.
 std::vector<Ref<FolderItem>> Run(const FileDialog& request, QFileDialog::FileMode mode,
                                  bool resolveAliases, bool allowOtherTypes) {
@@ -35,25 +34,25 @@ std::vector<Ref<FolderItem>> Run(const FileDialog& request, QFileDialog::FileMod
   if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly, true);
   if (!resolveAliases) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
   if (!request.CanCreateFolders) dialog.setOption(QFileDialog::ReadOnly, true);
-  if (!request.Title.empty()) dialog.setWindowTitle(Q(request.Title));
+  if (!request.Title.empty()) dialog.setWindowTitle(detail::ToQString(request.Title));
   if (!request.ActionButtonCaption.empty())
-    dialog.setLabelText(QFileDialog::Accept, Q(request.ActionButtonCaption));
+    dialog.setLabelText(QFileDialog::Accept, detail::ToQString(request.ActionButtonCaption));
   if (request.ShowHiddenFiles) dialog.setFilter(dialog.filter() | QDir::Hidden);
   if (request.InitialFolder && request.InitialFolder->IsFolder())
-    dialog.setDirectory(Q(request.InitialFolder->NativePath()));
+    dialog.setDirectory(detail::ToQString(request.InitialFolder->NativePath()));
 
   if (!request.Filter.empty() && mode != QFileDialog::Directory) {
     QStringList patterns;
-    for (const std::string& ext : request.Filter) patterns << "*." + Q(ext);
+    for (const std::string& ext : request.Filter) patterns << "*." + detail::ToQString(ext);
     QStringList filters{QObject::tr("Files (%1)").arg(patterns.join(' '))};
     if (allowOtherTypes) filters << QObject::tr("All files (*)");
     dialog.setNameFilters(filters);
   }
-  if (!request.SuggestedFileName.empty()) dialog.selectFile(Q(request.SuggestedFileName));
+  if (!request.SuggestedFileName.empty()) dialog.selectFile(detail::ToQString(request.SuggestedFileName));
 
   if (!request.PromptText.empty()) {
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-      auto* label = new QLabel(Q(request.PromptText), &dialog);
+      auto* label = new QLabel(detail::ToQString(request.PromptText), &dialog);
       label->setObjectName("PromptText");
       label->setWordWrap(true);
       grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());

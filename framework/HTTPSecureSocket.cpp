@@ -4,6 +4,7 @@
 #include "framework/Dictionary.h"
 #include "framework/HTTPSecureSocket_p.h"
 #include "framework/FolderItem.h"
+#include "framework/Text.h"
 #include "framework/Thread.h"
 #include "framework/URL.h"
 
@@ -40,20 +41,10 @@ struct Credentials {
   friend bool operator==(const Credentials&, const Credentials&) = default;
 };
 
-bool EndsWithNoCase(const std::string& text, std::string_view tail) {
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = text[text.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
-
 // Names under ".invalid" can never resolve; they are answered here, so that
 // not even a DNS query leaves the machine for them.
 bool IsReservedInvalidName(const std::string& host) {
-  return EndsWithNoCase(host, ".invalid") || EndsWithNoCase(host, ".invalid.") ||
+  return AsciiEndsWith(host, ".invalid") || AsciiEndsWith(host, ".invalid.") ||
          host == "invalid";
 }
 

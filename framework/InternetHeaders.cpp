@@ -1,6 +1,7 @@
 #include "framework/InternetHeaders.h"
 
 #include "framework/Exceptions.h"
+#include "framework/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,7 @@ namespace fw {
 namespace {
 
 // Header names are ASCII tokens, so ASCII folding is all they need.
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
+bool SameName(const std::string& a, const std::string& b) { return AsciiEquals(a, b); }
 
 }  // namespace
 

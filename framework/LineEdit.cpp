@@ -1,6 +1,7 @@
 #include "framework/LineEdit.h"
 #include "framework/Application.h"
 
+#include "framework/QtText_p.h"
 #include "framework/TextEditView_p.h"
 
 #include <QKeyEvent>
@@ -14,7 +15,6 @@ namespace fw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
@@ -97,7 +97,7 @@ std::string LineEdit::Value() const { return S(impl_->value); }
 void LineEdit::SetValue(const std::string& text) {
   const bool was = impl_->writing;
   impl_->writing = true;
-  impl_->value = Q(text);
+  impl_->value = detail::ToQString(text);
   impl_->view->setText(impl_->value);
   impl_->writing = was;
   TextChange();
@@ -116,9 +116,9 @@ void LineEdit::SetSelectedText(const std::string& text) {
   const int start = SelectionStart();
   const int length = SelectionLength();
   QString now = impl_->view->text();
-  now.replace(start, length, Q(text));
+  now.replace(start, length, detail::ToQString(text));
   SetValue(S(now));
-  impl_->view->setCursorPosition(start + static_cast<int>(Q(text).size()));
+  impl_->view->setCursorPosition(start + static_cast<int>(detail::ToQString(text).size()));
 }
 
 void LineEdit::SelectAll() { impl_->view->selectAll(); }

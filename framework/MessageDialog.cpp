@@ -2,6 +2,7 @@
 
 #include "framework/DialogRun_p.h"
 
+#include "framework/QtText_p.h"
 #include "framework/Window.h"
 
 #include <QApplication>
@@ -17,8 +18,6 @@ MessageDialogResponder& Responder() {
   static MessageDialogResponder responder;
   return responder;
 }
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QMessageBox::Icon IconOf(int64_t type) {
   switch (type) {
@@ -58,17 +57,17 @@ Ref<MessageDialogButton> MessageDialog::ShowModalWithin(const Ref<Window>& paren
   QWidget* owner = parent ? parent->NativeWidget() : nullptr;
   QMessageBox box(owner);
   box.setIcon(IconOf(IconType));
-  if (!Title.empty()) box.setWindowTitle(Q(Title));
-  box.setText(Q(Message));
-  if (!Explanation.empty()) box.setInformativeText(Q(Explanation));
+  if (!Title.empty()) box.setWindowTitle(detail::ToQString(Title));
+  box.setText(detail::ToQString(Message));
+  if (!Explanation.empty()) box.setInformativeText(detail::ToQString(Explanation));
   QPushButton* action = nullptr;
   QPushButton* cancel = nullptr;
   QPushButton* alternate = nullptr;
-  if (ActionButton->Visible) action = box.addButton(Q(ActionButton->Caption), QMessageBox::AcceptRole);
+  if (ActionButton->Visible) action = box.addButton(detail::ToQString(ActionButton->Caption), QMessageBox::AcceptRole);
   if (AlternateActionButton->Visible)
-    alternate = box.addButton(Q(AlternateActionButton->Caption), QMessageBox::DestructiveRole);
+    alternate = box.addButton(detail::ToQString(AlternateActionButton->Caption), QMessageBox::DestructiveRole);
   if (CancelButton->Visible) {
-    cancel = box.addButton(Q(CancelButton->Caption), QMessageBox::RejectRole);
+    cancel = box.addButton(detail::ToQString(CancelButton->Caption), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
   }
   // One default button: the action's unless the caller made the cancel

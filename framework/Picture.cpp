@@ -5,6 +5,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Picture_p.h"
+#include "framework/Text.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -49,11 +50,7 @@ const char* ToolkitFormat(std::string_view format) {
       {Picture::FormatJPEG, "jpeg", "JPEG"},
       {Picture::FormatBMP, "bmp", "BMP"},
   };
-  auto same = [](std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-  };
+  auto same = [](std::string_view a, std::string_view b) { return AsciiEquals(a, b); };
   for (const Known& k : kKnown)
     if (same(format, k.uti) || same(format, k.shortName)) return k.toolkit;
   if (same(format, "jpg")) return "JPEG";

@@ -1,9 +1,13 @@
 #include "framework/SafeFiles.h"
 
+#include "framework/DurableFile_p.h"
 #include "framework/StandardFolders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace fw::SafeFiles {
@@ -25,12 +30,7 @@ bool IsEntryName(const std::string& name) {
 std::string Reason(int err) { return std::strerror(err); }
 
 void SyncFolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  detail::SyncFolder(std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace
@@ -39,10 +39,9 @@ Ref<FolderItem> CreateExclusive(const FolderItem& folder, const std::string& nam
   if (!IsEntryName(name)) return nullptr;
   Ref<FolderItem> item = folder.Child(name);
   if (!item) return nullptr;
-  const int fd = ::open(item->NativePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  ::close(fd);
-  return item;
+  const FileDescriptor fd =
+      FileDescriptor::Open(item->NativePath(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  return fd ? item : nullptr;
 }
 
 Ref<FolderItem> CreateUniqueFile(const FolderItem& folder, std::string_view prefix) {
@@ -65,31 +64,50 @@ bool SameFileSystem(const FolderItem& a, const FolderItem& b) {
          sa.st_dev == sb.st_dev;
 }
 
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakePrivateFolder(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos != path.size() && path[pos] != '/') continue;
+    const std::string part = path.substr(0, pos);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (!IsPrivateFolder(path)) return false;
+  // Open to others' eyes from an earlier run (or a umask): closed again.
+  // Only through a descriptor of the folder itself, so that a swap for a
+  // link between the check and the change changes nothing else.
+  struct stat st {};
+  const FileDescriptor folder = FileDescriptor::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return false;
+  if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), 0700) != 0) return false;
+  return true;
+}
+
 Ref<FolderItem> PrivateFolderOn(const FolderItem& near, const std::string& name) {
   if (Ref<FolderItem> temp = SpecialFolder::Temporary(); temp && SameFileSystem(*temp, near)) return temp;
   if (!IsEntryName(name)) return nullptr;
   Ref<FolderItem> folder = near.Child(name);
   if (!folder) return nullptr;
-  const std::string path = folder->NativePath();
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 077) != 0)
-    return nullptr;
-  return folder;
+  return MakePrivateFolder(folder->NativePath()) ? folder : nullptr;
 }
 
 MoveResult CopyAcross(const FolderItem& file, const FolderItem& destination, std::string& error) {
   const std::string from = file.NativePath(), to = destination.NativePath();
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (in < 0) {
+  const FileDescriptor in = FileDescriptor::Open(from, O_RDONLY | O_NOFOLLOW);
+  if (!in) {
     error = "Cannot read " + from + ": " + Reason(errno);
     return MoveResult::Failed;
   }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (out < 0) {
+  FileDescriptor out = FileDescriptor::Open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (!out) {
     const int err = errno;
-    ::close(in);
     if (err == EEXIST) return MoveResult::Exists;
     error = "Cannot create " + to + ": " + Reason(err);
     return MoveResult::Failed;
@@ -98,24 +116,17 @@ MoveResult CopyAcross(const FolderItem& file, const FolderItem& destination, std
   bool ok = true;
   int err = 0;
   while (ok) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
     if (n < 0) {
+      if (errno == EINTR) continue;
       ok = false, err = errno;
       break;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        ok = false, err = errno;
-        break;
-      }
-      done += w;
-    }
+    if (!out.WriteAll(buffer.data(), static_cast<size_t>(n))) ok = false, err = errno;
   }
-  if (ok && ::fsync(out) != 0) ok = false, err = errno;
-  if (::close(out) != 0 && ok) ok = false, err = errno;
-  ::close(in);
+  if (ok && ::fsync(out.Get()) != 0) ok = false, err = errno;
+  if (out.Close() != 0 && ok) ok = false, err = errno;
   if (!ok) {
     ::unlink(to.c_str());
     error = "Cannot copy " + from + " to " + to + ": " + Reason(err);
@@ -151,6 +162,82 @@ MoveResult MoveNoReplace(const FolderItem& file, const FolderItem& destination, 
   }
   error = "Cannot move " + from + " to " + to + ": " + Reason(err);
   return MoveResult::Failed;
+}
+
+FileLock FileLock::Take(const FolderItem& file, Kind kind) {
+  FileDescriptor fd = FileDescriptor::Open(file.NativePath(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!fd || ::flock(fd.Get(), (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) return {};
+  return FileLock(std::move(fd));
+}
+
+FileLock FileLock::TakeAt(const FileDescriptor& folder, const std::string& name, Kind kind) {
+  FileDescriptor fd = folder.OpenAt(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!fd || ::flock(fd.Get(), (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) return {};
+  return FileLock(std::move(fd));
+}
+
+int RemoveUnclaimedFiles(const FolderItem& folder, const std::function<bool(const std::string&)>& select) {
+  const FileDescriptor dir = FileDescriptor::Open(folder.NativePath(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  {
+    FileDescriptor listingFd(::dup(dir.Get()));
+    DIR* listing = listingFd ? ::fdopendir(listingFd.Get()) : nullptr;
+    if (!listing) return 0;
+    (void)listingFd.Release();  // closedir closes it
+    while (const dirent* entry = ::readdir(listing))
+      if (select(entry->d_name)) names.push_back(entry->d_name);
+    ::closedir(listing);
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    const FileLock lock = FileLock::TakeAt(dir, name, FileLock::Kind::Exclusive);
+    struct stat st {};
+    const bool ours = lock && ::fstat(lock.Descriptor().Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      st.st_uid == ::geteuid();
+    if (ours && ::unlinkat(dir.Get(), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
+ReadOnlyMap ReadOnlyMap::Open(const FolderItem& file, std::size_t expectedSize) {
+  ReadOnlyMap map;
+  const FileDescriptor fd = FileDescriptor::Open(file.NativePath(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<std::size_t>(st.st_size) != expectedSize)
+    return map;
+  if (expectedSize > 0) {
+    void* data = ::mmap(nullptr, expectedSize, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+    if (data == MAP_FAILED) return map;
+    map.data_ = data;
+  }
+  map.size_ = expectedSize;
+  map.mapped_ = true;
+  return map;
+}
+
+ReadOnlyMap::~ReadOnlyMap() { Unmap(); }
+
+ReadOnlyMap::ReadOnlyMap(ReadOnlyMap&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
+
+ReadOnlyMap& ReadOnlyMap::operator=(ReadOnlyMap&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, false);
+  }
+  return *this;
+}
+
+void ReadOnlyMap::Unmap() noexcept {
+  if (data_) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = false;
 }
 
 }  // namespace fw::SafeFiles

@@ -19,16 +19,19 @@ class ScopeExit final {
   F fn_;
 };
 
-// Sets the flag for the length of the scope: true now, false at its end.
+// Sets the flag for the length of the scope (true unless told otherwise) and
+// gives it back the value it had before, so that scopes nest: an inner one
+// that ends leaves the outer one's flag standing.
 class FlagScope final {
  public:
-  explicit FlagScope(bool& flag) noexcept : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
+  explicit FlagScope(bool& flag, bool value = true) noexcept : flag_(flag), old_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = old_; }
   FlagScope(const FlagScope&) = delete;
   FlagScope& operator=(const FlagScope&) = delete;
 
  private:
   bool& flag_;
+  bool old_;
 };
 
 }  // namespace fw

@@ -1,6 +1,8 @@
 #include "framework/StandardFolders.h"
 
 #include "framework/Exceptions.h"
+#include "framework/SafeFiles.h"
+#include "framework/System.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -47,19 +49,6 @@ Ref<FolderItem> Standard(QStandardPaths::StandardLocation location) {
   return FromPath(QStandardPaths::writableLocation(location).toStdString());
 }
 
-bool MakeFolders(const std::string& path) {
-  std::string partial;
-  std::size_t pos = 1;
-  while (pos <= path.size()) {
-    std::size_t next = path.find('/', pos);
-    if (next == std::string::npos) next = path.size();
-    partial = path.substr(0, next);
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    pos = next + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 Ref<FolderItem> ApplicationData() { return FromPath(XdgPath("XDG_DATA_HOME", ".local/share")); }
@@ -74,11 +63,16 @@ Ref<FolderItem> Temporary() {
   std::string cache = XdgPath("XDG_CACHE_HOME", ".cache");
   if (cache.empty()) return nullptr;
   std::string path = cache + "/tmp";
-  if (!MakeFolders(path)) return nullptr;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+  // One that others may only read is closed to them; one that someone else
+  // owns or others may write to is not used (and said so once).
+  if (!SafeFiles::MakePrivateFolder(path)) {
+    static bool told = false;
+    if (!told)
+      System::DebugLog("The private temporary folder (tmp in the cache folder) is not this user's alone "
+                       "(another owns it, others may write to it, or it is a link): it is not used.");
+    told = true;
     return nullptr;
-  if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return nullptr;
+  }
   return FromPath(path);
 }
 

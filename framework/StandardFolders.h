@@ -16,7 +16,8 @@ namespace fw::SpecialFolder {
 // that is neither settings nor data (logs, crash reports).
 [[nodiscard]] Ref<FolderItem> State();
 // A folder only this user can enter ("tmp" in $XDG_CACHE_HOME, else in
-// ~/.cache), made on first use; nil when it cannot be made private.
+// ~/.cache), made on first use; nil when it cannot be made private (it is
+// another's, others may write to it, or it is a link: SafeFiles::MakePrivateFolder).
 [[nodiscard]] Ref<FolderItem> Temporary();
 [[nodiscard]] Ref<FolderItem> Desktop();
 [[nodiscard]] Ref<FolderItem> Documents();

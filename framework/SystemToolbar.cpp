@@ -3,6 +3,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Picture_p.h"
+#include "framework/QtText_p.h"
 #include "framework/Window.h"
 
 #include <algorithm>
@@ -25,8 +26,6 @@
 namespace fw {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool IsSpace(const std::string& id) {
   return id == SystemToolbarItem::kSpaceIdentifier || id == SystemToolbarItem::kFlexibleSpaceIdentifier ||
@@ -109,15 +108,15 @@ class CustomizationSheet final : public QDialog {
     if (id == SystemToolbarItem::kSeparatorIdentifier) return "Separator";
     for (const auto& item : toolbar_.Items()) {
       if (item->ItemIdentifier() != id) continue;
-      if (!item->PaletteLabel().empty()) return Q(item->PaletteLabel());
-      if (!item->Label().empty()) return Q(item->Label());
+      if (!item->PaletteLabel().empty()) return detail::ToQString(item->PaletteLabel());
+      if (!item->Label().empty()) return detail::ToQString(item->Label());
     }
-    return Q(id);
+    return detail::ToQString(id);
   }
 
   static void Append(QListWidget* list, const QString& label, const std::string& id) {
     auto* entry = new QListWidgetItem(label, list);
-    entry->setData(Qt::UserRole, Q(id));
+    entry->setData(Qt::UserRole, detail::ToQString(id));
   }
 
   void Fill(int shownRow) {
@@ -224,7 +223,7 @@ bool SystemToolbarItem::IsSpaceOrSeparator() const {
 
 void SystemToolbarItem::SetLabel(const std::string& label) {
   label_ = label;
-  if (impl_->action) impl_->action->setText(Q(label));
+  if (impl_->action) impl_->action->setText(detail::ToQString(label));
 }
 
 void SystemToolbarItem::SetImage(const Ref<Picture>& image) {
@@ -255,7 +254,7 @@ void SystemToolbarItem::Click() {
 SystemToolbar::SystemToolbar(std::string identifier)
     : identifier_(std::move(identifier)), impl_(std::make_unique<Impl>()) {
   impl_->bar = new QToolBar;
-  impl_->bar->setObjectName(Q(identifier_));
+  impl_->bar->setObjectName(detail::ToQString(identifier_));
   impl_->bar->setMovable(false);
   impl_->bar->setFloatable(false);
   impl_->bar->setProperty("fwSystemToolbar", true);
@@ -328,7 +327,7 @@ void SystemToolbar::ShowItems(std::vector<Ref<SystemToolbarItem>> shown) {
       continue;
     }
     if (!item->impl_->action) {
-      auto* action = new QAction(Q(item->Label()), bar);
+      auto* action = new QAction(detail::ToQString(item->Label()), bar);
       action->setProperty("fwItemAction", true);
       item->impl_->action = action;
       action->setEnabled(item->Enabled());

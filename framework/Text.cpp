@@ -79,7 +79,7 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char AsciiLower(char c) { return AsciiLowercase(c); }
 
 // Byte offset of character `n` (clamped to the end).
 std::size_t ByteOffsetOfChar(std::string_view s, int64_t n) {
@@ -599,6 +599,27 @@ std::string Lowercase(std::string_view s) {
     return out;
   }
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
+}
+
+std::string AsciiLowercase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLowercase(c);
+  return out;
+}
+
+bool AsciiEquals(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLowercase(a[i]) != AsciiLowercase(b[i])) return false;
+  return true;
+}
+
+bool AsciiBeginsWith(std::string_view s, std::string_view prefix) noexcept {
+  return s.size() >= prefix.size() && AsciiEquals(s.substr(0, prefix.size()), prefix);
+}
+
+bool AsciiEndsWith(std::string_view s, std::string_view suffix) noexcept {
+  return s.size() >= suffix.size() && AsciiEquals(s.substr(s.size() - suffix.size()), suffix);
 }
 
 // ---- Fields ---------------------------------------------------------------

@@ -65,6 +65,20 @@ namespace fw {
 [[nodiscard]] std::string Uppercase(std::string_view s);
 [[nodiscard]] std::string Lowercase(std::string_view s);
 
+// ---- ASCII letter case ------------------------------------------------------
+// For names that protocols and formats define in ASCII (header names, host
+// names, schemes, format names, file signatures): only A-Z and a-z fold,
+// every other byte stands for itself, whatever the locale. Text for people
+// takes Lowercase and Equals above.
+
+[[nodiscard]] constexpr char AsciiLowercase(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+[[nodiscard]] std::string AsciiLowercase(std::string_view s);
+[[nodiscard]] bool AsciiEquals(std::string_view a, std::string_view b) noexcept;
+[[nodiscard]] bool AsciiBeginsWith(std::string_view s, std::string_view prefix) noexcept;
+[[nodiscard]] bool AsciiEndsWith(std::string_view s, std::string_view suffix) noexcept;
+
 // ---- Fields ---------------------------------------------------------------
 
 // The pieces between the delimiters (letter case ignored); an empty text

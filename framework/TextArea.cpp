@@ -1,6 +1,7 @@
 #include "framework/TextArea.h"
 #include "framework/Application.h"
 
+#include "framework/QtText_p.h"
 #include "framework/TextEditView_p.h"
 
 #include <QInputDialog>
@@ -18,7 +19,6 @@ namespace fw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 Qt::Alignment ToQt(TextAlignment a) {
@@ -135,7 +135,7 @@ std::string TextArea::Value() const { return S(impl_->value); }
 void TextArea::SetValue(const std::string& text) {
   const bool was = impl_->writing;
   impl_->writing = true;
-  impl_->value = Q(text);
+  impl_->value = detail::ToQString(text);
   impl_->view->setPlainText(impl_->value);
   impl_->writing = was;
   TextChange();
@@ -175,7 +175,7 @@ std::string TextArea::SelectedText() const {
 void TextArea::SetSelectedText(const std::string& text) {
   impl_->Edit([&] {
     QTextCursor c = impl_->view->textCursor();
-    c.insertText(Q(text));
+    c.insertText(detail::ToQString(text));
     impl_->view->setTextCursor(c);
   });
 }
@@ -185,7 +185,7 @@ void TextArea::AddText(const std::string& text) {
   impl_->Edit([&] {
     QTextCursor c(impl_->view->document());
     c.movePosition(QTextCursor::End);
-    c.insertText(Q(text));
+    c.insertText(detail::ToQString(text));
   });
 }
 void TextArea::Paste() {
@@ -208,7 +208,7 @@ void TextArea::SetVerticalScrollPosition(int value) { impl_->view->verticalScrol
 
 std::string TextArea::StyledData() const { return S(impl_->view->document()->toHtml()); }
 void TextArea::SetStyledData(const std::string& data) {
-  impl_->Edit([&] { impl_->view->document()->setHtml(Q(data)); });
+  impl_->Edit([&] { impl_->view->document()->setHtml(detail::ToQString(data)); });
 }
 
 int TextArea::ParagraphCount() const {
@@ -282,7 +282,7 @@ void TextArea::FindAction(int action) {
                                       QLineEdit::Normal, impl_->lastFind));
     }
     if (asked.empty()) return;
-    impl_->lastFind = Q(asked);
+    impl_->lastFind = detail::ToQString(asked);
   }
   if (impl_->lastFind.isEmpty() || action < 1 || action > 3) return;
   auto* v = impl_->view;

@@ -1,5 +1,7 @@
 #include "framework/URL.h"
 
+#include "framework/Text.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -47,11 +49,6 @@ bool IsSchemeText(const std::string& text) {
   });
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 HttpAddress ParseHttp(const std::string& url) {
@@ -61,7 +58,7 @@ HttpAddress ParseHttp(const std::string& url) {
   const size_t stop = rest.find_first_of("/?#");
   if (colon != std::string::npos && (stop == std::string::npos || colon < stop) &&
       IsSchemeText(rest.substr(0, colon))) {
-    const std::string scheme = Lower(rest.substr(0, colon));
+    const std::string scheme = AsciiLowercase(rest.substr(0, colon));
     const bool slashes = rest.compare(colon + 1, 2, "//") == 0;
     // "host:port/path" stays a host; the web's own schemes never are one.
     if (slashes || scheme == "http" || scheme == "https") {
@@ -92,6 +89,7 @@ HttpAddress ParseHttp(const std::string& url) {
   a.valid = true;
   a.host = u.host().toStdString();
   a.port = u.port(-1);
+  a.userInfo = !u.userInfo().isEmpty() || authority.find('@') != std::string::npos;
   if (u.port(-1) == 0) a.badPort = true, a.valid = false;
   a.target = u.path(QUrl::FullyEncoded).toStdString();
   if (a.target.empty()) a.target = "/";

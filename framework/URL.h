@@ -34,6 +34,8 @@ struct HttpAddress {
   bool valid = false;
   // The text named a port that could not be read.
   bool badPort = false;
+  // The authority carried a user part ("user@host").
+  bool userInfo = false;
 };
 [[nodiscard]] HttpAddress ParseHttp(const std::string& url);
 

@@ -8,6 +8,7 @@
 #include "framework/PictureResolution.h"
 #include "framework/Picture_p.h"
 #include "framework/PushButton.h"
+#include "framework/QtText_p.h"
 #include "framework/TextEditView_p.h"
 #include "framework/Window_p.h"
 
@@ -157,8 +158,6 @@ void Release(Window& w) {
   if (Graveyard().size() == 1 && QCoreApplication::instance())
     QTimer::singleShot(0, QCoreApplication::instance(), [] { BuryNow(); });
 }
-
-QString ToQt(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -479,7 +478,7 @@ void Window::Impl::UpdateMenuBar() {
   Window* owner = widget.Owner();
   for (int i = 0; i < model->Count(); ++i) {
     Ref<MenuItem> top = model->Item(i);
-    QMenu* menu = bar->addMenu(ToQt(top->Value()));
+    QMenu* menu = bar->addMenu(detail::ToQString(top->Value()));
     menu->menuAction()->setVisible(top->Visible());
     actions[menu->menuAction()] = top;
     BuildMenu(menu, top);
@@ -508,12 +507,12 @@ void Window::Impl::BuildMenu(QMenu* menu, const Ref<MenuItem>& parent) {
       continue;
     }
     if (item->Count() > 0) {
-      QMenu* sub = menu->addMenu(ToQt(item->Value()));
+      QMenu* sub = menu->addMenu(detail::ToQString(item->Value()));
       actions[sub->menuAction()] = item;
       BuildMenu(sub, item);
       continue;
     }
-    QAction* a = menu->addAction(ToQt(item->Value()));
+    QAction* a = menu->addAction(detail::ToQString(item->Value()));
     a->setShortcut(detail::ShortcutToQt(item->Shortcut()));
     a->setShortcutContext(Qt::WindowShortcut);
     actions[a] = item;
@@ -539,7 +538,7 @@ void Window::Impl::SyncMenuStates() {
     if (item.IsNil()) continue;
     action->setVisible(item->Visible());
     if (item->IsSeparator()) continue;
-    action->setText(ToQt(item->Value()));
+    action->setText(detail::ToQString(item->Value()));
     if (item->Count() == 0) {
       action->setCheckable(item->HasCheckMark());
       action->setChecked(item->HasCheckMark());
@@ -604,7 +603,7 @@ Ref<Window> Window::Self() { return Ref<Window>(weak_from_this().lock()); }
 
 void Window::SetKeptWhileShown(bool value) noexcept { impl_->keptWhileShown = value; }
 
-void Window::SetTitle(const std::string& title) { impl_->widget.setWindowTitle(ToQt(title)); }
+void Window::SetTitle(const std::string& title) { impl_->widget.setWindowTitle(detail::ToQString(title)); }
 std::string Window::Title() const { return impl_->widget.windowTitle().toStdString(); }
 
 void Window::SetSize(int width, int height) { impl_->ResizeContent(width, height); }

@@ -7,6 +7,7 @@
 
 #include "framework/Canvas.h"
 #include "framework/Exceptions.h"
+#include "framework/Text.h"
 #include "framework/GLSurface.h"
 #include "framework/Window.h"
 
@@ -38,11 +39,6 @@ void WatchForeignContexts() {
   if (installed) return;
   installed = true;
   fw::GLSurface::SetForeignCurrentHandler([] { private_forget_current(); });
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
 }
 
 }  // namespace
@@ -217,9 +213,9 @@ bool RBGLContext::IsExtensionSupported(const std::string& name) {
   static std::string supported;
   if (supported.empty()) {
     const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    supported = Lower(" " + std::string(list ? list : "") + " ");
+    supported = fw::AsciiLowercase(" " + std::string(list ? list : "") + " ");
   }
-  return supported.find(" " + Lower(name) + " ") != std::string::npos;
+  return supported.find(" " + fw::AsciiLowercase(name) + " ") != std::string::npos;
 }
 
 RBGLErrorCode RBGLContext::LastError() {

@@ -157,7 +157,9 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   // (made on first use; it goes with the context).
   uint32_t read_framebuffer_ = 0;
 
- public:
+  // The pictures and the screen copies read and write through it.
+  friend class RBGLPicture;
+  friend class RBGLScreenCopy;
   [[nodiscard]] uint32_t private_read_framebuffer();
 };
 

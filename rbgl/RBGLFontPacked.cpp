@@ -9,6 +9,7 @@
 #include "rbgl/RBGLPackedFont_p.h"
 
 #include "framework/BinaryStream.h"
+#include "framework/Text.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 #include "framework/System.h"
@@ -26,11 +27,9 @@ namespace {
 constexpr std::string_view kMetricsName = "fontMetrics.txt";
 constexpr std::string_view kMapName = "fontMap.dat";
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Byte for byte with ASCII letter case ignored: the data is binary, never
 // text to be decoded.
-bool SameIgnoringCase(char a, char b) { return FoldAscii(a) == FoldAscii(b); }
+bool SameIgnoringCase(char a, char b) { return fw::AsciiLowercase(a) == fw::AsciiLowercase(b); }
 
 bool LooksLikePackedFont(std::string_view data) {
   if (data.size() < kPackedFontMagic.size() ||

@@ -170,6 +170,10 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] int64_t ActualHeight() const noexcept { return actual_height_; }
   [[nodiscard]] int64_t Depth() const noexcept { return 8 * bytes_per_pixel_; }
   [[nodiscard]] int64_t Format() const noexcept { return format_; }
+  // Whether a framework picture carries transparency in a mask of its own:
+  // a 32-bit picture whose mask has at least one pixel that is not black
+  // (not the all-opaque mask a picture would be given on asking).
+  [[nodiscard]] static bool PictureHasOwnMask(const fw::Ref<fw::Picture>& picture);
   [[nodiscard]] bool HasMask() const noexcept;
   [[nodiscard]] bool HasPicture() const noexcept;
   [[nodiscard]] int64_t Transparent() const noexcept { return one_bit_transparency_ ? 1 : 0; }
@@ -180,7 +184,7 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // are not clear and one more all round for the filter. Nothing when any
   // texel may show: clear texels leave a trace under the GL state in force,
   // smaller levels would be sampled, or which texels are clear is unknown.
-  [[nodiscard]] std::optional<std::array<uint32_t, 4>> private_shown_box(double scale) const;
+  [[nodiscard]] std::optional<std::array<uint32_t, 4>> ShownBox(double scale) const;
 
   // The pixel data (empty without data) and the texture names by context.
   // Data that is made for each upload is made on asking and then kept.

@@ -245,7 +245,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   if (one_bit_transparency_ || opaque) glEnable(GL_BLEND);
 }
 
-std::optional<std::array<uint32_t, 4>> RBGLPicture::private_shown_box(double scale) const {
+std::optional<std::array<uint32_t, 4>> RBGLPicture::ShownBox(double scale) const {
   if (width_ == 0 || height_ == 0 || !data_ || !data_->coverage) return std::nullopt;
   // Smaller levels spread texels beyond the box (DrawQuad's choice of them).
   if (mipmapped_ && scale < 0.5) return std::nullopt;

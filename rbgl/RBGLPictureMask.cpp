@@ -67,6 +67,8 @@ fw::Ref<RBGLPicture> RBGLPicture::Mask(bool create) {
   return m;
 }
 
+bool RBGLPicture::PictureHasOwnMask(const fw::Ref<fw::Picture>& picture) { return private_has_mask(picture); }
+
 bool RBGLPicture::HasMask() const noexcept {
   if (!original_.IsNil()) return original_->HasMask();
   return format_ == kRGBA || !mask_.IsNil();

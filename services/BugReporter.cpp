@@ -17,6 +17,7 @@
 #include "framework/Application.h"
 #include "framework/CrashSignals.h"
 #include "framework/RegularFile.h"
+#include "framework/SafeFiles.h"
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
 #include "framework/SystemInformation.h"
@@ -174,6 +175,16 @@ void Initialize() {
 bool CaptureFatalSignals() {
   const fw::Ref<fw::FolderItem> folder = ReportsFolder();
   if (!folder) return false;
+  if (!fw::SafeFiles::MakePrivateFolder(folder->NativePath())) {
+    // Said once a run: the check runs at start-up only.
+    static bool told = false;
+    if (!told)
+      Log("The crash reports folder " + FolderItemExtension::AbbreviateHomeInTextTVX(folder->NativePath()) +
+          " is not this user's alone (another owns it, others may write to it, or it is a link): no crash "
+          "report is written there.");
+    told = true;
+    return false;
+  }
   const ApplicationInfo info = CurrentApplicationInfo();
   const fw::DateTime now = fw::DateTime::Now();
   // The name tells the program, the start and the process; it is only seen
@@ -481,7 +492,8 @@ std::optional<std::string> ReportVersion(const std::string& text) {
 void CrashLogCheck() {
   const std::string appName = CoreWhiteLabel::kProductName;
   const fw::Ref<fw::FolderItem> folder = ReportsFolder();
-  if (!folder || !folder->Exists() || !folder->IsFolder()) return;
+  // A folder that others could have written to holds nothing to offer.
+  if (!folder || !fw::SafeFiles::IsPrivateFolder(folder->NativePath())) return;
   // This run's own report file, where the file system made it under its
   // name at start-up, is not an earlier run's.
   const std::string ownReport = fw::CrashSignals::ReportPath();
@@ -528,7 +540,7 @@ void CrashLogCheck() {
   const fw::Ref<fw::FolderItem> file = newest.file;
 
   if (newest.date) {
-    const fw::DateTime now = Clock ? Clock() : fw::DateTime::Now();
+    const fw::DateTime now = fw::DateTime::Now();
     const fw::DateTime limit = now.SubtractInterval(0, 0, kReportAgeDays);
     if (newest.date->SecondsFrom1970() < limit.SecondsFrom1970()) {
       RemoveLogged(file, "Error Deleting Old Log (");

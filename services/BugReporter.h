@@ -169,8 +169,6 @@ void CrashLogCheck();
 // How a report is offered (tests record instead); empty: the floating
 // window. removeReport deletes the report; the window calls it on closing.
 inline std::function<void(const std::string& text, std::function<void()> removeReport)> OfferReport;
-// The clock of the 14-day rule (tests); empty: now.
-inline std::function<fw::DateTime()> Clock;
 
 // ---- Registration -------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include "sprites/RBGLSprites_p.h"
 #include "sprites/private_pair_pass.h"
 
-#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLText.h"
@@ -383,7 +382,7 @@ void RBGLSprite::SetCollisionMask(const fw::Ref<fw::Picture>& mask) {
 bool RBGLSprite::private_has_mask(const fw::Ref<RBGL::RBGLPicture>& picture) {
   // A mask of its own, not the all-opaque one a picture would be given on
   // asking (a white-transparent picture has none and is traced by colour).
-  if (picture->HasPicture()) return RBGL::private_has_mask(picture->ToPicture());
+  if (picture->HasPicture()) return RBGL::RBGLPicture::PictureHasOwnMask(picture->ToPicture());
   return picture->Format() == RBGL::RBGLPicture::kRGBA || picture->Format() == RBGL::RBGLPicture::kLuminanceAlpha;
 }
 

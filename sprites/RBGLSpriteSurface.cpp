@@ -22,14 +22,6 @@ namespace {
 
 constexpr double kMicrosecondsPerTick = 1000000.0 / 60.0;
 
-fw::Ref<RBGL::RBGLGraphics> GraphicsArgument(const std::vector<fw::Variant>& args) {
-  if (args.empty()) throw fw::OutOfBoundsException();
-  if (args[0].IsNil()) return {};
-  fw::Ref<RBGL::RBGLGraphics> g = args[0].ObjectAs<RBGL::RBGLGraphics>();
-  if (g.IsNil()) throw fw::IllegalCastException();
-  return g;
-}
-
 }  // namespace
 
 RBGLSpriteSurface::RBGLSpriteSurface(const fw::Ref<fw::Window>& window) : RBGL::RBGLCanvas(window) {
@@ -72,41 +64,24 @@ void RBGLSpriteSurface::Event_CanvasPaint(const fw::Ref<RBGL::RBGLGraphics>& g) 
 
 bool RBGLSpriteSurface::Event_ChildEvent(const std::string& name, const fw::Ref<RBGL::RBGLView>& view,
                                          const std::vector<fw::Variant>& args) {
-  if (view.get() != RBGL::RBGLCanvas::View().get()) return ChildEvent(name, view, args);
-  if (name == "Collisions") {
-    if (args.empty()) throw fw::OutOfBoundsException();
-    const std::vector<fw::Variant>& pairs = args[0].ArrayValue();
-    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
-      fw::Ref<RBGLSprite> a = pairs[k].ObjectAs<RBGLSprite>(), b = pairs[k + 1].ObjectAs<RBGLSprite>();
-      if ((a.IsNil() && !pairs[k].IsNil()) || (b.IsNil() && !pairs[k + 1].IsNil()))
-        throw fw::IllegalCastException();
-      Collision(a, b);
-    }
-    return true;
-  }
-  if (name == "PaintTiles") {
-    private_paint_tiles(GraphicsArgument(args));
-    return true;
-  }
-  if (name == "NextFrame") {
-    if (args.empty()) throw fw::OutOfBoundsException();
-    NextFrame(args[0].DoubleValue());
-    return true;
-  }
-  if (name == "Paint") {
-    Paint(GraphicsArgument(args));
-    return true;
-  }
-  if (name == "PaintOverlay") {
-    PaintOverlay(GraphicsArgument(args));
-    return true;
-  }
-  if (name == "Action") {
-    if (args.empty()) throw fw::OutOfBoundsException();
-    return Action(args[0]);
-  }
+  // The main view tells its surface through SpriteViewHost; what comes by
+  // name is another view's.
   return ChildEvent(name, view, args);
 }
+
+void RBGLSpriteSurface::SpriteViewNextFrame(double dt) { NextFrame(dt); }
+
+bool RBGLSpriteSurface::SpriteViewAction(const fw::Variant& tag) { return Action(tag); }
+
+void RBGLSpriteSurface::SpriteViewCollisions(const Collisions& pairs) {
+  for (const auto& [a, b] : pairs) Collision(a, b);
+}
+
+void RBGLSpriteSurface::SpriteViewPaint(const fw::Ref<RBGL::RBGLGraphics>& g) { Paint(g); }
+
+void RBGLSpriteSurface::SpriteViewPaintTiles(const fw::Ref<RBGL::RBGLGraphics>& g) { private_paint_tiles(g); }
+
+void RBGLSpriteSurface::SpriteViewPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) { PaintOverlay(g); }
 
 void RBGLSpriteSurface::private_paint_tiles(const fw::Ref<RBGL::RBGLGraphics>& g) {
   const int64_t tw = TileWidth(), th = TileHeight();

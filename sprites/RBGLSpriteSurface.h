@@ -1,8 +1,9 @@
 #pragma once
 // A stand-alone canvas control for one sprite scene: its main view is a
 // sprite view, whose operations and settings the control offers as its own
-// and whose notifications ("NextFrame", "Action", "Collisions", "Paint",
-// "PaintTiles", "PaintOverlay") it turns into its own events. The backdrop
+// and whose notifications (the frame step, timer actions, collisions, the
+// paint steps) it hears as the view's SpriteViewHost and turns into its own
+// events. The backdrop
 // is the control's, painted by the main view under its sprites.
 //
 // Run either hands the view to the engine's shared frame clock and returns
@@ -13,6 +14,8 @@
 //
 // Made with fw::New and held through fw::Ref, like every canvas. Main
 // thread only.
+
+#include "sprites/SpriteViewHost.h"
 
 #include "rbgl/RBGLCanvas.h"
 
@@ -30,7 +33,7 @@ namespace RBGLSprites {
 class RBGLSprite;
 class RBGLSpriteView;
 
-class RBGLSpriteSurface : public RBGL::RBGLCanvas {
+class RBGLSpriteSurface : public RBGL::RBGLCanvas, public SpriteViewHost {
  public:
   explicit RBGLSpriteSurface(const fw::Ref<fw::Window>& window);
   ~RBGLSpriteSurface() override;
@@ -106,11 +109,19 @@ class RBGLSpriteSurface : public RBGL::RBGLCanvas {
   // Raised when the main view paints, after the backdrop and before the
   // tiles and sprites.
   fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> Paint;
-  // Notifications of other views, and unknown ones of the main view.
+  // Notifications of other views by name.
   fw::Event<bool(const std::string& name, const fw::Ref<RBGL::RBGLView>& view, const std::vector<fw::Variant>& args)>
       ChildEvent;
 
  protected:
+  // The main view's notifications.
+  void SpriteViewNextFrame(double dt) override;
+  bool SpriteViewAction(const fw::Variant& tag) override;
+  void SpriteViewCollisions(const Collisions& pairs) override;
+  void SpriteViewPaint(const fw::Ref<RBGL::RBGLGraphics>& g) override;
+  void SpriteViewPaintTiles(const fw::Ref<RBGL::RBGLGraphics>& g) override;
+  void SpriteViewPaintOverlay(const fw::Ref<RBGL::RBGLGraphics>& g) override;
+
   virtual bool Event_ChildEvent(const std::string& name, const fw::Ref<RBGL::RBGLView>& view,
                                 const std::vector<fw::Variant>& args);
   virtual void Event_CanvasPaint(const fw::Ref<RBGL::RBGLGraphics>& g);

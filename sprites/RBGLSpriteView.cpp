@@ -71,7 +71,7 @@ void RBGLSpriteView::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
   private_paint_sprites(g, first, private_sorted_sprites_.size());
 
   if (mainView) {
-    (void)private_bubble("PaintOverlay", {fw::Variant(g)});
+    private_host().SpriteViewPaintOverlay(g);
   } else {
     PaintOverlay(g);
   }
@@ -95,7 +95,7 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
   {
     const fw::FlagScope painting(private_in_paint_event_);
     if (mainView) {
-      (void)private_bubble("Paint", {fw::Variant(g)});
+      private_host().SpriteViewPaint(g);
     } else {
       Paint(g);
     }
@@ -103,7 +103,7 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
 
   if (TileWidth > 0 && TileHeight > 0) {
     if (mainView) {
-      (void)private_bubble("PaintTiles", {fw::Variant(g)});
+      private_host().SpriteViewPaintTiles(g);
     } else if (PaintTile.IsImplemented()) {
       const int64_t tw = TileWidth, th = TileHeight;
       private_walk_tile_grid(ScrollX, ScrollY, tw, th, w, h, [&](int64_t left, int64_t top, int64_t column, int64_t row) {
@@ -144,7 +144,7 @@ std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s, const RBGL:
   if (picture) {
     // The sprite draws the whole picture from its offset, at the scale its
     // drawing reads.
-    if (const auto shown = picture->private_shown_box(std::min(std::fabs(s.ScaleX), std::fabs(s.ScaleY)))) {
+    if (const auto shown = picture->ShownBox(std::min(std::fabs(s.ScaleX), std::fabs(s.ScaleY)))) {
       u1 = u0 + (*shown)[2], v1 = v0 + (*shown)[3];
       u0 += (*shown)[0], v0 += (*shown)[1];
     }
@@ -584,19 +584,19 @@ void RBGLSpriteView::private_insert_in_order(std::vector<fw::Ref<RBGLSprite>>& l
   list.insert(list.begin() + at, sprite);
 }
 
-bool RBGLSpriteView::private_bubble(const std::string& name, const std::vector<fw::Variant>& args) {
-  fw::Ref<RBGL::RBGLCanvas> canvas = Canvas();
-  return canvas->BubbleEvent(name, Self(), args);
+SpriteViewHost& RBGLSpriteView::private_host() const {
+  // The main view's canvas is its surface, and lives as long as the window
+  // that holds it, past this call.
+  return *Surface();
 }
 
 void RBGLSpriteView::private_collide(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b, bool mainView,
-                                     std::vector<fw::Variant>& collisions) {
+                                     SpriteViewHost::Collisions& collisions) {
   if (!a->CollidingWith(b)) return;
   a->Collided(b);
   b->Collided(a);
   if (mainView) {
-    collisions.emplace_back(a);
-    collisions.emplace_back(b);
+    collisions.emplace_back(a, b);
   } else {
     Collision(a, b);
   }
@@ -671,13 +671,13 @@ double RBGLSpriteView::private_advance_clock(double dt) {
 // NextFrame, then the view timers, newest first.
 void RBGLSpriteView::private_raise_frame_events(double dt, bool mainView) {
   if (mainView) {
-    private_bubble("NextFrame", {fw::Variant(dt)});
+    private_host().SpriteViewNextFrame(dt);
   } else {
     NextFrame(dt);
   }
   private_timers_.Step(dt, [this, mainView](const fw::Variant& tag) {
     private_redraw_asked_ = true;
-    return mainView ? private_bubble("Action", {tag}) : Action(tag);
+    return mainView ? private_host().SpriteViewAction(tag) : Action(tag);
   });
 }
 
@@ -711,13 +711,13 @@ void RBGLSpriteView::private_collision_pass(std::size_t stepped, bool mainView) 
     private_asking_ = outer;
     pass->End();
   });
-  std::vector<fw::Variant> collisions;
+  SpriteViewHost::Collisions collisions;
   const std::size_t count = pass->PairCount();
   for (std::size_t k = 0; k < count; ++k) {
     const auto [a, b] = pass->Ask(k);
     private_collide(*a, *b, mainView, collisions);
   }
-  if (mainView) private_bubble("Collisions", {fw::Variant(std::move(collisions))});
+  if (mainView) private_host().SpriteViewCollisions(collisions);
 }
 
 // Drops detached entries and sorts the rest by Priority (equal ones keep

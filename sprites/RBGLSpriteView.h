@@ -22,9 +22,8 @@
 // Sprites may be attached, detached and re-prioritised at any time, also by
 // handlers during a step. Views are made with fw::New. Main thread only.
 //
-// The main view of a sprite surface raises none of its own events: it hands
-// "NextFrame", "Action", "Collisions", "Paint", "PaintTiles" and
-// "PaintOverlay" to its canvas's BubbleEvent.
+// The main view of a sprite surface raises none of its own events: it tells
+// its surface, through the surface's SpriteViewHost interface.
 //
 // Painting, whenever the canvas draws the view: the backdrop (stretched over
 // the view, or tiled with the scroll position as its phase), Paint, a
@@ -44,6 +43,7 @@
 // over the copy. The pixels are the same either way.
 
 #include "sprites/RBGLSprite.h"
+#include "sprites/SpriteViewHost.h"
 #include "sprites/private_timer_list.h"
 
 #include "rbgl/RBGLScreenCopy.h"
@@ -232,10 +232,10 @@ class RBGLSpriteView : public RBGL::RBGLView {
                                                         bool firstOnly);
   void InstallHandlers();
   [[nodiscard]] fw::Ref<RBGLSpriteView> Self();
-  // The main view's path for its events: the canvas's BubbleEvent.
-  bool private_bubble(const std::string& name, const std::vector<fw::Variant>& args);
+  // The main view's path for its events: its surface, as SpriteViewHost.
+  [[nodiscard]] SpriteViewHost& private_host() const;
   void private_collide(const fw::Ref<RBGLSprite>& a, const fw::Ref<RBGLSprite>& b, bool mainView,
-                       std::vector<fw::Variant>& collisions);
+                       SpriteViewHost::Collisions& collisions);
   // The frame step's parts, in the order Update takes them.
   [[nodiscard]] bool private_stop_asked() const;
   double private_advance_clock(double dt);

@@ -297,7 +297,7 @@ void private_pair_pass::Sweep() {
     worker_keys_.clear();
     worker_error_ = nullptr;
     if (!worker_) worker_ = std::make_unique<private_pass_worker>();
-    shared = worker_->Post(&SweepOnWorker, this);
+    shared = worker_->Post(sweep_job_);
   }
   try {
     SweepStrips(found_, keys_);
@@ -312,12 +312,11 @@ void private_pair_pass::Sweep() {
   }
 }
 
-void private_pair_pass::SweepOnWorker(void* pass) noexcept {
-  auto& p = *static_cast<private_pair_pass*>(pass);
+void private_pair_pass::SweepOnWorker() noexcept {
   try {
-    p.SweepStrips(p.worker_found_, p.worker_keys_);
+    SweepStrips(worker_found_, worker_keys_);
   } catch (...) {
-    p.worker_error_ = std::current_exception();
+    worker_error_ = std::current_exception();
   }
 }
 
@@ -442,16 +441,15 @@ void private_pair_pass::Decide() {
     std::fill(answers_.begin(), answers_.end(), kPending);
     stop_deciding_.store(false, std::memory_order_relaxed);
     if (!worker_) worker_ = std::make_unique<private_pass_worker>();
-    deciding_ = worker_->Post(&DecideOnWorker, this);
+    deciding_ = worker_->Post(decide_job_);
     if (deciding_) return;
   }
   Decide(false);
 }
 
-void private_pair_pass::DecideOnWorker(void* pass) noexcept {
-  auto& p = *static_cast<private_pair_pass*>(pass);
+void private_pair_pass::DecideOnWorker() noexcept {
   try {
-    p.Decide(true);
+    Decide(true);
   } catch (...) {
     // The pairs left are tested as they are asked.
   }

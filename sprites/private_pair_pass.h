@@ -63,8 +63,6 @@ class private_pair_pass {
   struct Sharing {
     std::size_t members, pairs;
   };
-  static void private_set_sharing(Sharing sharing) noexcept;
-  [[nodiscard]] static Sharing private_sharing() noexcept;
 
   // The members are the first `stepped` entries of the list with a group
   // and this view. Groups: a positive group is its own key, every negative
@@ -89,6 +87,11 @@ class private_pair_pass {
   [[nodiscard]] std::optional<bool> Meet(const RBGLSprite& a, const RBGLSprite& b) const;
 
  private:
+  // The tests set the sizes from which a pass shares its work.
+  friend struct private_pair_passTestPeer;
+  static void private_set_sharing(Sharing sharing) noexcept;
+  [[nodiscard]] static Sharing private_sharing() noexcept;
+
   // A member's shape as placed at Begin, in three parts: the exact test
   // reads one cache line of the second sprite of a pair (its map and
   // boxes) and the inverse of the first, which changes seldom; the check
@@ -121,8 +124,17 @@ class private_pair_pass {
   void Sweep();
   // Sweeps the strips not taken yet, one at a time, into these buffers.
   void SweepStrips(std::vector<uint32_t>& found, std::vector<uint64_t>& keys);
-  static void SweepOnWorker(void* pass) noexcept;
-  static void DecideOnWorker(void* pass) noexcept;
+  // The worker's two jobs on this pass: its share of the sweep, and the
+  // exact tests it takes while the pairs are asked.
+  void SweepOnWorker() noexcept;
+  void DecideOnWorker() noexcept;
+  struct WorkerJob {
+    private_pair_pass* pass;
+    void (private_pair_pass::*step)() noexcept;
+    void operator()() const noexcept { (pass->*step)(); }
+  };
+  WorkerJob sweep_job_{this, &private_pair_pass::SweepOnWorker};
+  WorkerJob decide_job_{this, &private_pair_pass::DecideOnWorker};
   // Pair k's exact test on the placed shapes.
   [[nodiscard]] uint8_t Test(std::size_t k) const;
   void SortEdges();

@@ -29,7 +29,7 @@ private_pass_worker::~private_pass_worker() {
   thread_.join();
 }
 
-bool private_pass_worker::Post(Job job, void* context) noexcept {
+bool private_pass_worker::PostJob(void* job, Run run) noexcept {
   if (failed_ || open_) return false;
   if (!thread_.joinable()) {
     if (!OnMoreThanOneProcessor()) {
@@ -43,8 +43,8 @@ bool private_pass_worker::Post(Job job, void* context) noexcept {
       return false;
     }
   }
+  run_ = run;
   job_ = job;
-  context_ = context;
   open_ = true;
   posted_.fetch_add(1, std::memory_order_release);
   posted_.notify_one();
@@ -75,7 +75,7 @@ void private_pass_worker::Loop() noexcept {
     // worker or by Finish, before the next is posted.
     uint32_t before = posted - 1;
     if (!taken_.compare_exchange_strong(before, posted, std::memory_order_acq_rel)) continue;
-    job_(context_);
+    run_(job_);
     ended_.store(posted, std::memory_order_release);
     ended_.notify_one();
   }

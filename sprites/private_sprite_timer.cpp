@@ -50,9 +50,9 @@ constexpr double kBeat = RBGLSpriteView::kSleepingBeat * 1000000.0;
 
 // Input wakes every sleeping view; while none sleeps it does nothing. Taken
 // once, for the life of the program.
-void ListenForInput() {
-  static const bool listening = [] {
-    (void)fw::Keyboard::AddInputListener([] { private_sprite_timer::private_input_arrived(); });
+void ListenForInput(void (*arrived)()) {
+  static const bool listening = [arrived] {
+    (void)fw::Keyboard::AddInputListener([arrived] { arrived(); });
     return true;
   }();
   (void)listening;
@@ -74,7 +74,7 @@ private_sprite_timer::private_sprite_timer(const fw::Ref<RBGLSpriteView>& view) 
 }
 
 fw::Ref<private_sprite_timer> private_sprite_timer::Create(const fw::Ref<RBGLSpriteView>& view) {
-  ListenForInput();
+  ListenForInput(&private_sprite_timer::private_input_arrived);
   auto timer = fw::New<private_sprite_timer>(view);
   Registry().emplace_back(timer);
   return timer;

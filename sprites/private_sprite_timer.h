@@ -47,13 +47,6 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
 
   // One firing of the shared timer; normally raised by the platform timer.
   void Event_Action();
-  // This clock's view woke: the shared timer fires at once.
-  void private_wake();
-  // Firings of the shared timer since the program started: the loop's
-  // wake-ups for frames.
-  [[nodiscard]] static uint64_t private_firings() noexcept;
-  // Input arrived: every sleeping view wakes.
-  static void private_input_arrived();
 
   // How a clock waits out the rest of a view's frame period: by default it
   // sleeps. Tests that drive the microsecond clock themselves install a
@@ -61,6 +54,19 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
   // private_set_wait); an empty function puts the sleep back.
   using Wait = std::function<void(double microseconds)>;
 
+  explicit private_sprite_timer(const fw::Ref<RBGLSpriteView>& view);
+
+ private:
+  // The views hold and resume every clock around a modal window.
+  friend class RBGLSpriteView;
+
+  // This clock's view woke: the shared timer fires at once.
+  void private_wake();
+  // Firings of the shared timer since the program started: the loop's
+  // wake-ups for frames.
+  [[nodiscard]] static uint64_t private_firings() noexcept;
+  // Input arrived: every sleeping view wakes.
+  static void private_input_arrived();
   // Stepping by hand, for tests that drive the microsecond clock: while on,
   // the platform timer never fires and the running views are stepped only by
   // private_step_by_hand, so that each step of such a test is exactly one
@@ -69,12 +75,6 @@ class private_sprite_timer final : public fw::Timer, public std::enable_shared_f
   static void private_set_stepped_by_hand(bool on);
   // One firing of the shared clock, when a clock holds the running role.
   static void private_step_by_hand();
-
-  explicit private_sprite_timer(const fw::Ref<RBGLSpriteView>& view);
-
- private:
-  // The views hold and resume every clock around a modal window.
-  friend class RBGLSpriteView;
   // The tests look at the period, the stamp and the running role, and
   // install their wait.
   friend struct private_sprite_timerTestPeer;

@@ -106,9 +106,9 @@ inline constexpr char kFirstLaunchDateKey[] = "FirstLaunchDate";
 // preferences are loaded).
 void RecordFirstLaunchDate();
 // What the commands ask of the machine, replaceable by tests: whether the
-// network is up, and the current date and time.
+// network is up. (The date and time come from fw::DateTime::Now, whose wall
+// clock tests set.)
 inline std::function<bool()> NetworkConnected;
-inline std::function<fw::Ref<fw::DateTime>()> CurrentDate;
 
 // Shared properties set by the start-up sequence.
 inline fw::Color DarkHighlightColor;

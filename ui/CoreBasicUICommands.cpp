@@ -20,10 +20,7 @@ void Tell(const std::string& heading, const std::string& explanation = {}) {
   MsgBoxTVX(explanation.empty() ? heading : heading + "\n\n" + explanation, false, true, false, nullptr);
 }
 
-fw::Ref<fw::DateTime> Now() {
-  if (CurrentDate) return CurrentDate();
-  return fw::New<fw::DateTime>(fw::DateTime::Now());
-}
+fw::Ref<fw::DateTime> Now() { return fw::New<fw::DateTime>(fw::DateTime::Now()); }
 
 // Fourteen calendar days in local time: a stored date comes back in the zone
 // it was written in, and days counted there would be 24-hour days.

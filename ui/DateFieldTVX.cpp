@@ -125,7 +125,7 @@ void DateFieldTVX::ReadFormat() {
     if (std::find(order.begin(), order.end(), code) == order.end()) order.push_back(code);
   };
   for (const char ch : *pattern) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const char c = fw::AsciiLowercase(ch);
     if (c == 'y') {
       add(1);
     } else if (c == 'm') {

@@ -1,16 +1,8 @@
 #include "ui/NSToolbarTVX.h"
 
-#include <cctype>
+#include "framework/Text.h"
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool SameText(const std::string& a, const std::string& b) { return fw::Equals(a, b); }
 
 NSToolbarItemTVX::NSToolbarItemTVX(std::string identifier) : fw::SystemToolbarItem(std::move(identifier)) {
   Action = [this] {

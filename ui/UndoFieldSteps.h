@@ -6,6 +6,7 @@
 
 #include "ui/UndoFieldSupport.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/System.h"
 
 #include <cstddef>
@@ -17,18 +18,7 @@ namespace UndoFieldSupport {
 // The most states a history holds.
 inline constexpr size_t kMaxStates = 21;
 
-// Sets a flag for a scope and puts it back however the scope ends.
-class FlagScope {
- public:
-  FlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-  ~FlagScope() { flag_ = old_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
+using fw::FlagScope;
 
 // Drops the oldest states of a history kept in parallel lists (the first
 // one's size is the history's) until no more than kMaxStates are left.

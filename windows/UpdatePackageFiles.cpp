@@ -6,13 +6,6 @@
 #include "framework/StandardFolders.h"
 #include "framework/URL.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace UpdatePackageFiles {
@@ -53,23 +46,12 @@ bool Verify(const fw::FolderItem& file, int64_t length, const std::string& signa
   if (length < 0 || length > kMaxPackageBytes || publicKey.empty()) return false;
   const auto sig = fw::Crypto::DecodeBase64(signature);
   if (!sig) return false;
-  const int fd = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != length) {
-    ::close(fd);
-    return false;
-  }
   // The signature check is one-shot over the whole message: it reads the
   // file through a read-only map instead of a copy of it.
-  const size_t size = static_cast<size_t>(length);
-  void* map = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) return false;
-  const std::string_view bytes(static_cast<const char*>(map), size);
-  const bool ok = fw::Crypto::VerifyEd25519(publicKey, bytes, *sig);
-  if (ok) digest = fw::Crypto::SHA256(bytes);
-  if (map) ::munmap(map, size);
+  const fw::SafeFiles::ReadOnlyMap map = fw::SafeFiles::ReadOnlyMap::Open(file, static_cast<size_t>(length));
+  if (!map.Mapped()) return false;
+  const bool ok = fw::Crypto::VerifyEd25519(publicKey, map.Bytes(), *sig);
+  if (ok) digest = fw::Crypto::SHA256(map.Bytes());
   return ok;
 }
 
@@ -94,54 +76,18 @@ std::vector<fw::Ref<fw::FolderItem>> PartialFolders() {
   if (fw::Ref<fw::FolderItem> temp = fw::SpecialFolder::Temporary()) folders.push_back(temp);
   if (fw::Ref<fw::FolderItem> destination = DestinationFolder()) {
     fw::Ref<fw::FolderItem> own = destination->Child(kPrivateFolderName);
-    struct stat st {};
-    if (own && ::lstat(own->NativePath().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 077) == 0)
-      folders.push_back(own);
+    if (own && fw::SafeFiles::IsPrivateFolder(own->NativePath())) folders.push_back(own);
   }
   return folders;
 }
 
-int Claim(const fw::FolderItem& file) {
-  const int fd = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-void Release(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+fw::SafeFiles::FileLock Claim(const fw::FolderItem& file) {
+  return fw::SafeFiles::FileLock::Take(file, fw::SafeFiles::FileLock::Kind::Shared);
 }
 
 int RemoveLeftoversIn(const fw::FolderItem& folder) {
-  const int dir = ::open(folder.NativePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (dir < 0) return 0;
-  DIR* listing = ::fdopendir(::dup(dir));
-  if (!listing) {
-    ::close(dir);
-    return 0;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(listing))
-    if (IsPartialName(entry->d_name)) names.push_back(entry->d_name);
-  ::closedir(listing);
-  int removed = 0;
-  for (const std::string& name : names) {
-    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st {};
-    // A copy of the program that is still running holds its file claimed.
-    const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                          ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (leftover && ::unlinkat(dir, name.c_str(), 0) == 0) ++removed;
-    ::close(fd);
-  }
-  ::close(dir);
-  return removed;
+  // A copy of the program that is still running holds its file claimed.
+  return fw::SafeFiles::RemoveUnclaimedFiles(folder, IsPartialName);
 }
 
 int RemoveLeftovers() {

@@ -5,6 +5,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Ref.h"
+#include "framework/SafeFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,10 +58,9 @@ void RemovePrivateFolderIfEmpty(const fw::Ref<fw::FolderItem>& folder);
 
 // Marks a download file as this run's own while the run holds it (an
 // advisory lock on an open descriptor), so that another copy of the program
-// starting meanwhile leaves it alone. -1 when it could not be taken.
-[[nodiscard]] int Claim(const fw::FolderItem& file);
-// Lets a claim go; fd becomes -1.
-void Release(int& fd);
+// starting meanwhile leaves it alone. Not held when it could not be taken;
+// the claim ends when the lock goes or is released.
+[[nodiscard]] fw::SafeFiles::FileLock Claim(const fw::FolderItem& file);
 
 // Removes the partial downloads an earlier run left behind: in each of the
 // private folders only regular files of this user's with a partial name

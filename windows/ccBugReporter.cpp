@@ -15,6 +15,7 @@
 #include "framework/SocketErrors.h"
 #include "framework/Text.h"
 #include "framework/TextArea.h"
+#include "framework/URL.h"
 #include "framework/Window.h"
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
@@ -40,12 +41,6 @@ constexpr char kReportPath[] = "/postback/bugreporter.php";
 // them allow; the toolkit counts font sizes in points of 1/72 inch on a
 // 96-dpi screen.
 constexpr double kPageCaptionSize = 24.0 * 72.0 / 96.0;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 template <class C, class... Args>
 fw::Ref<C> Place(fw::PagePanel& panel, int page, const std::string& name, int left, int top, int width,
@@ -79,25 +74,12 @@ fw::Ref<TextFieldUndo> PlaceField(fw::PagePanel& panel, const std::string& name,
   return field;
 }
 
-// "host[:port]" of an https address in lower case, or "" when the address
-// is not plain https (no user part, no blanks or control characters).
-std::string HttpsAuthority(std::string_view url) {
-  constexpr std::string_view kScheme = "https://";
-  if (url.size() <= kScheme.size() || Lower(url.substr(0, kScheme.size())) != kScheme) return "";
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '\\') return "";
-  std::string_view rest = url.substr(kScheme.size());
-  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.empty() || authority.find('@') != std::string_view::npos) return "";
-  return Lower(authority);
-}
-
 // A refusal as the user reads it: an HTML page's text without its markup
 // (tags gone, scripts and styles with their content, the common entities
 // decoded, a line break where a block ends), blank runs shortened; plain
 // text comes through as it is.
 std::string PlainReplyText(std::string_view body) {
-  const std::string lower = Lower(body);
+  const std::string lower = fw::AsciiLowercase(body);
   std::string text;
   size_t i = 0;
   while (i < body.size()) {
@@ -657,7 +639,7 @@ std::string ccBugReporter::ReadableReport(const Fields& fields) {
 ccBugReporter::Reply ccBugReporter::ParseReply(const std::string& body) {
   constexpr std::string_view kWord = "success";
   Reply reply;
-  const std::string lower = Lower(body);
+  const std::string lower = fw::AsciiLowercase(body);
   if (lower.compare(0, kWord.size(), kWord) != 0) {
     reply.shownText = fw::Left(PlainReplyText(body), kShownReplyLength);
     return reply;
@@ -670,8 +652,16 @@ ccBugReporter::Reply ccBugReporter::ParseReply(const std::string& body) {
 }
 
 bool ccBugReporter::IsOpenableTicketLink(const std::string& link, const std::string& serviceURL) {
-  const std::string host = HttpsAuthority(link);
-  return !host.empty() && host == HttpsAuthority(serviceURL);
+  // The link goes to the browser as it stands: nothing in it that a browser
+  // might read otherwise than fw::URL does (blanks, control characters,
+  // backslashes), and no user part that shows one host and hides another.
+  for (char c : link)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '\\') return false;
+  if (!fw::URL::IsHttpsWithHost(link) || !fw::URL::IsHttpsWithHost(serviceURL)) return false;
+  const fw::URL::HttpAddress a = fw::URL::ParseHttp(link), service = fw::URL::ParseHttp(serviceURL);
+  constexpr int32_t kHttpsPort = 443;
+  return !a.userInfo && fw::AsciiEquals(a.host, service.host) &&
+         (a.port < 0 ? kHttpsPort : a.port) == (service.port < 0 ? kHttpsPort : service.port);
 }
 
 std::string ccBugReporter::AccountFullName() {
@@ -686,7 +676,7 @@ std::string ccBugReporter::AccountFullName() {
 // ---- The other buttons ----------------------------------------------------------
 
 void ccBugReporter::QuitOrClose(const fw::Ref<fw::PushButton>& sender) {
-  if (Lower(sender->Caption()) == "quit now") {
+  if (fw::Equals(sender->Caption(), "quit now")) {
     if (QuitNow) {
       QuitNow();
       return;

@@ -62,7 +62,7 @@ std::string wndAbout::CopyrightFor(const std::string& copyright, int year) {
 }
 
 void wndAbout::Event_Open() {
-  const fw::DateTime now = Now ? Now() : fw::DateTime::Now();
+  const fw::DateTime now = fw::DateTime::Now();
   IncludeInWindowMenu = false;
   lblAppVersion()->SetValue(GlobalLocalization::LocalizeTVX(kLocal_Version(""), CoreWhiteLabel::kShortVersion));
   lblAppName()->SetValue("Veltane");

@@ -28,8 +28,6 @@ class wndAbout final : public WindowTVX {
 
   // The application's copyright text; the application fills it at start-up.
   static inline std::function<std::string()> Copyright;
-  // The present moment (tests put a clock of their own in place).
-  static inline std::function<fw::DateTime()> Now;
 
   // The copyright text with every "[THIS_YEAR]" replaced by the year, all
   // its digits and at least four.

@@ -89,11 +89,7 @@ int64_t wndRate::DaysOfUse(const fw::DateTime& start, const fw::DateTime& now) {
   return std::max<int64_t>(0, static_cast<int64_t>(days));
 }
 
-fw::DateTime wndRate::CurrentTime() {
-  if (CoreBasicUI::CurrentDate)
-    if (const fw::Ref<fw::DateTime> now = CoreBasicUI::CurrentDate()) return *now;
-  return fw::DateTime::Now();
-}
+fw::DateTime wndRate::CurrentTime() { return fw::DateTime::Now(); }
 
 std::string wndRate::ReviewPage() {
   return CoreWhiteLabel::ServiceAddress("/products/review.php?family_sku=veltane");

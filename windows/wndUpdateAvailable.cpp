@@ -247,7 +247,7 @@ void wndUpdateAvailable::RemovePartialFile() {
   }
   UpdatePackageFiles::RemovePrivateFolderIfEmpty(downloadedFile_->Parent());
   downloadedFile_ = nullptr;
-  UpdatePackageFiles::Release(claim_);
+  claim_.Release();
 }
 
 void wndUpdateAvailable::BeginDownload(const std::string& url) {
@@ -430,7 +430,7 @@ void wndUpdateAvailable::QuitAndInstall() {
   // The private folder it waited in is no folder of the user's.
   UpdatePackageFiles::RemovePrivateFolderIfEmpty(downloadedFile_->Parent());
   downloadedFile_ = nullptr;
-  UpdatePackageFiles::Release(claim_);
+  claim_.Release();
   const auto placedDigest = fw::Crypto::SHA256OfFile(*placed);
   if (!placedDigest || *placedDigest != verifiedDigest_) {
     try {

@@ -22,6 +22,7 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/PushButton.h"
+#include "framework/SafeFiles.h"
 
 #include <chrono>
 #include <cstdint>
@@ -118,6 +119,6 @@ class wndUpdateAvailable : public WindowTVX {
   int redirects_ = 0;
   // When the user started the download.
   std::chrono::steady_clock::time_point downloadStartedAt_;
-  // The claim on downloadedFile_ while this window owns it (-1: none).
-  int claim_ = -1;
+  // The claim on downloadedFile_ while this window owns it (none: not held).
+  fw::SafeFiles::FileLock claim_;
 };

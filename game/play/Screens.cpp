@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace Veltane::Screens {
 
@@ -34,16 +35,16 @@ struct CaseLess {
   }
 };
 
-std::map<std::string, fw::Ref<fw::XmlNode>, CaseLess>*& Catalogue() {
-  static std::map<std::string, fw::Ref<fw::XmlNode>, CaseLess>* catalogue = nullptr;
+// None until the first LoadList; every load starts a fresh one.
+std::optional<std::map<std::string, fw::Ref<fw::XmlNode>, CaseLess>>& Catalogue() {
+  static std::optional<std::map<std::string, fw::Ref<fw::XmlNode>, CaseLess>> catalogue;
   return catalogue;
 }
 
 }  // namespace
 
 void LoadList() {
-  delete Catalogue();
-  Catalogue() = new std::map<std::string, fw::Ref<fw::XmlNode>, CaseLess>();
+  Catalogue().emplace();
   const fw::Ref<fw::FolderItem> file = Resource(kScript);
   if (!file || !file->Exists()) throw Error::LoadScreens(nullptr, Error::CouldNotLocate(kScript));
   try {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -25,18 +26,13 @@ using fw::FolderItem;
 
 class BinaryStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/bs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string root_;
+  const veltanetest::TempFolder folder_{"bs", veltanetest::TempFolder::Place::Home};
+  const std::string root_ = folder_.String();
 };
 
 TEST_F(BinaryStreamTest, CreateWithoutOverwriteNeverOpensWhatIsThere) {

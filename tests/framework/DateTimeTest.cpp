@@ -513,3 +513,22 @@ TEST(DateTimeText, LocaleStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wall clock behind Now is the one seam for the date: every reader of
+// Now sees the set instant, in the zone it asks for, and the system's clock
+// comes back when the clock is taken away.
+TEST(DateTimeNow, TheWallClockIsReplaceable) {
+  const DateTime set(2031, 7, 4, 12, 30, 15, 0, TimeZone::GMT());
+  DateTime::SetWallClock([&] { return set; });
+  EXPECT_DOUBLE_EQ(DateTime::Now().SecondsFrom1970(), set.SecondsFrom1970());
+  const DateTime berlin = DateTime::Now(Berlin());
+  EXPECT_DOUBLE_EQ(berlin.SecondsFrom1970(), set.SecondsFrom1970());
+  EXPECT_EQ(berlin.Hour(), 14);
+  DateTime::SetWallClock(nullptr);
+  EXPECT_GT(DateTime::Now().SecondsFrom1970(), 1.7e9);
+  EXPECT_LT(DateTime::Now().SecondsFrom1970(), set.SecondsFrom1970());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/MessageBox.h"
+#include "tests/common/TempFolder.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -41,15 +42,12 @@ void WhenDialogOpens(std::function<void(QWidget*)> answer) {
 class FileDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/fd-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     std::ofstream(root_ + "/notes.txt") << "n";
     std::ofstream(root_ + "/other.log") << "o";
     fs::create_directory(root_ + "/sub");
   }
-  void TearDown() override { fs::remove_all(root_); }
-  std::string root_;
+  const veltanetest::TempFolder folder_{"fd", veltanetest::TempFolder::Place::Home};
+  const std::string root_ = folder_.String();
 };
 
 TEST_F(FileDialogsTest, OpenDialogShowsTheSettingsAndReturnsTheChoice) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -33,9 +34,6 @@ namespace fs = std::filesystem;
 class FileSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltane-search-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ + "/a/b");
     for (const char* name : {"Notes.txt", "a/b/image.png", "a/deep.txt", "café.TXT", "lit*eral.txt", "literal.txt",
                              "old.log", "photo.JPG"})
@@ -45,9 +43,9 @@ class FileSearchTest : public ::testing::Test {
     ASSERT_EQ(::utimensat(AT_FDCWD, (root_ + "/old.log").c_str(), times, 0), 0);
   }
   void TearDown() override {
+    // A folder a test closed is opened again, so that it can go.
     std::error_code ec;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
   }
 
   // The paths found, relative to the root, in the order found.
@@ -71,7 +69,8 @@ class FileSearchTest : public ::testing::Test {
     return found;
   }
 
-  std::string root_;
+  const veltanetest::TempFolder folder_{"veltane-search"};
+  const std::string root_ = folder_.String();
 };
 
 using Paths = std::vector<std::string>;

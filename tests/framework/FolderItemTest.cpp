@@ -5,6 +5,7 @@
 #include "framework/Exceptions.h"
 #include "framework/FileErrors.h"
 #include "framework/Picture.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,6 @@ using Modes = fw::FolderItem::PathModes;
 
 class FolderItemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/fi-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
   void Write(const std::string& rel, const std::string& content) const {
     std::ofstream(Path(rel), std::ios::binary) << content;
@@ -49,7 +43,8 @@ class FolderItemTest : public ::testing::Test {
     return 0;
   }
 
-  std::string root_;
+  const veltanetest::TempFolder folder_{"fi", veltanetest::TempFolder::Place::Home};
+  const std::string root_ = folder_.String();
 };
 
 TEST(FolderItemPaths, EachNotationReadsToTheSameCleanPath) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -674,8 +675,8 @@ TEST_F(HTTPSecureSocketTlsTest, UntrustedCertificateIsAnError) {
 }
 
 TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly) {
-  char pattern[] = "/tmp/veltane-roots-XXXXXX";
-  const std::string dir = ::mkdtemp(pattern);
+  const veltanetest::TempFolder folder("veltane-roots");
+  const std::string dir = folder.String();
   const std::string roots = dir + "/roots.pem";
   std::ofstream(roots) << testcerts::kAuthority;
 
@@ -697,7 +698,6 @@ TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly)
     EXPECT_EQ(otherRec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}))
         << "roots file '" << file << "'";
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Run by the test below in a process of its own: a socket that lives until
@@ -737,8 +737,8 @@ TEST(HTTPSecureSocketEnd, NoComplaintAboutTlsAtTheProgramsEnd) {
 TEST(HTTPSecureSocketRoots, TheExtraRootsFileAddsToTheSystemRootsForItsHostOnly) {
   const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
   if (system.isEmpty()) GTEST_SKIP() << "this machine has no system roots to keep";
-  char pattern[] = "/tmp/veltane-roots-XXXXXX";
-  const std::string dir = ::mkdtemp(pattern);
+  const veltanetest::TempFolder folder("veltane-roots");
+  const std::string dir = folder.String();
   const std::string roots = dir + "/roots.pem";
   std::ofstream(roots) << testcerts::kAuthority;
   const QSslCertificate extra = QSslCertificate::fromData(QByteArray(testcerts::kAuthority)).value(0);
@@ -767,7 +767,6 @@ TEST(HTTPSecureSocketRoots, TheExtraRootsFileAddsToTheSystemRootsForItsHostOnly)
       EXPECT_EQ(trusted, QSslConfiguration::defaultConfiguration().caCertificates());
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HTTPSecureSocketTlsTest, TrustedCertificateForAnotherNameIsAnError) {

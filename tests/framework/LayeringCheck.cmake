@@ -10,6 +10,9 @@
 # lower folder must call in a higher one goes through a small interface
 # declared low. (The game's tests may use any folder of the game.)
 #
+# A header named ..._p.h is private to its folder: only files of that folder
+# include it, and the tests of its layer.
+#
 #   cmake -DROOT=<source folder> -P LayeringCheck.cmake
 #
 # Prints every offending line and fails when there is one.
@@ -90,6 +93,20 @@ foreach(kind source test)
         rank_of("${other}" theirs)
         if(theirs LESS 0)
           continue()
+        endif()
+        # A private header from outside its folder (its layer's tests aside).
+        if(area STREQUAL "source" AND path MATCHES "_p\\.h$")
+          get_filename_component(header_folder "${path}" DIRECTORY)
+          get_filename_component(own_dir "${rel}" DIRECTORY)
+          if(kind STREQUAL "source" AND NOT own_dir STREQUAL header_folder)
+            message("${file}: includes \"${target}\": a private header (_p.h) is for its own folder (${header_folder}/) and its tests")
+            math(EXPR violations "${violations} + 1")
+            continue()
+          elseif(kind STREQUAL "test" AND NOT other STREQUAL layer)
+            message("${file}: includes \"${target}\": a private header (_p.h) is for its own folder (${header_folder}/) and its tests")
+            math(EXPR violations "${violations} + 1")
+            continue()
+          endif()
         endif()
         if(area STREQUAL "test" AND kind STREQUAL "source")
           message("${file}: includes \"${target}\": code of the program includes no test code")

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -22,15 +23,6 @@ using fw::Shell;
 // Small shell scripts, written by the test into a folder of its own.
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/veltane-shell-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   std::string Script(const std::string& name, const std::string& body, bool executable = true) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -43,7 +35,8 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(shell.IsFinished());
   }
 
-  std::string dir_;
+  const veltanetest::TempFolder folder_{"veltane-shell"};
+  const std::string dir_ = folder_.String();
 };
 
 TEST_F(ShellTest, OutputsAndExitCodeOfAFinishedProgram) {

@@ -6,6 +6,7 @@
 #include "framework/Sound.h"
 #include "framework/System.h"
 #include "framework/Thread.h"
+#include "tests/common/TempFolder.h"
 #include "tests/common/TestWav.h"
 
 #include <SDL.h>
@@ -70,13 +71,6 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string pattern = "/tmp/veltane-sound-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   fw::Ref<fw::FolderItem> Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
@@ -88,7 +82,8 @@ class SoundTest : public ::testing::Test {
     while (!pred() && std::chrono::steady_clock::now() < until) fw::Thread::Sleep(10);
     return pred();
   }
-  std::string dir;
+  veltanetest::TempFolder folder{"veltane-sound"};
+  const std::string dir = folder.String();
 };
 
 TEST_F(SoundTest, OpenRefusesWhatIsNoSound) {

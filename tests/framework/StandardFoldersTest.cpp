@@ -37,9 +37,15 @@ TEST(SpecialFolder, TemporaryIsAFolderOnlyTheUserCanEnter) {
   EXPECT_EQ(tmp->NativePath(), Env("XDG_CACHE_HOME") + "/tmp");
   EXPECT_TRUE(tmp->IsFolder());
   EXPECT_EQ(tmp->Permissions(), 0700);
-  // A folder opened up by someone is closed again before use.
-  tmp->SetPermissions(0777);
+  // A folder opened to others' eyes is closed again before use; one that
+  // others may write to is not used at all, and stays as it is.
+  tmp->SetPermissions(0755);
   EXPECT_EQ(fw::SpecialFolder::Temporary()->Permissions(), 0700);
+  tmp->SetPermissions(0777);
+  EXPECT_TRUE(fw::SpecialFolder::Temporary().IsNil());
+  EXPECT_EQ(tmp->Permissions(), 0777);
+  tmp->SetPermissions(0700);
+  EXPECT_FALSE(fw::SpecialFolder::Temporary().IsNil());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -41,9 +42,8 @@ TEST(TextInputStream, WideEncodingsAreSplitByCharacterNotByte) {
 }
 
 TEST(TextOutputStream, WritesInItsEncodingAndAppendsOnOpen) {
-  std::string pattern = std::string(std::getenv("HOME")) + "/ts-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  fw::FolderItem file(pattern + "/out.txt");
+  const veltanetest::TempFolder folder("ts", veltanetest::TempFolder::Place::Home);
+  fw::FolderItem file((folder / "out.txt").string());
   {
     auto out = fw::TextOutputStream::Create(file);
     out->Encoding = fw::TextEncoding::WindowsLatin1();
@@ -61,7 +61,6 @@ TEST(TextOutputStream, WritesInItsEncodingAndAppendsOnOpen) {
   auto back = fw::TextInputStream::Open(file);
   back->Encoding = fw::TextEncoding::WindowsLatin1();
   EXPECT_EQ(back->ReadAll(), "caf\xC3\xA9\r\n!");
-  fs::remove_all(pattern);
 }
 
 }  // namespace

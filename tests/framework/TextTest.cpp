@@ -296,3 +296,31 @@ TEST(Text, CharactersAndHex) {
 }
 
 }  // namespace
+
+// Names that protocols and formats spell in ASCII fold only A-Z: a
+// character whose Unicode lower case is an ASCII letter (the Kelvin sign,
+// the dotted capital I) never matches one, and the locale has no say.
+TEST(Text, AsciiLetterCaseFoldsOnlyAsciiLetters) {
+  EXPECT_EQ(fw::AsciiLowercase("Content-LENGTH: 12 \xC3\x84"), "content-length: 12 \xC3\x84");
+  EXPECT_EQ(fw::AsciiLowercase('Q'), 'q');
+  EXPECT_EQ(fw::AsciiLowercase('@'), '@');
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Content-Type", "content-type", true},
+      {"", "", true},
+      {"PNG", "png", true},
+      {"png", "pn", false},
+      {"\xE2\x84\xAA", "k", false},        // KELVIN SIGN
+      {"\xC4\xB0", "i", false},            // LATIN CAPITAL LETTER I WITH DOT ABOVE
+      {"[", "{", false},                   // 0x5B and 0x7B are 32 apart, but no letters
+  };
+  for (const Case& c : cases) EXPECT_EQ(fw::AsciiEquals(c.a, c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_TRUE(fw::AsciiBeginsWith("com.Tarvik.Veltane", "COM.tarvik."));
+  EXPECT_FALSE(fw::AsciiBeginsWith("com", "com.tarvik"));
+  EXPECT_TRUE(fw::AsciiEndsWith("host.INVALID", ".invalid"));
+  EXPECT_TRUE(fw::AsciiEndsWith("host.invalid", ".INVALID"));
+  EXPECT_FALSE(fw::AsciiEndsWith("invalid", ".invalid"));
+}

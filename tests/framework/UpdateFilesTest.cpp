@@ -2,12 +2,14 @@
 // digests, strict Base64, address resolution, and files that are made,
 // moved and copied without ever replacing or following what is there.
 
+#include "framework/CrashSignals.h"
 #include "framework/Crypto.h"
 #include "framework/FolderItem.h"
 #include "framework/SafeFiles.h"
 #include "framework/StandardFolders.h"
 #include "framework/URL.h"
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -152,14 +156,8 @@ TEST(URLTest, OneReadingDecidesWhetherAnAddressIsHttpsWithAHost) {
 
 class SafeFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/sf-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
   void TearDown() override {
     std::error_code ec;
-    fs::remove_all(root_, ec);
     if (!other_.empty()) fs::remove_all(other_, ec);
   }
   void Write(const fs::path& p, const std::string& text) const { std::ofstream(p, std::ios::binary) << text; }
@@ -175,7 +173,10 @@ class SafeFilesTest : public ::testing::Test {
     other_ = pattern;
     return !fw::SafeFiles::SameFileSystem(FolderItem(root_.string()), FolderItem(other_.string()));
   }
-  fs::path root_, other_;
+  // On the home's file system, as the user's own folders are.
+  const veltanetest::TempFolder folder_{"sf", veltanetest::TempFolder::Place::Home};
+  const fs::path root_ = folder_.Path();
+  fs::path other_;
 };
 
 TEST_F(SafeFilesTest, ExclusiveFilesNeverOpenWhatIsThere) {
@@ -254,6 +255,118 @@ TEST_F(SafeFilesTest, AcrossFileSystemsTheMoveCopiesAndThePrivateFolderFollows) 
   // Someone else's folder of that name, or one open to others, is refused.
   fs::permissions(other_ / ".partial", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
   EXPECT_FALSE(fw::SafeFiles::PrivateFolderOn(FolderItem(other_.string()), ".partial"));
+}
+
+// The user's state folders (crash reports, the private temporary folder,
+// a download's folder) are used only when they are the user's alone: owned
+// by the user and writable by no one else. One that others may only read is
+// closed to them; anything else is refused and left as it is.
+TEST_F(SafeFilesTest, APrivateFolderIsOwnedByTheUserAndWritableByNoOneElse) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool usable;
+    unsigned modeAfter;  // 0: not looked at
+  };
+  const auto withMode = [](fs::perms mode) {
+    return [mode](const fs::path& p) {
+      fs::create_directory(p);
+      fs::permissions(p, mode);
+    };
+  };
+  using fs::perms;
+  const std::vector<Case> cases = {
+      {"owned, 0700", withMode(perms::owner_all), true, 0700},
+      {"missing, with missing parents", [](const fs::path&) {}, true, 0700},
+      {"owned, readable by others (0755)",
+       withMode(perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec),
+       true, 0700},
+      {"group-writable (0770)", withMode(perms::owner_all | perms::group_all), false, 0770},
+      {"writable by others (0703)", withMode(perms::owner_all | perms::others_write | perms::others_exec), false,
+       0703},
+      {"open to all (0777)", withMode(perms::all), false, 0777},
+      {"a link to an owned 0700 folder",
+       [this](const fs::path& p) {
+         fs::create_directory(root_ / "real");
+         fs::permissions(root_ / "real", perms::owner_all);
+         fs::create_directory_symlink(root_ / "real", p);
+       },
+       false, 0},
+      {"a file", [this](const fs::path& p) { Write(p, "not a folder"); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = root_ / (std::string("case-") + std::to_string(&c - cases.data())) /
+                          (c.name == std::string("missing, with missing parents") ? "a/b" : "f");
+    fs::create_directories(path.parent_path());
+    c.make(path);
+    EXPECT_EQ(fw::SafeFiles::MakePrivateFolder(path.string()), c.usable);
+    EXPECT_EQ(fw::SafeFiles::IsPrivateFolder(path.string()), c.usable);
+    struct stat st {};
+    if (c.modeAfter != 0) {
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.modeAfter);
+    }
+    // The crash handler takes no folder that is refused, and writes nothing
+    // into it.
+    const bool installed = fw::CrashSignals::Install(path.string(), "Veltane_test.crash", "Version: 1\n");
+    fw::CrashSignals::Uninstall();
+    EXPECT_EQ(installed, c.usable);
+    if (!c.usable && fs::is_directory(path)) {
+      EXPECT_FALSE(fs::exists(path / "Veltane_test.crash"));
+    }
+  }
+}
+
+// A folder owned by another account is refused, whatever its mode (the
+// test makes one as root; elsewhere it cannot).
+TEST_F(SafeFilesTest, AFolderOwnedBySomeoneElseIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another account";
+  const fs::path path = root_ / "theirs";
+  fs::create_directory(path);
+  fs::permissions(path, fs::perms::owner_all);
+  ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+  EXPECT_FALSE(fw::SafeFiles::IsPrivateFolder(path.string()));
+  EXPECT_FALSE(fw::SafeFiles::MakePrivateFolder(path.string()));
+  EXPECT_FALSE(fw::CrashSignals::Install(path.string(), "Veltane_test.crash", "Version: 1\n"));
+  fw::CrashSignals::Uninstall();
+  EXPECT_FALSE(fs::exists(path / "Veltane_test.crash"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The download's claim and the package's map let go of what they hold when
+// they go, and move without a second owner.
+TEST_F(SafeFilesTest, LocksAndMapsLetGoWhenTheyGo) {
+  using fw::SafeFiles::FileLock;
+  Write(root_ / "pkg", "package bytes");
+  const FolderItem pkg((root_ / "pkg").string());
+  {
+    FileLock shared = FileLock::Take(pkg, FileLock::Kind::Shared);
+    ASSERT_TRUE(shared.Held());
+    EXPECT_FALSE(FileLock::Take(pkg, FileLock::Kind::Exclusive).Held());
+    FileLock moved = std::move(shared);
+    EXPECT_FALSE(shared.Held());
+    EXPECT_TRUE(moved.Held());
+    EXPECT_FALSE(FileLock::Take(pkg, FileLock::Kind::Exclusive).Held());
+  }
+  EXPECT_TRUE(FileLock::Take(pkg, FileLock::Kind::Exclusive).Held());
+
+  using fw::SafeFiles::ReadOnlyMap;
+  ReadOnlyMap map = ReadOnlyMap::Open(pkg, 13);
+  ASSERT_TRUE(map.Mapped());
+  EXPECT_EQ(map.Bytes(), "package bytes");
+  ReadOnlyMap other = std::move(map);
+  EXPECT_FALSE(map.Mapped());
+  EXPECT_EQ(other.Bytes(), "package bytes");
+  EXPECT_FALSE(ReadOnlyMap::Open(pkg, 12).Mapped()) << "another length than announced";
+  EXPECT_FALSE(ReadOnlyMap::Open(FolderItem(root_.string()), 0).Mapped()) << "a folder";
+  Write(root_ / "empty", "");
+  const ReadOnlyMap empty = ReadOnlyMap::Open(FolderItem((root_ / "empty").string()), 0);
+  EXPECT_TRUE(empty.Mapped());
+  EXPECT_TRUE(empty.Bytes().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // private_...): each class names its peer a friend, and the peer forwards,
 // so the members stay out of the classes' public interface.
 
+#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLFont.h"
@@ -95,6 +96,16 @@ struct RBGLMatrixTestPeer {
   [[nodiscard]] static double private_determinant_3x3(const RBGLMatrix& m, int64_t row, int64_t column) {
     return m.private_determinant_3x3(row, column);
   }
+};
+
+// Lends drawing a text cache for the length of the scope, as a view's paint
+// does, for text drawn outside any view (the library's own module state).
+class TextCacheTestScope final {
+ public:
+  TextCacheTestScope() { private_current_text_cache = fw::New<fw::Dictionary>(); }
+  ~TextCacheTestScope() { private_current_text_cache.Reset(); }
+  TextCacheTestScope(const TextCacheTestScope&) = delete;
+  TextCacheTestScope& operator=(const TextCacheTestScope&) = delete;
 };
 
 }  // namespace RBGL

@@ -71,7 +71,7 @@ class BugReporterTest : public ::testing::Test {
     BugReporter::xBugReporterBuffer = nullptr;
     BugReporter::ShowCrashWindow = nullptr;
     BugReporter::OfferReport = nullptr;
-    BugReporter::Clock = nullptr;
+    fw::DateTime::SetWallClock(nullptr);
     BugReporter::ApplicationInfoProvider = nullptr;
     SystemProfileWorker::Make = nullptr;
     SystemProfileWorker::GetSystemProfile = nullptr;
@@ -485,7 +485,7 @@ class CrashLogCheckTest : public BugReporterTest {
     folder = fs::path(std::getenv("XDG_STATE_HOME")) / "veltane" / "DiagnosticReports";
     fs::remove_all(folder);
     now = fw::DateTime::Now();
-    BugReporter::Clock = [this] { return now; };
+    fw::DateTime::SetWallClock([this] { return now; });
     BugReporter::OfferReport = [this](const std::string& text, std::function<void()> remove) {
       offered.push_back(text);
       removers.push_back(std::move(remove));
@@ -780,6 +780,25 @@ TEST_F(CrashLogCheckTest, ASignalSentByAnotherProcessNamesTheSenderNotAnAddress)
   }
   ::unsetenv("BUGREPORTER_TEST_STATE");
   fs::remove(senderFile);
+}
+
+// A reports folder that others may write to is not used: no report goes
+// there and none is offered from it, and the log says why once a run.
+TEST_F(CrashLogCheckTest, AReportsFolderOthersMayWriteToIsNotUsed) {
+  const fs::path planted = Write("Veltane_2024-01-01T00-00-00Z_1.crash", "Version: 1.3.1\nSignal: SIGSEGV\n", 1);
+  fs::permissions(folder, fs::perms::all);
+  EXPECT_FALSE(BugReporter::CaptureFatalSignals());
+  EXPECT_FALSE(BugReporter::CaptureFatalSignals());
+  EXPECT_EQ(fw::CrashSignals::ReportPath(), "");
+  size_t told = 0;
+  for (const std::string& line : log) told += line.find("is not this user's alone") != std::string::npos;
+  EXPECT_EQ(told, 1u);
+  BugReporter::CrashLogCheck();
+  EXPECT_TRUE(offered.empty());
+  EXPECT_TRUE(fs::exists(planted));
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0777u) << "a refused folder is left as it is";
 }
 
 // Deep enough to overflow any thread's stack; not a loop the compiler may

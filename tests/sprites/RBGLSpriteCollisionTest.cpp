@@ -529,13 +529,13 @@ enum class Sharing { kNever, kAlways, kShipped };
 // Sets how the pass shares its work, and puts it back when done.
 class SharingAs {
  public:
-  explicit SharingAs(Sharing sharing) : shipped_(private_pair_pass::private_sharing()) {
-    if (sharing == Sharing::kNever) private_pair_pass::private_set_sharing({SIZE_MAX, SIZE_MAX});
-    if (sharing == Sharing::kAlways) private_pair_pass::private_set_sharing({0, 0});
+  explicit SharingAs(Sharing sharing) : shipped_(private_pair_passTestPeer::private_sharing()) {
+    if (sharing == Sharing::kNever) private_pair_passTestPeer::private_set_sharing({SIZE_MAX, SIZE_MAX});
+    if (sharing == Sharing::kAlways) private_pair_passTestPeer::private_set_sharing({0, 0});
   }
   SharingAs(const SharingAs&) = delete;
   SharingAs& operator=(const SharingAs&) = delete;
-  ~SharingAs() { private_pair_pass::private_set_sharing(shipped_); }
+  ~SharingAs() { private_pair_passTestPeer::private_set_sharing(shipped_); }
 
  private:
   private_pair_pass::Sharing shipped_;

@@ -1,5 +1,6 @@
 // The stand-alone sprite surface: its events, tiles and runs.
 
+#include "tests/common/CountingAllocator.h"
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "tests/sprites/SpritesTestPeers.h"
 #include "sprites/RBGLSprite.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -78,6 +80,31 @@ TEST_F(Surface, ViewNotificationsBecomeSurfaceEvents) {
   ASSERT_EQ(cells.size(), 24u);
   EXPECT_EQ(cells.front(), std::make_tuple(int64_t{-1}, int64_t{-1}));
   EXPECT_EQ(cells.back(), std::make_tuple(int64_t{4}, int64_t{2}));
+}
+
+// The main view tells its surface of a frame through the host interface:
+// a frame step makes no event names and no argument lists (before, every
+// step built a list for "NextFrame" and another for "Collisions", empty or
+// not), and the surface's ChildEvent hears nothing of its own main view.
+TEST_F(Surface, TheMainViewTellsItsSurfaceWithoutMakingAnything) {
+  int frames = 0;
+  std::vector<std::string> named;
+  surface->NextFrame = [&](double) { ++frames; };
+  surface->ChildEvent = [&](const std::string& name, const fw::Ref<RBGL::RBGLView>&, const std::vector<fw::Variant>&) {
+    named.push_back(name);
+    return false;
+  };
+  auto a = surface->NewSprite(fw::New<fw::Picture>(10, 10), 0, 0);
+  auto b = surface->NewSprite(fw::New<fw::Picture>(10, 10), 60, 30);
+  a->SetGroup(1);
+  b->SetGroup(2);
+  // The first steps fill the view's lists and the pass's buffers.
+  for (int i = 0; i < 3; ++i) surface->View()->Update(0.01);
+  const long long before = veltanetest::NewCallsOnThisThread();
+  for (int i = 0; i < 20; ++i) surface->View()->Update(0.01);
+  EXPECT_EQ(veltanetest::NewCallsOnThisThread() - before, 0);
+  EXPECT_EQ(frames, 23);
+  EXPECT_TRUE(named.empty()) << named.front();
 }
 
 TEST_F(Surface, BlockingRunEndsOnStopAndOnErrors) {

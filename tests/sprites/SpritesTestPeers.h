@@ -8,6 +8,7 @@
 #include "sprites/RBGLSpriteSurface.h"
 #include "sprites/RBGLSpriteView.h"
 #include "sprites/SpritePage.h"
+#include "sprites/private_pair_pass.h"
 #include "sprites/private_sprite_timer.h"
 
 #include "rbgl/RBGLMatrix.h"
@@ -100,6 +101,16 @@ struct private_sprite_timerTestPeer {
   static void private_set_wait(private_sprite_timer::Wait wait) { private_sprite_timer::private_set_wait(std::move(wait)); }
   static void private_set_stepped_by_hand(bool on) { private_sprite_timer::private_set_stepped_by_hand(on); }
   static void private_step_by_hand() { private_sprite_timer::private_step_by_hand(); }
+  [[nodiscard]] static uint64_t private_firings() noexcept { return private_sprite_timer::private_firings(); }
+};
+
+struct private_pair_passTestPeer {
+  static void private_set_sharing(private_pair_pass::Sharing sharing) noexcept {
+    private_pair_pass::private_set_sharing(sharing);
+  }
+  [[nodiscard]] static private_pair_pass::Sharing private_sharing() noexcept {
+    return private_pair_pass::private_sharing();
+  }
 };
 
 }  // namespace RBGLSprites

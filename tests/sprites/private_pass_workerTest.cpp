@@ -22,11 +22,10 @@ struct Job {
   std::atomic<bool> ended{false};
   // Some work, so that a job still running is seen.
   volatile uint64_t sum = 0;
-  static void Run(void* context) noexcept {
-    auto& job = *static_cast<Job*>(context);
-    job.runs.fetch_add(1, std::memory_order_relaxed);
-    for (int i = 0; i < 100000; ++i) job.sum = job.sum + static_cast<uint64_t>(i);
-    job.ended.store(true, std::memory_order_relaxed);
+  void operator()() noexcept {
+    runs.fetch_add(1, std::memory_order_relaxed);
+    for (int i = 0; i < 100000; ++i) sum = sum + static_cast<uint64_t>(i);
+    ended.store(true, std::memory_order_relaxed);
   }
 };
 
@@ -36,13 +35,13 @@ TEST(PassWorker, AJobRunsOnceWhenTakenAndNeverWhenClosed) {
   std::vector<bool> ran;
   {
     Job first;
-    if (!worker.Post(&Job::Run, &first)) GTEST_SKIP() << "one processor: no second thread";
+    if (!worker.Post(first)) GTEST_SKIP() << "one processor: no second thread";
     worker.Finish();
   }
   for (int i = 0; i < 1000; ++i) {
     jobs.push_back(std::make_unique<Job>());
-    ASSERT_TRUE(worker.Post(&Job::Run, jobs.back().get()));
-    EXPECT_FALSE(worker.Post(&Job::Run, jobs.back().get())) << "posted over an open job";
+    ASSERT_TRUE(worker.Post(*jobs.back()));
+    EXPECT_FALSE(worker.Post(*jobs.back())) << "posted over an open job";
     // Now and then the worker has time to take it.
     if (i % 2) {
       for (int yield = 0; yield < 100; ++yield) std::this_thread::yield();
@@ -92,13 +91,13 @@ TEST(PassWorker, EndsWhateverItIsDoing) {
   Job job;
   {
     private_pass_worker worker;
-    if (!worker.Post(&Job::Run, &job)) GTEST_SKIP() << "one processor: no second thread";
+    if (!worker.Post(job)) GTEST_SKIP() << "one processor: no second thread";
   }
   EXPECT_LE(job.runs.load(), 1);
   EXPECT_EQ(job.runs.load() == 1, job.ended.load());
   {
     private_pass_worker worker;
-    ASSERT_TRUE(worker.Post(&Job::Run, &job));
+    ASSERT_TRUE(worker.Post(job));
     worker.Finish();
   }
   { private_pass_worker unused; }

@@ -71,7 +71,7 @@ class CoreBasicUICommandsTest : public ::testing::Test {
     CoreBasicUI::xUpdateChecker = nullptr;
     CoreBasicUI::xSparkleChecker = nullptr;
     CoreBasicUI::NetworkConnected = nullptr;
-    CoreBasicUI::CurrentDate = nullptr;
+    fw::DateTime::SetWallClock(nullptr);
     Startup::SparkleLoaded = false;
     ServiceHooks::Reset();
     ::unsetenv("VELTANE_SERVICE_URL");
@@ -173,7 +173,7 @@ TEST_F(CoreBasicUICommandsTest, TheRatingPromptComesFourteenDaysAfterTheLastOneO
   const auto daysBack = [&](int seconds) {
     return fw::New<fw::DateTime>(now.AddInterval(0, 0, -14).SecondsFrom1970() - seconds);
   };
-  CoreBasicUI::CurrentDate = [&] { return fw::New<fw::DateTime>(now); };
+  fw::DateTime::SetWallClock([&] { return now; });
   int prompts = 0;
   ServiceHooks::ShowRateWindow = [&] { ++prompts; };
   struct Case {
@@ -221,7 +221,7 @@ TEST_F(CoreBasicUICommandsTest, TheRatingPromptCountsCalendarDaysAcrossClockChan
   int prompts = 0;
   ServiceHooks::ShowRateWindow = [&] { ++prompts; };
   fw::Ref<fw::DateTime> now;
-  CoreBasicUI::CurrentDate = [&] { return now; };
+  fw::DateTime::SetWallClock([&] { return *now; });
   struct Case {
     const char* what;
     fw::DateTime lastAsk;
@@ -255,7 +255,7 @@ TEST_F(CoreBasicUICommandsTest, TheRatingPromptCountsCalendarDaysAcrossClockChan
 
 TEST_F(CoreBasicUICommandsTest, TheFirstLaunchIsRecordedOnceSoThePromptCanComeAtAll) {
   fw::DateTime now(1700000000.0);
-  CoreBasicUI::CurrentDate = [&] { return fw::New<fw::DateTime>(now); };
+  fw::DateTime::SetWallClock([&] { return now; });
   CoreBasicUI::RecordFirstLaunchDate();
   now = fw::DateTime(1800000000.0);
   CoreBasicUI::RecordFirstLaunchDate();

@@ -179,6 +179,11 @@ TEST_F(ccBugReporterTest, ATicketLinkIsOpenedOnlyWhenItIsHttpsOnTheServicesOwnHo
   };
   for (const Case& c : cases) EXPECT_EQ(ccBugReporter::IsOpenableTicketLink(c.link, service), c.openable) << c.link;
   EXPECT_FALSE(ccBugReporter::IsOpenableTicketLink("https://127.0.0.1:8443/t", ""));
+  // The host and port as the one address parser reads them: the https port
+  // named or left out is the same port, and a user part is refused.
+  EXPECT_TRUE(ccBugReporter::IsOpenableTicketLink("https://svc.example:443/tickets/ab", "https://svc.example"));
+  EXPECT_TRUE(ccBugReporter::IsOpenableTicketLink("https://SVC.example/tickets/ab", "https://svc.example:443/"));
+  EXPECT_FALSE(ccBugReporter::IsOpenableTicketLink("https://me@127.0.0.1:8443/tickets/ab", service));
 }
 
 // ---- The post ----------------------------------------------------------------------

@@ -17,7 +17,7 @@ class wndAboutTest : public ::testing::Test {
  protected:
   void TearDown() override {
     wndAbout::Copyright = nullptr;
-    wndAbout::Now = nullptr;
+    fw::DateTime::SetWallClock(nullptr);
     for (int i = fw::Window::WindowCount() - 1; i >= 0; --i)
       if (auto about = fw::Window::WindowAt(i).As<wndAbout>()) about->Close();
   }
@@ -47,7 +47,7 @@ TEST_F(wndAboutTest, TheCopyrightLineGetsTheYear) {
 
 TEST_F(wndAboutTest, OpensWithItsTextsFilledAndStaysSingle) {
   wndAbout::Copyright = [] { return std::string("(c) 2020-[THIS_YEAR] Tarvik"); };
-  wndAbout::Now = [] { return fw::DateTime(2029, 12, 31, 23, 59); };
+  fw::DateTime::SetWallClock([] { return fw::DateTime(2029, 12, 31, 23, 59); });
   fw::Cursors::Hide();  // as the game hides it
   UtilityWindows::ShowAboutWindow();
   EXPECT_FALSE(fw::Cursors::Hidden()) << "the about box shows the pointer";
@@ -62,7 +62,7 @@ TEST_F(wndAboutTest, OpensWithItsTextsFilledAndStaysSingle) {
   EXPECT_FALSE(about->Resizeable());
 
   // Asked again over the turn of the year: the same window, the old year.
-  wndAbout::Now = [] { return fw::DateTime(2030, 1, 1, 0, 1); };
+  fw::DateTime::SetWallClock([] { return fw::DateTime(2030, 1, 1, 0, 1); });
   UtilityWindows::ShowAboutWindow();
   EXPECT_EQ(OpenAboutWindows(), 1);
   EXPECT_EQ(about->lblCopyright()->Value(), "(c) 2020-2029 Tarvik");

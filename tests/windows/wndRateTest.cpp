@@ -24,11 +24,11 @@ class wndRateTest : public ::testing::Test {
     ::setenv("VELTANE_SERVICE_URL", "https://service.example", 1);
   }
   void TearDown() override {
-    CoreBasicUI::CurrentDate = nullptr;
+    fw::DateTime::SetWallClock(nullptr);
     ::unsetenv("VELTANE_SERVICE_URL");
   }
   static void SetNow(const fw::DateTime& now) {
-    CoreBasicUI::CurrentDate = [now] { return fw::New<fw::DateTime>(now); };
+    fw::DateTime::SetWallClock([now] { return now; });
   }
 };
 

@@ -513,14 +513,14 @@ TEST_F(wndUpdateAvailableTest, LeftoversOfAnEarlierRunAreRemovedAndNothingElse) 
   // A download that a running copy holds stays.
   const fs::path held = temp / "VeltaneUpdate-heldheldheldheld";
   std::ofstream(held) << "under way";
-  int claim = UpdatePackageFiles::Claim(fw::FolderItem(held.string()));
-  ASSERT_GE(claim, 0);
+  fw::SafeFiles::FileLock claim = UpdatePackageFiles::Claim(fw::FolderItem(held.string()));
+  ASSERT_TRUE(claim.Held());
 
   EXPECT_EQ(UpdatePackageFiles::RemoveLeftovers(), 2);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed) << c.path;
   EXPECT_TRUE(fs::exists(outside));
   EXPECT_TRUE(fs::exists(held));
-  UpdatePackageFiles::Release(claim);
+  claim.Release();
   EXPECT_EQ(UpdatePackageFiles::RemoveLeftovers(), 1);
   EXPECT_FALSE(fs::exists(held));
   std::error_code ec;

@@ -6,6 +6,7 @@
 #include "core/XMLData.h"
 #include "framework/Color.h"
 #include "framework/Picture.h"
+#include "framework/Text.h"
 #include "framework/Xml.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +38,7 @@ std::vector<std::string> BuiltFiles() {
   return files;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
+std::string Lower(const std::string& s) { return fw::AsciiLowercase(s); }
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

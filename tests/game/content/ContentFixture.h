@@ -15,6 +15,8 @@
 #include "game/content/Veltane_p.h"
 #include "game/enemies/Bugs.h"
 
+#include "tests/game/GameFixture.h"
+
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "framework/Random.h"
@@ -35,28 +37,10 @@
 
 namespace ContentTest {
 
-class ContentFixture : public ::testing::Test {
+class ContentFixture : public GameTest::GameFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltane-content-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    root = dir;
-    Veltane::WindowWidth = 800;
-    Veltane::WindowHeight = 600;
-    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(root));
-    Veltane::private_ResetCaches();
-    Veltane::Levels::private_Reset();
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::SetRandomSource([this] {
-      if (!draws.empty()) {
-        const double r = draws.front();
-        draws.pop_front();
-        return r;
-      }
-      return random.Number();
-    });
+    GameFixture::SetUp();
     fw::System::SetClock([this] { return clock; });
   }
 
@@ -65,29 +49,7 @@ class ContentFixture : public ::testing::Test {
     Veltane::QV_SoundManager::SetMusicEnabled(false);
     Veltane::QV_SoundManager::SetSoundEffectsEnabled(false);
     fw::System::SetClock({});
-    Veltane::SetRandomSource({});
-    Veltane::Levels::private_Reset();
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::SetResourcesFolder(nullptr);
-    Veltane::private_ResetCaches();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-
-  [[nodiscard]] std::string Full(const std::string& path) const { return (std::filesystem::path(root) / path).string(); }
-
-  void WriteFile(const std::string& path, const std::string& bytes) {
-    const std::filesystem::path full = std::filesystem::path(root) / path;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-  static std::string PictureData(int w, int h, uint32_t rgb) {
-    auto picture = fw::New<fw::Picture>(w, h, 32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) picture->SetPixel(x, y, fw::Color(rgb));
-    return picture->GetData(fw::Picture::FormatPNG);
+    GameFixture::TearDown();
   }
 
   void WritePicture(const std::string& path, int w = 8, int h = 8, uint32_t rgb = 0x336699) {
@@ -127,9 +89,6 @@ class ContentFixture : public ::testing::Test {
     return document->DocumentElement();
   }
 
-  std::string root;
-  std::deque<double> draws;
-  fw::Random random{20261216};
   double clock = 1000000.0;
 };
 

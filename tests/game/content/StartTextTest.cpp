@@ -4,8 +4,8 @@
 
 #include "game/content/EndText.h"
 #include "game/content/StartText.h"
+#include "tests/rbgl/RBGLTestPeers.h"
 
-#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
@@ -118,7 +118,7 @@ TEST_F(StartTextTest, DrawCoversThePlayfieldByTheFade) {
   auto ctx = RBGL::RBGLContext::Create(200, 100);
   fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
   // Text is drawn within a view's paint, which lends its text cache.
-  RBGL::private_current_text_cache = fw::New<fw::Dictionary>();
+  const RBGL::TextCacheTestScope texts;
   auto corner = [&ctx] {
     ctx->Bind();
     glFinish();
@@ -147,7 +147,6 @@ TEST_F(StartTextTest, DrawCoversThePlayfieldByTheFade) {
     EXPECT_EQ(after, before) << c.t;
     EXPECT_NEAR(corner(), c.red, 3) << c.t;
   }
-  RBGL::private_current_text_cache.Reset();
 }
 
 // The count-down label on pixels: centred on the playfield, growing with
@@ -157,7 +156,7 @@ TEST_F(StartTextTest, CountDownLabelIsCentredAndGrows) {
   Veltane::WindowHeight = 400;
   auto ctx = RBGL::RBGLContext::Create(400, 400);
   fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
-  RBGL::private_current_text_cache = fw::New<fw::Dictionary>();
+  const RBGL::TextCacheTestScope texts;
   auto text = fw::New<Veltane::StartText>(Element("<start-text>.</start-text>"));
   text->Start();
   auto frame = [&](double t) {
@@ -200,7 +199,6 @@ TEST_F(StartTextTest, CountDownLabelIsCentredAndGrows) {
   EXPECT_NEAR(laterWidth / startWidth, 1.25, 0.08);
   EXPECT_GT(start.brightest, 240);
   EXPECT_NEAR(later.brightest, 128, 12);
-  RBGL::private_current_text_cache.Reset();
 }
 
 }  // namespace

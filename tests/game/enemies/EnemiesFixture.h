@@ -14,6 +14,8 @@
 #include "game/enemies/Bugs.h"
 #include "game/enemies/Bugs_p.h"
 
+#include "tests/game/GameFixture.h"
+
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
 
@@ -81,13 +83,10 @@ inline const char* kFullKind = R"(
     <points kill="5" capture="7"/>
   </bug>)";
 
-class EnemiesFixture : public ::testing::Test {
+class EnemiesFixture : public GameTest::GameFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltane-enemies-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    root = dir;
+    GameFixture::SetUp();
     WritePicture("bugs/a.png", 40, 20, 0x202020);
     WritePicture("bugs/b.png", 40, 20, 0x404040);
     WritePicture("bugs/c.png", 40, 20, 0x606060);
@@ -95,44 +94,13 @@ class EnemiesFixture : public ::testing::Test {
     WritePicture("miscellaneous/splat.png", 80, 80, 0x102030);
     WritePicture("miscellaneous/smear.png", 64, 16, 0x302010);
     WritePicture("weapons/06-flamethrower/animation/smoke.png", 16, 16, 0x505050);
-    Veltane::WindowWidth = 800;
-    Veltane::WindowHeight = 600;
-    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(root));
-    Veltane::private_ResetCaches();
-    Veltane::SetRandomSource([this] {
-      if (!draws.empty()) {
-        const double r = draws.front();
-        draws.pop_front();
-        return r;
-      }
-      return random.Number();
-    });
     screen = fw::New<TestScreen>();
   }
 
   void TearDown() override {
     screen->Clear();
     // The test's kinds must not stand in for the game's in later tests.
-    Veltane::Bugs::private_Reset();
-    Veltane::Levels::private_Reset();
-    Veltane::SetRandomSource({});
-    Veltane::SetResourcesFolder(nullptr);
-    Veltane::private_ResetCaches();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-
-  void WriteFile(const std::string& path, const std::string& text) {
-    const std::filesystem::path full = std::filesystem::path(root) / path;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-  }
-
-  void WritePicture(const std::string& path, int w, int h, uint32_t rgb) {
-    auto picture = fw::New<fw::Picture>(w, h, 32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) picture->SetPixel(x, y, fw::Color(rgb));
-    WriteFile(path, picture->GetData(fw::Picture::FormatPNG));
+    GameFixture::TearDown();
   }
 
   // A bugs script of the given records, loaded into the catalogue.
@@ -167,9 +135,6 @@ class EnemiesFixture : public ::testing::Test {
     return sprite->View().get() == screen.get();
   }
 
-  std::string root;
-  std::deque<double> draws;
-  fw::Random random{20261216};
   fw::Ref<TestScreen> screen;
 };
 

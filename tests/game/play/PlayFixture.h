@@ -6,6 +6,8 @@
 // scripted draws (then a seeded generator), and a game surface in a window
 // for the play screen to be shown on. Frames are stepped by hand.
 
+#include "tests/game/GameFixture.h"
+
 #include "game/combat/Boss.h"
 #include "game/combat/Levels.h"
 #include "game/combat/Levels_p.h"
@@ -89,13 +91,12 @@ inline const char* kHud = R"(<hud>
   <points-text-position x="20" y="30"/>
 </hud>)";
 
-class PlayFixture : public ::testing::Test {
+class PlayFixture : public GameTest::GameFixture {
  protected:
+  PlayFixture() : GameFixture(7) {}
+
   void SetUp() override {
-    char pattern[] = "/tmp/veltane-play-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    root = dir;
+    GameFixture::SetUp();
     now = 1.0e9;
     fw::System::SetClock([this] { return now; });
     for (const char* p : {"bugs/a.png", "bugs/b.png", "weapons/hand.png", "powerups/p.png"}) WritePicture(p, 40, 20, 0x808080);
@@ -114,18 +115,6 @@ class PlayFixture : public ::testing::Test {
     WritePicture("interface/healthbar.png", 101, 10, 0xFFFFFF);
     WritePicture("interface/panel.png", 200, 40, 0xFFFFFF);
     WritePicture("interface/bossbar.png", 180, 10, 0xFFFFFF);
-    Veltane::WindowWidth = 800;
-    Veltane::WindowHeight = 600;
-    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(root));
-    Veltane::private_ResetCaches();
-    Veltane::SetRandomSource([this] {
-      if (!draws.empty()) {
-        const double r = draws.front();
-        draws.pop_front();
-        return r;
-      }
-      return random.Number();
-    });
     CorePreferences::SetPrefsDefaultValue("EnableCheats", false);
     CorePreferences::SetPrefsDefaultValue("AutoSwitchWeapon", true);
 
@@ -142,9 +131,6 @@ class PlayFixture : public ::testing::Test {
                                 "<powerup name=\"ammo\" probability=\"0.5\" max=\"2\"/><powerup name=\"health\"/>") +
                               Level("<music path=\"music/two.wav\"/><bug name=\"wasp\" count=\"2\"/>") +
                               Level("<music path=\"music/three.wav\"/><bug name=\"ant\" count=\"1\"/>"));
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::Levels::private_Reset();
     Veltane::Screens::LoadList();
     Veltane::Bugs::LoadList();
     Veltane::Weapons::LoadList();
@@ -185,29 +171,9 @@ class PlayFixture : public ::testing::Test {
     fw::SetMessageBoxSink({});
     fw::SetMessageDialogResponder({});
     CorePreferences::SetPrefsDefaultValue("EnableCheats", false);
-    Veltane::SetRandomSource({});
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::Levels::private_Reset();
     Veltane::HUD::private_Reset();
-    Veltane::SetResourcesFolder(nullptr);
-    Veltane::private_ResetCaches();
     fw::System::SetClock({});
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-
-  void WriteFile(const std::string& path, const std::string& text) {
-    const std::filesystem::path full = std::filesystem::path(root) / path;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-  }
-
-  void WritePicture(const std::string& path, int w, int h, uint32_t rgb) {
-    auto picture = fw::New<fw::Picture>(w, h, 32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) picture->SetPixel(x, y, fw::Color(rgb));
-    WriteFile(path, picture->GetData(fw::Picture::FormatPNG));
+    GameFixture::TearDown();
   }
 
   // A short mono tone as a WAV file.
@@ -261,10 +227,7 @@ class PlayFixture : public ::testing::Test {
     return entry ? *entry : nullptr;
   }
 
-  std::string root;
   double now = 0;
-  std::deque<double> draws;
-  fw::Random random{7};
   std::vector<std::string> messages;
   std::vector<std::string> questions;
   std::deque<bool> answers;

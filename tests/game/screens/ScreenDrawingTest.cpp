@@ -8,6 +8,7 @@
 
 #include "rbgl/RBGLPicture.h"
 #include "sprites/private_sprite_timer.h"
+#include "tests/sprites/SpritesTestPeers.h"
 
 #include "framework/Application.h"
 #include "framework/ScopeGuard.h"
@@ -184,7 +185,7 @@ TEST_F(ScreenDrawing, AnIdleMenuShowsNoFramesAfterItsFirstAndAMovingSpriteEveryF
 // move wakes it at once, and a sprite that animates on it keeps it stepping
 // at every frame, so the animation runs at its own rate.
 TEST_F(ScreenDrawing, AnIdleMenuSleepsUntilInputOrAnimationWakesIt) {
-  using RBGLSprites::private_sprite_timer;
+  using RBGLSprites::private_sprite_timerTestPeer;
   auto menu = Veltane::Screens::LoadScreen("menu");
   surface->SetPage(menu);
   ASSERT_TRUE(menu->IdleWhenStill);
@@ -199,10 +200,10 @@ TEST_F(ScreenDrawing, AnIdleMenuSleepsUntilInputOrAnimationWakesIt) {
           static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
   };
   const uint64_t frames = surface->FramesShown();
-  const uint64_t firings = private_sprite_timer::private_firings();
+  const uint64_t firings = private_sprite_timerTestPeer::private_firings();
   idle(std::chrono::milliseconds(2000));
   EXPECT_EQ(surface->FramesShown(), frames) << "frames shown by an idle menu";
-  EXPECT_LE(private_sprite_timer::private_firings() - firings, 10u) << "frame clock wake-ups in 2 s of an idle menu";
+  EXPECT_LE(private_sprite_timerTestPeer::private_firings() - firings, 10u) << "frame clock wake-ups in 2 s of an idle menu";
   EXPECT_TRUE(menu->Sleeping());
 
   // The pointer follows the mouse the moment it moves.

@@ -4,6 +4,8 @@
 // test; the game's hooks recorded; the mouse and keys simulated; a game
 // surface in a window when the test needs one. Frames are stepped by hand.
 
+#include "tests/game/GameFixture.h"
+
 #include "game/content/GameHost.h"
 #include "game/content/Images.h"
 #include "game/content/Images_p.h"
@@ -48,13 +50,10 @@ inline const char* kBugs = R"(<?xml version="1.0"?>
 </bugs>
 )";
 
-class ScreensFixture : public ::testing::Test {
+class ScreensFixture : public GameTest::GameFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltane-screens-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    root = dir;
+    GameFixture::SetUp();
     WritePicture("miscellaneous/button.png", 100, 40, 0x3050A0);
     WritePicture("miscellaneous/button-down.png", 100, 40, 0x203070);
     WritePicture("miscellaneous/button-hover.png", 100, 40, 0x4070D0);
@@ -63,11 +62,6 @@ class ScreensFixture : public ::testing::Test {
     WritePicture("bugs/ant.png", 40, 20, 0x202020);
     WritePicture("bugs/wasp.png", 10, 40, 0x808000);
     WriteFile("scripts/bugs.xml", kBugs);
-    Veltane::WindowWidth = 800;
-    Veltane::WindowHeight = 600;
-    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(root));
-    Veltane::private_ResetCaches();
-    Veltane::Images::private_Reset();
     Veltane::Bugs::LoadList();
     // The store lives under the test's own HOME (see TestMain).
     CorePreferences::SetBundleIdentifier("test.veltane.screens");
@@ -96,24 +90,7 @@ class ScreensFixture : public ::testing::Test {
     fw::ControlMouse::ClearSimulation();
     CorePreferences::SetPrefsValue("SavedScores", "");
     Veltane::Scores::Load();
-    Veltane::SetResourcesFolder(nullptr);
-    Veltane::private_ResetCaches();
-    Veltane::Images::private_Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-
-  void WriteFile(const std::string& path, const std::string& text) {
-    const std::filesystem::path full = std::filesystem::path(root) / path;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-  }
-
-  void WritePicture(const std::string& path, int w, int h, uint32_t rgb) {
-    auto picture = fw::New<fw::Picture>(w, h, 32);
-    picture->Graphics()->SetForeColor(fw::Color(rgb));
-    picture->Graphics()->FillRectangle(0, 0, w, h);
-    WriteFile(path, picture->GetData(fw::Picture::FormatPNG));
+    GameFixture::TearDown();
   }
 
   // A screens script of these screen records, loaded into the catalogue.
@@ -139,7 +116,6 @@ class ScreensFixture : public ::testing::Test {
   // Control back in the event loop, as between two frames of the game.
   static void NextTurn() { fw::Application::DoEvents(); }
 
-  std::string root;
   std::vector<std::string> hooks;
   bool windowActive = true;
   fw::Ref<fw::Window> window;

@@ -1,1 +1,0 @@
-list(APPEND SERVICES_SOURCES BugReporter.cpp BugReporter.h ThreadSystemReport.cpp ThreadSystemReport.h)

@@ -1,1 +1,0 @@
-list(APPEND SERVICES_SOURCES WebNotices.cpp WebNotices.h)

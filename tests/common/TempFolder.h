@@ -1,0 +1,51 @@
+#pragma once
+// A folder of the test's own: made new (mode 0700, a free name after the
+// prefix) in /tmp or in the test process's own home, and removed with all it
+// holds when the object goes, however the test ends (an assertion that
+// returns early included). Every test that needs a scratch folder takes one.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace veltanetest {
+
+class TempFolder final {
+ public:
+  enum class Place {
+    Tmp,   // /tmp
+    Home,  // $HOME, the test process's own (see TestMain): the file system of the user's folders
+  };
+  explicit TempFolder(std::string_view prefix = "veltane-test", Place place = Place::Tmp) {
+    const char* home = std::getenv("HOME");
+    std::string pattern = (place == Place::Home && home && *home ? std::string(home) : std::string("/tmp")) + "/" +
+                          std::string(prefix) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+      throw std::runtime_error("cannot make a test folder " + pattern + ": " + std::strerror(errno));
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  [[nodiscard]] const std::filesystem::path& Path() const noexcept { return path_; }
+  [[nodiscard]] std::string String() const { return path_.string(); }
+  [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace veltanetest

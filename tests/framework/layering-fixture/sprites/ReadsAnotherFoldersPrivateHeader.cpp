@@ -1,0 +1,3 @@
+// An example the layering check must refuse: a private header of a folder
+// below, included from outside that folder.
+#include "rbgl/RBGL_p.h"

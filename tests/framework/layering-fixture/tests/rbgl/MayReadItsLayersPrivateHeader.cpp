@@ -1,0 +1,2 @@
+// Allowed: a layer's tests read its private headers.
+#include "rbgl/RBGL_p.h"

@@ -1,1 +1,0 @@
-list(APPEND SERVICES_TEST_SOURCES BugReporterTest.cpp)

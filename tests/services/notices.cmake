@@ -1,1 +1,0 @@
-list(APPEND SERVICES_TEST_SOURCES WebNoticesTest.cpp ../common/ServiceTool.cpp ../common/ServiceTool.h)
