@@ -66,17 +66,16 @@ TEST(PassWorker, AJobRunsOnceWhenTakenAndNeverWhenClosed) {
 TEST(PassWorker, TheJobRunsWithASignalStackOfItsOwn) {
   struct Seen {
     std::atomic<bool> enabled{false};
-    static void Run(void* context) noexcept {
+    void operator()() noexcept {
       stack_t current{};
-      static_cast<Seen*>(context)->enabled =
-          ::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+      enabled = ::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
     }
   };
   private_pass_worker worker;
   // Posted until the worker takes one, as Finish may close a job first.
   for (int i = 0; i < 1000; ++i) {
     Seen seen;
-    if (!worker.Post(&Seen::Run, &seen)) GTEST_SKIP() << "one processor: no second thread";
+    if (!worker.Post(seen)) GTEST_SKIP() << "one processor: no second thread";
     for (int yield = 0; yield < 1000; ++yield) std::this_thread::yield();
     if (!worker.Finish()) continue;
     EXPECT_TRUE(seen.enabled.load());
