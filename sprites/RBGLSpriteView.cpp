@@ -26,19 +26,6 @@
 
 namespace RBGLSprites {
 
-namespace {
-
-// A software renderer starts drawing what it was sent only once it is
-// handed over, and draws it on threads of its own meanwhile: a crowd of
-// sprites handed over in parts is drawn while the rest are still being
-// sent. A hand-over changes no pixel, but each is a pass of the renderer's
-// own (tens of microseconds): a part is handed over once its sprites cover
-// about two fifths of an 800 x 600 screen (a full wave's forty or so), so
-// that a crowd of small sprites, quick to draw anyway, goes over whole.
-constexpr double kPixelsPerHandOver = 200000;
-
-}  // namespace
-
 RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
 
 RBGLSpriteView::RBGLSpriteView(int64_t left, int64_t top, int64_t width, int64_t height)
@@ -115,16 +102,12 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
 
 void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first,
                                            std::size_t end) {
-  double covered = 0;
+  // The crowd goes to the renderer whole, never handed over (glFlush) in
+  // parts: each hand-over is a pass of the software renderer's own, and the
+  // overlap it was to buy (drawing a part while the rest is sent) did not
+  // pay for those passes in any of the sprite benchmarks.
   for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-    if (covered >= kPixelsPerHandOver) {
-      glFlush();
-      covered = 0;
-    }
-    // The picture's area as scaled; what a handler of the sprite draws
-    // besides is not counted.
-    covered += std::fabs(s->ScaleX * s->ScaleY) * static_cast<double>(s->Width()) * static_cast<double>(s->Height());
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
   }
 }
