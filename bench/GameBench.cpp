@@ -11,6 +11,13 @@
 // renderer's fill rate can be told from the picture), the display and the
 // effects, these also at one shared opacity.
 //
+// Each frame of the wave is followed, in turn, by two floors drawn into the
+// same target (bench/GLFloor.h): the level's backdrop and every sprite of
+// that frame as one textured quad each, whole, in their order, colour and
+// opacity, with plain GL (the HUD's text is left out); and one full-screen
+// textured quad. The ratios of the frame's drawing to them hold from one
+// host to another where the times do not.
+//
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_game [frames] [last-frame.png]
 // VELTANE_BENCH_CPU=1 reports CPU time in place of wall-clock time.
 
@@ -33,6 +40,8 @@
 
 #include "sprites/RBGLSpriteView.h"
 
+#include "rbgl/RBGLPicture.h"
+
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
@@ -41,6 +50,8 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "framework/Random.h"
+
+#include "GLFloor.h"
 
 #include <GL/gl.h>
 
@@ -144,6 +155,43 @@ struct Wave {
   }
 };
 
+// The frame's backdrop and sprites as plain quads: each sprite's picture
+// whole, from its texture in this context, placed, turned and scaled as the
+// sprite draws it, in its tint at its opacity.
+std::vector<benchfloor::Quad> FloorQuads(Wave& wave, uint64_t context) {
+  std::vector<benchfloor::Quad> quads;
+  auto texture = [context](const fw::Ref<fw::Picture>& picture) -> const RBGL::RBGLPicture* {
+    if (!picture) return nullptr;
+    const fw::Ref<RBGL::RBGLPicture> p = RBGL::RBGLPicture::From(picture);
+    return p->TexturesByContext().count(context) ? p.get() : nullptr;
+  };
+  auto fit = [](benchfloor::Quad& q, const RBGL::RBGLPicture& p) {
+    q.s1 = static_cast<float>(static_cast<double>(p.Width()) / static_cast<double>(p.ActualWidth()));
+    q.t1 = static_cast<float>(static_cast<double>(p.Height()) / static_cast<double>(p.ActualHeight()));
+  };
+  if (const RBGL::RBGLPicture* backdrop = texture(wave.screen->Backdrop())) {
+    benchfloor::Quad q = benchfloor::Placed(backdrop->TexturesByContext().at(context), 0, 0, 0, 0, 800, 600, 0, 1, 1);
+    fit(q, *backdrop);
+    quads.push_back(q);
+  }
+  // Topmost first.
+  std::vector<fw::Ref<RBGLSprites::RBGLSprite>> sprites = wave.screen->FindSprites(-4000, -4000, 8800, 8600);
+  for (auto k = sprites.rbegin(); k != sprites.rend(); ++k) {
+    const RBGLSprites::RBGLSprite& s = **k;
+    const RBGL::RBGLPicture* picture = texture(s.Image());
+    if (!picture || !(s.Opacity > 0.0)) continue;
+    benchfloor::Quad q = benchfloor::Placed(picture->TexturesByContext().at(context), s.ScreenX(), s.ScreenY(),
+                                            s.OffsetX(), s.OffsetY(), static_cast<double>(s.Width()),
+                                            static_cast<double>(s.Height()), s.Orientation, s.ScaleX, s.ScaleY);
+    fit(q, *picture);
+    const RBGL::RBGLColor tint = s.Tint();
+    q.r = static_cast<uint8_t>(tint.Red()), q.g = static_cast<uint8_t>(tint.Green()), q.b = static_cast<uint8_t>(tint.Blue());
+    q.a = static_cast<uint8_t>(std::lround(255.0 * std::clamp(s.Opacity, 0.0, 1.0)));
+    quads.push_back(q);
+  }
+  return quads;
+}
+
 void Report(const char* what, std::vector<double> t) {
   std::sort(t.begin(), t.end());
   double sum = 0;
@@ -175,8 +223,32 @@ int main(int argc, char** argv) {
   // part of it, and begun there as the canvas begins one: cleared, unless
   // the screen covers it all opaque anyway.
   const fw::Ref<RBGL::RBGLGraphics> frame = g->Clip(0, 0, 800, 600);
-  std::vector<double> steps, draws, totals;
+  std::vector<double> steps, draws, totals, floors, screens;
+  frame->Bind();
+  const benchfloor::FullScreenQuad screenQuad(800, 600);
+  std::vector<benchfloor::Quad> quads;
+  // The floors of a frame, each begun as a frame is, from a clear.
+  auto floorFrame = [&] {
+    const double t0 = Seconds();
+    frame->Bind();
+    RBGL::RBGLContext::Clear();
+    benchfloor::DrawQuads(quads);
+    glFinish();
+    return (Seconds() - t0) * 1e6;
+  };
+  auto screenFrame = [&] {
+    const double t0 = Seconds();
+    frame->Bind();
+    RBGL::RBGLContext::Clear();
+    screenQuad.Draw();
+    glFinish();
+    return (Seconds() - t0) * 1e6;
+  };
   for (int i = -60; i < frames; ++i) {
+    // The floors take turns before and after the frame.
+    const bool floorsFirst = i % 2 != 0;
+    double floorTime = 0, screenTime = 0;
+    if (floorsFirst && !quads.empty()) floorTime = floorFrame(), screenTime = screenFrame();
     const double t0 = Seconds();
     wave.screen->Update(1.0 / 60.0);
     const double t1 = Seconds();
@@ -185,11 +257,16 @@ int main(int argc, char** argv) {
     wave.screen->DrawInto(frame, 0, 0);
     glFinish();
     const double t2 = Seconds();
+    // The floors of this very frame's sprites.
+    quads = FloorQuads(wave, ctx->Handle());
+    if (!floorsFirst) screenTime = screenFrame(), floorTime = floorFrame();
     wave.TopUp();
     if (i < 0) continue;
     steps.push_back((t1 - t0) * 1e6);
     draws.push_back((t2 - t1) * 1e6);
     totals.push_back((t2 - t0) * 1e6);
+    floors.push_back(floorTime);
+    screens.push_back(screenTime);
   }
   if (argc > 2) {
     // The last frame as a picture, to see what was drawn.
@@ -205,6 +282,16 @@ int main(int argc, char** argv) {
   Report("frame step", steps);
   Report("drawing", draws);
   Report("whole frame", totals);
+  Report("floor: quads", floors);
+  Report("floor: screen", screens);
+  auto median = [](std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  };
+  std::printf("ratios of the medians: drawing / quads %.2f, whole frame / quads %.2f, whole frame / screen %.1f"
+              " (%zu quads)\n",
+              median(draws) / median(floors), median(totals) / median(floors), median(totals) / median(screens),
+              quads.size());
 
   // Where the drawing time goes: the parts of the frame drawn on their own.
   auto drawOnly = [&](const char* what, const fw::Ref<RBGL::RBGLView>& view) {

@@ -2,7 +2,9 @@
 // 800 x 600 context through RBGLPicture::DrawInto, against the same quads
 // drawn with plain immediate-mode GL calls; then the same pictures each turned
 // by its own angle (the Orientation option), against plain quads turned with
-// the matrix. Prints the median frame of each. Run under Xvfb:
+// the matrix. Prints the median frame of each, and the ratio of the
+// library's to one full-screen textured quad's (bench/GLFloor.h), timed in
+// turn with them. Run under Xvfb:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a ./build/bench/bench_rbgl [frames]
 
 #include "bench/BenchClock.h"
@@ -15,6 +17,8 @@
 #include "framework/Picture.h"
 
 #include <GL/gl.h>
+
+#include "GLFloor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -106,14 +110,23 @@ int main(int argc, char** argv) {
     ctx->SetTexture(nullptr);
   };
 
-  // Interleaved in blocks, so that both see the same machine load; the
+  g->Bind();
+  const benchfloor::FullScreenQuad screenQuad(800, 600);
+  auto screenFrame = [&] {
+    g->Bind();
+    RBGL::RBGLContext::Clear();
+    screenQuad.Draw();
+    glFinish();
+  };
+
+  // Interleaved in blocks, so that all see the same machine load; the
   // median is of the blocks' frame times.
   auto measure = [&](const char* what) {
     for (int i = 0; i < 10; ++i) {
       libraryFrame();
       plainFrame();
     }
-    std::vector<double> library, plain;
+    std::vector<double> library, plain, screen;
     const int block = 10;
     for (int done = 0; done < frames; done += block) {
       const int n = std::min(block, frames - done);
@@ -122,15 +135,22 @@ int main(int argc, char** argv) {
       double t1 = Seconds();
       for (int i = 0; i < n; ++i) plainFrame();
       double t2 = Seconds();
+      for (int i = 0; i < n; ++i) screenFrame();
+      double t3 = Seconds();
       library.push_back((t1 - t0) * 1000.0 / n);
       plain.push_back((t2 - t1) * 1000.0 / n);
+      screen.push_back((t3 - t2) * 1000.0 / n);
     }
     std::sort(library.begin(), library.end());
     std::sort(plain.begin(), plain.end());
+    std::sort(screen.begin(), screen.end());
     const double libMs = library[library.size() / 2], plainMs = plain[plain.size() / 2];
+    const double screenMs = screen[screen.size() / 2];
     std::printf("%s, RBGLPicture::DrawInto: median %.3f ms per frame\n", what, libMs);
     std::printf("%s, plain immediate mode:  median %.3f ms per frame\n", what, plainMs);
-    std::printf("%s, ratio: %.3f (limit 1.3)\n", what, libMs / plainMs);
+    std::printf("%s, one full-screen quad:  median %.3f ms per frame\n", what, screenMs);
+    std::printf("%s, ratio: %.3f (limit 1.3), to the full-screen quad %.2f\n", what, libMs / plainMs,
+                libMs / screenMs);
     return libMs / plainMs;
   };
   std::printf("frames: %d, %d pictures of %d x %d per frame, offscreen 800 x 600\n", frames, kDraws, kSide,

@@ -16,6 +16,12 @@
 // as changed). The sides run in turn in blocks in one process, each in its
 // own GL context, so that a change in the machine's load falls on all alike.
 //
+// Two floors take their turns with them (bench/GLFloor.h), each in an
+// offscreen context like ours: plain GL drawing the same textured quads
+// (one texture of the same pixels, filtered linearly, placed, turned and
+// scaled on the CPU, blended and alpha-tested as ours), and one full-screen
+// textured quad, what covering the target once costs this renderer here.
+//
 // Prints, for N = 250 and 2000 at each size, the medians of wall-clock and
 // process CPU time per frame (the renderer's threads included), the ranges
 // of the block medians, and the ratios ours / SFML; then the pixels each
@@ -39,6 +45,8 @@
 
 #include <GL/gl.h>
 
+#include "GLFloor.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -272,6 +281,58 @@ struct Sfml {
   }
 };
 
+// The floors: the same sprites as plain quads on one texture of the same
+// pixels, in an offscreen context with the states ours draws with; with no
+// sprites, one full-screen textured quad.
+class Plain {
+ public:
+  Plain(const std::vector<uint8_t>& rgba, int side, int n) : side_(side), n_(n) {
+    ctx_->Enable(RBGL::RBGLFeature::AlphaTest, true);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    ctx_->SetClearColor(RBGL::RBGLColor(0, 0, 0, 255));
+    ctx_->Graphics()->Bind();
+    const benchfloor::KeptState kept;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (n == 0) screen_ = std::make_unique<benchfloor::FullScreenQuad>(kWidth, kHeight);
+    ctx_->UnBind();
+  }
+
+  void Frame(const std::vector<Place>& places) {
+    const fw::Ref<RBGL::RBGLGraphics> g = ctx_->Graphics();
+    g->Bind();
+    RBGL::RBGLContext::Clear();
+    if (screen_) {
+      screen_->Draw();
+    } else {
+      quads_.clear();
+      const double half = side_ / 2.0;
+      for (int i = 0; i < n_; ++i) {
+        const Place& p = places[static_cast<size_t>(i)];
+        const double scale = ScaleOf(p);
+        quads_.push_back(benchfloor::Placed(texture_, p.x, p.y, -half, -half, side_, side_, p.turn, scale, scale));
+      }
+      benchfloor::DrawQuads(quads_);
+    }
+    glFinish();
+  }
+
+  void Begin() { ctx_->Bind(); }
+  void End() { ctx_->UnBind(); }
+
+ private:
+  fw::Ref<RBGL::RBGLContext> ctx_ = RBGL::RBGLContext::Create(kWidth, kHeight);
+  int side_, n_;
+  GLuint texture_ = 0;
+  std::unique_ptr<benchfloor::FullScreenQuad> screen_;
+  std::vector<benchfloor::Quad> quads_;
+};
+
 struct Times {
   std::vector<double> wall, cpu, blockWall;
 };
@@ -314,15 +375,19 @@ void Compare(int side, int n, int frames, int blocks) {
   const fw::Ref<fw::Picture> bug = BugPicture(rgba, side);
   Ours onCanvas(bug, n, true), offscreen(bug, n, false);
   Sfml sfml(rgba, side, n);
-  std::vector<Place> canvasPlaces = Places(n), offscreenPlaces = Places(n), sfmlPlaces = Places(n);
-  Times a, b, c;
+  Plain plain(rgba, side, n), screen(rgba, side, 0);
+  std::vector<Place> canvasPlaces = Places(n), offscreenPlaces = Places(n), sfmlPlaces = Places(n),
+                     plainPlaces = Places(n), screenPlaces = Places(n);
+  Times a, b, c, d, e;
   for (int k = 0; k < blocks; ++k) {
     // Each side opens a round in turn.
-    for (int j = 0; j < 3; ++j) {
-      switch ((k + j) % 3) {
+    for (int j = 0; j < 5; ++j) {
+      switch ((k + j) % 5) {
         case 0: Block(onCanvas, canvasPlaces, frames, a); break;
         case 1: Block(offscreen, offscreenPlaces, frames, b); break;
-        default: Block(sfml, sfmlPlaces, frames, c); break;
+        case 2: Block(sfml, sfmlPlaces, frames, c); break;
+        case 3: Block(plain, plainPlaces, frames, d); break;
+        default: Block(screen, screenPlaces, frames, e); break;
       }
     }
   }
@@ -338,6 +403,10 @@ void Compare(int side, int n, int frames, int blocks) {
   line("ours, canvas", a);
   line("ours, offscreen", b);
   line("SFML", c);
+  line("plain GL", d);
+  line("full screen", e);
+  std::printf("  ours offscreen / plain GL %.2fx wall, %.2fx cpu; ours offscreen / full-screen quad %.2fx wall\n",
+              Median(b.wall) / Median(d.wall), Median(b.cpu) / Median(d.cpu), Median(b.wall) / Median(e.wall));
 
   // One more frame of the same state on every side, compared by coverage.
   const std::vector<Place> same = Places(n);

@@ -4,7 +4,11 @@
 // into an 800 x 600 offscreen context (Mesa's software renderer under Xvfb).
 // Reports microseconds per frame step (animations, collisions) and per drawn
 // frame (backdrop, sprites, finished by glFinish so the renderer's work is
-// counted). The game needs the whole frame well under 16 ms.
+// counted). The game needs the whole frame well under 16 ms. Each drawn
+// frame is followed by its floors (bench/GLFloor.h): one full-screen
+// textured quad for the backdrop and every sprite of the frame as one plain
+// textured quad, in order, tint and opacity; and the full-screen quad alone.
+// Their ratios hold from one host to another where the times do not.
 //
 // Run under Xvfb:  xvfb-run -a ./build/bench/bench_sprites_draw [frames]
 
@@ -14,6 +18,7 @@
 
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
+#include "rbgl/RBGLPicture.h"
 
 #include "framework/Application.h"
 #include "framework/Graphics.h"
@@ -21,7 +26,10 @@
 
 #include <GL/gl.h>
 
+#include "GLFloor.h"
+
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +117,40 @@ void Measure(int frames) {
   auto ctx = RBGL::RBGLContext::Create(800, 600);
   fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
   Scene scene;
-  std::vector<double> steps, draws;
+  g->Bind();
+  const benchfloor::FullScreenQuad screenQuad(800, 600);
+  // The frame's sprites as plain quads, the backdrop as the full-screen
+  // quad under them.
+  auto floorQuads = [&] {
+    std::vector<benchfloor::Quad> quads;
+    std::vector<fw::Ref<RBGLSprite>> sprites = scene.page->FindSprites(-4000, -4000, 8800, 8600);
+    for (auto k = sprites.rbegin(); k != sprites.rend(); ++k) {
+      const RBGLSprite& s = **k;
+      if (!s.Image() || !(s.Opacity > 0.0)) continue;
+      const fw::Ref<RBGL::RBGLPicture> p = RBGL::RBGLPicture::From(s.Image());
+      const auto texture = p->TexturesByContext().find(ctx->Handle());
+      if (texture == p->TexturesByContext().end()) continue;
+      benchfloor::Quad q = benchfloor::Placed(texture->second, s.ScreenX(), s.ScreenY(), s.OffsetX(), s.OffsetY(),
+                                              static_cast<double>(s.Width()), static_cast<double>(s.Height()),
+                                              s.Orientation, s.ScaleX, s.ScaleY);
+      q.s1 = static_cast<float>(static_cast<double>(p->Width()) / static_cast<double>(p->ActualWidth()));
+      q.t1 = static_cast<float>(static_cast<double>(p->Height()) / static_cast<double>(p->ActualHeight()));
+      const RBGL::RBGLColor tint = s.Tint();
+      q.r = static_cast<uint8_t>(tint.Red()), q.g = static_cast<uint8_t>(tint.Green());
+      q.b = static_cast<uint8_t>(tint.Blue());
+      q.a = static_cast<uint8_t>(std::lround(255.0 * std::clamp(s.Opacity, 0.0, 1.0)));
+      quads.push_back(q);
+    }
+    return quads;
+  };
+  auto timed = [](auto&& draw) {
+    const double t0 = Seconds();
+    RBGL::RBGLContext::Clear();
+    draw();
+    glFinish();
+    return (Seconds() - t0) * 1e6;
+  };
+  std::vector<double> steps, draws, floors, screens;
   for (int i = -60; i < frames; ++i) {
     const int64_t before = scene.page->SpriteCount();
     const double t0 = Seconds();
@@ -120,11 +161,20 @@ void Measure(int frames) {
     scene.page->DrawInto(g, 0, 0);
     glFinish();
     const double t2 = Seconds();
+    const std::vector<benchfloor::Quad> quads = floorQuads();
+    g->Bind();
+    const double floor = timed([&] {
+      screenQuad.Draw();
+      benchfloor::DrawQuads(quads);
+    });
+    const double screen = timed([&] { screenQuad.Draw(); });
     // Keep 200 effects alive.
     for (int64_t k = scene.page->SpriteCount(); k < before; ++k) scene.AddEffect();
     if (i < 0) continue;
     steps.push_back((t1 - t0) * 1e6);
     draws.push_back((t2 - t1) * 1e6);
+    floors.push_back(floor);
+    screens.push_back(screen);
   }
   auto report = [frames](const char* what, std::vector<double>& t) {
     std::sort(t.begin(), t.end());
@@ -136,6 +186,10 @@ void Measure(int frames) {
   std::printf("page with a tiled backdrop, 40 animated colliding sprites, 200 effect sprites, 800 x 600\n");
   report("frame step", steps);
   report("drawn frame", draws);
+  report("floor: quads", floors);
+  report("floor: screen", screens);
+  std::printf("ratios of the medians: drawn frame / quads %.2f, drawn frame / screen %.2f\n",
+              draws[draws.size() / 2] / floors[floors.size() / 2], draws[draws.size() / 2] / screens[screens.size() / 2]);
   std::printf("collision events: %lld\n", static_cast<long long>(scene.collisions));
 }
 

@@ -2,7 +2,9 @@
 // strings a frame, half through a bitmap font and half as platform text,
 // 10 of them (scores, timers) changing every frame. The view's text cache is
 // aged once per frame, so neither the frame time nor the memory may grow
-// over the run. Run under Xvfb:
+// over the run. Then finished frames of the text are timed in turn with
+// frames of one full-screen textured quad (bench/GLFloor.h), and their ratio
+// printed. Run under Xvfb:
 //   xvfb-run -a ./build/bench/bench_rbgl_text [frames] [font folder]
 
 #include "bench/BenchClock.h"
@@ -18,6 +20,8 @@
 #include "framework/FolderItem.h"
 
 #include <GL/gl.h>
+
+#include "GLFloor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,5 +106,33 @@ int main(int argc, char** argv) {
   }
   glFinish();
   std::printf("mean frame time: %.3f ms over %.1f s\n", 1000.0 * (Seconds() - start) / frames, Seconds() - start);
+
+  // The floor: a frame of one full-screen textured quad (bench/GLFloor.h),
+  // in blocks taken in turn with blocks of text frames.
+  ctx->Graphics()->Bind();
+  const benchfloor::FullScreenQuad screenQuad(800, 600);
+  std::vector<double> text, screen;
+  for (int block = 0; block < 20; ++block) {
+    const double t0 = Seconds();
+    for (int i = 0; i < 20; ++i, ++frame) {
+      RBGL::RBGLContext::Clear();
+      view->DrawInto(ctx->Graphics(), 0, 0);
+      glFinish();
+    }
+    const double t1 = Seconds();
+    for (int i = 0; i < 20; ++i) {
+      ctx->Graphics()->Bind();
+      RBGL::RBGLContext::Clear();
+      screenQuad.Draw();
+      glFinish();
+    }
+    const double t2 = Seconds();
+    text.push_back(1000.0 * (t1 - t0) / 20);
+    screen.push_back(1000.0 * (t2 - t1) / 20);
+  }
+  std::sort(text.begin(), text.end());
+  std::sort(screen.begin(), screen.end());
+  std::printf("finished frames: text median %.3f ms, one full-screen quad %.3f ms, ratio %.2f\n", text[text.size() / 2],
+              screen[screen.size() / 2], text[text.size() / 2] / screen[screen.size() / 2]);
   return 0;
 }

@@ -242,6 +242,8 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   friend class RBGLSpriteView;
   // The collision pass keeps each sprite's placed shape for its pairs.
   friend class private_pair_pass;
+  // The settled layer plans its run from the sprites' pictures and views.
+  friend class private_settled_layer;
   // The tests look at the collision shape, the collision flag and the image.
   friend struct RBGLSpriteTestPeer;
 

@@ -15,29 +15,12 @@
 #include "framework/ScopeGuard.h"
 #include "framework/System.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 namespace RBGLSprites {
-
-namespace {
-
-// A software renderer starts drawing what it was sent only once it is
-// handed over, and draws it on threads of its own meanwhile: a crowd of
-// sprites handed over in parts is drawn while the rest are still being
-// sent. A hand-over changes no pixel, but each is a pass of the renderer's
-// own (tens of microseconds): a part is handed over once its sprites cover
-// about two fifths of an 800 x 600 screen (a full wave's forty or so), so
-// that a crowd of small sprites, quick to draw anyway, goes over whole.
-constexpr double kPixelsPerHandOver = 200000;
-
-}  // namespace
 
 RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
 
@@ -66,7 +49,7 @@ bool RBGLSpriteView::IsEventImplemented(const std::string& name) const {
 
 void RBGLSpriteView::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {
   const bool mainView = private_is_main_view();
-  const std::size_t first = private_paint_layer(g, mainView);
+  const std::size_t first = private_layer_.Paint(*this, g, mainView);
   // Sprites attached by a handler meanwhile wait for the next paint.
   private_paint_sprites(g, first, private_sorted_sprites_.size());
 
@@ -115,223 +98,14 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
 
 void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first,
                                            std::size_t end) {
-  double covered = 0;
+  // The crowd goes to the renderer whole, never handed over (glFlush) in
+  // parts: each hand-over is a pass of the software renderer's own, and the
+  // overlap it was to buy (drawing a part while the rest is sent) did not
+  // pay for those passes in any of the sprite benchmarks.
   for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-    if (covered >= kPixelsPerHandOver) {
-      glFlush();
-      covered = 0;
-    }
-    // The picture's area as scaled; what a handler of the sprite draws
-    // besides is not counted.
-    covered += std::fabs(s->ScaleX * s->ScaleY) * static_cast<double>(s->Width()) * static_cast<double>(s->Height());
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
   }
-}
-
-namespace {
-
-constexpr std::array<double, 4> kNoLayerBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-
-// The box of view pixels a sprite's picture covers, a pixel wider all
-// round for the filter; nothing when it may draw more than its picture.
-// Of a picture known to show only some of its texels, the box of those.
-std::optional<std::array<double, 4>> PictureBox(const RBGLSprite& s, const RBGL::RBGLPicture* picture) {
-  if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) return std::nullopt;
-  const double x = s.ScreenX(), y = s.ScreenY(), c = std::cos(s.Orientation), n = std::sin(s.Orientation);
-  double u0 = s.OffsetX(), v0 = s.OffsetY();
-  double u1 = u0 + static_cast<double>(s.Width()), v1 = v0 + static_cast<double>(s.Height());
-  if (picture) {
-    // The sprite draws the whole picture from its offset, at the scale its
-    // drawing reads.
-    if (const auto shown = picture->ShownBox(std::min(std::fabs(s.ScaleX), std::fabs(s.ScaleY)))) {
-      u1 = u0 + (*shown)[2], v1 = v0 + (*shown)[3];
-      u0 += (*shown)[0], v0 += (*shown)[1];
-    }
-  }
-  std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (const double u : {u0, u1}) {
-    for (const double v : {v0, v1}) {
-      const double px = x + c * s.ScaleX * u - n * s.ScaleY * v, py = y + n * s.ScaleX * u + c * s.ScaleY * v;
-      box = {std::min(box[0], px), std::min(box[1], py), std::max(box[2], px), std::max(box[3], py)};
-    }
-  }
-  if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return std::nullopt;
-  return std::array<double, 4>{std::floor(box[0]) - 1, std::floor(box[1]) - 1, std::ceil(box[2]) + 1,
-                               std::ceil(box[3]) + 1};
-}
-
-}  // namespace
-
-std::size_t RBGLSpriteView::private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView) {
-  // The settled sprites at the bottom of the drawing order, with a few
-  // others among them (a boss under the splats): those others are holes,
-  // kept in the layer as they were when it was made, and drawn anew with
-  // everything under and around them in their box once they change. A
-  // sprite of another view still listed here ends the run.
-  constexpr std::size_t kMostHoles = 4;
-  std::size_t end = 0, holes = 0, pending = 0;
-  auto join = [](std::array<double, 4>& into, const std::array<double, 4>& box) {
-    into = {std::min(into[0], box[0]), std::min(into[1], box[1]), std::max(into[2], box[2]),
-            std::max(into[3], box[3])};
-  };
-  // The others count as holes only once a settled sprite follows them.
-  std::array<double, 4> holeBox = kNoLayerBox, pendingBox = kNoLayerBox;
-  for (std::size_t k = 0; k < private_sorted_sprites_.size() && !DebugCollisions; ++k) {
-    const RBGLSprite& s = *private_sorted_sprites_[k];
-    if (s.private_view_peek() != this) break;
-    if (s.Settled) {
-      end = k + 1;
-      holes += pending;
-      join(holeBox, pendingBox);
-      pending = 0;
-      pendingBox = kNoLayerBox;
-      continue;
-    }
-    const std::optional<std::array<double, 4>> box = PictureBox(s, s.private_image_.get());
-    if (!box || holes + ++pending > kMostHoles) break;
-    join(pendingBox, *box);
-  }
-  // Under them, an opaque backdrop drawn opaque, so that nothing drawn
-  // before this view shows through, and drawing the view can tell.
-  const fw::Ref<fw::Picture> backdrop = Backdrop();
-  const auto w = static_cast<double>(Width()), h = static_cast<double>(Height());
-  const bool opaque = private_backdrop_opaque() && g->ForeColor().TimesOpacity(g->Opacity()).Alpha() == 255;
-  // Such a backdrop over the whole target, placed pixel for pixel, leaves
-  // nothing of what lay there: a clear before this painting shows nowhere.
-  const std::optional<RBGL::RBGLScreenCopy::Region> whole =
-      opaque ? RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h) : std::nullopt;
-  private_covered_.reset();
-  if (whole && *whole == private_box_of(*g)) private_covered_ = whole;
-  const std::optional<uint64_t> under = end > 0 && opaque ? UnderLook() : std::nullopt;
-  std::optional<RBGL::RBGLScreenCopy::Region> region;
-  if (under) region = whole;
-  // A box of view pixels as framebuffer pixels, cut to the view.
-  auto boxRegion = [&](const std::array<double, 4>& box) -> std::optional<RBGL::RBGLScreenCopy::Region> {
-    const double left = std::max(0.0, box[0]), top = std::max(0.0, box[1]);
-    const double right = std::min(w, box[2]), bottom = std::min(h, box[3]);
-    if (!(right > left && bottom > top)) return std::nullopt;
-    return RBGL::RBGLScreenCopy::Find(*g, left, top, right - left, bottom - top);
-  };
-  // Holes over half the view leave too little to gain.
-  if (region && holes > 0) {
-    const double area = std::max(0.0, std::min(w, holeBox[2]) - std::max(0.0, holeBox[0])) *
-                        std::max(0.0, std::min(h, holeBox[3]) - std::max(0.0, holeBox[1]));
-    if (area > 0.5 * w * h || (area > 0 && !boxRegion(holeBox))) region.reset();
-  }
-  if (!region) {
-    if (private_layer_) private_layer_->Release();
-    private_layer_entries_.clear();
-    private_layer_made_last_ = false;
-    private_paint_under(g, mainView);
-    return 0;
-  }
-  const RBGL::RBGLColor colour = g->ForeColor();
-  const double opacity = g->Opacity();
-  uint64_t key = *under;
-  key = RBGLSprite::MixLook(key, static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(backdrop.get())));
-  for (const int64_t v : {static_cast<int64_t>(StretchBackdrop()), Width(), Height(), TileWidth, TileHeight,
-                          static_cast<int64_t>(colour.Red()), static_cast<int64_t>(colour.Green()),
-                          static_cast<int64_t>(colour.Blue())})
-    key = RBGLSprite::MixLook(key, static_cast<uint64_t>(v));
-  key = RBGLSprite::MixLook(key, ScrollX);
-  key = RBGLSprite::MixLook(key, ScrollY);
-
-  // A settled sprite at no opacity draws nothing, and may come or go
-  // without a change to the layer: one whose fade ended goes so. A hole is
-  // kept whatever it shows.
-  auto kept = [](const RBGLSprite& s) {
-    return !s.Settled || !(s.Opacity <= 0.0) || s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented();
-  };
-  // The layer still holds: the sprites it was made of, in their order, are
-  // the first kept ones now, the settled ones with their looks; settled
-  // sprites after them are drawn over it. Holes that changed since, or
-  // came since, are drawn anew in their box.
-  std::optional<std::size_t> next;
-  bool holesAsKept = true;
-  if (private_layer_ && private_layer_->Holds(*region) && key == private_layer_under_) {
-    std::size_t matched = 0, k = 0;
-    bool holesChanged = false;
-    for (; k < end && matched < private_layer_entries_.size(); ++k) {
-      const RBGLSprite& s = *private_sorted_sprites_[k];
-      if (!kept(s)) continue;
-      const private_layer_entry& entry = private_layer_entries_[matched];
-      if (entry.sprite != &s) break;
-      if (entry.look != s.Look()) {
-        if (s.Settled) break;
-        holesChanged = true;
-      }
-      ++matched;
-    }
-    if (matched == private_layer_entries_.size() && private_layer_->Put(*region)) {
-      next = k;
-      holesAsKept = !holesChanged;
-    }
-  }
-  if (next) {
-    private_layer_made_last_ = false;
-    for (std::size_t k = *next; k < end; ++k) {
-      const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-      if (s->Settled) {
-        s->DrawInto(g, s->ScreenX(), s->ScreenY());
-      } else {
-        holesAsKept = false;
-      }
-    }
-  } else {
-    // Made anew: the painting as ever, kept once the run is on it. A layer
-    // that changes at every frame would cost a copy at each: it is made at
-    // most every other frame, and otherwise the painting goes on as ever.
-    private_paint_under(g, mainView);
-    const bool make = !private_layer_made_last_;
-    private_layer_made_last_ = false;
-    private_layer_entries_.clear();
-    private_paint_sprites(g, 0, end);
-    if (!make) {
-      if (private_layer_) private_layer_->Release();
-      return end;
-    }
-    if (!private_layer_) private_layer_ = std::make_unique<RBGL::RBGLScreenCopy>();
-    // The region as the painting left it bound: a handler may have bound
-    // another target.
-    if (RBGL::RBGLScreenCopy::Find(*g, 0, 0, w, h) == region && private_layer_->Take(*region)) {
-      for (std::size_t k = 0; k < end; ++k) {
-        const RBGLSprite& s = *private_sorted_sprites_[k];
-        if (kept(s)) private_layer_entries_.push_back({&s, s.Look()});
-      }
-      private_layer_under_ = key;
-      private_layer_holes_ = holeBox;
-      private_layer_made_last_ = true;
-    }
-  }
-  if (!holesAsKept) {
-    // In the box of the holes as the layer has them and as they are now,
-    // everything up to them drawn anew in its order, from the colour the
-    // painting began with.
-    join(holeBox, private_layer_holes_);
-    const RBGL::RBGLScreenCopy::Region box = boxRegion(holeBox).value_or(*region);
-    g->SetForeColor(colour);
-    g->SetOpacity(opacity);
-    GLint was[4];
-    glGetIntegerv(GL_SCISSOR_BOX, was);
-    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x, box.y, box.width, box.height);
-    private_paint_under(g, mainView);
-    private_paint_sprites(g, 0, end);
-    glScissor(was[0], was[1], was[2], was[3]);
-    if (!scissor) glDisable(GL_SCISSOR_TEST);
-  }
-  // The colour as drawing them all would have left it.
-  for (std::size_t k = end; k-- > 0;) {
-    const RBGLSprite& s = *private_sorted_sprites_[k];
-    if (!s.private_image_ || s.private_view_peek() != this) continue;
-    if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) break;
-    g->SetForeColor(s.Tint());
-    g->SetOpacity(s.Opacity);
-    break;
-  }
-  return end;
 }
 
 bool RBGLSpriteView::private_backdrop_opaque() const {
@@ -345,7 +119,7 @@ bool RBGLSpriteView::private_backdrop_opaque() const {
 bool RBGLSpriteView::private_paints_opaque(const RBGL::RBGLScreenCopy::Region& box) const {
   // A view's painting gets a target of its own, in the default colour:
   // opaque.
-  return private_covered_ && *private_covered_ == box && private_backdrop_opaque();
+  return private_layer_.Covered() && *private_layer_.Covered() == box && private_backdrop_opaque();
 }
 
 fw::Ref<RBGLSpriteView> RBGLSpriteView::Self() {

@@ -44,6 +44,7 @@
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/SpriteViewHost.h"
+#include "sprites/private_settled_layer.h"
 #include "sprites/private_timer_list.h"
 
 #include "rbgl/RBGLScreenCopy.h"
@@ -214,6 +215,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   friend class RBGLSprite;
   // The tests look at the sprite list, the clock and the step stamp.
   friend struct RBGLSpriteViewTestPeer;
+  // The settled layer paints the view's backdrop and first sprites.
+  friend class private_settled_layer;
 
   // No parent, and the canvas is a sprite surface.
   [[nodiscard]] bool private_is_main_view() const;
@@ -255,32 +258,11 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // The painting's parts: under the sprites, and the sprites from `first`.
   void private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
   void private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first, std::size_t end);
-  // Paints the backdrop, what lies under the sprites and the settled
-  // sprites at the bottom, from the layer or into it when it can; returns
-  // the first sprite still to draw (0 when the layer is not used).
-  std::size_t private_paint_layer(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
-
   // Whether the backdrop is opaque all over (drawn in an opaque colour).
   [[nodiscard]] bool private_backdrop_opaque() const;
 
-  // The target the last painting covered with its opaque backdrop first.
-  std::optional<RBGL::RBGLScreenCopy::Region> private_covered_;
-
-  // The settled layer: the copy, what it was made from (the fingerprint of
-  // everything under the sprites, and each settled sprite that showed and
-  // each hole, with its look), and whether the last painting made it anew.
-  struct private_layer_entry {
-    const RBGLSprite* sprite;
-    uint64_t look;
-    bool operator==(const private_layer_entry&) const = default;
-  };
-  std::unique_ptr<RBGL::RBGLScreenCopy> private_layer_;
-  uint64_t private_layer_under_ = 0;
-  std::vector<private_layer_entry> private_layer_entries_;
-  bool private_layer_made_last_ = false;
-  // The box (left, top, right, bottom in view pixels) of the holes as the
-  // layer holds them.
-  std::array<double, 4> private_layer_holes_{};
+  // The settled layer, and what the last painting covered first.
+  private_settled_layer private_layer_;
 
   bool private_attaching_ = false;
   // The fingerprint of the last frame the step drew, and whether one was

@@ -103,12 +103,11 @@ TEST_F(ViewPaint, StepsInOrderAndSpritesByPriority) {
   EXPECT_FALSE(Near(ReadPixel(ctx, 30, 8), kWhite));
 }
 
-// A crowd of sprites is handed to the renderer in parts as it is drawn,
-// each part once its sprites cover enough pixels (here after each of the
-// few sprites scaled over the whole view): every sprite is still drawn
-// once, in order, and the frame is the frame of the sprites drawn one
-// after the other by hand.
-TEST_F(ViewPaint, ACrowdHandedOverInPartsDrawsAsOneByOne) {
+// A crowd of sprites, turned, half clear, in mixed priorities and some
+// scaled over the whole view, drawn as one: every sprite is drawn once, in
+// order, and the frame is the frame of the sprites drawn one after the
+// other by hand.
+TEST_F(ViewPaint, ACrowdDrawsAsItsSpritesOneByOne) {
   struct Counted : RBGLSprite {
     void DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) override {
       ++draws;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,69 @@ TEST_F(SettledLayer, APagesBackgroundFadeIsPartOfTheLayer) {
   // Drawn when the fade began and when it ended, and from the layer else.
   EXPECT_EQ(layered.sprites[0]->draws, 2);
   EXPECT_EQ(plain.sprites[0]->draws, 4);
+}
+
+// A page whose own painting step throws once asked to.
+class ThrowingPage : public Page {
+ public:
+  using Page::Page;
+  bool throwNow = false;
+  int thrown = 0;
+
+ protected:
+  void Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) override {
+    if (private_in_paint_event() && throwNow) {
+      ++thrown;
+      throw std::runtime_error("the page's painting failed");
+    }
+    Page::Event_Paint(g);
+  }
+};
+
+// The box of a hole that moved is drawn anew cut to that box; a Paint step
+// that throws meanwhile leaves the scissor test and box as the painting
+// found them, so that nothing drawn afterwards is cut to the hole's box.
+TEST_F(SettledLayer, APaintThatThrowsInAHolesBoxLeavesTheScissorAsItWas) {
+  Scene scene;
+  const auto page = fw::New<ThrowingPage>(64, 64);
+  scene.view = page;
+  scene.view->SetBackdrop(Backdrop());
+  scene.Add(-1.0, false, 14, 30);
+  for (int i = 0; i < 5; ++i) scene.Add(0.0, true, 10.0 + 12 * i, 46);
+  (void)Paint(scene);
+  (void)Paint(scene);
+  ASSERT_EQ(scene.sprites[1]->draws, 1) << "the second frame comes from the layer";
+  scene.sprites[0]->X = 20;
+  ctx->Bind();
+  const fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  g->Bind();
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "scissor on" : "scissor off");
+    if (on) {
+      glEnable(GL_SCISSOR_TEST);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    GLint before[4] = {}, after[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, before);
+    page->throwNow = true;
+    page->thrown = 0;
+    EXPECT_THROW(scene.view->DrawInto(g, 0, 0), std::runtime_error);
+    EXPECT_EQ(page->thrown, 1);
+    glGetIntegerv(GL_SCISSOR_BOX, after);
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE, on);
+    EXPECT_EQ(std::vector<GLint>(after, after + 4), std::vector<GLint>(before, before + 4));
+  }
+  // And the next frame, the page painting again, is the frame without it.
+  page->throwNow = false;
+  glEnable(GL_SCISSOR_TEST);
+  Scene plain;
+  plain.layered = false;
+  plain.view = fw::New<Page>(64, 64);
+  plain.view->SetBackdrop(Backdrop());
+  plain.Add(-1.0, false, 20, 30);
+  for (int i = 0; i < 5; ++i) plain.Add(0.0, true, 10.0 + 12 * i, 46);
+  EXPECT_EQ(rbgltest::Differing(Paint(scene), Paint(plain), 0), 0);
 }
 
 // Without an opaque backdrop what lies under the view would show through
