@@ -283,6 +283,12 @@ void App::Event_Open() {
     return window ? window->PlayfieldHeight() : 0;
   };
   Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
+  // Damaged content found while the loading screen goes on to the menu is
+  // the start-up's refusal, like a catalogue refused below.
+  Veltane::GameHost::StartFailed = [](const Veltane::Error& error) {
+    auto app = Current();
+    ContentFailed(error, app ? app->GetMainWindow() : nullptr);
+  };
   // The game's buttons take no clicks while the menu bar's pop-up is open
   // over them.
   Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>& window) {

@@ -240,20 +240,12 @@ void GameScreen::LevelFailed(const Error& error) {
   levelEnd = true;
   gameEnded = true;
   Stop();
-  levelFailedText = "This level can't start: the game's content is damaged.\n\n" + error.FullMessage();
-  fw::System::DebugLog(levelFailedText);
-  // Not from here: the show or frame that is building the level is still
-  // under way, and the menu must not replace the page beneath it.
-  levelFailed.SetPeriod(0);
-  levelFailed.Action = [this] {
-    // The high scores stay as they were: they are only written when a
-    // game's result enters them.
-    GameHost::ShowSystemCursor();
-    fw::MsgBox(levelFailedText);
-    if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>(); surface && surface->ShowsPlay())
-      surface->ShowScreen("menu");
-  };
-  levelFailed.SetRunMode(fw::Timer::RunModes::Single);
+  static constexpr char kLead[] = "This level can't start: the game's content is damaged.";
+  if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>()) {
+    surface->ContentFailed(kLead, error);
+  } else {
+    fw::System::DebugLog(std::string(kLead) + "\n\n" + error.FullMessage());
+  }
 }
 
 void GameScreen::ShowCredits() {

@@ -141,12 +141,10 @@ class GameScreen : public VeltaneScreen, public BugHost, public CombatHost {
   fw::Ref<RBGLSprites::RBGLImageSequence> weaponIcon;
   NameTable<fw::Ref<Weapon>> weapons;
   fw::Ref<Veltane::Score> WorldScore;
-  // A level whose content is refused while it is built ends the game:
-  // once the show or frame that tried it is over, the message, then the
-  // menu.
+  // A level whose content is refused while it is built ends the game: the
+  // surface shows the message once the show or frame that tried it is
+  // over, then the menu.
   void LevelFailed(const Error& error);
-  fw::Timer levelFailed;
-  std::string levelFailedText;
 };
 
 }  // namespace Veltane

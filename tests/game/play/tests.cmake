@@ -1,5 +1,6 @@
 # Tests of game/play, relative to tests/game/.
 list(APPEND GAME_TEST_SOURCES
+  play/ContentInPlayTest.cpp
   play/GameScreenAwardsTest.cpp
   play/GameScreenCourseTest.cpp
   play/GameScreenFrameTest.cpp
