@@ -257,9 +257,12 @@ void GameScreen::ShowCredits() {
 }
 
 bool GameScreen::IsLevelComplete() {
+  // A bug still on its way in from the distance can be neither seen well
+  // nor hit, and it may take half a minute to arrive or give up: the level
+  // does not wait for it.
   int64_t harmful = 0;
   for (const fw::Ref<Bug>& bug : bugs)
-    if (bug->CanAttack()) ++harmful;
+    if (bug->CanAttack() && bug->attack != Bug::AttackPattern::Travel) ++harmful;
   if (levelEnd) return true;
   if (harmful > 0) return false;
   if (!level) return false;

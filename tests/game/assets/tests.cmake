@@ -14,10 +14,10 @@ if(TARGET veltane_game)
     endif()
   endforeach()
   if(_assets_catalogues)
-    list(APPEND GAME_TEST_SOURCES assets/ContentCatalogueTest.cpp)
+    list(APPEND GAME_TEST_SOURCES assets/ContentCatalogueTest.cpp assets/ShippedLevelsTest.cpp)
   endif()
 endif()
-set_property(SOURCE assets/ContentTest.cpp assets/ContentCatalogueTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE assets/ContentTest.cpp assets/ContentCatalogueTest.cpp assets/ShippedLevelsTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "VELTANE_BUILT_RESOURCES=\"${VELTANE_BUILT_RESOURCES}\""
   "VELTANE_CONTENT_MANIFEST=\"${VELTANE_CONTENT_MANIFEST}\"")
 
