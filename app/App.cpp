@@ -41,6 +41,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,43 @@ void WatchForFirstMenuFrame() {
     ::close(static_cast<int>(fd));
   };
   poll->SetRunMode(fw::Timer::RunModes::Multiple);
+}
+
+// Runs the step once the game window has shown a frame after this call,
+// checked a millisecond apart; with no game window, at once.
+void AfterNextShownFrame(std::function<void()> step) {
+  auto app = App::Current();
+  auto window = app ? app->GetMainWindow() : nullptr;
+  if (!window) {
+    step();
+    return;
+  }
+  struct Wait {
+    fw::Timer timer;
+    fw::WeakRef<Veltane::GameSurface> surface;
+    uint64_t shown = 0;
+    std::vector<std::function<void()>> steps;
+  };
+  static Wait* wait = [] {
+    auto* made = new Wait();
+    made->timer.SetPeriod(1);
+    made->timer.Action = [made] {
+      const fw::Ref<Veltane::GameSurface> surface = made->surface.Value();
+      if (surface && surface->FramesShown() <= made->shown) return;
+      made->timer.SetRunMode(fw::Timer::RunModes::Off);
+      const std::vector<std::function<void()>> steps = std::move(made->steps);
+      made->steps.clear();
+      for (const auto& s : steps) s();
+    };
+    return made;
+  }();
+  const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
+  if (wait->steps.empty()) {
+    wait->surface = surface;
+    wait->shown = surface->FramesShown();
+  }
+  wait->steps.push_back(std::move(step));
+  wait->timer.SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
 // The application's own pictures stand for it in the message boxes and the
@@ -273,6 +312,7 @@ void App::Event_Open() {
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };
+  Startup::AfterMenuFrame = [](std::function<void()> step) { AfterNextShownFrame(std::move(step)); };
   Veltane::GameHost::Finalize = [] {
     Startup::Finalize();
     WatchForFirstMenuFrame();
