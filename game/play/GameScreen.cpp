@@ -234,12 +234,17 @@ void GameScreen::LoadLevel() {
   mpowerups = level->Powerups;
 }
 
-void GameScreen::LevelFailed(const Error& error) {
-  // Nothing of the game goes on: no level, no frames.
+void GameScreen::EndForDamagedContent() {
+  // Nothing of the game goes on: no level, no frames; and as a game that
+  // is over it takes no pause when the message takes the focus.
   level = nullptr;
   levelEnd = true;
   gameEnded = true;
   Stop();
+}
+
+void GameScreen::LevelFailed(const Error& error) {
+  EndForDamagedContent();
   static constexpr char kLead[] = "This level can't start: the game's content is damaged.";
   if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>()) {
     surface->ContentFailed(kLead, error);

@@ -69,6 +69,10 @@ class GameScreen : public VeltaneScreen, public BugHost, public CombatHost {
   // Clears the finished level and starts the next one, or ends the game
   // after the last level (new-high-score window, then the credits).
   void LoadLevel();
+  // Ends the game where it stands because its content was refused: no
+  // level, no frames, and the game counts as over. The surface shows the
+  // message and then the menu.
+  void EndForDamagedContent();
   // Holds the weapon (names compared without regard to case): it becomes
   // the cursor and its icon the display's.
   void SetWeapon(const fw::Ref<Weapon>& w);

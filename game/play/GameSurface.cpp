@@ -56,7 +56,11 @@ void GameSurface::ContentFailed(const std::string& lead, const Veltane::Error& e
   // Nothing of the page goes on under the message, and not from here: the
   // frame or show that raised the error is still under way, and the menu
   // must not replace the page beneath it.
-  if (const fw::Ref<RBGLSprites::SpritePage> page = Page()) page->Stop();
+  if (const fw::Ref<GameScreen> play = Page().As<GameScreen>()) {
+    play->EndForDamagedContent();
+  } else if (const fw::Ref<RBGLSprites::SpritePage> page = Page()) {
+    page->Stop();
+  }
   private_failed_.SetRunMode(fw::Timer::RunModes::Single);
 }
 

@@ -213,6 +213,7 @@ TEST_F(ContentInPlay, EveryPlaceThatBuildsContentInPlayShowsTheMessageAndTheMenu
     messages.clear();
     InAFrame(c.act);
     EXPECT_FALSE(screen->Running()) << "nothing of the game goes on under the message";
+    EXPECT_TRUE(screen->IsGameOver()) << "the box taking the focus must not pause it";
     EXPECT_TRUE(messages.empty()) << "the message waits until the frame is over";
     ExpectMessageAndMenu(kGoOn, c.said);
   }
