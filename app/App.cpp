@@ -42,6 +42,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -122,6 +124,43 @@ void WatchForFirstMenuFrame() {
     gFirstFramePoll.reset();
   };
   gFirstFramePoll->SetRunMode(fw::Timer::RunModes::Multiple);
+}
+
+// Runs the step once the game window has shown a frame after this call,
+// checked a millisecond apart; with no game window, at once.
+void AfterNextShownFrame(std::function<void()> step) {
+  auto app = App::Current();
+  auto window = app ? app->GetMainWindow() : nullptr;
+  if (!window) {
+    step();
+    return;
+  }
+  struct Wait {
+    fw::Timer timer;
+    fw::WeakRef<Veltane::GameSurface> surface;
+    uint64_t shown = 0;
+    std::vector<std::function<void()>> steps;
+  };
+  static Wait* wait = [] {
+    auto* made = new Wait();
+    made->timer.SetPeriod(1);
+    made->timer.Action = [made] {
+      const fw::Ref<Veltane::GameSurface> surface = made->surface.Value();
+      if (surface && surface->FramesShown() <= made->shown) return;
+      made->timer.SetRunMode(fw::Timer::RunModes::Off);
+      const std::vector<std::function<void()>> steps = std::move(made->steps);
+      made->steps.clear();
+      for (const auto& s : steps) s();
+    };
+    return made;
+  }();
+  const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
+  if (wait->steps.empty()) {
+    wait->surface = surface;
+    wait->shown = surface->FramesShown();
+  }
+  wait->steps.push_back(std::move(step));
+  wait->timer.SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
 // The application's own pictures stand for it in the message boxes and the
@@ -276,6 +315,7 @@ void App::Event_Open() {
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };
+  Startup::AfterMenuFrame = [](std::function<void()> step) { AfterNextShownFrame(std::move(step)); };
   Veltane::GameHost::Finalize = [] {
     Startup::Finalize();
     WatchForFirstMenuFrame();
@@ -286,6 +326,12 @@ void App::Event_Open() {
     return window ? window->PlayfieldHeight() : 0;
   };
   Veltane::GameHost::ShowSystemCursor = [] { fw::Cursors::Show(); };
+  // Damaged content found while the loading screen goes on to the menu is
+  // the start-up's refusal, like a catalogue refused below.
+  Veltane::GameHost::StartFailed = [](const Veltane::Error& error) {
+    auto app = Current();
+    ContentFailed(error, app ? app->GetMainWindow() : nullptr);
+  };
   // The game's buttons take no clicks while the menu bar's pop-up is open
   // over them.
   Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>& window) {

@@ -25,6 +25,8 @@
 #include "framework/Volume.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Startup {
 
@@ -194,10 +196,20 @@ void Finalize() {
     }
   }
   // Settings read from a damaged file were reset: the user hears it once,
-  // with the place of the old file, not only the system log.
-  for (const std::string& kept : fw::UserDefaults::TakeSetAside()) {
-    CoreBasicUI::MsgBoxTVX("Your settings could not be read and were reset; the old file was kept as " +
-                           FolderItemExtension::AbbreviateHomeInTextTVX(kept) + ".");
+  // with the place of the old file, not only the system log, and over the
+  // menu, once it is on screen.
+  if (std::vector<std::string> setAside = fw::UserDefaults::TakeSetAside(); !setAside.empty()) {
+    auto tell = [setAside = std::move(setAside)] {
+      for (const std::string& kept : setAside) {
+        CoreBasicUI::MsgBoxTVX("Your settings could not be read and were reset; the old file was kept as " +
+                               FolderItemExtension::AbbreviateHomeInTextTVX(kept) + ".");
+      }
+    };
+    if (AfterMenuFrame) {
+      AfterMenuFrame(std::move(tell));
+    } else {
+      tell();
+    }
   }
   ApplicationStartupHandled = true;
   if (auto app = App::Current()) app->EventLoadedPrefs();
@@ -212,6 +224,7 @@ void Reset() {
   CoreBasicUI::xUpdateChecker = nullptr;
   CoreBasicUI::xSparkleChecker = nullptr;
   ExecutableFileProvider = nullptr;
+  AfterMenuFrame = nullptr;
   BuildDateProvider = nullptr;
 }
 

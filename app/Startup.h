@@ -45,6 +45,11 @@ void RegisterServices();
 void StandardInitialize_ConfigureSU();
 // Runs on every showing of the menu screen.
 void Finalize();
+// How Finalize waits for the menu to be on screen before it tells of
+// settings reset from a damaged file: the step runs once the game window
+// has shown a frame of the menu (Finalize runs in the menu's show, while
+// the loading screen's last frame is still up). Empty: at once.
+inline std::function<void(std::function<void()> step)> AfterMenuFrame;
 
 // What start-up asks of the machine; tests answer it themselves. Empty: the
 // running program's executable and the application's build date.

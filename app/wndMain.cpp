@@ -14,6 +14,7 @@
 
 #include "framework/Application.h"
 #include "framework/Color.h"
+#include "framework/ControlMouse.h"
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
 #include "framework/MenuItem.h"
@@ -271,7 +272,20 @@ void wndMain::RunShortcuts() {
 
 void wndMain::cvsGame_MouseEnter() { fw::Cursors::Hide(); }
 
-void wndMain::cvsGame_MouseExit() { fw::Cursors::Show(); }
+void wndMain::cvsGame_MouseExit() {
+  // While a game is played the weapon is the pointer, drawn on the
+  // playfield only: on a screen of other proportions the pointer would go on
+  // into the black bars beside the field with the weapon cut off at the
+  // field's edge, or gone. There the pointer stays on the field, as on a
+  // screen of the field's own size.
+  if (cvsGame_ && IsActiveWindow() && !gMenuPopupOpen) {
+    auto play = cvsGame_->Page().As<Veltane::GameScreen>();
+    if (play && play->Running() && !play->Paused() && !play->IsGameOver() &&
+        fw::ControlMouse::KeepPointerWithin(*cvsGame_))
+      return;
+  }
+  fw::Cursors::Show();
+}
 
 void wndMain::cvsGame_MouseMove(int, int) {
   // Over the surface only while this window is the active one: a dialog in

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -43,6 +44,19 @@ int MouseY(const CanvasControl& control) { return Position(control, 1.0).y(); }
 int MouseX(const Canvas& control) { return Position(control, control.DisplayScale()).x(); }
 
 int MouseY(const Canvas& control) { return Position(control, control.DisplayScale()).y(); }
+
+bool KeepPointerWithin(const Canvas& control) {
+  if (Simulated()) return false;
+  QWidget* widget = control.NativeWidget();
+  if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0) return false;
+  const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
+  const QPoint now = QCursor::pos();
+  const QPoint inside(std::clamp(now.x(), topLeft.x(), topLeft.x() + widget->width() - 1),
+                      std::clamp(now.y(), topLeft.y(), topLeft.y() + widget->height() - 1));
+  if (inside == now) return false;
+  QCursor::setPos(inside);
+  return true;
+}
 
 void SimulatePosition(int x, int y) {
   Simulated() = QPoint(x, y);

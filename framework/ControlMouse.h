@@ -22,6 +22,13 @@ namespace fw::ControlMouse {
 [[nodiscard]] int MouseX(const CanvasControl& control);
 [[nodiscard]] int MouseY(const CanvasControl& control);
 
+// Brings the real pointer back onto the control, to the nearest point of
+// its place on the screen, when it lies outside it (a full-screen game whose
+// playfield does not fill the screen keeps the pointer on the field). True
+// when the pointer was moved; a simulated position, a hidden control or one
+// in no window is left as it is.
+bool KeepPointerWithin(const Canvas& control);
+
 void SimulatePosition(int x, int y);
 void ClearSimulation();
 

@@ -8,6 +8,8 @@
 
 #include "core/XMLData.h"
 
+#include <exception>
+
 namespace Veltane::Powerups {
 namespace {
 
@@ -47,7 +49,15 @@ void LoadList() {
 fw::Ref<Powerup> LoadPowerup(const std::string& name) {
   Entry* entry = Table().Find(name);
   if (!entry) throw Error::LoadPowerups(nullptr, Error::NotFound(name, kScript));
-  if (!entry->powerup) entry->powerup = fw::New<Powerup>(entry->node);
+  if (!entry->powerup) {
+    // Built when a bug first drops it, in play.
+    try {
+      entry->powerup = fw::New<Powerup>(entry->node);
+    } catch (const std::exception&) {
+      throw Error::LoadPowerups(std::current_exception(),
+                                "Powerup \"" + name + "\" of " + kScript + " could not be built:");
+    }
+  }
   return entry->powerup;
 }
 

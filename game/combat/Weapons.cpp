@@ -6,6 +6,8 @@
 
 #include "core/XMLData.h"
 
+#include <exception>
+
 namespace Veltane::Weapons {
 namespace {
 
@@ -42,7 +44,16 @@ void LoadList() {
 fw::Ref<Weapon> LoadWeapon(const std::string& name) {
   Entry* entry = State().private_weapons.Find(name);
   if (!entry) throw Error::LoadWeapons(nullptr, Error::NotFound(name, kScript));
-  if (!entry->weapon) entry->weapon = fw::New<Weapon>(entry->node);
+  if (!entry->weapon) {
+    // Built on its first use, in play: the message names the script, as the
+    // loading of the catalogue would have.
+    try {
+      entry->weapon = fw::New<Weapon>(entry->node);
+    } catch (const std::exception&) {
+      throw Error::LoadWeapons(std::current_exception(),
+                               "Weapon \"" + name + "\" of " + kScript + " could not be built:");
+    }
+  }
   return entry->weapon;
 }
 

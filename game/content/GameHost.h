@@ -15,6 +15,10 @@ namespace fw {
 class Window;
 }
 
+namespace Veltane {
+class Error;
+}
+
 namespace Veltane::GameHost {
 
 // Asks the application to quit with that exit code; its own quit handling
@@ -34,5 +38,10 @@ inline fw::Event<bool(const fw::Ref<fw::Window>& window)> IsWindowActive;
 // Shows the system's mouse cursor (the game hides it over the surface); the
 // new-high-score window raises it when it opens.
 inline fw::Event<void()> ShowSystemCursor;
+// Content refused while the game starts, before the menu was first shown
+// (the loading screen going on to the menu): the application's refusal of a
+// damaged copy, which tells the user and ends the program. Unfilled, the
+// error goes on to the caller.
+inline fw::Event<void(const Error& error)> StartFailed;
 
 }  // namespace Veltane::GameHost

@@ -286,10 +286,24 @@ void Bug::StepFly(double dt, double t) {
   if (hasEntered) {
     WrapCoords();
   } else {
-    if (X > 1.5 * w) X = -0.5 * w;
-    if (Y > 1.5 * h) Y = -0.5 * h;
-    if (X < -0.5 * w) X = 1.5 * w;
-    if (Y < -0.5 * h) Y = 1.5 * h;
+    // Kept near the view until it has been inside. A wrap also turns it
+    // towards the view's centre: carried over to the far side still on its
+    // old heading (or along an edge, just outside it), a bug could circle
+    // out of sight and out of reach for as long as its slow turn takes,
+    // holding its level open.
+    bool wrapped = true;
+    if (X > 1.5 * w) {
+      X = -0.5 * w;
+    } else if (X < -0.5 * w) {
+      X = 1.5 * w;
+    } else if (Y > 1.5 * h) {
+      Y = -0.5 * h;
+    } else if (Y < -0.5 * h) {
+      Y = 1.5 * h;
+    } else {
+      wrapped = false;
+    }
+    if (wrapped) Orientation = std::atan2(0.5 * w - X, Y - 0.5 * h);
   }
   if (X >= 0.0 && X < w && Y >= 0.0 && Y < h) hasEntered = true;
 }

@@ -68,7 +68,12 @@ fw::Ref<Bug> LoadBug(std::string_view name) {
   if (!entry->templateBug) {
     // A failure while reading leaves the record, so a later request reads
     // it again.
-    entry->templateBug = fw::New<Bug>(entry->record);
+    try {
+      entry->templateBug = fw::New<Bug>(entry->record);
+    } catch (const std::exception&) {
+      throw Error::LoadBugs(std::current_exception(),
+                            "Bug \"" + std::string(name) + "\" of " + kScript + " could not be built:");
+    }
     entry->record = nullptr;
     return entry->templateBug;
   }

@@ -234,26 +234,23 @@ void GameScreen::LoadLevel() {
   mpowerups = level->Powerups;
 }
 
-void GameScreen::LevelFailed(const Error& error) {
-  // Nothing of the game goes on: no level, no frames.
+void GameScreen::EndForDamagedContent() {
+  // Nothing of the game goes on: no level, no frames; and as a game that
+  // is over it takes no pause when the message takes the focus.
   level = nullptr;
   levelEnd = true;
   gameEnded = true;
   Stop();
-  levelFailedText = "This level can't start: the game's content is damaged.\n\n" + error.FullMessage();
-  fw::System::DebugLog(levelFailedText);
-  // Not from here: the show or frame that is building the level is still
-  // under way, and the menu must not replace the page beneath it.
-  levelFailed.SetPeriod(0);
-  levelFailed.Action = [this] {
-    // The high scores stay as they were: they are only written when a
-    // game's result enters them.
-    GameHost::ShowSystemCursor();
-    fw::MsgBox(levelFailedText);
-    if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>(); surface && surface->ShowsPlay())
-      surface->ShowScreen("menu");
-  };
-  levelFailed.SetRunMode(fw::Timer::RunModes::Single);
+}
+
+void GameScreen::LevelFailed(const Error& error) {
+  EndForDamagedContent();
+  static constexpr char kLead[] = "This level can't start: the game's content is damaged.";
+  if (const fw::Ref<ScreenHost> surface = Canvas().As<ScreenHost>()) {
+    surface->ContentFailed(kLead, error);
+  } else {
+    fw::System::DebugLog(std::string(kLead) + "\n\n" + error.FullMessage());
+  }
 }
 
 void GameScreen::ShowCredits() {
@@ -265,9 +262,12 @@ void GameScreen::ShowCredits() {
 }
 
 bool GameScreen::IsLevelComplete() {
+  // A bug still on its way in from the distance can be neither seen well
+  // nor hit, and it may take half a minute to arrive or give up: the level
+  // does not wait for it.
   int64_t harmful = 0;
   for (const fw::Ref<Bug>& bug : bugs)
-    if (bug->CanAttack()) ++harmful;
+    if (bug->CanAttack() && bug->attack != Bug::AttackPattern::Travel) ++harmful;
   if (levelEnd) return true;
   if (harmful > 0) return false;
   if (!level) return false;

@@ -69,6 +69,10 @@ class GameScreen : public VeltaneScreen, public BugHost, public CombatHost {
   // Clears the finished level and starts the next one, or ends the game
   // after the last level (new-high-score window, then the credits).
   void LoadLevel();
+  // Ends the game where it stands because its content was refused: no
+  // level, no frames, and the game counts as over. The surface shows the
+  // message and then the menu.
+  void EndForDamagedContent();
   // Holds the weapon (names compared without regard to case): it becomes
   // the cursor and its icon the display's.
   void SetWeapon(const fw::Ref<Weapon>& w);
@@ -141,12 +145,10 @@ class GameScreen : public VeltaneScreen, public BugHost, public CombatHost {
   fw::Ref<RBGLSprites::RBGLImageSequence> weaponIcon;
   NameTable<fw::Ref<Weapon>> weapons;
   fw::Ref<Veltane::Score> WorldScore;
-  // A level whose content is refused while it is built ends the game:
-  // once the show or frame that tried it is over, the message, then the
-  // menu.
+  // A level whose content is refused while it is built ends the game: the
+  // surface shows the message once the show or frame that tried it is
+  // over, then the menu.
   void LevelFailed(const Error& error);
-  fw::Timer levelFailed;
-  std::string levelFailedText;
 };
 
 }  // namespace Veltane

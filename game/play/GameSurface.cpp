@@ -1,12 +1,16 @@
 #include "game/play/GameSurface.h"
 
+#include "game/content/Error.h"
 #include "game/content/GameHost.h"
 #include "game/play/GameScreen.h"
 #include "game/play/Screens.h"
+#include "game/screens/LoadingScreen.h"
 #include "game/screens/Scores.h"
 #include "game/screens/VeltaneScreen.h"
 
+#include "framework/MessageBox.h"
 #include "framework/MessageDialog.h"
+#include "framework/System.h"
 #include "framework/Text.h"
 
 namespace Veltane {
@@ -14,6 +18,17 @@ namespace Veltane {
 GameSurface::GameSurface(const fw::Ref<fw::Window>& window) : RBGLSprites::PageSurface(window) {
   private_release_.SetPeriod(0);
   private_release_.Action = [this] { private_retired_.clear(); };
+  private_failed_.SetPeriod(0);
+  private_failed_.Action = [this] {
+    GameHost::ShowSystemCursor();
+    fw::MsgBox(private_failed_text_);
+    try {
+      (void)ShowScreen("menu");
+    } catch (const Veltane::Error& error) {
+      if (!GameHost::StartFailed.IsImplemented()) throw;
+      GameHost::StartFailed(error);
+    }
+  };
 }
 
 GameSurface::~GameSurface() = default;
@@ -23,7 +38,30 @@ void GameSurface::SetPage(const fw::Ref<RBGLSprites::SpritePage>& page) {
     private_retired_.push_back(old);
     private_release_.SetRunMode(fw::Timer::RunModes::Single);
   }
+  // Before the page's show, which may itself build content.
+  if (page && !page.As<LoadingScreen>()) private_started_ = true;
   PageSurface::SetPage(page);
+}
+
+void GameSurface::ContentFailed(const std::string& lead, const Veltane::Error& error) {
+  if (!private_started_) {
+    if (!GameHost::StartFailed.IsImplemented()) throw error;
+    GameHost::StartFailed(error);
+    return;
+  }
+  // Already on its way to the menu: the first failure's message says it.
+  if (private_failed_.RunMode() != fw::Timer::RunModes::Off) return;
+  private_failed_text_ = lead + "\n\n" + error.FullMessage();
+  fw::System::DebugLog(private_failed_text_);
+  // Nothing of the page goes on under the message, and not from here: the
+  // frame or show that raised the error is still under way, and the menu
+  // must not replace the page beneath it.
+  if (const fw::Ref<GameScreen> play = Page().As<GameScreen>()) {
+    play->EndForDamagedContent();
+  } else if (const fw::Ref<RBGLSprites::SpritePage> page = Page()) {
+    page->Stop();
+  }
+  private_failed_.SetRunMode(fw::Timer::RunModes::Single);
 }
 
 void GameSurface::ButtonClicked(const std::string& action) {

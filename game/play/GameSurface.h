@@ -40,6 +40,13 @@ class GameSurface final : public RBGLSprites::PageSurface, public ScreenHost {
   // The screens' way to the catalogue above them: LoadScreen, then SetPage.
   fw::Ref<VeltaneScreen> ShowScreen(const std::string& name) override;
   [[nodiscard]] bool ShowsPlay() const override;
+  // The game's one answer to damaged content once the loading screen has
+  // gone: the page stops, and from the event loop the message box and then
+  // the menu (the high scores as they were). One failure gives one message,
+  // however many frames raise it before the box is up. A menu that cannot
+  // be built then, or a failure while the loading screen is shown, goes to
+  // GameHost::StartFailed (unfilled: the error is raised again).
+  void ContentFailed(const std::string& lead, const Veltane::Error& error) override;
 
  private:
   // The tests watch the replaced pages being let go.
@@ -50,6 +57,11 @@ class GameSurface final : public RBGLSprites::PageSurface, public ScreenHost {
 
   std::vector<fw::Ref<RBGLSprites::SpritePage>> private_retired_;
   fw::Timer private_release_;
+  // Set once a page other than the loading screen has been shown: from
+  // then on the menu is there to go back to.
+  bool private_started_ = false;
+  fw::Timer private_failed_;
+  std::string private_failed_text_;
 };
 
 }  // namespace Veltane

@@ -93,7 +93,15 @@ fw::Ref<VeltaneScreen> LoadScreen(const std::string& name) {
   } else {
     screen = fw::New<VeltaneScreen>();
   }
-  screen->Constructor(element);
+  try {
+    screen->Constructor(element);
+  } catch (const Error& e) {
+    // A catalogue the screen draws on names its own script; a picture or a
+    // screen of this one is named with the screen it was wanted for.
+    if (e.Type() != Error::ErrorType::Resources && e.Type() != Error::ErrorType::Screens) throw;
+    throw Error::LoadScreens(std::current_exception(),
+                             "Screen \"" + name + "\" of " + kScript + " could not be built:");
+  }
   return screen;
 }
 

@@ -12,6 +12,7 @@
 
 namespace Veltane {
 
+class Error;
 class VeltaneScreen;
 
 class ScreenHost {
@@ -26,6 +27,12 @@ class ScreenHost {
   virtual fw::Ref<VeltaneScreen> ShowScreen(const std::string& name) = 0;
   // Whether the page shown is the play screen.
   [[nodiscard]] virtual bool ShowsPlay() const = 0;
+  // Content refused while the game runs (a weapon, power-up, level or
+  // screen built late): the page shown stops, and once control is back in
+  // the event loop the message (lead, a blank line, then what the error
+  // says) is shown and the menu follows. Refused before the menu was first
+  // reached, the start-up's own refusal takes over. Returns at once.
+  virtual void ContentFailed(const std::string& lead, const Error& error) = 0;
 };
 
 }  // namespace Veltane

@@ -1,13 +1,16 @@
 #include "game/screens/VeltaneScreen.h"
 
 #include "game/combat/Cursor.h"
+#include "game/content/Error.h"
 #include "game/content/GameHost.h"
 #include "game/content/Veltane.h"
 #include "game/screens/Button.h"
 #include "game/screens/Pointer.h"
+#include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenImage.h"
 #include "game/screens/ScriptPicture_p.h"
 
+#include "rbgl/RBGLCanvas.h"
 #include "rbgl/RBGLGraphics.h"
 
 #include "core/UniversalExtension.h"
@@ -130,6 +133,18 @@ void VeltaneScreen::Event_NextFrame(double dt) {
     lastTitle = std::move(title);
   }
   NextFrame(dt);
+}
+
+void VeltaneScreen::Update(double dt) {
+  const fw::Ref<VeltaneScreen> keep = Self();
+  try {
+    RBGLSprites::SpritePage::Update(dt);
+  } catch (const Error& error) {
+    const fw::Ref<ScreenHost> host = Canvas().As<ScreenHost>();
+    if (!host) throw;
+    Stop();
+    host->ContentFailed("The game can't go on: its content is damaged.", error);
+  }
 }
 
 void VeltaneScreen::Event_Paint(const fw::Ref<RBGL::RBGLGraphics>& g) {

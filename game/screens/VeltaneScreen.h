@@ -84,6 +84,12 @@ class VeltaneScreen : public RBGLSprites::SpritePage, public CursorHost {
   fw::Event<void(const fw::Ref<RBGL::RBGLGraphics>& g)> PaintOverlay;
   fw::Event<void()> Show;
 
+  // The sprite view's frame step, under the game's guard for its content:
+  // whatever the step builds late (a weapon, a power-up, a level, a screen)
+  // and refuses with Veltane::Error stops this screen and goes to the
+  // surface's ScreenHost::ContentFailed; on no such surface it is raised.
+  void Update(double dt) override;
+
   [[nodiscard]] bool IsEventImplemented(const std::string& name) const override;
   // The page's, with the pictures behind the sprites; nothing when the
   // screen's Paint is handled.

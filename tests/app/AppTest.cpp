@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/Engine.h"
+#include "app/Startup.h"
 #include "app/wndMain.h"
 
 #include "core/CorePreferences.h"
@@ -15,6 +16,7 @@
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
 #include "game/play/GameSurface.h"
+#include "game/screens/VeltaneScreen.h"
 #include "ui/WindowTVX.h"
 
 #include "framework/Application.h"
@@ -280,6 +282,46 @@ TEST_F(AppTest, StartUpAppliesThePlayersSoundSwitchesAndBrokenContentIsShownInAB
   // Nothing is saved on the way out.
   EXPECT_EQ(CorePreferences::GetPrefsStrValue("LastVersion"), "0.9");
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// What start-up has to tell once the menu is up (settings reset from a
+// damaged file) waits until the game window has shown a frame of the menu:
+// the menu's show, where the start-up is finalised, comes while the loading
+// screen's last frame is still on screen.
+TEST_F(AppTest, WhatTheMenuWaitsForComesAfterAFrameOfTheMenuIsShown) {
+  Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
+  fw::Screens::SetTestScreens({{0, 0, 1280, 1024, 0, 0, 1280, 1024}});
+  const auto display = SwitchingDisplay();
+  CorePreferences::SetPrefsValue("MusicEnabled", false, false);
+  std::vector<std::string> boxes;
+  fw::SetMessageBoxSink([&](std::string_view text) { boxes.emplace_back(text); });
+  ASSERT_NO_THROW(App::Current()->Event_Open());
+  auto window = App::Current()->GetMainWindow();
+  ASSERT_TRUE(window);
+  const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
+  ASSERT_TRUE(fw::Application::RunUntil(
+      [&] {
+        auto page = surface->Page().As<Veltane::VeltaneScreen>();
+        return page && page->Name() == "menu";
+      },
+      60000));
+  ASSERT_TRUE(Startup::AfterMenuFrame);
+  const uint64_t shown = surface->FramesShown();
+  bool ran = false;
+  uint64_t shownWhenRun = 0;
+  Startup::AfterMenuFrame([&] {
+    ran = true;
+    shownWhenRun = surface->FramesShown();
+  });
+  EXPECT_FALSE(ran) << "not from inside the show";
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ran; }, 10000));
+  EXPECT_GT(shownWhenRun, shown);
+  fw::SetMessageBoxSink({});
+  EXPECT_EQ(exitStatus, -1) << (boxes.empty() ? "" : boxes[0]);
 }
 
 }  // namespace

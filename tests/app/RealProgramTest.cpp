@@ -22,6 +22,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -221,6 +224,61 @@ TEST_F(RealProgramTest, AFifoAGigabyteAndALinkAmongTheCrashReportsHoldNoStartUp)
   EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(game.exitCode(), 0);
   QDir(home).removeRecursively();
+}
+
+// A copy of the program whose weapons script gives the starting net an idle
+// frame repeated more often than a sequence may hold: the catalogues take
+// it at start-up, the click on "Play" builds the weapon. That shows the
+// content message (not the crash report), the menu comes back, and the
+// program goes on and quits with status 0.
+TEST_F(RealProgramTest, ADamagedStartingWeaponShowsTheContentMessageAtPlayAndTheMenuFollows) {
+  const auto play = ScriptButtonOf("menu", "game"), quit = ScriptButtonOf("menu", "quit");
+  ASSERT_TRUE(play && quit);
+  const std::filesystem::path built = std::filesystem::path(VELTANE_APP_EXECUTABLE).parent_path();
+  const std::filesystem::path copy = std::filesystem::path(VELTANE_TEST_OUTPUT) / "damaged-weapon-program";
+  std::filesystem::remove_all(copy);
+  std::filesystem::create_directories(copy);
+  for (const char* name : {"veltane", "veltane-display-guardian"})
+    std::filesystem::copy(built / name, copy / name);
+  std::filesystem::copy(built / "resources", copy / "resources",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+  {
+    const std::filesystem::path weapons = copy / "resources" / "scripts" / "weapons.xml";
+    std::ifstream in(weapons);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t net = text.find("<name>net</name>");
+    ASSERT_NE(net, std::string::npos);
+    const std::size_t frame = text.find("<frame ", text.find("name=\"idle\"", net));
+    ASSERT_NE(frame, std::string::npos);
+    text.insert(frame + 7, "repeat=\"2147483648\" ");
+    std::filesystem::remove(weapons);
+    std::ofstream(weapons) << text;
+  }
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/damaged-weapon-home";
+  QDir(home).removeRecursively();
+  QDir().mkpath(home);
+  const auto program = StartProgramAt(QString::fromStdString((copy / "veltane").string()), home);
+  ASSERT_TRUE(program) << "the program did not start";
+  QProcess& game = *program;
+  const QString save = QString(VELTANE_TEST_OUTPUT) + "/damaged-weapon-%1.png";
+  QImage shot;
+  ASSERT_TRUE(WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 120000)) << "no menu";
+  QThread::msleep(2000);
+  ASSERT_TRUE(ClickUntil(place, *play, [&](const QImage& i) { return !IsMenu(i, place); }, shot));
+  QThread::msleep(1000);
+  Screenshot().save(save.arg("message"));
+  EXPECT_TRUE(WindowNamed("Veltane has crashed!").isEmpty()) << "the crash report";
+  ASSERT_EQ(game.state(), QProcess::Running);
+  // The message's OK, then the menu again.
+  RunTool("xdotool", {"key", "Return"});
+  const bool menu = WaitFor([&] { return IsMenu(shot = Screenshot(), place); }, 30000);
+  shot.save(save.arg(menu ? "menu" : "no-menu"));
+  ASSERT_TRUE(menu) << "no menu after the message";
+  ASSERT_TRUE(ClickQuitUntilEnded(game, place, *quit)) << "the program did not quit";
+  EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(game.exitCode(), 0);
+  QDir(home).removeRecursively();
+  std::filesystem::remove_all(copy);
 }
 
 // On a wide screen the game stands between two bars, black on the screen

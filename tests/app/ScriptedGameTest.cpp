@@ -27,7 +27,12 @@
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
 
+#include "framework/ControlMouse.h"
+
 #include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QPoint>
 
 #include <memory>
 
@@ -123,6 +128,52 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   Veltane::Scores::Load();
   ASSERT_GE(Veltane::Scores::Count(), 1);
   EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");
+}
+
+// While a game is played its weapon is the pointer, drawn on the playfield
+// only: a pointer that leaves the field (on a screen of other proportions,
+// into the black bars beside it) is brought back to the field's edge. A
+// paused game lets it go where it likes.
+TEST(ScriptedGameTest, WhileAGameIsPlayedThePointerStaysOnThePlayfield) {
+  GameDriver game;
+  auto display = std::make_shared<FakeDisplay>();
+  display->modes = {FakeDisplay::Mode(1280, 1024, 1)};
+  display->current = display->modes[0];
+  fw::DisplayModes::SetBackend(display);
+  const auto playAt = ScriptButtonOf("menu", "game");
+  ASSERT_TRUE(playAt);
+  game.Start();
+  auto window = App::Current()->GetMainWindow();
+  ASSERT_TRUE(window);
+  auto surface = window->cvsGame();
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 30)) << game.ScreenName();
+  ASSERT_TRUE(game.ClickAndWait(playAt->x, playAt->y, [&] { return !game.Play().IsNil(); }));
+  auto play = game.Play();
+  ASSERT_TRUE(game.RunUntil([&] { return !play->level.IsNil(); }, 60 * 10));
+
+  // The real pointer from here on; where the field's corner is on the screen.
+  fw::ControlMouse::ClearSimulation();
+  QCursor::setPos(400, 300);
+  game.RunFrames(5);
+  const QPoint corner(400 - (fw::ControlMouse::MouseX(*surface) - surface->Left()),
+                      300 - (fw::ControlMouse::MouseY(*surface) - surface->Top()));
+  auto onField = [&] {
+    const int x = fw::ControlMouse::MouseX(*surface) - surface->Left();
+    const int y = fw::ControlMouse::MouseY(*surface) - surface->Top();
+    return x >= 0 && x < 800 && y >= 0 && y < 600;
+  };
+  if (QCursor::pos() != QPoint(400, 300) || !onField()) GTEST_SKIP() << "the display does not move the pointer";
+
+  ASSERT_TRUE(play->Running() && !play->Paused());
+  QCursor::setPos(corner + QPoint(900, 300));
+  EXPECT_TRUE(game.RunUntil(onField, 120)) << "the pointer was left beside the field";
+  EXPECT_EQ(QCursor::pos(), corner + QPoint(799, 300));
+
+  game.PressKey(fw::Keyboard::kKeyEscape);
+  ASSERT_TRUE(play->Paused());
+  QCursor::setPos(corner + QPoint(900, 300));
+  game.RunFrames(30);
+  EXPECT_EQ(QCursor::pos(), corner + QPoint(900, 300)) << "paused, the pointer goes where it likes";
 }
 
 }  // namespace

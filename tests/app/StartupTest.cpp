@@ -30,7 +30,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -350,6 +352,36 @@ TEST_F(StartupTest, SettingsResetFromADamagedFileAreSaidOnceOnTheMenu) {
   EXPECT_NE(once[0].find(fs::path(file).filename().string() + ".damaged-"), std::string::npos) << once[0];
   Startup::Finalize();
   EXPECT_EQ(said().size(), 1u);
+}
+
+// Finalize runs in the menu's show, while the loading screen's last frame
+// is still on screen: the box waits until the game window has shown the
+// menu, so that it stands over the menu, not over the loading screen.
+TEST_F(StartupTest, SettingsResetFromADamagedFileWaitForTheMenuToBeOnScreen) {
+  const std::string id = CorePreferences::BundleIdentifier();
+  fw::UserDefaults probe(id);
+  const std::string file = probe.FileFor(id);
+  ASSERT_FALSE(file.empty());
+  (void)fw::UserDefaults::TakeSetAside();
+  fs::create_directories(probe.Folder());
+  std::ofstream(file) << "<plist><dict><key>";
+  options->CheckInventory = false;
+  ASSERT_TRUE(Startup::LoadEssentials(options));
+  ASSERT_TRUE(Startup::StandardInitialize());
+  std::vector<std::function<void()>> waiting;
+  Startup::AfterMenuFrame = [&waiting](std::function<void()> step) { waiting.push_back(std::move(step)); };
+  const auto said = [this] {
+    return std::count_if(boxes.begin(), boxes.end(),
+                         [](const std::string& box) { return box.find("settings") != std::string::npos; });
+  };
+  Startup::Finalize();
+  EXPECT_EQ(said(), 0) << "not before the menu is on screen";
+  ASSERT_EQ(waiting.size(), 1u);
+  waiting[0]();
+  EXPECT_EQ(said(), 1);
+  Startup::Finalize();
+  EXPECT_EQ(waiting.size(), 1u) << "once";
+  Startup::AfterMenuFrame = nullptr;
 }
 
 }  // namespace

@@ -36,6 +36,43 @@ TEST(ControlMouse, ReadsThePointerInTheControlsWindowCoordinates) {
   EXPECT_EQ(fw::ControlMouse::MouseY(canvas), 40);
 }
 
+TEST(ControlMouse, ThePointerIsBroughtBackOntoTheControlToTheNearestPoint) {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(400, 300);
+  fw::Canvas canvas(window);
+  canvas.SetBounds(100, 50, 200, 100);
+  window->Show();
+  QCoreApplication::processEvents();
+  QWidget* widget = canvas.NativeWidget();
+  ASSERT_NE(widget, nullptr);
+  QCursor::setPos(widget->mapToGlobal(QPoint(20, 30)));
+  QCoreApplication::processEvents();
+  if (QCursor::pos() != widget->mapToGlobal(QPoint(20, 30))) GTEST_SKIP() << "the display does not move the pointer";
+  EXPECT_FALSE(fw::ControlMouse::KeepPointerWithin(canvas)) << "on the control already";
+  EXPECT_EQ(QCursor::pos(), widget->mapToGlobal(QPoint(20, 30)));
+  struct Case {
+    QPoint at, back;  // in the control's pixels
+  } cases[] = {
+      {{-60, 30}, {0, 30}},     // left of it
+      {{250, 30}, {199, 30}},   // right of it
+      {{20, -40}, {20, 0}},     // above
+      {{-80, 140}, {0, 99}},    // below and to the left
+  };
+  for (const Case& c : cases) {
+    QCursor::setPos(widget->mapToGlobal(c.at));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fw::ControlMouse::KeepPointerWithin(canvas));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QCursor::pos(), widget->mapToGlobal(c.back)) << c.at.x() << ", " << c.at.y();
+  }
+  // A simulated pointer is the test's own: left alone.
+  fw::ControlMouse::SimulatePosition(-500, -500);
+  QCursor::setPos(widget->mapToGlobal(QPoint(-60, 30)));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(fw::ControlMouse::KeepPointerWithin(canvas));
+  fw::ControlMouse::ClearSimulation();
+}
+
 TEST(ControlMouse, ASimulatedPositionWinsUntilCleared) {
   auto window = fw::New<fw::Window>();
   fw::Canvas canvas(window);

@@ -88,6 +88,35 @@ TEST_F(BugMovementTest, OneFrameOfEachStateMovesAsItsRulesSay) {
   }
 }
 
+// A flier that has not yet been inside the view, heading along it just
+// outside an edge, turns towards the view when it wraps, and comes in: it
+// must not circle out of sight and out of reach, holding its level open.
+TEST_F(BugMovementTest, AFlierThatWrapsBeforeEntryHeadsIntoTheView) {
+  struct Case {
+    const char* what;
+    double x, y, orientation;
+  } cases[] = {
+      {"leftwards below the view", 1300, 700, -kPi / 2},
+      {"rightwards above the view", -500, -100, kPi / 2},
+      {"upwards left of the view", -200, -350, 0},
+      {"downwards right of the view", 950, 950, kPi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fw::Ref<Bug> bug = Quiet("fly");
+    bug->X = c.x;
+    bug->Y = c.y;
+    bug->Orientation = c.orientation;
+    // Hardly any turn of its own.
+    bug->angle = 0.0;
+    bug->ov = 1e6;
+    bug->hasEntered = false;
+    for (int i = 0; i < 100 && !bug->hasEntered; ++i) Step(1, 0.05);
+    EXPECT_TRUE(bug->hasEntered) << "at " << bug->X << ", " << bug->Y;
+    bug->Close();
+  }
+}
+
 TEST_F(BugMovementTest, CrawlersWobbleAndStayOnTheArmLine) {
   const fw::Ref<Bug> bug = Quiet("walker");
   bug->X = 600;

@@ -320,6 +320,16 @@ TEST_F(GameCourse, ALevelRefusedWhileItIsBuiltShowsTheContentMessageAndTheMenu) 
        },
        1,
        {"Level 2 of scripts/levels.xml", "backdrops/broken.png"}},
+      {"level 1's boss has a sequence of 20000 frames",
+       [this] {
+         WriteScript("levels", PlayTest::Level("<bug name=\"ant\" count=\"3\"/><boss><name>Queen</name><health>5</health>"
+                                               "<sequence name=\"appear\"><frame file=\"bugs/a.png\" repeat=\"20000\"/>"
+                                               "</sequence></boss>"));
+         Veltane::Levels::private_Reset();
+         Veltane::Levels::LoadList();
+       },
+       0,
+       {"Level 1 of scripts/levels.xml", "Sequence \"appear\" has more than 10000 frames"}},
   };
   bool first = true;
   for (const Case& c : cases) {

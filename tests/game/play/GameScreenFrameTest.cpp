@@ -188,6 +188,7 @@ TEST_F(Frames, LevelCompleteTable) {
     bool bossDead;
     bool levelEnd;
     bool complete;
+    bool travelling = false;  // the bug on screen still comes in from the distance
   } cases[] = {
       {"<bug name=\"moth\" count=\"1\" startTime=\"99\"/>", "moth", false, false, true},
       {"", "ant", false, false, false},
@@ -196,12 +197,18 @@ TEST_F(Frames, LevelCompleteTable) {
       {"BOSS", "", false, false, false},
       {"BOSS", "", true, false, true},
       {"", "ant", false, true, true},
+      // Out of reach until it arrives, perhaps half a minute away: no wait.
+      {"", "ant", false, false, true, true},
+      {"<bug name=\"ant\" count=\"1\" startTime=\"99\"/>", "ant", false, false, false, true},
   };
   for (const Case& c : cases) {
     const std::string body = std::string(c.level) == "BOSS" ? Boss("") : c.level;
     Levels(PlayTest::Level(body));
     NewGame();
-    if (std::string(c.onScreen) != "") AddBug(c.onScreen);
+    if (std::string(c.onScreen) != "") {
+      const fw::Ref<Veltane::Bug> bug = AddBug(c.onScreen);
+      if (c.travelling) bug->SetTravel(0.5);
+    }
     if (c.bossDead) screen->level->boss->Dead = true;
     screen->levelEnd = c.levelEnd;
     EXPECT_EQ(screen->IsLevelComplete(), c.complete) << c.level << " / " << c.onScreen;

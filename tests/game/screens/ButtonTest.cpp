@@ -6,6 +6,9 @@
 
 #include "game/content/Error.h"
 
+#include "framework/Application.h"
+#include "framework/MessageBox.h"
+
 #include <gtest/gtest.h>
 
 namespace Veltane {
@@ -200,7 +203,18 @@ TEST_F(Buttons, AnEmptyActionNamesNoScreen) {
   Frame(0, 0, true);
   Frame(0, 0, false);
   Mouse(0, 0, false);
-  EXPECT_THROW(screen->Update(1.0 / 60), Veltane::Error);
+  // Refused as damaged content: the screen stops, and from the event loop
+  // the message names the script, then the menu is shown.
+  LoadScreens(R"(<screen><name>extras</name><button action=""/></screen><screen><name>menu</name></screen>)");
+  std::vector<std::string> messages;
+  fw::SetMessageBoxSink([&messages](std::string_view text) { messages.emplace_back(text); });
+  EXPECT_NO_THROW(screen->Update(1.0 / 60));
+  EXPECT_FALSE(screen->Running());
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return !messages.empty(); }, 10000));
+  fw::SetMessageBoxSink({});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"\" not found in scripts/screens.xml file"), std::string::npos) << messages[0];
+  EXPECT_EQ(surface->Page().Cast<Veltane::VeltaneScreen>()->Name(), "menu");
 }
 
 }  // namespace
