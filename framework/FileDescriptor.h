@@ -1,8 +1,8 @@
 #pragma once
 // An open file descriptor that owns itself: closed when its owner goes,
 // moved but never copied, so that no path through the code (an early
-// return, an exception) leaves one open and none is closed twice. Every
-// layer that opens a file at the system's level holds it in one of these.
+// return, an exception) leaves one open and none is closed twice. Above the
+// framework no descriptor is held as a bare int.
 
 #include <cstddef>
 #include <string>

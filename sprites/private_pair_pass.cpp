@@ -52,23 +52,23 @@ private_pair_pass::Sharing private_pair_pass::private_sharing() noexcept { retur
 void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
                               std::size_t stepped) {
   End();
-  ++step_;
+  ++placed_shapes_.step;
   view_ = view;
   scroll_x_ = view->ScrollX;
   scroll_y_ = view->ScrollY;
-  members_.clear();
-  sprites_.clear();
-  shapes_.clear();
-  inverses_.clear();
-  placed_.clear();
-  group_of_.clear();
-  group_keys_.clear();
-  pool_.clear();
-  pooled_at_.clear();
-  unshaped_.clear();
-  edges_.clear();
-  keys_.clear();
-  spare_pairs_.clear();
+  placed_shapes_.members.clear();
+  placed_shapes_.sprites.clear();
+  placed_shapes_.shapes.clear();
+  placed_shapes_.inverses.clear();
+  placed_shapes_.placed.clear();
+  placed_shapes_.group_of.clear();
+  placed_shapes_.group_keys.clear();
+  placed_shapes_.pool.clear();
+  placed_shapes_.pooled_at.clear();
+  placed_shapes_.unshaped.clear();
+  sweep_.edges.clear();
+  pair_list_.keys.clear();
+  pair_list_.spare.clear();
 
   for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
     // The sprites of the list lie anywhere in memory: the walk fetches the
@@ -85,19 +85,20 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     const int64_t group = s->Group();
     if (group == 0 || s->private_view_peek() != view) continue;
     const int64_t key = std::max<int64_t>(-1, group);
-    auto g = static_cast<uint32_t>(std::find(group_keys_.begin(), group_keys_.end(), key) - group_keys_.begin());
-    if (g == group_keys_.size()) group_keys_.push_back(key);
-    const auto member = static_cast<uint32_t>(members_.size());
-    members_.push_back(s);
-    sprites_.push_back(s.get());
-    group_of_.push_back(g);
-    Placed& placed = placed_.emplace_back();
-    Shape& placedShape = shapes_.emplace_back();
-    Inverse& inverse = inverses_.emplace_back();
+    auto g = static_cast<uint32_t>(std::find(placed_shapes_.group_keys.begin(), placed_shapes_.group_keys.end(), key) -
+                                   placed_shapes_.group_keys.begin());
+    if (g == placed_shapes_.group_keys.size()) placed_shapes_.group_keys.push_back(key);
+    const auto member = static_cast<uint32_t>(placed_shapes_.members.size());
+    placed_shapes_.members.push_back(s);
+    placed_shapes_.sprites.push_back(s.get());
+    placed_shapes_.group_of.push_back(g);
+    Placed& placed = placed_shapes_.placed.emplace_back();
+    Shape& placedShape = placed_shapes_.shapes.emplace_back();
+    Inverse& inverse = placed_shapes_.inverses.emplace_back();
     placed.version = s->private_shape_version_;
     const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_;
     if (!shape) {
-      unshaped_.push_back(member);
+      placed_shapes_.unshaped.push_back(member);
       continue;
     }
     placed.shaped = true;
@@ -110,7 +111,7 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     const private_box_2d& b = p.bounds;
     // Bounds with a not-a-number meet nothing.
     if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
-    edges_.push_back({b, member});
+    sweep_.edges.push_back({b, member});
     const std::vector<private_box_2d>& boxes = shape->private_boxes_;
     placedShape.count = static_cast<uint32_t>(boxes.size());
     const auto& traced = shape->private_traced_;
@@ -122,33 +123,33 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     } else if (whole) {
       // In traced order; held, so that a handler that gives the sprite a
       // new shape frees no boxes the worker may still read.
-      held_traces_.push_back(traced);
+      placed_shapes_.held_traces.push_back(traced);
       placedShape.boxes = traced->data();
     } else {
       // Pointed at once the pool has stopped growing.
-      pooled_at_.push_back(member);
-      pooled_at_.push_back(pool_.size());
-      pool_.insert(pool_.end(), boxes.begin(), boxes.end());
-      pool_.push_back(bounding);
+      placed_shapes_.pooled_at.push_back(member);
+      placed_shapes_.pooled_at.push_back(placed_shapes_.pool.size());
+      placed_shapes_.pool.insert(placed_shapes_.pool.end(), boxes.begin(), boxes.end());
+      placed_shapes_.pool.push_back(bounding);
     }
   }
-  for (std::size_t k = 0; k < pooled_at_.size(); k += 2) {
+  for (std::size_t k = 0; k < placed_shapes_.pooled_at.size(); k += 2) {
     // Largest first, as traced lists are.
-    Shape& shape = shapes_[pooled_at_[k]];
-    const std::size_t at = pooled_at_[k + 1], count = shape.count;
-    if (count <= kSortedMost) LargestFirst(pool_.data() + at, count);
-    shape.boxes = pool_.data() + at;
+    Shape& shape = placed_shapes_.shapes[placed_shapes_.pooled_at[k]];
+    const std::size_t at = placed_shapes_.pooled_at[k + 1], count = shape.count;
+    if (count <= kSortedMost) LargestFirst(placed_shapes_.pool.data() + at, count);
+    shape.boxes = placed_shapes_.pool.data() + at;
   }
 
-  group_bits_ = BitsFor(group_keys_.size());
-  member_bits_ = BitsFor(members_.size());
-  packed_ = 1 + 2 * group_bits_ + 2 * member_bits_ <= 64;
+  pair_list_.group_bits = BitsFor(placed_shapes_.group_keys.size());
+  pair_list_.member_bits = BitsFor(placed_shapes_.members.size());
+  pair_list_.packed = 1 + 2 * pair_list_.group_bits + 2 * pair_list_.member_bits <= 64;
   Sweep();
   // A sprite without a shape is asked of every pair its groups allow; a
   // pair of two such is added once, from its first.
-  for (const uint32_t u : unshaped_) {
-    for (uint32_t m = 0; m < members_.size(); ++m) {
-      if (m == u || (m < u && !placed_[m].shaped)) continue;
+  for (const uint32_t u : placed_shapes_.unshaped) {
+    for (uint32_t m = 0; m < placed_shapes_.members.size(); ++m) {
+      if (m == u || (m < u && !placed_shapes_.placed[m].shaped)) continue;
       Add(u, m);
     }
   }
@@ -184,21 +185,21 @@ void private_pair_pass::LargestFirst(private_box_2d* boxes, std::size_t count) n
 const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace) {
   const std::size_t count = trace->size() - 1;
   if (count > kSortedMost) return nullptr;
-  if (sorted_slots_.empty()) {
-    sorted_slots_.resize(kSortedSlots);
-    sorted_boxes_.resize(kSortedSlots * (kSortedMost + 1));
+  if (placed_shapes_.sorted_slots.empty()) {
+    placed_shapes_.sorted_slots.resize(kSortedSlots);
+    placed_shapes_.sorted_boxes.resize(kSortedSlots * (kSortedMost + 1));
   }
   const auto address = reinterpret_cast<std::uintptr_t>(trace.get());
   const std::size_t slot = (address >> 4 ^ address >> 12) % kSortedSlots;
-  SortedSlot& s = sorted_slots_[slot];
-  private_box_2d* const boxes = sorted_boxes_.data() + slot * (kSortedMost + 1);
+  SortedSlot& s = placed_shapes_.sorted_slots[slot];
+  private_box_2d* const boxes = placed_shapes_.sorted_boxes.data() + slot * (kSortedMost + 1);
   if (s.trace != trace) {
-    if (s.step == step_) return nullptr;
+    if (s.step == placed_shapes_.step) return nullptr;
     s.trace = trace;
     std::copy(trace->begin(), trace->end(), boxes);
     LargestFirst(boxes, count);
   }
-  s.step = step_;
+  s.step = placed_shapes_.step;
   return boxes;
 }
 
@@ -206,18 +207,19 @@ const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<cons
 // Members of one group stand in the walk's order, so that the later of two
 // is the one with the larger index.
 inline void private_pair_pass::Add(uint32_t a, uint32_t b, std::vector<uint64_t>& keys) {
-  const uint32_t ga = group_of_[a], gb = group_of_[b];
+  const uint32_t ga = placed_shapes_.group_of[a], gb = placed_shapes_.group_of[b];
   const bool shared = ga == gb;
-  if (shared && group_keys_[ga] != -1) return;
+  if (shared && placed_shapes_.group_keys[ga] != -1) return;
   const bool aFirst = !shared ? ga > gb : a > b;
   const uint32_t first = aFirst ? a : b, second = aFirst ? b : a;
   const uint32_t g1 = aFirst ? ga : gb, g2 = aFirst ? gb : ga;
   const uint64_t unshared = !shared;
-  if (packed_) {
-    keys.push_back(unshared << (2 * group_bits_ + 2 * member_bits_) | uint64_t{g1} << (group_bits_ + 2 * member_bits_) |
-                    uint64_t{g2} << (2 * member_bits_) | uint64_t{first} << member_bits_ | second);
+  if (pair_list_.packed) {
+    keys.push_back(unshared << (2 * pair_list_.group_bits + 2 * pair_list_.member_bits) |
+                   uint64_t{g1} << (pair_list_.group_bits + 2 * pair_list_.member_bits) |
+                   uint64_t{g2} << (2 * pair_list_.member_bits) | uint64_t{first} << pair_list_.member_bits | second);
   } else {
-    spare_pairs_.push_back({static_cast<uint32_t>(unshared), g1, g2, first, second});
+    pair_list_.spare.push_back({static_cast<uint32_t>(unshared), g1, g2, first, second});
   }
 }
 
@@ -231,11 +233,11 @@ inline void private_pair_pass::Add(uint32_t a, uint32_t b, std::vector<uint64_t>
 // predictor guesses. Members of one positive group are never a pair and
 // are left out here already.
 void private_pair_pass::Sweep() {
-  const std::size_t n = edges_.size();
+  const std::size_t n = sweep_.edges.size();
   if (n < 2) return;
   SortEdges();
-  double top = edges_[0].bounds.top, bottom = edges_[0].bounds.bottom, heights = 0;
-  for (const Edge& e : edges_) {
+  double top = sweep_.edges[0].bounds.top, bottom = sweep_.edges[0].bounds.bottom, heights = 0;
+  for (const Edge& e : sweep_.edges) {
     top = std::min(top, e.bounds.top);
     bottom = std::max(bottom, e.bounds.bottom);
     heights += e.bounds.bottom - e.bounds.top;
@@ -255,85 +257,88 @@ void private_pair_pass::Sweep() {
     return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
   };
   // Entries per strip, then each strip's entries in order of left edge.
-  counts_.assign(strips + 1, 0u);
-  firsts_.resize(n), lasts_.resize(n);
+  sweep_.counts.assign(strips + 1, 0u);
+  sweep_.firsts.resize(n), sweep_.lasts.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    firsts_[i] = stripOf(edges_[i].bounds.top);
-    lasts_[i] = stripOf(edges_[i].bounds.bottom);
-    for (uint32_t s = firsts_[i]; s <= lasts_[i]; ++s) ++counts_[s + 1];
+    sweep_.firsts[i] = stripOf(sweep_.edges[i].bounds.top);
+    sweep_.lasts[i] = stripOf(sweep_.edges[i].bounds.bottom);
+    for (uint32_t s = sweep_.firsts[i]; s <= sweep_.lasts[i]; ++s) ++sweep_.counts[s + 1];
   }
-  for (std::size_t s = 0; s < strips; ++s) counts_[s + 1] += counts_[s];
-  const std::size_t entries = counts_[strips];
-  lefts_.resize(entries), rights_.resize(entries), tops_.resize(entries), bottoms_.resize(entries);
-  classes_.resize(entries), owners_.resize(entries), home_.resize(entries);
-  starts_.assign(counts_.begin(), counts_.end());
+  for (std::size_t s = 0; s < strips; ++s) sweep_.counts[s + 1] += sweep_.counts[s];
+  const std::size_t entries = sweep_.counts[strips];
+  sweep_.lefts.resize(entries), sweep_.rights.resize(entries), sweep_.tops.resize(entries),
+      sweep_.bottoms.resize(entries);
+  sweep_.classes.resize(entries), sweep_.owners.resize(entries), sweep_.home.resize(entries);
+  sweep_.starts.assign(sweep_.counts.begin(), sweep_.counts.end());
   for (std::size_t i = 0; i < n; ++i) {
-    const private_box_2d& b = edges_[i].bounds;
-    const uint32_t m = edges_[i].member;
-    const uint32_t own = group_keys_[group_of_[m]] == -1 ? UINT32_MAX : group_of_[m];
-    for (uint32_t s = firsts_[i]; s <= lasts_[i]; ++s) {
-      const uint32_t at = starts_[s]++;
-      lefts_[at] = b.left;
-      rights_[at] = b.right;
-      tops_[at] = b.top;
-      bottoms_[at] = b.bottom;
-      classes_[at] = own;
-      owners_[at] = m;
+    const private_box_2d& b = sweep_.edges[i].bounds;
+    const uint32_t m = sweep_.edges[i].member;
+    const uint32_t own =
+        placed_shapes_.group_keys[placed_shapes_.group_of[m]] == -1 ? UINT32_MAX : placed_shapes_.group_of[m];
+    for (uint32_t s = sweep_.firsts[i]; s <= sweep_.lasts[i]; ++s) {
+      const uint32_t at = sweep_.starts[s]++;
+      sweep_.lefts[at] = b.left;
+      sweep_.rights[at] = b.right;
+      sweep_.tops[at] = b.top;
+      sweep_.bottoms[at] = b.bottom;
+      sweep_.classes[at] = own;
+      sweep_.owners[at] = m;
       // Whether the member's top lies in this strip.
-      home_[at] = firsts_[i] == s;
+      sweep_.home[at] = sweep_.firsts[i] == s;
     }
   }
-  found_.resize(n);
-  strips_ = strips;
-  next_strip_.store(0, std::memory_order_relaxed);
+  sweep_.found.resize(n);
+  sweep_.strips = strips;
+  sweep_.next_strip.store(0, std::memory_order_relaxed);
   // The worker takes strips as the caller does, into buffers of its own,
   // unless the caller has taken them all before it wakes. Only where the
   // last pass had pairs enough to share their tests: a crowd spread out
   // finds about one pair a member, its sweep is short, and waking the
   // worker and joining its keys cost it more than the worker saved.
   bool shared = false;
-  if (may_share_ && packed_ && strips > 1 && n >= sharing.members && last_pairs_ >= sharing.pairs) {
-    worker_found_.resize(n);
-    worker_keys_.clear();
-    worker_error_ = nullptr;
-    if (!worker_) worker_ = std::make_unique<private_pass_worker>();
-    shared = worker_->Post(sweep_job_);
+  if (shared_.may_share && pair_list_.packed && strips > 1 && n >= sharing.members &&
+      pair_list_.last >= sharing.pairs) {
+    shared_.found.resize(n);
+    shared_.keys.clear();
+    shared_.error = nullptr;
+    if (!shared_.worker) shared_.worker = std::make_unique<private_pass_worker>();
+    shared = shared_.worker->Post(sweep_job_);
   }
   try {
-    SweepStrips(found_, keys_);
+    SweepStrips(sweep_.found, pair_list_.keys);
   } catch (...) {
-    if (shared) worker_->Finish();
+    if (shared) shared_.worker->Finish();
     throw;
   }
-  if (shared && worker_->Finish()) {
-    if (worker_error_) std::rethrow_exception(worker_error_);
+  if (shared && shared_.worker->Finish()) {
+    if (shared_.error) std::rethrow_exception(shared_.error);
     // The order of the keys is Order's to make.
-    keys_.insert(keys_.end(), worker_keys_.begin(), worker_keys_.end());
+    pair_list_.keys.insert(pair_list_.keys.end(), shared_.keys.begin(), shared_.keys.end());
   }
 }
 
 void private_pair_pass::SweepOnWorker() noexcept {
   try {
-    SweepStrips(worker_found_, worker_keys_);
+    SweepStrips(shared_.found, shared_.keys);
   } catch (...) {
-    worker_error_ = std::current_exception();
+    shared_.error = std::current_exception();
   }
 }
 
 void private_pair_pass::SweepStrips(std::vector<uint32_t>& foundRows, std::vector<uint64_t>& keys) {
   // Read through plain pointers: the stores to found would otherwise make
   // the compiler load every row's address again at each step.
-  const double* const lefts = lefts_.data();
-  const double* const rights = rights_.data();
-  const double* const tops = tops_.data();
-  const double* const bottoms = bottoms_.data();
-  const uint32_t* const classes = classes_.data();
-  const uint32_t* const home = home_.data();
-  const uint32_t* const owners = owners_.data();
+  const double* const lefts = sweep_.lefts.data();
+  const double* const rights = sweep_.rights.data();
+  const double* const tops = sweep_.tops.data();
+  const double* const bottoms = sweep_.bottoms.data();
+  const uint32_t* const classes = sweep_.classes.data();
+  const uint32_t* const home = sweep_.home.data();
+  const uint32_t* const owners = sweep_.owners.data();
   uint32_t* const found = foundRows.data();
-  for (std::size_t s; (s = next_strip_.fetch_add(1, std::memory_order_relaxed)) < strips_;) {
-    const std::size_t end = counts_[s + 1];
-    for (std::size_t i = counts_[s]; i < end; ++i) {
+  for (std::size_t s; (s = sweep_.next_strip.fetch_add(1, std::memory_order_relaxed)) < sweep_.strips;) {
+    const std::size_t end = sweep_.counts[s + 1];
+    for (std::size_t i = sweep_.counts[s]; i < end; ++i) {
       const double right = rights[i], up = tops[i], down = bottoms[i];
       const uint32_t own = classes[i], mine = home[i];
       std::size_t met = 0;
@@ -351,69 +356,70 @@ void private_pair_pass::SweepStrips(std::vector<uint32_t>& foundRows, std::vecto
 // numbers whose order as integers is their order as doubles, eleven bits a
 // pass, leaving out the passes over digits that every edge shares.
 void private_pair_pass::SortEdges() {
-  const std::size_t n = edges_.size();
-  sort_keys_.resize(n), sort_rows_.resize(n), sort_keys_spare_.resize(n), sort_rows_spare_.resize(n);
+  const std::size_t n = sweep_.edges.size();
+  sweep_.sort_keys.resize(n), sweep_.sort_rows.resize(n), sweep_.sort_keys_spare.resize(n),
+      sweep_.sort_rows_spare.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto bits = std::bit_cast<uint64_t>(edges_[i].bounds.left);
-    sort_keys_[i] = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
-    sort_rows_[i] = static_cast<uint32_t>(i);
+    const auto bits = std::bit_cast<uint64_t>(sweep_.edges[i].bounds.left);
+    sweep_.sort_keys[i] = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+    sweep_.sort_rows[i] = static_cast<uint32_t>(i);
   }
   constexpr int kDigit = 11;
   const uint64_t mask = (uint64_t{1} << kDigit) - 1;
-  counts_.resize(std::size_t{1} << kDigit);
+  sweep_.counts.resize(std::size_t{1} << kDigit);
   for (int shift = 0; shift < 64; shift += kDigit) {
-    std::fill(counts_.begin(), counts_.end(), 0u);
-    for (const uint64_t key : sort_keys_) ++counts_[key >> shift & mask];
-    if (counts_[sort_keys_[0] >> shift & mask] == n) continue;
+    std::fill(sweep_.counts.begin(), sweep_.counts.end(), 0u);
+    for (const uint64_t key : sweep_.sort_keys) ++sweep_.counts[key >> shift & mask];
+    if (sweep_.counts[sweep_.sort_keys[0] >> shift & mask] == n) continue;
     uint32_t at = 0;
-    for (uint32_t& c : counts_) {
+    for (uint32_t& c : sweep_.counts) {
       const uint32_t here = c;
       c = at;
       at += here;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      const uint32_t to = counts_[sort_keys_[i] >> shift & mask]++;
-      sort_keys_spare_[to] = sort_keys_[i];
-      sort_rows_spare_[to] = sort_rows_[i];
+      const uint32_t to = sweep_.counts[sweep_.sort_keys[i] >> shift & mask]++;
+      sweep_.sort_keys_spare[to] = sweep_.sort_keys[i];
+      sweep_.sort_rows_spare[to] = sweep_.sort_rows[i];
     }
-    sort_keys_.swap(sort_keys_spare_);
-    sort_rows_.swap(sort_rows_spare_);
+    sweep_.sort_keys.swap(sweep_.sort_keys_spare);
+    sweep_.sort_rows.swap(sweep_.sort_rows_spare);
   }
-  sorted_edges_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) sorted_edges_[i] = edges_[sort_rows_[i]];
-  edges_.swap(sorted_edges_);
+  sweep_.sorted_edges.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sweep_.sorted_edges[i] = sweep_.edges[sweep_.sort_rows[i]];
+  sweep_.edges.swap(sweep_.sorted_edges);
 }
 
 // Largest key first: a radix sort over the bits the keys use, a digit of
 // up to eleven or fourteen bits a pass, each pass stable and counting from
 // the top digit down.
 void private_pair_pass::Order() {
-  if (!packed_) {
-    std::sort(spare_pairs_.begin(), spare_pairs_.end(), [](const SparePair& a, const SparePair& b) {
+  if (!pair_list_.packed) {
+    std::sort(pair_list_.spare.begin(), pair_list_.spare.end(), [](const SparePair& a, const SparePair& b) {
       return std::tie(a.unshared, a.first_group, a.second_group, a.first, a.second) >
              std::tie(b.unshared, b.first_group, b.second_group, b.first, b.second);
     });
     return;
   }
-  const int bits = 1 + 2 * group_bits_ + 2 * member_bits_;
+  const int bits = 1 + 2 * pair_list_.group_bits + 2 * pair_list_.member_bits;
   // As few passes as digits of up to fourteen bits allow, the bits shared
   // out evenly: each pass moves every key once more, while the counts of a
   // digit that wide still fit the cache (4000 members take two passes in
   // place of three). Only for many keys: clearing and summing that many
   // counts costs about what moving a few thousand keys does.
-  const int widest = keys_.size() >= std::size_t{1} << 13 ? 14 : 11;
+  const int widest = pair_list_.keys.size() >= std::size_t{1} << 13 ? 14 : 11;
   const int digits = (bits + widest - 1) / widest;
   const int width = (bits + digits - 1) / digits;
   const std::size_t values = std::size_t{1} << width;
   const uint64_t mask = values - 1;
-  scratch_.resize(keys_.size());
+  pair_list_.scratch.resize(pair_list_.keys.size());
   // Every digit's counts in one read of the keys.
-  counts_.assign(static_cast<std::size_t>(digits) * values, 0u);
-  for (const uint64_t key : keys_)
+  sweep_.counts.assign(static_cast<std::size_t>(digits) * values, 0u);
+  for (const uint64_t key : pair_list_.keys)
     for (int digit = 0; digit < digits; ++digit)
-      ++counts_[static_cast<std::size_t>(digit) * values + (key >> (digit * width) & mask)];
+      ++sweep_.counts[static_cast<std::size_t>(digit) * values + (key >> (digit * width) & mask)];
   for (int digit = 0; digit < digits; ++digit) {
-    uint32_t* const counts = counts_.data() + static_cast<std::size_t>(digit) * values;
+    uint32_t* const counts = sweep_.counts.data() + static_cast<std::size_t>(digit) * values;
     uint32_t at = 0;
     for (std::size_t d = values; d-- > 0;) {
       const uint32_t c = counts[d];
@@ -421,8 +427,8 @@ void private_pair_pass::Order() {
       at += c;
     }
     const int shift = digit * width;
-    for (const uint64_t key : keys_) scratch_[counts[key >> shift & mask]++] = key;
-    keys_.swap(scratch_);
+    for (const uint64_t key : pair_list_.keys) pair_list_.scratch[counts[key >> shift & mask]++] = key;
+    pair_list_.keys.swap(pair_list_.scratch);
   }
 }
 
@@ -433,16 +439,16 @@ void private_pair_pass::Order() {
 // large pass leaves the loop to the worker, which runs ahead of the walk.
 void private_pair_pass::Decide() {
   const std::size_t count = PairCount();
-  last_pairs_ = count;
-  answers_.resize(count);
-  pairs_.resize(count);
-  for (std::size_t k = 0; k < count; ++k) pairs_[k] = PairAt(k);
-  if (may_share_ && packed_ && count >= sharing.pairs) {
-    std::fill(answers_.begin(), answers_.end(), kPending);
-    stop_deciding_.store(false, std::memory_order_relaxed);
-    if (!worker_) worker_ = std::make_unique<private_pass_worker>();
-    deciding_ = worker_->Post(decide_job_);
-    if (deciding_) return;
+  pair_list_.last = count;
+  pair_list_.answers.resize(count);
+  pair_list_.pairs.resize(count);
+  for (std::size_t k = 0; k < count; ++k) pair_list_.pairs[k] = PairAt(k);
+  if (shared_.may_share && pair_list_.packed && count >= sharing.pairs) {
+    std::fill(pair_list_.answers.begin(), pair_list_.answers.end(), kPending);
+    shared_.stop_deciding.store(false, std::memory_order_relaxed);
+    if (!shared_.worker) shared_.worker = std::make_unique<private_pass_worker>();
+    shared_.deciding = shared_.worker->Post(decide_job_);
+    if (shared_.deciding) return;
   }
   Decide(false);
 }
@@ -456,13 +462,13 @@ void private_pair_pass::DecideOnWorker() noexcept {
 }
 
 void private_pair_pass::Decide(bool shared) {
-  const std::size_t count = pairs_.size();
-  const std::pair<uint32_t, uint32_t>* const pairs = pairs_.data();
-  const Shape* const shapes = shapes_.data();
-  const Inverse* const inverses = inverses_.data();
-  uint8_t* const answers = answers_.data();
+  const std::size_t count = pair_list_.pairs.size();
+  const std::pair<uint32_t, uint32_t>* const pairs = pair_list_.pairs.data();
+  const Shape* const shapes = placed_shapes_.shapes.data();
+  const Inverse* const inverses = placed_shapes_.inverses.data();
+  uint8_t* const answers = pair_list_.answers.data();
   for (std::size_t k = 0; k < count; ++k) {
-    if (shared && k % 64 == 0 && stop_deciding_.load(std::memory_order_relaxed)) return;
+    if (shared && k % 64 == 0 && shared_.stop_deciding.load(std::memory_order_relaxed)) return;
     if (k + kAhead < count) {
       const auto [a, b] = pairs[k + kAhead];
       Fetch(&shapes[b]);
@@ -484,64 +490,64 @@ void private_pair_pass::Decide(bool shared) {
 }
 
 uint8_t private_pair_pass::Test(std::size_t k) const {
-  const auto [a, b] = pairs_[k];
-  const Shape& sa = shapes_[a];
-  const Shape& sb = shapes_[b];
+  const auto [a, b] = pair_list_.pairs[k];
+  const Shape& sa = placed_shapes_.shapes[a];
+  const Shape& sb = placed_shapes_.shapes[b];
   if (!sa.boxes || !sb.boxes) return kUnknown;
-  return RBGLSpriteCollider::private_shapes_meet(inverses_[a].map, sa.boxes[sa.count], sa.boxes, sa.count, sb.map,
-                                                 sb.boxes[sb.count], sb.boxes, sb.count)
+  return RBGLSpriteCollider::private_shapes_meet(placed_shapes_.inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count,
+                                                 sb.map, sb.boxes[sb.count], sb.boxes, sb.count)
              ? kMeeting
              : kApart;
 }
 
 std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noexcept {
-  if (!packed_) return {spare_pairs_[k].first, spare_pairs_[k].second};
-  const uint64_t key = keys_[k];
-  const uint64_t mask = (uint64_t{1} << member_bits_) - 1;
-  return {static_cast<uint32_t>(key >> member_bits_ & mask), static_cast<uint32_t>(key & mask)};
+  if (!pair_list_.packed) return {pair_list_.spare[k].first, pair_list_.spare[k].second};
+  const uint64_t key = pair_list_.keys[k];
+  const uint64_t mask = (uint64_t{1} << pair_list_.member_bits) - 1;
+  return {static_cast<uint32_t>(key >> pair_list_.member_bits & mask), static_cast<uint32_t>(key & mask)};
 }
 
 std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_pass::Ask(std::size_t k) noexcept {
   // The sprites' fields a few pairs ahead, and once they have come, their
   // Collision handlers nearer. The first sprite stays the same for several
   // pairs, and is fetched only when it changes.
-  const std::size_t count = pairs_.size();
-  const std::pair<uint32_t, uint32_t>* const pairs = pairs_.data();
+  const std::size_t count = pair_list_.pairs.size();
+  const std::pair<uint32_t, uint32_t>* const pairs = pair_list_.pairs.data();
   if (k + 2 * kAhead < count) {
     const auto [a, b] = pairs[k + 2 * kAhead];
     // What Unchanged reads of the entry.
-    Fetch(&placed_[b]);
-    FetchSprite(sprites_[b]);
+    Fetch(&placed_shapes_.placed[b]);
+    FetchSprite(placed_shapes_.sprites[b]);
     if (k == 0 || a != pairs[k + 2 * kAhead - 1].first) {
-      Fetch(&placed_[a]);
-      FetchSprite(sprites_[a]);
+      Fetch(&placed_shapes_.placed[a]);
+      FetchSprite(placed_shapes_.sprites[a]);
     }
   }
   if (k + kAhead < count) {
     const auto [a, b] = pairs[k + kAhead];
-    sprites_[b]->Collision.Prefetch();
-    sprites_[a]->Collision.Prefetch();
+    placed_shapes_.sprites[b]->Collision.Prefetch();
+    placed_shapes_.sprites[a]->Collision.Prefetch();
   }
   const auto [a, b] = pairs[k];
-  first_ = sprites_[a];
-  second_ = sprites_[b];
+  first_ = placed_shapes_.sprites[a];
+  second_ = placed_shapes_.sprites[b];
   first_member_ = a;
   second_member_ = b;
   asked_ = k;
-  return {&members_[a], &members_[b]};
+  return {&placed_shapes_.members[a], &placed_shapes_.members[b]};
 }
 
 void private_pair_pass::End() noexcept {
   // Before any member goes: letting go of a sprite may free its shape.
-  if (deciding_) {
-    stop_deciding_.store(true, std::memory_order_relaxed);
-    worker_->Finish();
-    deciding_ = false;
+  if (shared_.deciding) {
+    shared_.stop_deciding.store(true, std::memory_order_relaxed);
+    shared_.worker->Finish();
+    shared_.deciding = false;
   }
   first_ = second_ = nullptr;
-  held_traces_.clear();
-  members_.clear();
-  sprites_.clear();
+  placed_shapes_.held_traces.clear();
+  placed_shapes_.members.clear();
+  placed_shapes_.sprites.clear();
 }
 
 bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noexcept {
@@ -558,9 +564,10 @@ bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noe
 std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprite& b) const {
   // Asked from a's CollidingWith once both have this pass's view.
   if (&a != first_ || &b != second_) return std::nullopt;
-  const Placed& pa = placed_[first_member_];
-  const Placed& pb = placed_[second_member_];
-  uint8_t answer = std::atomic_ref<uint8_t>(const_cast<uint8_t&>(answers_[asked_])).load(std::memory_order_acquire);
+  const Placed& pa = placed_shapes_.placed[first_member_];
+  const Placed& pb = placed_shapes_.placed[second_member_];
+  uint8_t answer =
+      std::atomic_ref<uint8_t>(const_cast<uint8_t&>(pair_list_.answers[asked_])).load(std::memory_order_acquire);
   if (answer == kUnknown || !(view_->ScrollX == scroll_x_) || !(view_->ScrollY == scroll_y_) || !Unchanged(a, pa) ||
       !Unchanged(b, pb))
     return std::nullopt;

@@ -52,7 +52,7 @@ class private_pair_pass {
  public:
   // Whether the pass may share its work with a second thread: not for a
   // pass nested in another's walk, which would start a thread of its own.
-  explicit private_pair_pass(bool mayShare = true) noexcept : may_share_(mayShare) {}
+  explicit private_pair_pass(bool mayShare = true) noexcept { shared_.may_share = mayShare; }
   private_pair_pass(const private_pair_pass&) = delete;
   private_pair_pass& operator=(const private_pair_pass&) = delete;
   ~private_pair_pass();
@@ -75,7 +75,7 @@ class private_pair_pass {
   // later second member first), then the pairs inside the shared negative
   // group.
   void Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list, std::size_t stepped);
-  [[nodiscard]] std::size_t PairCount() const noexcept { return keys_.size() + spare_pairs_.size(); }
+  [[nodiscard]] std::size_t PairCount() const noexcept { return pair_list_.keys.size() + pair_list_.spare.size(); }
   // Makes pair k the one being asked: its first and its second sprite.
   [[nodiscard]] std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> Ask(std::size_t k) noexcept;
   // Lets go of the members; the buffers stay for the next step.
@@ -99,7 +99,7 @@ class private_pair_pass {
   struct alignas(64) Shape {
     double map[6] = {};
     // The boxes, then their bounding box: the shape's shared trace, or a
-    // copy in pool_. Nil unless the shape is placed and in the sweep.
+    // copy in the pool. Nil unless the shape is placed and in the sweep.
     const private_box_2d* boxes = nullptr;
     uint32_t count = 0;
   };
@@ -118,8 +118,17 @@ class private_pair_pass {
   struct SparePair {
     uint32_t unshared, first_group, second_group, first, second;
   };
+  struct SortedSlot {
+    std::shared_ptr<const std::vector<private_box_2d>> trace;
+    uint64_t step = 0;
+  };
+  // A member's placed bounds, for the sweep.
+  struct Edge {
+    private_box_2d bounds;
+    uint32_t member;
+  };
   [[nodiscard]] static bool Unchanged(const RBGLSprite& sprite, const Placed& placed) noexcept;
-  void Add(uint32_t a, uint32_t b) { Add(a, b, keys_); }
+  void Add(uint32_t a, uint32_t b) { Add(a, b, pair_list_.keys); }
   void Add(uint32_t a, uint32_t b, std::vector<uint64_t>& keys);
   void Sweep();
   // Sweeps the strips not taken yet, one at a time, into these buffers.
@@ -144,81 +153,96 @@ class private_pair_pass {
   void Decide(bool shared);
   [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
 
-  // Per member, in walk order.
-  std::vector<fw::Ref<RBGLSprite>> members_;
-  std::vector<RBGLSprite*> sprites_;
-  std::vector<Shape> shapes_;
-  std::vector<Inverse> inverses_;
-  std::vector<Placed> placed_;
-  std::vector<uint32_t> group_of_;
-  std::vector<int64_t> group_keys_;
-  std::vector<private_box_2d> pool_;
-  std::vector<std::size_t> pooled_at_;
-  std::vector<uint32_t> unshaped_;
-  // Traced box lists with their boxes largest first, kept from step to
-  // step: the exact test mostly stops at the first two boxes it places, and
-  // the largest are the likeliest to meet. A list goes into the slot its
-  // address picks, with kSortedMost boxes and its bounding box; a slot
-  // taken by another list this step leaves the list in its traced order.
-  static constexpr std::size_t kSortedSlots = 256, kSortedMost = 16;
-  struct SortedSlot {
-    std::shared_ptr<const std::vector<private_box_2d>> trace;
+  // The pass's state in four parts, and the pair being asked.
+
+  // Placed shapes: per member, in walk order, the sprite, its shape as
+  // placed at Begin and its group; the pooled copies of boxes, and the
+  // traced box lists kept largest first from step to step.
+  struct PlacedShapes {
+    std::vector<fw::Ref<RBGLSprite>> members;
+    std::vector<RBGLSprite*> sprites;
+    std::vector<Shape> shapes;
+    std::vector<Inverse> inverses;
+    std::vector<Placed> placed;
+    std::vector<uint32_t> group_of;
+    std::vector<int64_t> group_keys;
+    std::vector<private_box_2d> pool;
+    std::vector<std::size_t> pooled_at;
+    std::vector<uint32_t> unshaped;
+    // Traced box lists with their boxes largest first, kept from step to
+    // step: the exact test mostly stops at the first two boxes it places,
+    // and the largest are the likeliest to meet. A list goes into the slot
+    // its address picks, with kSortedMost boxes and its bounding box; a slot
+    // taken by another list this step leaves the list in its traced order.
+    std::vector<SortedSlot> sorted_slots;
+    std::vector<std::shared_ptr<const std::vector<private_box_2d>>> held_traces;
+    std::vector<private_box_2d> sorted_boxes;
     uint64_t step = 0;
   };
-  std::vector<SortedSlot> sorted_slots_;
-  std::vector<std::shared_ptr<const std::vector<private_box_2d>>> held_traces_;
-  std::vector<private_box_2d> sorted_boxes_;
-  uint64_t step_ = 0;
+  static constexpr std::size_t kSortedSlots = 256, kSortedMost = 16;
   // Nil where the list is longer than a slot holds or its slot is taken:
-  // the list is then read as traced, and held in held_traces_ until End,
+  // the list is then read as traced, and held in held_traces until End,
   // so that every box list the pass reads is its own or one it holds.
   [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
   static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
-  // The placed bounds, sorted by left edge for the sweep.
-  struct Edge {
-    private_box_2d bounds;
-    uint32_t member;
+
+  // The sweep: the placed bounds sorted by left edge, and the strips: each
+  // member's first and last, where each strip's entries start, and per
+  // entry its bounds, group class, member and whether its top lies in that
+  // strip; the next strip to sweep, which the worker takes from too.
+  struct Sweeping {
+    std::vector<Edge> edges, sorted_edges;
+    std::vector<uint64_t> sort_keys, sort_keys_spare;
+    std::vector<uint32_t> sort_rows, sort_rows_spare;
+    std::vector<uint32_t> firsts, lasts, starts;
+    std::vector<double> lefts, rights, tops, bottoms;
+    std::vector<uint32_t> classes, owners, home, found;
+    // Each strip's entries counted, then summed into where each strip's
+    // entries begin and end (the sorts reuse it for their digit counts).
+    std::vector<uint32_t> counts;
+    std::size_t strips = 0;
+    // On a cache line of its own: the worker and the caller both take
+    // strips from it while they read the buffers above.
+    alignas(64) std::atomic<std::size_t> next_strip{0};
   };
-  std::vector<Edge> edges_, sorted_edges_;
-  std::vector<uint64_t> sort_keys_, sort_keys_spare_;
-  std::vector<uint32_t> sort_rows_, sort_rows_spare_;
-  // The strips: each member's first and last, where each strip's entries
-  // start, and per entry its bounds, group class, member and whether its
-  // top lies in that strip.
-  std::vector<uint32_t> firsts_, lasts_, starts_;
-  std::vector<double> lefts_, rights_, tops_, bottoms_;
-  std::vector<uint32_t> classes_, owners_, home_, found_;
+
   // The pairs, each as one number in asking order once sorted (largest
-  // first): unshared, first group, second group, first, second member.
-  std::vector<uint64_t> keys_, scratch_;
-  std::vector<uint32_t> counts_;
-  std::vector<SparePair> spare_pairs_;
-  // The pairs in asking order as first and second member, read out of the
-  // keys once.
-  std::vector<std::pair<uint32_t, uint32_t>> pairs_;
-  // Per pair in asking order, what the exact test of the shapes placed at
-  // Begin answered: kUnknown where one of the two has none, kPending while
-  // the worker has not come to it. The worker writes them, the caller
-  // reads them, each as one atomic byte.
+  // first): unshared, first group, second group, first, second member;
+  // read out once as first and second member; and per pair what the exact
+  // test of the shapes placed at Begin answered: kUnknown where one of the
+  // two has none, kPending while the worker has not come to it (the worker
+  // writes them, the caller reads them, each as one atomic byte).
+  struct PairList {
+    std::vector<uint64_t> keys, scratch;
+    std::vector<SparePair> spare;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint8_t> answers;
+    int group_bits = 0, member_bits = 0;
+    bool packed = true;
+    // The last pass's pairs: crowds change little from one step to the
+    // next, so it tells whether this sweep will find enough to be worth
+    // sharing.
+    std::size_t last = 0;
+  };
   enum : uint8_t { kUnknown, kApart, kMeeting, kPending };
-  std::vector<uint8_t> answers_;
-  // The worker, and what its jobs share with the caller: the next strip to
-  // sweep, its own buffers for the strips it takes and whether it could
-  // not grow them, and the call to stop testing.
-  std::unique_ptr<private_pass_worker> worker_;
-  bool may_share_ = true;
-  bool deciding_ = false;
-  // The last pass's pairs: crowds change little from one step to the next,
-  // so it tells whether this sweep will find enough to be worth sharing.
-  std::size_t last_pairs_ = 0;
-  std::size_t strips_ = 0;
-  std::atomic<std::size_t> next_strip_{0};
-  std::vector<uint32_t> worker_found_;
-  std::vector<uint64_t> worker_keys_;
-  std::exception_ptr worker_error_;
-  std::atomic<bool> stop_deciding_{false};
-  int group_bits_ = 0, member_bits_ = 0;
-  bool packed_ = true;
+
+  // The sharing with the worker: the worker, whether this pass may share
+  // and is sharing its tests, the worker's own buffers for the strips it
+  // takes and what went wrong there, and the call to stop testing.
+  struct SharedWork {
+    std::unique_ptr<private_pass_worker> worker;
+    bool may_share = true;
+    bool deciding = false;
+    std::vector<uint32_t> found;
+    std::vector<uint64_t> keys;
+    std::exception_ptr error;
+    std::atomic<bool> stop_deciding{false};
+  };
+
+  PlacedShapes placed_shapes_;
+  Sweeping sweep_;
+  PairList pair_list_;
+  SharedWork shared_;
   const RBGLSpriteView* view_ = nullptr;
   double scroll_x_ = 0, scroll_y_ = 0;
   // The pair being asked.
