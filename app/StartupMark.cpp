@@ -1,8 +1,6 @@
 #include "app/StartupMark.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "framework/FileDescriptor.h"
 
 #include <cstdlib>
 
@@ -22,11 +20,7 @@ int Accept(const char* text) {
   const long number = std::strtol(text, &end, 10);
   if (*end != '\0' || number < 3 || number > 1024) return -1;
   const int fd = static_cast<int>(number);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) != O_WRONLY) return -1;
-  return fd;
+  return fw::FileDescriptor::IsPipeForWritingOnly(fd) ? fd : -1;
 }
 
 int TakeInherited() {
@@ -36,7 +30,7 @@ int TakeInherited() {
   ::unsetenv(kVariable);
   // The browser, the file manager and any other program started later do
   // not hold the benchmark's pipe open.
-  if (kept >= 0) (void)::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) | FD_CLOEXEC);
+  if (kept >= 0) fw::FileDescriptor::KeepFromChildren(kept);
   return kept;
 }
 

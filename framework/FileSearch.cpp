@@ -2,6 +2,7 @@
 #include "framework/FileSearch_p.h"
 
 #include "framework/CrashSignals.h"
+#include "framework/FileDescriptor.h"
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
@@ -594,21 +595,6 @@ std::string FileSearch::ResultPathAt(int64_t index) const {
 
 namespace {
 
-// A descriptor closed when it goes.
-class Descriptor final {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  [[nodiscard]] int Get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The names in the folder open at fd, sorted; nothing when it cannot be read.
 std::vector<std::string> NamesIn(int fd) {
   std::vector<std::string> names;
@@ -651,9 +637,9 @@ void FileSearch::Walk(std::vector<std::string> roots, double now) {
       if (stop_) break;
       // The scope is the caller's, also when it is given through a link;
       // below it, nothing is followed.
-      const Descriptor fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (fd.Get() < 0) continue;  // unreadable, gone, or not a folder
-      WalkFolder(fd.Get(), root, 1, now, types ? &*types : nullptr);
+      const FileDescriptor fd = FileDescriptor::Open(root, O_RDONLY | O_DIRECTORY);
+      if (!fd) continue;  // unreadable, gone, or not a folder
+      WalkFolder(fd, root, 1, now, types ? &*types : nullptr);
     }
   } catch (...) {
   }
@@ -665,8 +651,9 @@ void FileSearch::Walk(std::vector<std::string> roots, double now) {
 // opened only as a folder and never through a link. A folder swapped for a
 // link after it was looked at is then not opened at all, and one swapped
 // while the walk is inside it no longer matters to the walk.
-void FileSearch::WalkFolder(int folderFd, const std::string& folder, int depth, double now, const TypeTable* types) {
-  for (const std::string& name : NamesIn(folderFd)) {
+void FileSearch::WalkFolder(const FileDescriptor& folderFd, const std::string& folder, int depth, double now,
+                            const TypeTable* types) {
+  for (const std::string& name : NamesIn(folderFd.Get())) {
     if (stop_) return;
     Entry e;
     e.path = folder + (folder.ends_with('/') ? "" : "/") + name;
@@ -674,7 +661,7 @@ void FileSearch::WalkFolder(int folderFd, const std::string& folder, int depth, 
     e.types = types;
     struct stat st {};
     // The entry itself: a link is tested as a link and never followed.
-    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(folderFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     e.folder = S_ISDIR(st.st_mode);
     e.modified = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
     if (query_->Test(e, now)) {
@@ -683,10 +670,9 @@ void FileSearch::WalkFolder(int folderFd, const std::string& folder, int depth, 
     }
     if (!e.folder || depth >= kMaxDepth) continue;
     if (detail::gFileSearchBeforeOpeningFolder) detail::gFileSearchBeforeOpeningFolder(e.path);
-    const Descriptor child(
-        ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (child.Get() < 0) continue;  // unreadable, or no longer the folder it was
-    WalkFolder(child.Get(), e.path, depth + 1, now, types);
+    const FileDescriptor child = folderFd.OpenAt(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!child) continue;  // unreadable, or no longer the folder it was
+    WalkFolder(child, e.path, depth + 1, now, types);
   }
 }
 

@@ -36,6 +36,7 @@
 
 namespace fw {
 
+class FileDescriptor;
 class FolderItem;
 
 class FileSearch final {
@@ -68,7 +69,7 @@ class FileSearch final {
 
  private:
   void Walk(std::vector<std::string> roots, double now);
-  void WalkFolder(int folderFd, const std::string& folder, int depth, double now, const TypeTable* types);
+  void WalkFolder(const FileDescriptor& folderFd, const std::string& folder, int depth, double now, const TypeTable* types);
 
   std::shared_ptr<const Query> query_;
   std::vector<Ref<FolderItem>> scope_;
