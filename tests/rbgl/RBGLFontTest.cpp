@@ -512,8 +512,10 @@ TEST(PackedFont, DataOutsideTheLayoutIsInvalid) {
   };
   const std::vector<std::string> before = TemporaryEntries();
   const fs::path escaped = fs::path(fw::SpecialFolder::Temporary()->NativePath()) / "escaped";
-  for (const auto& [what, data] : cases) {
+  for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
+    // Named again: clang 14 cannot capture a structured binding in a lambda.
+    const auto& data = bytes;
     EXPECT_EQ(MessageOf([&] { (void)RBGLFont::Create(data); }), "Font data is invalid");
     fw::Ref<RBGLFont> quiet;
     EXPECT_NO_THROW(quiet = RBGLFont::Create(data, kSuppress));
