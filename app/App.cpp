@@ -266,9 +266,7 @@ void App::Event_Open() {
   Engine::ChangeResolution();
 
   // The game reaches the application only through its hooks.
-  Veltane::GameHost::Quit = [](int exitCode) {
-    if (auto* application = fw::Application::Current()) application->Quit(exitCode);
-  };
+  Veltane::GameHost::Quit = [](int exitCode) { (void)QuitIfTheWindowsAgree(exitCode); };
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };

@@ -212,9 +212,10 @@ TEST_F(BugReportProgramTest, EscapeOnATypedMessageAsksAndOnlyDiscardCloses) {
 }
 
 // Quitting over a typed message asks the same first: Ctrl+Q (File > Quit's
-// key) puts the question up; Keep Editing, the default, cancels the quit
-// with the text kept; Discard lets the program end.
-TEST_F(BugReportProgramTest, CtrlQOverATypedMessageAsksAndOnlyDiscardQuits) {
+// key) and the menu's Quit button put the question up; Keep Editing, the
+// default, cancels the quit with the text kept and the menu running;
+// Discard lets the program end.
+TEST_F(BugReportProgramTest, QuittingOverATypedMessageAsksAndOnlyDiscardQuits) {
   Program program = StartAtMenu();
   ASSERT_TRUE(program);
   const qint64 pid = program->processId();
@@ -239,8 +240,39 @@ TEST_F(BugReportProgramTest, CtrlQOverATypedMessageAsksAndOnlyDiscardQuits) {
   EXPECT_FALSE(program->waitForFinished(3000)) << "Keep Editing did not cancel the quit";
   EXPECT_FALSE(WindowNamed(pid, "Contact Support").isEmpty()) << "keeping the text closed the window";
 
+  // The menu's Quit button asks the same, and the menu goes on after Keep
+  // Editing. (A click on the question's face gives it the keyboard: the
+  // click on the game kept it there, and no window manager moves it.)
+  const auto quit = ScriptButtonOf("menu", "quit");
+  ASSERT_TRUE(quit);
+  Click(place, *quit);
+  ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "Quit did not ask";
+  const QRect again = WindowGeometry(NewWindows(pid, before).first());
+  ClickAt(again.left() + 10, again.top() + 10);
+  RunTool("xdotool", {"key", "Return"});
+  EXPECT_TRUE(WaitFor([&] { return NewWindows(pid, before).isEmpty(); }, 20000)) << "the question stayed";
+  EXPECT_FALSE(program->waitForFinished(3000)) << "Keep Editing did not cancel the menu's quit";
+  // The game draws its own pointer: moved over the menu, it is drawn there.
+  const QImage still = Screenshot();
+  RunTool("xdotool", {"mousemove", "150", "700"});
+  QThread::msleep(300);
+  RunTool("xdotool", {"mousemove", "160", "710"});
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const QImage now = Screenshot();
+        int changed = 0;
+        for (int y = 620; y < 800; y += 4)
+          for (int x = 80; x < 260; x += 4) changed += now.valid(x, y) && now.pixel(x, y) != still.pixel(x, y);
+        return changed > 20;
+      },
+      20000))
+      << "the menu stopped";
+
+  TypeAt(form.left() + 300, top + 300, " ");
   RunTool("xdotool", {"key", "ctrl+q"});
   ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "no question";
+  const QRect last = WindowGeometry(NewWindows(pid, before).first());
+  ClickAt(last.left() + 10, last.top() + 10);
   RunTool("xdotool", {"key", "Tab"});
   QThread::msleep(300);
   RunTool("xdotool", {"key", "space"});
