@@ -71,11 +71,12 @@ std::vector<fw::Ref<fw::Window>> WindowSnapshot() {
   return windows;
 }
 
-// The platform's quit command: the File menu's Quit ends the event loop,
-// and the application's Close does the quit work.
+// The platform's quit command: the File menu's Quit (and its key) ends the
+// event loop once the open windows agree, and the application's Close does
+// the quit work.
 void BindQuitCommand() {
   fw::MenuCommands::AddApplicationHandler("FileQuit", [] {
-    if (auto* application = fw::Application::Current()) application->Quit(0);
+    (void)App::QuitIfTheWindowsAgree(0);
     return true;
   });
 }
@@ -309,9 +310,7 @@ void App::Event_Open() {
   Engine::ChangeResolution();
 
   // The game reaches the application only through its hooks.
-  Veltane::GameHost::Quit = [](int exitCode) {
-    if (auto* application = fw::Application::Current()) application->Quit(exitCode);
-  };
+  Veltane::GameHost::Quit = [](int exitCode) { (void)QuitIfTheWindowsAgree(exitCode); };
   Veltane::GameHost::ShowPreferencesWindow = [] {
     if (auto app = Current()) app->_EditPreferences_Action();
   };
@@ -430,12 +429,32 @@ bool App::Event_UnhandledException(const fw::RuntimeException& error) {
 
 void App::QuitAfterCrash() {
   // The orderly way out, as far as a crashed program can go: the user's
-  // display back and the preferences saved, then status 1.
+  // display back and the preferences saved, then status 1. "Quit Now" is
+  // the user's answer already: the windows are closed as a quit closes
+  // them, so the crash form does not ask again about what was typed in it.
   try {
+    if (auto* application = fw::Application::Current()) application->Quit(1);
     if (auto app = Current()) app->PerformAlmostQuit();
   } catch (...) {
   }
   EndProcess(1);
+}
+
+bool App::QuitIfTheWindowsAgree(int exitStatus) {
+  fw::Application* application = fw::Application::Current();
+  if (!application) return false;
+  if (application->Quitting()) return true;
+  // Asked while the loop still runs, so that a window's question can be
+  // answered; front to back, as the quit pass closes them. Only each
+  // window's own answer is asked for: the window base's part of a close
+  // (leaving its full screen first) belongs to the close itself.
+  const auto windows = WindowSnapshot();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if ((*it)->IsClosed()) continue;
+    if (auto tvx = it->As<WindowTVX>(); tvx && tvx->Events.CancelClose(true)) return false;
+  }
+  application->Quit(exitStatus);
+  return true;
 }
 
 bool App::_EditPreferences_Action() {

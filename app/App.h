@@ -116,6 +116,11 @@ class App final {
   // The crash report's "Quit Now": the quit work (display restored, windows
   // closed, preferences saved), then the process ends with status 1.
   static void QuitAfterCrash();
+  // A quit the user asked for: each open window is asked first, as a quit
+  // would close it (CancelClose with appQuitting True); one that keeps
+  // itself open (a typed report the user goes on editing) cancels the quit.
+  // True when the application quits.
+  static bool QuitIfTheWindowsAgree(int exitStatus);
 
   // Damaged content at start-up: the user's display mode back, the game
   // window hidden, a message box naming the file and the cause, then the

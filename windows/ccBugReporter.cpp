@@ -6,6 +6,7 @@
 #include "core/ErrorCodeHandler.h"
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
+#include "framework/Application.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialog.h"
 #include "framework/ScopeGuard.h"
@@ -564,8 +565,12 @@ bool ccBugReporter::HasUnsentText() const {
 }
 
 bool ccBugReporter::Event_CancelClose(bool appQuitting) {
-  // A quit has left the event loop already; no question can be answered now.
-  if (appQuitting) return false;
+  // Once a quit has left the event loop no question can be answered; a quit
+  // the user asked for asks while the loop still runs.
+  if (appQuitting) {
+    const fw::Application* application = fw::Application::Current();
+    if (!application || application->Quitting()) return false;
+  }
   // Another close asked while the question is up waits for its answer.
   if (asking_) return true;
   if (!HasUnsentText()) return false;

@@ -128,7 +128,9 @@ class ccBugReporter : public ContainerTVX {
   void Event_Close();
   // The host window asks it before it closes (True keeps the window open):
   // with text written and not yet received by the service, the user is
-  // asked kDiscardQuestion, Keep Editing being the default answer.
+  // asked kDiscardQuestion, Keep Editing being the default answer. A quit
+  // asks the same before it leaves the event loop; once it has left it, the
+  // window closes without a question.
   [[nodiscard]] bool Event_CancelClose(bool appQuitting);
   // A field holds something the user wrote and the report has not been
   // received.

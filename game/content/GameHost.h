@@ -22,7 +22,9 @@ class Error;
 namespace Veltane::GameHost {
 
 // Asks the application to quit with that exit code; its own quit handling
-// (display mode restored, windows closed, preferences saved) follows.
+// (display mode restored, windows closed, preferences saved) follows. An
+// open window may keep the quit back (a typed report the user goes on
+// editing): the application is then not quitting when this returns.
 inline fw::Event<void(int exitCode)> Quit;
 // Brings the preferences window to the front, or opens it. Returns at once.
 inline fw::Event<void()> ShowPreferencesWindow;

@@ -8,6 +8,7 @@
 #include "game/screens/Scores.h"
 #include "game/screens/VeltaneScreen.h"
 
+#include "framework/Application.h"
 #include "framework/MessageBox.h"
 #include "framework/MessageDialog.h"
 #include "framework/System.h"
@@ -86,8 +87,13 @@ void GameSurface::ButtonClicked(const std::string& action) {
     game->LoadLevel();
   } else if (fw::Equals(action, "quit")) {
     // No frame of the page may begin once the application starts to quit.
-    if (const fw::Ref<RBGLSprites::SpritePage> page = Page()) page->Stop();
+    // A quit that an open window keeps back (a typed report the user goes
+    // on editing) leaves the page running again.
+    const fw::Ref<RBGLSprites::SpritePage> page = Page();
+    if (page) page->Stop();
     GameHost::Quit(0);
+    const fw::Application* application = fw::Application::Current();
+    if (page && application && !application->Quitting() && Page() == page) page->Run();
   } else {
     if (const fw::Ref<VeltaneScreen> screen = Screens::LoadScreen(action)) SetPage(screen);
   }

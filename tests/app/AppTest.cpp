@@ -18,11 +18,16 @@
 #include "game/play/GameSurface.h"
 #include "game/screens/VeltaneScreen.h"
 #include "ui/WindowTVX.h"
+#include "windows/ccBugReporter.h"
+#include "windows/wndBugReporter.h"
+#include "windows/wndBugReporterInteractive.h"
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
 #include "framework/Keyboard.h"
+#include "framework/MenuItem.h"
 #include "framework/MessageBox.h"
+#include "framework/MessageDialog.h"
 #include "framework/Screen.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +123,65 @@ TEST_F(AppTest, AWindowThatRefusesEveryCloseStaysOpenAndThePassGoesOn) {
   EXPECT_FALSE(stubborn->IsClosed());
   EXPECT_TRUE(plain->IsClosed());
   stubborn->Events.CancelClose = nullptr;
+}
+
+// File > Quit (Ctrl+Q runs it) over a support message that was typed and
+// not sent asks first: Keep Editing cancels the quit, and nothing closes;
+// Discard lets it go on, and the quit pass then closes the window without
+// asking again.
+TEST_F(AppTest, QuitOverAnUnsentSupportMessageAsksAndKeepEditingCancelsIt) {
+  auto plain = Open("plain");
+  auto support = fw::New<wndBugReporterInteractive>();
+  support->myBugReporter()->ReporterStyle = 0;
+  support->myBugReporter()->ConfigureControls();
+  support->Show("", true);
+  support->myBugReporter()->txtReproducing()->SetValue("The bugs stop moving.");
+  std::vector<std::string> questions;
+  bool discard = false;
+  fw::SetMessageDialogResponder([&](fw::MessageDialog& d) {
+    questions.push_back(d.Message);
+    return discard ? d.ActionButton : d.CancelButton;
+  });
+  const std::vector<std::string> once{ccBugReporter::kDiscardQuestion};
+
+  EXPECT_TRUE(fw::MenuCommands::DispatchName("FileQuit"));
+  EXPECT_EQ(questions, once);
+  EXPECT_FALSE(fw::Application::Current()->Quitting()) << "Keep Editing did not cancel the quit";
+  EXPECT_FALSE(support->IsClosed());
+  EXPECT_FALSE(plain->IsClosed());
+  EXPECT_EQ(support->myBugReporter()->txtReproducing()->Value(), "The bugs stop moving.");
+
+  discard = true;
+  EXPECT_TRUE(fw::MenuCommands::DispatchName("FileQuit"));
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_TRUE(fw::Application::Current()->Quitting()) << "Discard did not let the quit go on";
+  App::Current()->QuitWithoutSaving = true;
+  App::Current()->PerformAlmostQuit();
+  EXPECT_TRUE(support->IsClosed());
+  EXPECT_TRUE(plain->IsClosed());
+  EXPECT_EQ(questions.size(), 2u) << "the quit pass asked again";
+  fw::SetMessageDialogResponder(nullptr);
+}
+
+// The crash form's "Quit Now" is the user's answer already: typed text or
+// not, the program ends in order with status 1 and nothing asks.
+TEST_F(AppTest, QuitNowOnTheCrashFormEndsWithoutAQuestion) {
+  auto crash = fw::New<wndBugReporter>();
+  crash->myBugReporter()->ReporterStyle = -1;
+  crash->myBugReporter()->ConfigureControls();
+  crash->Show("", true);
+  crash->myBugReporter()->txtReproducing()->SetValue("Clicked Play.");
+  int questions = 0;
+  fw::SetMessageDialogResponder([&](fw::MessageDialog& d) {
+    ++questions;
+    return d.ActionButton;
+  });
+  App::Current()->QuitWithoutSaving = true;
+  App::QuitAfterCrash();
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(crash->IsClosed());
+  EXPECT_EQ(exitStatus, 1);
+  fw::SetMessageDialogResponder(nullptr);
 }
 
 TEST_F(AppTest, TheQuitWorkSavesThePreferencesUnlessTheUpdaterSaidNotTo) {

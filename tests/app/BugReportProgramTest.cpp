@@ -2,7 +2,7 @@
 // Help > Contact Support... from the menu's pop-up, the form filled in and
 // sent to the service tool on loopback, which holds the report while the
 // form shows its received page; Escape on a typed message asks before it
-// closes; and a program that a fatal signal ends leaves a report that the
+// closes, and so does Ctrl+Q before the program quits; and a program that a fatal signal ends leaves a report that the
 // next start offers in its floating window.
 
 #include "ProgramDriver.h"
@@ -209,6 +209,75 @@ TEST_F(BugReportProgramTest, EscapeOnATypedMessageAsksAndOnlyDiscardCloses) {
       << "Discard did not close the window";
   EXPECT_TRUE(NewWindows(pid, before).isEmpty());
   Quit(program);
+}
+
+// Quitting over a typed message asks the same first: Ctrl+Q (File > Quit's
+// key) and the menu's Quit button put the question up; Keep Editing, the
+// default, cancels the quit with the text kept and the menu running;
+// Discard lets the program end.
+TEST_F(BugReportProgramTest, QuittingOverATypedMessageAsksAndOnlyDiscardQuits) {
+  Program program = StartAtMenu();
+  ASSERT_TRUE(program);
+  const qint64 pid = program->processId();
+  ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
+  QRect form;
+  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
+      << "no Contact Support window";
+  QThread::msleep(1000);
+  const int top = form.top() + std::max(0, form.height() - 550);
+  TypeAt(form.left() + 300, top + 300, "Start a game and pause it twice.");
+  QThread::msleep(500);
+  const QStringList before = VisibleWindows(pid);
+
+  RunTool("xdotool", {"key", "ctrl+q"});
+  ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "Ctrl+Q did not ask";
+  QImage shot;
+  const QRect box = WindowGeometry(NewWindows(pid, before).first());
+  EXPECT_TRUE(ShowsLightAt(box.center(), 200, shot));
+  shot.save(QString(VELTANE_TEST_OUTPUT) + "/contact-support-quit-question.png");
+  RunTool("xdotool", {"key", "Return"});
+  EXPECT_TRUE(WaitFor([&] { return NewWindows(pid, before).isEmpty(); }, 20000)) << "the question stayed";
+  EXPECT_FALSE(program->waitForFinished(3000)) << "Keep Editing did not cancel the quit";
+  EXPECT_FALSE(WindowNamed(pid, "Contact Support").isEmpty()) << "keeping the text closed the window";
+
+  // The menu's Quit button asks the same, and the menu goes on after Keep
+  // Editing. (A click on the question's face gives it the keyboard: the
+  // click on the game kept it there, and no window manager moves it.)
+  const auto quit = ScriptButtonOf("menu", "quit");
+  ASSERT_TRUE(quit);
+  Click(place, *quit);
+  ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "Quit did not ask";
+  const QRect again = WindowGeometry(NewWindows(pid, before).first());
+  ClickAt(again.left() + 10, again.top() + 10);
+  RunTool("xdotool", {"key", "Return"});
+  EXPECT_TRUE(WaitFor([&] { return NewWindows(pid, before).isEmpty(); }, 20000)) << "the question stayed";
+  EXPECT_FALSE(program->waitForFinished(3000)) << "Keep Editing did not cancel the menu's quit";
+  // The game draws its own pointer: moved over the menu, it is drawn there.
+  const QImage still = Screenshot();
+  RunTool("xdotool", {"mousemove", "150", "700"});
+  QThread::msleep(300);
+  RunTool("xdotool", {"mousemove", "160", "710"});
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const QImage now = Screenshot();
+        int changed = 0;
+        for (int y = 620; y < 800; y += 4)
+          for (int x = 80; x < 260; x += 4) changed += now.valid(x, y) && now.pixel(x, y) != still.pixel(x, y);
+        return changed > 20;
+      },
+      20000))
+      << "the menu stopped";
+
+  TypeAt(form.left() + 300, top + 300, " ");
+  RunTool("xdotool", {"key", "ctrl+q"});
+  ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "no question";
+  const QRect last = WindowGeometry(NewWindows(pid, before).first());
+  ClickAt(last.left() + 10, last.top() + 10);
+  RunTool("xdotool", {"key", "Tab"});
+  QThread::msleep(300);
+  RunTool("xdotool", {"key", "space"});
+  EXPECT_TRUE(program->waitForFinished(30000)) << "Discard did not let the quit go on";
+  EXPECT_EQ(program->exitCode(), 0);
 }
 
 TEST_F(BugReportProgramTest, AFatalSignalLeavesAReportThatTheNextStartOffers) {

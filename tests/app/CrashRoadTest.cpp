@@ -4,9 +4,13 @@
 // user's display mode back and the pointer shown; a further error while it
 // is up is logged and let go; "Quit Now" quits in order (preferences saved)
 // and the process ends with status 1. The child is this test binary run
-// again on the one case below that only runs as a child.
+// again on a case below that only runs as a child. The same form, on a
+// display of the test's own and driven from outside, paints the windows it
+// opens, and its Quit Now ends the program without a question.
 
 #include "FakeDisplay.h"
+#include "ProgramDriver.h"
+#include "WindowDriver.h"
 #include "tests/app/AppTestPeers.h"
 
 #include "app/App.h"
@@ -24,10 +28,14 @@
 #include "framework/Window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QStringList>
+#include <QThread>
 #include <QScreen>
 #include <QTimer>
 
@@ -154,6 +162,29 @@ TEST(CrashRoadChild, DISABLED_ThrowFromATimer) {
   Say("NO CRASH FORM");
 }
 
+// The crash form left to the user: started as the program's start-up
+// starts it, a timer that throws, and nothing else; the test drives the form
+// from outside. Its end says the exit status.
+TEST(CrashRoadChild, DISABLED_ThrowAndLeaveTheFormToTheUser) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only as the child of CrashWindowProgramTest";
+  auto* application = fw::Application::Current();
+  ASSERT_NE(application, nullptr);
+  App::_EarlyStartup(*application);
+  Startup::RegisterServices();
+  Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
+  App::LoadPreferencesAndMakeRandom();
+  App::ExitProcess = [](int status) {
+    Say("EXIT " + std::to_string(status));
+    std::_Exit(status);
+  };
+  fw::Timer bomb;
+  bomb.SetPeriod(50);
+  bomb.Action = [] { CrashRoadThrowFromTimer(); };
+  bomb.SetRunMode(fw::Timer::RunModes::Single);
+  fw::Application::RunUntil([] { return false; }, 300000);
+  Say("NO CRASH FORM");
+}
+
 TEST(CrashRoadTest, AnErrorFromATimerShowsTheCrashFormAndQuitNowEndsWithStatusOne) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -174,6 +205,88 @@ TEST(CrashRoadTest, AnErrorFromATimerShowsTheCrashFormAndQuitNowEndsWithStatusOn
                            "USER MODE AT EXIT yes", "PREFS SAVED yes", "EXIT 1"})
     EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line;
   EXPECT_EQ(out.find("NO CRASH FORM"), std::string::npos);
+}
+
+using namespace programdriver;
+
+// The windows the crash form opens over itself are painted, and the
+// screenshots show them so: Preview..., the box that Send Report gives
+// without a service, and the question before typed text is closed away.
+// With the game's window gone, the bare root stands beside the form; a
+// screenshot that could not read the screen then, or read it black, had
+// these windows pass for black ones.
+class CrashWindowProgramTest : public ProgramOnOwnDisplay {};
+
+TEST_F(CrashWindowProgramTest, TheWindowsItOpensArePainted) {
+  const QString home = QString(VELTANE_TEST_OUTPUT) + "/crash-window-home";
+  QDir(home).removeRecursively();
+  QDir().mkpath(home + "/config/veltane");
+  ASSERT_TRUE(WritePreferences(home, kNoChecks));
+  QProcess child;
+  QProcessEnvironment env = Environment();
+  env.insert(kChildVariable, "1");
+  env.insert("HOME", home);
+  env.insert("XDG_CONFIG_HOME", home + "/config");
+  env.insert("XDG_STATE_HOME", home + "/state");
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CrashRoadChild.DISABLED_ThrowAndLeaveTheFormToTheUser",
+                                                        "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForStarted(30000));
+  struct EndChild {
+    QProcess& p;
+    ~EndChild() {
+      if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+      }
+    }
+  } endChild{child};
+  const qint64 pid = child.processId();
+  QRect form;
+  ASSERT_TRUE(WaitFor([&] { return !WindowTitled(pid, "Veltane has crashed!", &form).isEmpty(); }, 60000))
+      << "no crash form";
+  QThread::msleep(1000);
+  const QStringList before = VisibleWindows(pid);
+  auto added = [&] {
+    QStringList windows;
+    for (const QString& id : VisibleWindows(pid))
+      if (!before.contains(id)) windows << id;
+    return windows;
+  };
+  const QString out = QString(VELTANE_TEST_OUTPUT);
+  // The form's buttons along its foot, and its steps field.
+  const int foot = form.top() + 514;
+  struct Opened {
+    const char* name;
+    int x;  // the button, from the form's left
+    const char* answer;
+  } opened[] = {{"preview", 242, "Return"}, {"send-report", 522, "Return"}, {"discard-question", 0, "Return"}};
+  for (const Opened& o : opened) {
+    SCOPED_TRACE(o.name);
+    if (o.x) {
+      ClickAt(form.left() + o.x, foot);
+    } else {
+      TypeAt(form.left() + 360, form.top() + 383, "Clicked Play.");
+      QThread::msleep(500);
+      RunTool("xdotool", {"key", "Escape"});
+    }
+    ASSERT_TRUE(WaitFor([&] { return added().size() == 1; }, 20000)) << "no window opened";
+    const QRect window = WindowGeometry(added().first());
+    QImage shot;
+    EXPECT_TRUE(ShowsLightAt(window.center(), 200, shot)) << "the window is not painted";
+    EXPECT_FALSE(shot.isNull()) << "the screen could not be read";
+    shot.save(out + "/crash-window-" + o.name + ".png");
+    RunTool("xdotool", {"key", o.answer});
+    EXPECT_TRUE(WaitFor([&] { return added().isEmpty(); }, 20000)) << "the window stayed";
+  }
+  // Keep Editing kept the form; Quit Now is the user's choice and ends it.
+  EXPECT_FALSE(WindowTitled(pid, "Veltane has crashed!").isEmpty());
+  ClickAt(form.left() + 142, foot);
+  const bool ended = child.waitForFinished(60000);
+  if (!ended) Screenshot().save(out + "/crash-window-not-ended.png");
+  ASSERT_TRUE(ended) << "Quit Now did not end the program: " << VisibleWindows(pid).join(", ").toStdString();
+  EXPECT_NE(child.readAllStandardOutput().indexOf("EXIT 1\n"), -1);
 }
 
 }  // namespace

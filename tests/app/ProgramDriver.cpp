@@ -1,4 +1,5 @@
 #include "ProgramDriver.h"
+#include "ScreenImage.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -10,8 +11,6 @@
 namespace programdriver {
 
 namespace {
-
-uint32_t BigEndian(const uchar* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
 // Whether the strip along the top of the playfield, where the play screen
 // puts its heads-up display, looks other than on the menu (whose backdrop
@@ -68,19 +67,13 @@ QByteArray RunTool(const QString& program, const QStringList& args, int timeoutM
 
 bool Have(const char* tool) { return !RunTool("sh", {"-c", QString("command -v ") + tool}).trimmed().isEmpty(); }
 
-// Through xwd: 32-bit TrueColor dumps, as Xvfb and every 24-bit display
-// give them.
+// Straight from the server (see ScreenImage.h for why not through xwd).
 QImage Screenshot() {
-  const QByteArray dump = RunTool("xwd", {"-root", "-silent"});
-  if (dump.size() < 100) return {};
-  const auto* d = reinterpret_cast<const uchar*>(dump.constData());
-  const uint32_t headerSize = BigEndian(d), width = BigEndian(d + 16), height = BigEndian(d + 20);
-  const uint32_t bitsPerPixel = BigEndian(d + 44), bytesPerLine = BigEndian(d + 48), colours = BigEndian(d + 76);
-  const qsizetype offset = headerSize + colours * 12;
-  if (bitsPerPixel != 32 || dump.size() < offset + qsizetype(bytesPerLine) * height) return {};
-  QImage image(int(width), int(height), QImage::Format_RGB32);
-  for (uint32_t y = 0; y < height; ++y)
-    std::memcpy(image.scanLine(int(y)), d + offset + qsizetype(y) * bytesPerLine, width * 4);
+  const ScreenPixels screen = ReadScreen(Environment().value("DISPLAY").toStdString());
+  if (screen.pixels.empty()) return {};
+  QImage image(screen.width, screen.height, QImage::Format_RGB32);
+  for (int y = 0; y < screen.height; ++y)
+    std::memcpy(image.scanLine(y), screen.pixels.data() + qsizetype(y) * screen.width, size_t(screen.width) * 4);
   return image;
 }
 

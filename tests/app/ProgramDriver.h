@@ -2,7 +2,7 @@
 // Driving the real program from outside, as a user would: the program runs
 // as its own process on an X server of the test's own (or one the test was
 // given), takes synthetic X input (xdotool), and which screen is up is read
-// from screenshots (xwd). The green buttons stand in rows that tell the
+// from screenshots (the server's own pixels). The green buttons stand in rows that tell the
 // menu from the loading screen and the pause menu, and the play screen's
 // heads-up strip is dark where the menu shows the sky.
 

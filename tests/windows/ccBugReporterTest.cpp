@@ -685,6 +685,43 @@ TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
   EXPECT_EQ(questions.size(), 1u);
 }
 
+// A quit the user asks for (File > Quit, its key) asks each window as the
+// quit would close it, while the event loop still runs: a bug-report window
+// with unsent text asks the same question, and Keep Editing keeps it open,
+// which cancels the quit; Discard lets the quit go on. A blank form does not
+// ask.
+TEST_F(ccBugReporterTest, AQuitAsksAboutUnsentTextBeforeItLeavesTheLoop) {
+  const std::string asked = std::string(ccBugReporter::kDiscardQuestion) + "|Discard|Keep Editing|cancel is default";
+  auto crash = fw::New<wndBugReporter>();
+  auto floating = fw::New<wndBugReporterFloating>();
+  auto support = fw::New<wndBugReporterInteractive>();
+  const std::pair<fw::Ref<WindowTVX>, fw::Ref<ccBugReporter>> windows[] = {
+      {crash, crash->myBugReporter()}, {floating, floating->myBugReporter()}, {support, support->myBugReporter()}};
+  const int64_t styles[] = {-1, 1, 0};
+  ASSERT_FALSE(fw::Application::Current()->Quitting());
+  for (size_t i = 0; i < std::size(windows); ++i) {
+    const auto& [window, form] = windows[i];
+    SCOPED_TRACE(styles[i]);
+    form->ReporterStyle = styles[i];
+    form->ConfigureControls();
+    window->Show("", true);
+    questions.clear();
+    EXPECT_FALSE(window->Events.CancelClose(true)) << "a blank form held the quit";
+    EXPECT_TRUE(questions.empty());
+    form->txtReproducing()->SetValue("It freezes.");
+    discard = false;
+    EXPECT_TRUE(window->Events.CancelClose(true)) << "Keep Editing let the quit go on";
+    EXPECT_EQ(questions, std::vector<std::string>{asked});
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_EQ(form->txtReproducing()->Value(), "It freezes.");
+    discard = true;
+    EXPECT_FALSE(window->Events.CancelClose(true)) << "Discard held the quit";
+    EXPECT_EQ(questions.size(), 2u);
+    discard = true;
+    window->Close();
+  }
+}
+
 // The saved file is what Send Report would send, as the preview shows it:
 // the typed fields, the profile only when ticked, the crash text when there
 // is one; a crash style proposes a crash log's name, a support message one

@@ -74,6 +74,18 @@ TEST_F(MenuActions, QuitStopsThePageBeforeAskingToQuit) {
   EXPECT_EQ(hooks.back(), "quit 0");
 }
 
+// The menu's Quit asks the application, which may keep the quit back (an
+// open window with a typed report the user goes on editing): the menu then
+// goes on.
+TEST_F(MenuActions, AQuitKeptBackLeavesTheMenuRunning) {
+  const auto page = surface->Page();
+  ASSERT_TRUE(page->Running());
+  Veltane::GameHost::Quit = [&](int code) { hooks.push_back("quit " + std::to_string(code)); };
+  surface->ButtonClicked("quit");
+  EXPECT_EQ(hooks.back(), "quit 0");
+  EXPECT_TRUE(page->Running()) << "the menu stopped for a quit that did not happen";
+}
+
 TEST_F(MenuActions, ClearScoresAsksFirst) {
   AddScore(100);
   const std::string stored = CorePreferences::GetPrefsStrValue("SavedScores");

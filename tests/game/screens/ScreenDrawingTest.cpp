@@ -11,6 +11,7 @@
 #include "tests/sprites/SpritesTestPeers.h"
 
 #include "framework/Application.h"
+#include "framework/Keyboard.h"
 #include "framework/ScopeGuard.h"
 #include "framework/System.h"
 
@@ -192,19 +193,36 @@ TEST_F(ScreenDrawing, AnIdleMenuSleepsUntilInputOrAnimationWakesIt) {
   // The fade from the last page's backdrop takes a second of frame time.
   ASSERT_TRUE(fw::Application::RunUntil([&] { return menu->Sleeping(); }, 20000));
 
-  // Two seconds of the loop's own waiting, with nothing of this test waking it.
+  // Two seconds of the loop's own waiting, with nothing of this test waking
+  // it. The display is shared with the tests running beside this one: a
+  // pointer another of them moves over this window is real input, and wakes
+  // the menu as it should. A span in which any input came is not a span of
+  // idleness; the next one is measured instead.
   auto idle = [](std::chrono::milliseconds span) {
     const auto end = std::chrono::steady_clock::now() + span;
     for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
       fw::Application::DoEvents(
           static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
   };
-  const uint64_t frames = surface->FramesShown();
-  const uint64_t firings = private_sprite_timerTestPeer::private_firings();
-  idle(std::chrono::milliseconds(2000));
-  EXPECT_EQ(surface->FramesShown(), frames) << "frames shown by an idle menu";
-  EXPECT_LE(private_sprite_timerTestPeer::private_firings() - firings, 10u) << "frame clock wake-ups in 2 s of an idle menu";
-  EXPECT_TRUE(menu->Sleeping());
+  int inputs = 0;
+  const int listener = fw::Keyboard::AddInputListener([&inputs] { ++inputs; });
+  const fw::ScopeExit stopListening([listener] { fw::Keyboard::RemoveInputListener(listener); });
+  uint64_t frames = 0;
+  bool measured = false;
+  for (int span = 0; span < 10 && !measured; ++span) {
+    ASSERT_TRUE(fw::Application::RunUntil([&] { return menu->Sleeping(); }, 20000));
+    inputs = 0;
+    frames = surface->FramesShown();
+    const uint64_t firings = private_sprite_timerTestPeer::private_firings();
+    idle(std::chrono::milliseconds(2000));
+    if (inputs > 0) continue;
+    measured = true;
+    EXPECT_EQ(surface->FramesShown(), frames) << "frames shown by an idle menu";
+    EXPECT_LE(private_sprite_timerTestPeer::private_firings() - firings, 10u)
+        << "frame clock wake-ups in 2 s of an idle menu";
+    EXPECT_TRUE(menu->Sleeping());
+  }
+  ASSERT_TRUE(measured) << "input from elsewhere came in every span";
 
   // The pointer follows the mouse the moment it moves.
   Mouse(600, 500, false);
