@@ -556,10 +556,16 @@ void ccBugReporter::Event_Close() {
   sktReport_->CloseTVX();
 }
 
+std::array<std::string, 4> ccBugReporter::TypedFields() const {
+  return {txtName()->Value(), txtEMail()->Value(), txtNameOfFeature()->Value(), txtReproducing()->Value()};
+}
+
 bool ccBugReporter::HasUnsentText() const {
   if (panMain()->SelectedPanelIndex() == kReceivedPage) return false;
-  for (const std::string& text : {txtName()->Value(), txtEMail()->Value(), txtNameOfFeature()->Value(),
-                                  txtReproducing()->Value()})
+  const std::array<std::string, 4> typed = TypedFields();
+  // What Save Report put in a file is kept, until the user changes it.
+  if (savedFields_ && *savedFields_ == typed) return false;
+  for (const std::string& text : typed)
     if (!fw::Trim(text).empty()) return true;
   return false;
 }
@@ -712,9 +718,12 @@ void ccBugReporter::btnSaveReport_Action() {
   if (!file) return;
   // The file keeps what Send Report would send, as the preview shows it.
   const std::string text = ReadableReport(ReportFields(ProfileToSend()));
-  if (!FolderItemExtension::SaveInfoToFileTVX(file, std::string_view(text), true))
+  if (!FolderItemExtension::SaveInfoToFileTVX(file, std::string_view(text), true)) {
     CoreBasicUI::MsgBoxTVX(crash ? "Failed to save crash report!" : "Failed to save the report!", false, true,
                            false, nullptr);
+    return;
+  }
+  savedFields_ = TypedFields();
 }
 
 void ccBugReporter::btnViewReport_Action() {

@@ -39,9 +39,11 @@
 
 #include "windows/SystemProfileWorker.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,9 +134,11 @@ class ccBugReporter : public ContainerTVX {
   // asks the same before it leaves the event loop; once it has left it, the
   // window closes without a question.
   [[nodiscard]] bool Event_CancelClose(bool appQuitting);
-  // A field holds something the user wrote and the report has not been
-  // received.
+  // A field holds something the user wrote, the report has not been
+  // received, and Save Report has not kept the fields as they stand.
   [[nodiscard]] bool HasUnsentText() const;
+  // Name, e-mail, subject and message as they stand.
+  [[nodiscard]] std::array<std::string, 4> TypedFields() const;
   static constexpr const char* kDiscardQuestion = "Discard this report?";
   static constexpr const char* kKeepEditing = "Keep Editing";
   static constexpr const char* kDiscard = "Discard";
@@ -199,6 +203,8 @@ class ccBugReporter : public ContainerTVX {
   bool hasPreviewedProfile_ = false;
   // The discard question is on screen.
   bool asking_ = false;
+  // The typed fields as Save Report last wrote them to a file.
+  std::optional<std::array<std::string, 4>> savedFields_;
   std::unique_ptr<HTTPSocketTVX> sktReport_;
   std::unique_ptr<fw::Timer> tmrThreadCheckFinished_;
   std::unique_ptr<fw::Timer> tmrReplyTimeout_;

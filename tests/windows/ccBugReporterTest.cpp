@@ -762,8 +762,11 @@ TEST_F(ccBugReporterTest, SaveWritesWhatTheReportWouldSend) {
     form->chkIncludeProfile()->SetValue(c.profile);
     form->btnSaveReport()->Push();
     EXPECT_EQ(ReadAll(target), "an older and much longer file that is replaced");
+    EXPECT_TRUE(form->HasUnsentText()) << "a cancelled save kept nothing";
     cancel = false;
     form->btnSaveReport()->Push();
+    // What was saved is not lost by a close; what is typed after it is.
+    EXPECT_FALSE(form->HasUnsentText()) << "the saved report still counts as unsent";
     const std::string saved = ReadAll(target);
     EXPECT_EQ(saved, ccBugReporter::ReadableReport(form->ReportFields(c.profile ? "DETAILED PROFILE" : "")));
     for (const char* typed : {"Ada Tester", "ada@example.com", "Menu freezes", "Open the menu & wait.\nIt freezes."})
@@ -773,6 +776,8 @@ TEST_F(ccBugReporterTest, SaveWritesWhatTheReportWouldSend) {
     EXPECT_EQ(saved.find("To: "), std::string::npos) << "no service, no address";
     EXPECT_EQ(proposed, (std::vector<std::string>(2, c.proposed)));
     EXPECT_TRUE(boxes.empty());
+    form->txtReproducing()->SetValue(form->txtReproducing()->Value() + " Again.");
+    EXPECT_TRUE(form->HasUnsentText()) << "text typed after the save";
     window->Close();
   }
   fs::remove_all(folder);
