@@ -16,6 +16,7 @@
 #include "game/content/GameHost.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
+#include "game/combat/Levels.h"
 #include "game/play/GameScreen.h"
 #include "game/play/GameSurface.h"
 #include "game/screens/RoundupScreen.h"
@@ -26,10 +27,14 @@
 #include "framework/Application.h"
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
+#include "framework/Picture.h"
+#include "rbgl/RBGLPicture.h"
+#include "sprites/RBGLSprite.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -123,6 +128,62 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   Veltane::Scores::Load();
   ASSERT_GE(Veltane::Scores::Count(), 1);
   EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");
+}
+
+// What is alive at the menu: the first game loads content that stays for
+// the next (the weapons, each level's pictures and their textures), a game
+// after it must leave no more behind.
+struct LiveAtMenu {
+  int64_t sprites = RBGLSprites::RBGLSprite::Live();
+  int64_t pictures = fw::Picture::Live();
+  int64_t glPictures = RBGL::RBGLPicture::Live();
+  int64_t textures = RBGL::RBGLPicture::LiveTextures();
+  bool operator==(const LiveAtMenu&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LiveAtMenu& c) {
+  return out << c.sprites << " sprites, " << c.pictures << " pictures, " << c.glPictures << " GL pictures, "
+             << c.textures << " textures";
+}
+
+// Two games in a row, every level of each played for ten seconds (the
+// cheats skip to the next), each left for the menu from the pause menu: the
+// sprites, pictures and GL textures alive at the menu after the second game
+// are what they were after the first.
+TEST(ScriptedGameTest, GamesInARowLeaveNoMoreAliveAtTheMenuThanTheFirst) {
+  GameDriver game;
+  CorePreferences::SetPrefsValue("EnableCheats", true, false);
+  const auto playAt = ScriptButtonOf("menu", "game"), menuAt = ScriptButtonOf("pause", "menu");
+  ASSERT_TRUE(playAt && menuAt) << "the screens script lacks a button the test presses";
+  game.Start();
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 30)) << game.ScreenName();
+
+  std::vector<LiveAtMenu> afterGames;
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(game.ClickAndWait(playAt->x, playAt->y, [&] { return !game.Play().IsNil(); })) << "game " << round;
+    auto play = game.Play();
+    play->Event_GameKey("i");
+    ASSERT_TRUE(play->Invincible);
+    for (int64_t level = 1; level <= Veltane::Levels::Count(); ++level) {
+      game.RunUntil(
+          [&] {
+            game.AimAndFire();
+            return false;
+          },
+          60 * 10);
+      fw::Mouse::SimulateButton(false);
+      if (level < Veltane::Levels::Count()) play->Event_GameKey("r");
+    }
+    game.PressKey(fw::Keyboard::kKeyEscape);
+    ASSERT_TRUE(play->Paused()) << "game " << round;
+    ASSERT_TRUE(game.ClickAndWait(menuAt->x, menuAt->y, [&] { return game.ScreenName() == "menu"; }))
+        << "game " << round << ": " << game.ScreenName();
+    play.Reset();
+    // The menu fades in from the game's last frame.
+    game.RunFrames(120);
+    afterGames.push_back(LiveAtMenu{});
+  }
+  EXPECT_EQ(afterGames[1], afterGames[0]);
 }
 
 }  // namespace
