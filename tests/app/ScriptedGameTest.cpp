@@ -16,7 +16,10 @@
 #include "game/content/GameHost.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
+#include "game/enemies/Bugs.h"
 #include "game/combat/Levels.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Weapons.h"
 #include "game/play/GameScreen.h"
 #include "game/play/GameSurface.h"
 #include "game/screens/RoundupScreen.h"
@@ -130,15 +133,19 @@ TEST(ScriptedGameTest, FromTheLoadingScreenThroughALevelToTheHighScoresAndQuit) 
   EXPECT_EQ(Veltane::Scores::Entry(0).Name, "Tess|ter, 1:2");
 }
 
-// What is alive at the menu: the first game loads content that stays for
-// the next (the weapons, each level's pictures and their textures), a game
-// after it must leave no more behind.
+// What is alive at the menu: the content a game wants is loaded once and
+// stays for the games after; a game must leave nothing else behind.
+// The GL textures are not compared: a picture gets its texture the first
+// time it is drawn, and a game may draw one that the games before did not
+// (a bug's rarer look); they go with their pictures.
 struct LiveAtMenu {
   int64_t sprites = RBGLSprites::RBGLSprite::Live();
   int64_t pictures = fw::Picture::Live();
   int64_t glPictures = RBGL::RBGLPicture::Live();
   int64_t textures = RBGL::RBGLPicture::LiveTextures();
-  bool operator==(const LiveAtMenu&) const = default;
+  bool operator==(const LiveAtMenu& other) const {
+    return sprites == other.sprites && pictures == other.pictures && glPictures == other.glPictures;
+  }
 };
 
 std::ostream& operator<<(std::ostream& out, const LiveAtMenu& c) {
@@ -148,7 +155,7 @@ std::ostream& operator<<(std::ostream& out, const LiveAtMenu& c) {
 
 // Two games in a row, every level of each played for ten seconds (the
 // cheats skip to the next), each left for the menu from the pause menu: the
-// sprites, pictures and GL textures alive at the menu after the second game
+// sprites, pictures and GL pictures alive at the menu after the second game
 // are what they were after the first.
 TEST(ScriptedGameTest, GamesInARowLeaveNoMoreAliveAtTheMenuThanTheFirst) {
   GameDriver game;
@@ -157,6 +164,12 @@ TEST(ScriptedGameTest, GamesInARowLeaveNoMoreAliveAtTheMenuThanTheFirst) {
   ASSERT_TRUE(playAt && menuAt) << "the screens script lacks a button the test presses";
   game.Start();
   ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 30)) << game.ScreenName();
+  // Each weapon, power-up and bug kind is made the first time a game wants
+  // it and then kept as the template of the games after: all of them made
+  // now, what is left after a game is the game's.
+  for (const std::string& name : Veltane::Weapons::WeaponList()) (void)Veltane::Weapons::LoadWeapon(name);
+  for (const std::string& name : Veltane::Powerups::PowerupList()) (void)Veltane::Powerups::LoadPowerup(name);
+  for (const std::string& name : Veltane::Bugs::GetList()) (void)Veltane::Bugs::LoadBug(name);
 
   std::vector<LiveAtMenu> afterGames;
   for (int round = 1; round <= 2; ++round) {
@@ -179,8 +192,9 @@ TEST(ScriptedGameTest, GamesInARowLeaveNoMoreAliveAtTheMenuThanTheFirst) {
     ASSERT_TRUE(game.ClickAndWait(menuAt->x, menuAt->y, [&] { return game.ScreenName() == "menu"; }))
         << "game " << round << ": " << game.ScreenName();
     play.Reset();
-    // The menu fades in from the game's last frame.
-    game.RunFrames(120);
+    // The menu fades in from the game's last frame, and the game's last
+    // effects fade out.
+    game.RunFrames(600);
     afterGames.push_back(LiveAtMenu{});
   }
   EXPECT_EQ(afterGames[1], afterGames[0]);
