@@ -275,7 +275,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "game %d: no play screen\n", game);
       return 1;
     }
-    QThread::msleep(1000);
+    // Past the fade-in, so that the key is not lost.
+    QThread::msleep(2500);
     Key("i");
     const int64_t started = NowMs();
     int level = 1;
@@ -295,20 +296,23 @@ int main(int argc, char** argv) {
         Key("r");
         ++level;
       }
-      // Around the playfield, and now and then the round-up's Continue.
-      ++swats;
-      if (swats % 5 == 0) {
+      // Around the playfield, or the round-up's Continue; never a click on
+      // another screen (the menu's Quit stands under the Continue button).
+      const QImage shot = Screenshot();
+      if (IsMenu(shot, place)) {
+        // The credits over, or the game lost (an invincibility key that
+        // came while the screen faded in and was lost).
+        if (level <= levels) std::printf("game %d ended early, at level %d\n", game, level);
+        ended = true;
+        break;
+      } else if (Shows(shot, place, "roundup")) {
         Swat(place, next->x, next->y);
-      } else {
+      } else if (IsPlay(shot, menu, place)) {
+        ++swats;
         Swat(place, 60 + (swats * 137) % 680, 80 + (swats * 89) % 460);
-      }
-      if (swats % 10 == 0) {
+      } else {
         AnswerHighScore();
-        // Credits over, or the game lost: the menu is back.
-        if (level > levels && IsMenu(Screenshot(), place)) {
-          ended = true;
-          break;
-        }
+        if (Shows(shot, place, "scores")) Click(place, *scoresMenu);
       }
       if (NowMs() >= nextSample) {
         nextSample += sampleSeconds * 1000;
@@ -322,7 +326,7 @@ int main(int argc, char** argv) {
         peak.file = std::max(peak.file, s.file);
         peak.hwm = std::max(peak.hwm, s.hwm);
       }
-      QThread::msleep(600);
+      QThread::msleep(400);
     }
     if (!ended && !BackToMenu(place, menu, *mainMenu, *scoresMenu)) {
       std::fprintf(stderr, "game %d: the menu did not come back\n", game);
