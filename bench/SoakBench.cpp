@@ -298,6 +298,11 @@ int main(int argc, char** argv) {
       }
       // Around the playfield, or the round-up's Continue; never a click on
       // another screen (the menu's Quit stands under the Continue button).
+      // A level that ended by itself puts the game a level ahead of the
+      // skips; the last skip then ends it early, and the new-high-score
+      // window holds the game (over what still looks like play) until it
+      // is answered.
+      AnswerHighScore();
       const QImage shot = Screenshot();
       if (IsMenu(shot, place)) {
         // The credits over, or the game lost (an invincibility key that
