@@ -7,6 +7,8 @@
 // is looked at before the program opens anything, so that the variable can
 // never make the program write to, or close, a file or socket of its own.
 
+#include <cstddef>
+
 namespace StartupMark {
 
 // At the very start of main: the descriptor the variable names when it is
@@ -20,5 +22,19 @@ int TakeInherited();
 
 // What TakeInherited found: -1 before it ran or when nothing was given.
 [[nodiscard]] int Descriptor();
+
+// The long-game benchmark's read-out, on the benchmark's pipe (fd, as
+// TakeInherited gave it): from now on each SIGUSR1 writes one line
+//   live sprites S pictures P glpictures G textures T
+// of the sprites, framework pictures, GL pictures and their GL textures
+// alive at that moment, to a copy of that descriptor kept for the purpose;
+// once nobody reads the pipe any more the signal does nothing. Without a
+// pipe given the program never calls this and keeps the signal's default.
+// False when the signal could not be taken.
+bool AnswerLiveCounts(int fd);
+
+// The line itself, as the signal writes it (written without allocating,
+// so that a signal handler can make it); its length.
+std::size_t LiveCountsLine(char* out, std::size_t size) noexcept;
 
 }  // namespace StartupMark

@@ -21,7 +21,8 @@
 int main(int argc, char** argv) {
   // Before anything is opened: only a pipe the process was given can be the
   // benchmark's mark.
-  (void)StartupMark::TakeInherited();
+  // The long-game benchmark asks for the live counts on the same pipe.
+  if (const int mark = StartupMark::TakeInherited(); mark >= 0) (void)StartupMark::AnswerLiveCounts(mark);
   fw::Application application(argc, argv);
   // The loading screen's music wants the device at once; whatever the sound
   // system waits for as it opens (its server, a session bus that may not be

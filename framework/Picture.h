@@ -9,6 +9,7 @@
 // mask. Pictures are shared through Ref; they are not copyable.
 
 #include "framework/Color.h"
+#include "framework/LiveCount.h"
 #include "framework/Ref.h"
 #include "framework/Variant.h"
 
@@ -124,6 +125,9 @@ class Picture final : public Object {
   [[nodiscard]] int BytesPerRow() const;
   [[nodiscard]] int BytesPerPixel() const noexcept;
 
+  // Pictures alive now (the long-game benchmark's read-out).
+  [[nodiscard]] static int64_t Live() noexcept { return LiveCount<Picture>::Now(); }
+
   struct Impl;
   // For framework code only (Graphics draws pictures through it). The
   // colours may be released: read them through Impl::Pixels or Writable.
@@ -140,6 +144,7 @@ class Picture final : public Object {
   // the file's bytes that give them again (grey.file).
   [[nodiscard]] static Ref<Picture> private_mask_from(Impl& grey);
   std::unique_ptr<Impl> impl_;
+  [[no_unique_address]] LiveCount<Picture> live_;
 };
 
 }  // namespace fw

@@ -253,6 +253,7 @@ RBGLPicture::~RBGLPicture() {
   const uint64_t current = (ctx && ctx->IsCurrent()) ? ctx->Handle() : 0;
   for (const auto* names : {ids_by_context_.get(), copies_by_context_ ? &copies_by_context_->by_context : nullptr}) {
     if (!names) continue;
+    private_count_textures(-static_cast<int64_t>(names->size()));
     for (const auto& [handle, name] : *names) {
       if (handle == current) {
         const GLuint n = name;
@@ -701,6 +702,7 @@ void RBGLPicture::private_make_texture(uint64_t key, bool levels) {
     glTexImage2D(GL_TEXTURE_2D, 0, TextureFormat(format_), static_cast<GLsizei>(actual_width_),
                  static_cast<GLsizei>(actual_height_), 0, format_, GL_UNSIGNED_BYTE, bytes->data());
   (*ids_by_context_)[key] = name;
+  private_count_textures(1);
   // From here on the texture's parameters change only with its state.
   private_texture_state& state = private_state(key);
   state = {levels ? private_sampling::Mipmapped : private_sampling::Plain, false, levels};

@@ -23,6 +23,7 @@
 
 #include "rbgl/RBGLRecords.h"
 
+#include "framework/LiveCount.h"
 #include "framework/Picture.h"
 #include "framework/Ref.h"
 #include "framework/Variant.h"
@@ -87,6 +88,8 @@ enum class RBGLScalingMode : uint32_t { Nearest = 0x2600, Linear = 0x2601 };
 // GL wrap constants.
 enum class RBGLWrapMode : uint32_t { Clamp = 0x2900, Repeat = 0x2901 };
 
+struct private_texture_tag;
+
 class RBGLPicture final : public fw::Object, public std::enable_shared_from_this<RBGLPicture> {
  public:
   static constexpr uint32_t kAlpha = 0x1906;
@@ -116,6 +119,12 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   ~RBGLPicture() override;
   RBGLPicture(const RBGLPicture&) = delete;
   RBGLPicture& operator=(const RBGLPicture&) = delete;
+  // Pictures alive now, and the GL textures they hold in all contexts (the
+  // long-game benchmark's read-out).
+  [[nodiscard]] static int64_t Live() noexcept { return fw::LiveCount<RBGLPicture>::Now(); }
+  [[nodiscard]] static int64_t LiveTextures() noexcept { return fw::LiveCount<private_texture_tag>::Now(); }
+  // Counts a texture made or released for a picture.
+  static void private_count_textures(int64_t n) noexcept { fw::LiveCount<private_texture_tag>::Add(n); }
 
   // Read back from a rectangle of a context's framebuffer (x, y: GL window
   // coordinates, origin at the bottom left), top row first. A nil context
@@ -320,6 +329,7 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   uint32_t width_ = 0;
   uint32_t wrapx_ = 0;
   uint32_t wrapy_ = 0;
+  [[no_unique_address]] fw::LiveCount<RBGLPicture> live_;
 };
 
 }  // namespace RBGL

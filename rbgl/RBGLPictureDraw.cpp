@@ -385,6 +385,7 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
       return false;
     }
     it = copies.emplace(key, name).first;
+    private_count_textures(1);
   }
 
   // The rectangle cut to the viewport and the scissor box, as the quad

@@ -54,6 +54,8 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   ~RBGLSprite() override = default;
   RBGLSprite(const RBGLSprite&) = delete;
   RBGLSprite& operator=(const RBGLSprite&) = delete;
+  // Sprites alive now (the long-game benchmark's read-out).
+  [[nodiscard]] static int64_t Live() noexcept { return fw::LiveCount<RBGLSprite>::Now(); }
 
   double Opacity = 1.0;
   double Orientation = 0.0;
@@ -306,6 +308,7 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   [[nodiscard]] RBGLSpriteView* private_view_peek() const noexcept {
     return private_view_.IsNil() ? nullptr : private_view_raw_;
   }
+  [[no_unique_address]] fw::LiveCount<RBGLSprite> live_;
 };
 
 }  // namespace RBGLSprites

@@ -16,6 +16,10 @@
 #include "game/content/GameHost.h"
 #include "game/content/QV_SoundManager.h"
 #include "game/content/Veltane.h"
+#include "game/enemies/Bugs.h"
+#include "game/combat/Levels.h"
+#include "game/combat/Powerups.h"
+#include "game/combat/Weapons.h"
 #include "game/play/GameScreen.h"
 #include "game/play/GameSurface.h"
 #include "game/screens/RoundupScreen.h"
@@ -26,6 +30,9 @@
 #include "framework/Application.h"
 #include "framework/Cursors.h"
 #include "framework/Keyboard.h"
+#include "framework/Picture.h"
+#include "rbgl/RBGLPicture.h"
+#include "sprites/RBGLSprite.h"
 
 #include "framework/ControlMouse.h"
 
@@ -35,6 +42,7 @@
 #include <QPoint>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -174,6 +182,73 @@ TEST(ScriptedGameTest, WhileAGameIsPlayedThePointerStaysOnThePlayfield) {
   QCursor::setPos(corner + QPoint(900, 300));
   game.RunFrames(30);
   EXPECT_EQ(QCursor::pos(), corner + QPoint(900, 300)) << "paused, the pointer goes where it likes";
+}
+
+// What is alive at the menu: the content a game wants is loaded once and
+// stays for the games after; a game must leave nothing else behind.
+// The GL textures are not compared: a picture gets its texture the first
+// time it is drawn, and a game may draw one that the games before did not
+// (a bug's rarer look); they go with their pictures.
+struct LiveAtMenu {
+  int64_t sprites = RBGLSprites::RBGLSprite::Live();
+  int64_t pictures = fw::Picture::Live();
+  int64_t glPictures = RBGL::RBGLPicture::Live();
+  int64_t textures = RBGL::RBGLPicture::LiveTextures();
+  bool operator==(const LiveAtMenu& other) const {
+    return sprites == other.sprites && pictures == other.pictures && glPictures == other.glPictures;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const LiveAtMenu& c) {
+  return out << c.sprites << " sprites, " << c.pictures << " pictures, " << c.glPictures << " GL pictures, "
+             << c.textures << " textures";
+}
+
+// Two games in a row, every level of each played for ten seconds (the
+// cheats skip to the next), each left for the menu from the pause menu: the
+// sprites, pictures and GL pictures alive at the menu after the second game
+// are what they were after the first.
+TEST(ScriptedGameTest, GamesInARowLeaveNoMoreAliveAtTheMenuThanTheFirst) {
+  GameDriver game;
+  CorePreferences::SetPrefsValue("EnableCheats", true, false);
+  const auto playAt = ScriptButtonOf("menu", "game"), menuAt = ScriptButtonOf("pause", "menu");
+  ASSERT_TRUE(playAt && menuAt) << "the screens script lacks a button the test presses";
+  game.Start();
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenName() == "menu"; }, 60 * 30)) << game.ScreenName();
+  // Each weapon, power-up and bug kind is made the first time a game wants
+  // it and then kept as the template of the games after: all of them made
+  // now, what is left after a game is the game's.
+  for (const std::string& name : Veltane::Weapons::WeaponList()) (void)Veltane::Weapons::LoadWeapon(name);
+  for (const std::string& name : Veltane::Powerups::PowerupList()) (void)Veltane::Powerups::LoadPowerup(name);
+  for (const std::string& name : Veltane::Bugs::GetList()) (void)Veltane::Bugs::LoadBug(name);
+
+  std::vector<LiveAtMenu> afterGames;
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(game.ClickAndWait(playAt->x, playAt->y, [&] { return !game.Play().IsNil(); })) << "game " << round;
+    auto play = game.Play();
+    play->Event_GameKey("i");
+    ASSERT_TRUE(play->Invincible);
+    for (int64_t level = 1; level <= Veltane::Levels::Count(); ++level) {
+      game.RunUntil(
+          [&] {
+            game.AimAndFire();
+            return false;
+          },
+          60 * 10);
+      fw::Mouse::SimulateButton(false);
+      if (level < Veltane::Levels::Count()) play->Event_GameKey("r");
+    }
+    game.PressKey(fw::Keyboard::kKeyEscape);
+    ASSERT_TRUE(play->Paused()) << "game " << round;
+    ASSERT_TRUE(game.ClickAndWait(menuAt->x, menuAt->y, [&] { return game.ScreenName() == "menu"; }))
+        << "game " << round << ": " << game.ScreenName();
+    play.Reset();
+    // The menu fades in from the game's last frame, and the game's last
+    // effects fade out.
+    game.RunFrames(600);
+    afterGames.push_back(LiveAtMenu{});
+  }
+  EXPECT_EQ(afterGames[1], afterGames[0]);
 }
 
 }  // namespace

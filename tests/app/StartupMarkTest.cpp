@@ -4,6 +4,11 @@
 
 #include "app/StartupMark.h"
 
+#include "rbgl/RBGLPicture.h"
+#include "sprites/RBGLSprite.h"
+
+#include "framework/Picture.h"
+
 #include "tests/common/NoDisplay.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <signal.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -105,6 +114,60 @@ TEST(StartupMarkTest, TheGivenPipeIsKeptFromChildrenAndTheVariableRemoved) {
   ::setenv("VELTANE_STARTUP_MARK_FD", "9", 1);
   EXPECT_EQ(StartupMark::TakeInherited(), writing.fd);
   ::unsetenv("VELTANE_STARTUP_MARK_FD");
+}
+
+// The long-game benchmark's read-out: each SIGUSR1 writes the live counts
+// as they stand on the pipe, sprites and pictures counted in and out as
+// they are made and go; nothing is written or raised once nobody reads.
+TEST(StartupMarkTest, TheSignalWritesTheLiveCountsOnThePipe) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  Fd reading(ends[0]), writing(ends[1]);
+  ASSERT_TRUE(StartupMark::AnswerLiveCounts(writing.fd));
+  EXPECT_FALSE(StartupMark::AnswerLiveCounts(writing.fd)) << "one pipe for the process";
+  // The mark closes its descriptor once the menu is out: the counts go on.
+  ::close(writing.fd);
+  writing.fd = -1;
+
+  struct Counts {
+    long sprites = -1, pictures = -1, glpictures = -1, textures = -1;
+  };
+  auto ask = [&] {
+    Counts c;
+    ::raise(SIGUSR1);
+    pollfd waiting{reading.fd, POLLIN, 0};
+    char line[200] = {};
+    if (::poll(&waiting, 1, 5000) != 1 || ::read(reading.fd, line, sizeof line - 1) <= 0) return c;
+    EXPECT_EQ(std::string(line).back(), '\n') << line;
+    EXPECT_EQ(std::sscanf(line, "live sprites %ld pictures %ld glpictures %ld textures %ld\n", &c.sprites, &c.pictures,
+                          &c.glpictures, &c.textures),
+              4)
+        << line;
+    return c;
+  };
+  const Counts before = ask();
+  EXPECT_EQ(before.sprites, RBGLSprites::RBGLSprite::Live());
+  EXPECT_EQ(before.pictures, fw::Picture::Live());
+  EXPECT_EQ(before.textures, RBGL::RBGLPicture::LiveTextures());
+  {
+    const auto sprites = std::vector{fw::New<RBGLSprites::RBGLSprite>(), fw::New<RBGLSprites::RBGLSprite>()};
+    const auto picture = fw::New<fw::Picture>(4, 4);
+    const auto gl = fw::New<RBGL::RBGLPicture>(picture, RBGL::RBGLPictureOptions{});
+    const Counts during = ask();
+    EXPECT_EQ(during.sprites, before.sprites + 2);
+    EXPECT_GE(during.pictures, before.pictures + 1);
+    EXPECT_EQ(during.glpictures, before.glpictures + 1);
+  }
+  const Counts after = ask();
+  EXPECT_EQ(after.sprites, before.sprites);
+  EXPECT_EQ(after.pictures, before.pictures);
+  EXPECT_EQ(after.glpictures, before.glpictures);
+
+  // The reader gone, the signal leaves the process alone (no SIGPIPE).
+  ::close(reading.fd);
+  reading.fd = -1;
+  ::raise(SIGUSR1);
+  SUCCEED();
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ TEST(RBGLPictureTexture, AFilesPictureLetsGoOfItsColoursOnceItsTextureIsMade) {
 TEST(RBGLPictureTexture, ReleaseDeletesInTheCurrentContextAndQueuesTheOthers) {
   auto a = RBGLContext::Create(16, 16);
   auto b = RBGLContext::Create(16, 16);
+  const int64_t live = RBGLPicture::LiveTextures();
   auto p1 = Raw(8), p2 = Raw(4);
   for (auto& ctx : {a, b}) {
     ctx->Bind();
@@ -110,6 +111,8 @@ TEST(RBGLPictureTexture, ReleaseDeletesInTheCurrentContextAndQueuesTheOthers) {
     p2->Bind();
     ctx->SetTexture(nullptr);
   }
+  // Counted for the long-game benchmark: one texture a picture and context.
+  EXPECT_EQ(RBGLPicture::LiveTextures(), live + 4);
   const uint32_t p1a = p1->TexturesByContext().at(a->Handle());
   const uint32_t p1b = p1->TexturesByContext().at(b->Handle());
   const uint32_t p2b = p2->TexturesByContext().at(b->Handle());
@@ -117,6 +120,8 @@ TEST(RBGLPictureTexture, ReleaseDeletesInTheCurrentContextAndQueuesTheOthers) {
   a->Bind();
   p1.Reset();
   p2.Reset();
+  // Deleted or queued for deleting, they are no longer the pictures'.
+  EXPECT_EQ(RBGLPicture::LiveTextures(), live);
   EXPECT_FALSE(glIsTexture(p1a));
   EXPECT_EQ(RBGL::private_deleted_textures_by_context.count(a->Handle()), 0u);
   ASSERT_EQ(RBGL::private_deleted_textures_by_context.count(b->Handle()), 1u);
