@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -83,6 +84,18 @@ class BugReportProgramTest : public ProgramOnOwnDisplay {
     ASSERT_TRUE(ended) << "the program did not quit";
   }
 
+  // Help > Contact Support... from the menu's pop-up (a secondary click):
+  // the second of the Help menu's items. `form` is where the form's own
+  // top left corner is: it fills the window below its menu bar, if it has one.
+  void OpenContactSupport(qint64 pid, QPoint& form) {
+    ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
+    QRect window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
+        << "no Contact Support window";
+    QThread::msleep(1000);
+    form = QPoint(window.left(), window.top() + std::max(0, window.height() - 550));
+  }
+
   QString home;
 };
 
@@ -95,16 +108,10 @@ TEST_F(BugReportProgramTest, ContactSupportSendsAReportThatTheServiceHolds) {
   ASSERT_TRUE(program);
   const qint64 pid = program->processId();
 
-  // Help > Contact Support... from the menu's pop-up (a secondary click):
-  // the second of the Help menu's items.
-  ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
-  QRect form;
-  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
-      << "no Contact Support window";
-  QThread::msleep(1000);
-  // The form fills the window below its menu bar, if it has one.
-  const int top = form.top() + std::max(0, form.height() - 550);
-  const int left = form.left();
+  QPoint form;
+  ASSERT_NO_FATAL_FAILURE(OpenContactSupport(pid, form));
+  const int top = form.y();
+  const int left = form.x();
   Screenshot().save(QString(VELTANE_TEST_OUTPUT) + "/contact-support-open.png");
 
   TypeAt(left + 260, top + 106, "Pat Tester");
@@ -172,13 +179,9 @@ TEST_F(BugReportProgramTest, EscapeOnATypedMessageAsksAndOnlyDiscardCloses) {
   Program program = StartAtMenu();
   ASSERT_TRUE(program);
   const qint64 pid = program->processId();
-  ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
-  QRect form;
-  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
-      << "no Contact Support window";
-  QThread::msleep(1000);
-  const int top = form.top() + std::max(0, form.height() - 550);
-  TypeAt(form.left() + 300, top + 300, "Start a game and pause it twice.");
+  QPoint form;
+  ASSERT_NO_FATAL_FAILURE(OpenContactSupport(pid, form));
+  TypeAt(form.x() + 300, form.y() + 300, "Start a game and pause it twice.");
   QThread::msleep(500);
   const QStringList before = VisibleWindows(pid);
 
@@ -219,13 +222,9 @@ TEST_F(BugReportProgramTest, QuittingOverATypedMessageAsksAndOnlyDiscardQuits) {
   Program program = StartAtMenu();
   ASSERT_TRUE(program);
   const qint64 pid = program->processId();
-  ASSERT_TRUE(ChooseFromHelpMenu(pid, 0.27)) << "the Help menu did not open";
-  QRect form;
-  ASSERT_TRUE(WaitFor([&] { return !(form = WindowNamed(pid, "Contact Support")).isEmpty(); }, 20000))
-      << "no Contact Support window";
-  QThread::msleep(1000);
-  const int top = form.top() + std::max(0, form.height() - 550);
-  TypeAt(form.left() + 300, top + 300, "Start a game and pause it twice.");
+  QPoint form;
+  ASSERT_NO_FATAL_FAILURE(OpenContactSupport(pid, form));
+  TypeAt(form.x() + 300, form.y() + 300, "Start a game and pause it twice.");
   QThread::msleep(500);
   const QStringList before = VisibleWindows(pid);
 
@@ -268,7 +267,7 @@ TEST_F(BugReportProgramTest, QuittingOverATypedMessageAsksAndOnlyDiscardQuits) {
       20000))
       << "the menu stopped";
 
-  TypeAt(form.left() + 300, top + 300, " ");
+  TypeAt(form.x() + 300, form.y() + 300, " ");
   RunTool("xdotool", {"key", "ctrl+q"});
   ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "no question";
   const QRect last = WindowGeometry(NewWindows(pid, before).first());
