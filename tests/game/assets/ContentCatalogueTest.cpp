@@ -20,6 +20,7 @@
 #include "game/play/HUD.h"
 #include "game/play/HUD_p.h"
 #include "game/play/Screens.h"
+#include "tests/game/assets/ShippedContentFixture.h"
 
 #include "framework/FolderItem.h"
 
@@ -29,42 +30,7 @@
 
 namespace {
 
-class ContentCatalogues : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Veltane::WindowWidth = 800;
-    Veltane::WindowHeight = 600;
-    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BUILT_RESOURCES)));
-    Veltane::private_ResetCaches();
-    Veltane::Images::private_Reset();
-    // Another test's bugs would make the levels' own bug names look unknown.
-    Veltane::Bugs::private_Reset();
-    Veltane::Levels::private_Reset();
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::HUD::private_Reset();
-  }
-  void TearDown() override {
-    Veltane::Bugs::private_Reset();
-    Veltane::Levels::private_Reset();
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::HUD::private_Reset();
-    Veltane::SetResourcesFolder(nullptr);
-    Veltane::private_ResetCaches();
-    Veltane::Images::private_Reset();
-  }
-
-  // The game window's order; any failure is the content's.
-  void LoadEverything() {
-    Veltane::Screens::LoadList();
-    Veltane::Levels::LoadList();
-    Veltane::Bugs::LoadList();
-    Veltane::Weapons::LoadList();
-    Veltane::Powerups::LoadList();
-    Veltane::HUD::Load();
-  }
-};
+using ContentCatalogues = GameTest::ShippedContentFixture;
 
 TEST_F(ContentCatalogues, EverythingLoadsAndBuilds) {
   ASSERT_NO_THROW(LoadEverything());

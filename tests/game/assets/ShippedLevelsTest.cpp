@@ -22,6 +22,7 @@
 #include "game/play/GameSurface.h"
 #include "game/play/HUD.h"
 #include "game/play/HUD_p.h"
+#include "tests/game/assets/ShippedContentFixture.h"
 #include "game/play/Screens.h"
 #include "game/screens/RoundupScreen.h"
 #include "game/screens/Score.h"
@@ -48,27 +49,13 @@ constexpr double kLongestWait = 15.0;
 // The longest step the screens take.
 constexpr double kStep = 1.0 / 15.0;
 
-class ShippedLevels : public ::testing::Test {
+class ShippedLevels : public GameTest::ShippedContentFixture {
  protected:
   void SetUp() override {
-    Veltane::WindowWidth = 800;
-    Veltane::WindowHeight = 600;
-    Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BUILT_RESOURCES)));
-    Veltane::private_ResetCaches();
-    Veltane::Images::private_Reset();
-    Veltane::Bugs::private_Reset();
-    Veltane::Levels::private_Reset();
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::HUD::private_Reset();
+    ShippedContentFixture::SetUp();
     now = 1.0e9;
     fw::System::SetClock([this] { return now; });
-    Veltane::Screens::LoadList();
-    Veltane::Levels::LoadList();
-    Veltane::Bugs::LoadList();
-    Veltane::Weapons::LoadList();
-    Veltane::Powerups::LoadList();
-    Veltane::HUD::Load();
+    LoadEverything();
     CorePreferences::SetPrefsDefaultValue("EnableCheats", false);
   }
   void TearDown() override {
@@ -81,14 +68,7 @@ class ShippedLevels : public ::testing::Test {
     window = nullptr;
     Veltane::SetRandomSource({});
     fw::System::SetClock({});
-    Veltane::Bugs::private_Reset();
-    Veltane::Levels::private_Reset();
-    Veltane::Weapons::private_Reset();
-    Veltane::Powerups::private_Reset();
-    Veltane::HUD::private_Reset();
-    Veltane::SetResourcesFolder(nullptr);
-    Veltane::private_ResetCaches();
-    Veltane::Images::private_Reset();
+    ShippedContentFixture::TearDown();
   }
 
   // A bug the player's weapons can hit now: alive, taking part in
