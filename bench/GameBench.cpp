@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   // part of it, and begun there as the canvas begins one: cleared, unless
   // the screen covers it all opaque anyway.
   const fw::Ref<RBGL::RBGLGraphics> frame = g->Clip(0, 0, 800, 600);
-  std::vector<double> steps, draws, totals, floors, screens;
+  std::vector<double> steps, sends, draws, totals, floors, screens;
   frame->Bind();
   const benchfloor::FullScreenQuad screenQuad(800, 600);
   std::vector<benchfloor::Quad> quads;
@@ -255,6 +255,9 @@ int main(int argc, char** argv) {
     frame->Bind();
     wave.screen->ClearBeforeDrawing(frame, 0, 0);
     wave.screen->DrawInto(frame, 0, 0);
+    // Until here the renderer's threads have had nothing to draw: the
+    // frame's calls were only recorded, on this thread.
+    const double sent = Seconds();
     glFinish();
     const double t2 = Seconds();
     // The floors of this very frame's sprites.
@@ -263,6 +266,7 @@ int main(int argc, char** argv) {
     wave.TopUp();
     if (i < 0) continue;
     steps.push_back((t1 - t0) * 1e6);
+    sends.push_back((sent - t1) * 1e6);
     draws.push_back((t2 - t1) * 1e6);
     totals.push_back((t2 - t0) * 1e6);
     floors.push_back(floorTime);
@@ -281,6 +285,7 @@ int main(int argc, char** argv) {
               std::getenv("VELTANE_BENCH_CPU") ? "CPU time" : "wall-clock time");
   Report("frame step", steps);
   Report("drawing", draws);
+  Report("  of it sent", sends);
   Report("whole frame", totals);
   Report("floor: quads", floors);
   Report("floor: screen", screens);
