@@ -15,12 +15,20 @@
 #include "framework/ScopeGuard.h"
 #include "framework/System.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 namespace RBGLSprites {
+
+namespace {
+// Changes of picture or GL frame in one painting from which it is handed
+// to the renderer once on its way.
+constexpr std::size_t kChangesForHandOver = 32;
+}  // namespace
 
 RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
 
@@ -98,14 +106,42 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
 
 void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first,
                                            std::size_t end) {
-  // The crowd goes to the renderer whole, never handed over (glFlush) in
-  // parts: each hand-over is a pass of the software renderer's own, and the
-  // overlap it was to buy (drawing a part while the rest is sent) did not
-  // pay for those passes in any of the sprite benchmarks.
-  for (std::size_t k = first; k < end && k < private_sorted_sprites_.size(); ++k) {
+  end = std::min(end, private_sorted_sprites_.size());
+  const std::size_t handOverAfter = private_hand_over_after(first, end);
+  for (std::size_t k = first; k < end; ++k) {
     const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
     s->DrawInto(g, s->ScreenX(), s->ScreenY());
+    if (k == handOverAfter) glFlush();
   }
+}
+
+std::size_t RBGLSpriteView::private_hand_over_after(std::size_t first, std::size_t end) const {
+  // The renderer's threads draw nothing of a frame until it is handed to
+  // them; until then this thread alone works, sending it. A crowd of one
+  // picture is one draw, quickly sent, and a hand-over would only cost it a
+  // pass of the renderer's own. A painting that changes picture or GL frame
+  // every few sprites (a wave of bugs and their effects) spends a quarter of
+  // its drawing sending those draws: it is handed over once, halfway through
+  // its changes, so that the renderer draws the first half while the second
+  // is sent.
+  std::size_t changes = 0;
+  const fw::Picture* last = nullptr;
+  auto changesAt = [&last](const RBGLSprite& s) {
+    const bool own = s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented();
+    const fw::Picture* image = own ? nullptr : s.Image().get();
+    const bool change = own || image != last;
+    last = image;
+    return change;
+  };
+  for (std::size_t k = first; k < end; ++k) changes += changesAt(*private_sorted_sprites_[k]) ? 1 : 0;
+  if (changes < kChangesForHandOver) return end;
+  std::size_t seen = 0;
+  last = nullptr;
+  for (std::size_t k = first; k < end; ++k) {
+    seen += changesAt(*private_sorted_sprites_[k]) ? 1 : 0;
+    if (2 * seen >= changes) return k;
+  }
+  return end;
 }
 
 bool RBGLSpriteView::private_backdrop_opaque() const {
