@@ -32,6 +32,20 @@ namespace {
 // than half did, and a second hand-over at half nothing more.
 constexpr std::size_t kChangesForHandOver = 32;
 constexpr std::size_t kHandOverShare = 8;
+
+// Whether each sprite in turn changes picture or GL frame from the one
+// before (a sprite with PaintUnder or PaintOver draws in a frame of its
+// own).
+struct ChangeCounter {
+  const fw::Picture* last = nullptr;
+  bool operator()(const RBGLSprite& s) {
+    const bool own = s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented();
+    const fw::Picture* image = own ? nullptr : s.Image().get();
+    const bool change = own || image != last;
+    last = image;
+    return change;
+  }
+};
 }  // namespace
 
 RBGLSpriteView::RBGLSpriteView(int64_t width, int64_t height) : RBGLView(width, height) { InstallHandlers(); }
@@ -110,16 +124,6 @@ void RBGLSpriteView::private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, b
 
 void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first,
                                            std::size_t end) {
-  end = std::min(end, private_sorted_sprites_.size());
-  const std::size_t handOverAfter = private_hand_over_after(first, end);
-  for (std::size_t k = first; k < end; ++k) {
-    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-    s->DrawInto(g, s->ScreenX(), s->ScreenY());
-    if (k == handOverAfter) glFlush();
-  }
-}
-
-std::size_t RBGLSpriteView::private_hand_over_after(std::size_t first, std::size_t end) const {
   // The renderer's threads draw nothing of a frame until it is handed to
   // them; until then this thread alone works, sending it. A crowd of one
   // picture is one draw, quickly sent, and a hand-over would only cost it a
@@ -128,24 +132,21 @@ std::size_t RBGLSpriteView::private_hand_over_after(std::size_t first, std::size
   // its drawing sending those draws: it is handed over once, early among
   // its changes, so that the renderer draws the first part while the rest
   // is sent.
+  end = std::min(end, private_sorted_sprites_.size());
   std::size_t changes = 0;
-  const fw::Picture* last = nullptr;
-  auto changesAt = [&last](const RBGLSprite& s) {
-    const bool own = s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented();
-    const fw::Picture* image = own ? nullptr : s.Image().get();
-    const bool change = own || image != last;
-    last = image;
-    return change;
-  };
-  for (std::size_t k = first; k < end; ++k) changes += changesAt(*private_sorted_sprites_[k]) ? 1 : 0;
-  if (changes < kChangesForHandOver) return end;
+  ChangeCounter counted;
+  for (std::size_t k = first; k < end; ++k) changes += counted(*private_sorted_sprites_[k]) ? 1 : 0;
+  const std::size_t handOverAt =
+      changes >= kChangesForHandOver ? (changes + kHandOverShare - 1) / kHandOverShare : 0;
+  ChangeCounter drawn;
   std::size_t seen = 0;
-  last = nullptr;
   for (std::size_t k = first; k < end; ++k) {
-    seen += changesAt(*private_sorted_sprites_[k]) ? 1 : 0;
-    if (kHandOverShare * seen >= changes) return k;
+    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
+    const bool change = drawn(*s);
+    seen += change ? 1 : 0;
+    s->DrawInto(g, s->ScreenX(), s->ScreenY());
+    if (change && seen == handOverAt) glFlush();
   }
-  return end;
 }
 
 bool RBGLSpriteView::private_backdrop_opaque() const {

@@ -258,9 +258,6 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // The painting's parts: under the sprites, and the sprites from `first`.
   void private_paint_under(const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
   void private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g, std::size_t first, std::size_t end);
-  // The sprite after which a painting of these sprites is handed to the
-  // renderer, or `end` for none.
-  [[nodiscard]] std::size_t private_hand_over_after(std::size_t first, std::size_t end) const;
   // Whether the backdrop is opaque all over (drawn in an opaque colour).
   [[nodiscard]] bool private_backdrop_opaque() const;
 
