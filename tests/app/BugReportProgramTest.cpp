@@ -96,6 +96,19 @@ class BugReportProgramTest : public ProgramOnOwnDisplay {
     form = QPoint(window.left(), window.top() + std::max(0, window.height() - 550));
   }
 
+  // The program at the menu with Contact Support open and a message typed
+  // in it; `form` is the form's top left corner (see OpenContactSupport),
+  // `before` the windows then shown.
+  void StartWithTypedMessage(Program& program, qint64& pid, QPoint& form, QStringList& before) {
+    program = StartAtMenu();
+    ASSERT_TRUE(program);
+    pid = program->processId();
+    ASSERT_NO_FATAL_FAILURE(OpenContactSupport(pid, form));
+    TypeAt(form.x() + 300, form.y() + 300, "Start a game and pause it twice.");
+    QThread::msleep(500);
+    before = VisibleWindows(pid);
+  }
+
   QString home;
 };
 
@@ -176,14 +189,11 @@ QStringList NewWindows(qint64 pid, const QStringList& before) {
 // editing (the text is still there: the next Escape asks again); Tab to
 // Discard and Space close the window.
 TEST_F(BugReportProgramTest, EscapeOnATypedMessageAsksAndOnlyDiscardCloses) {
-  Program program = StartAtMenu();
-  ASSERT_TRUE(program);
-  const qint64 pid = program->processId();
+  Program program;
+  qint64 pid = 0;
   QPoint form;
-  ASSERT_NO_FATAL_FAILURE(OpenContactSupport(pid, form));
-  TypeAt(form.x() + 300, form.y() + 300, "Start a game and pause it twice.");
-  QThread::msleep(500);
-  const QStringList before = VisibleWindows(pid);
+  QStringList before;
+  ASSERT_NO_FATAL_FAILURE(StartWithTypedMessage(program, pid, form, before));
 
   const QString out = QString(VELTANE_TEST_OUTPUT);
   for (const char* answer : {"Return", "Escape"}) {
@@ -219,14 +229,11 @@ TEST_F(BugReportProgramTest, EscapeOnATypedMessageAsksAndOnlyDiscardCloses) {
 // default, cancels the quit with the text kept and the menu running;
 // Discard lets the program end.
 TEST_F(BugReportProgramTest, QuittingOverATypedMessageAsksAndOnlyDiscardQuits) {
-  Program program = StartAtMenu();
-  ASSERT_TRUE(program);
-  const qint64 pid = program->processId();
+  Program program;
+  qint64 pid = 0;
   QPoint form;
-  ASSERT_NO_FATAL_FAILURE(OpenContactSupport(pid, form));
-  TypeAt(form.x() + 300, form.y() + 300, "Start a game and pause it twice.");
-  QThread::msleep(500);
-  const QStringList before = VisibleWindows(pid);
+  QStringList before;
+  ASSERT_NO_FATAL_FAILURE(StartWithTypedMessage(program, pid, form, before));
 
   RunTool("xdotool", {"key", "ctrl+q"});
   ASSERT_TRUE(WaitFor([&] { return NewWindows(pid, before).size() == 1; }, 20000)) << "Ctrl+Q did not ask";

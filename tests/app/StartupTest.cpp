@@ -87,6 +87,20 @@ class StartupTest : public ::testing::Test {
     return std::find(log.begin(), log.end(), line) != log.end();
   }
 
+  // Starts up over a damaged settings file; `file` is where it stood.
+  void StartWithDamagedSettings(std::string& file) {
+    const std::string id = CorePreferences::BundleIdentifier();
+    fw::UserDefaults probe(id);
+    file = probe.FileFor(id);
+    ASSERT_FALSE(file.empty());
+    (void)fw::UserDefaults::TakeSetAside();
+    fs::create_directories(probe.Folder());
+    std::ofstream(file) << "<plist><dict><key>";
+    options->CheckInventory = false;
+    ASSERT_TRUE(Startup::LoadEssentials(options));
+    ASSERT_TRUE(Startup::StandardInitialize());
+  }
+
   fs::path folder;
   std::vector<std::string> boxes;
   std::vector<std::string> log;
@@ -327,16 +341,8 @@ namespace {
 // Settings reset because their file was damaged are said on screen once,
 // when the menu is up, with where the old file was kept.
 TEST_F(StartupTest, SettingsResetFromADamagedFileAreSaidOnceOnTheMenu) {
-  const std::string id = CorePreferences::BundleIdentifier();
-  fw::UserDefaults probe(id);
-  const std::string file = probe.FileFor(id);
-  ASSERT_FALSE(file.empty());
-  (void)fw::UserDefaults::TakeSetAside();
-  fs::create_directories(probe.Folder());
-  std::ofstream(file) << "<plist><dict><key>";
-  options->CheckInventory = false;
-  ASSERT_TRUE(Startup::LoadEssentials(options));
-  ASSERT_TRUE(Startup::StandardInitialize());
+  std::string file;
+  ASSERT_NO_FATAL_FAILURE(StartWithDamagedSettings(file));
   const auto said = [this] {
     std::vector<std::string> found;
     for (const std::string& box : boxes)
@@ -358,16 +364,8 @@ TEST_F(StartupTest, SettingsResetFromADamagedFileAreSaidOnceOnTheMenu) {
 // is still on screen: the box waits until the game window has shown the
 // menu, so that it stands over the menu, not over the loading screen.
 TEST_F(StartupTest, SettingsResetFromADamagedFileWaitForTheMenuToBeOnScreen) {
-  const std::string id = CorePreferences::BundleIdentifier();
-  fw::UserDefaults probe(id);
-  const std::string file = probe.FileFor(id);
-  ASSERT_FALSE(file.empty());
-  (void)fw::UserDefaults::TakeSetAside();
-  fs::create_directories(probe.Folder());
-  std::ofstream(file) << "<plist><dict><key>";
-  options->CheckInventory = false;
-  ASSERT_TRUE(Startup::LoadEssentials(options));
-  ASSERT_TRUE(Startup::StandardInitialize());
+  std::string file;
+  ASSERT_NO_FATAL_FAILURE(StartWithDamagedSettings(file));
   std::vector<std::function<void()>> waiting;
   Startup::AfterMenuFrame = [&waiting](std::function<void()> step) { waiting.push_back(std::move(step)); };
   const auto said = [this] {
