@@ -80,17 +80,22 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
-// Runs in the child only: everything it finds goes to its standard output.
-// Disabled, so that the suite never lists it as a test of its own.
-TEST(CrashRoadChild, DISABLED_ThrowFromATimer) {
-  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only as the child of CrashRoadTest";
+// The child's start, as the program's start-up makes it, with the form's
+// pictures where the program finds them.
+void StartAsTheProgram() {
   auto* application = fw::Application::Current();
   ASSERT_NE(application, nullptr);
   App::_EarlyStartup(*application);
   Startup::RegisterServices();
-  // The form's pictures, as the program finds them.
   Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
   App::LoadPreferencesAndMakeRandom();
+}
+
+// Runs in the child only: everything it finds goes to its standard output.
+// Disabled, so that the suite never lists it as a test of its own.
+TEST(CrashRoadChild, DISABLED_ThrowFromATimer) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only as the child of CrashRoadTest";
+  ASSERT_NO_FATAL_FAILURE(StartAsTheProgram());
   CorePreferences::SetPrefsValue("SwitchResolution", true, true);
   CorePreferences::SetPrefsValue("CrashRoadMarker", "kept");
   auto display = std::make_shared<FakeDisplay>();
@@ -167,12 +172,7 @@ TEST(CrashRoadChild, DISABLED_ThrowFromATimer) {
 // from outside. Its end says the exit status.
 TEST(CrashRoadChild, DISABLED_ThrowAndLeaveTheFormToTheUser) {
   if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only as the child of CrashWindowProgramTest";
-  auto* application = fw::Application::Current();
-  ASSERT_NE(application, nullptr);
-  App::_EarlyStartup(*application);
-  Startup::RegisterServices();
-  Veltane::SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_TEST_RESOURCES)));
-  App::LoadPreferencesAndMakeRandom();
+  ASSERT_NO_FATAL_FAILURE(StartAsTheProgram());
   App::ExitProcess = [](int status) {
     Say("EXIT " + std::to_string(status));
     std::_Exit(status);
