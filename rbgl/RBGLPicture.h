@@ -167,6 +167,10 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   [[nodiscard]] int Compare(const fw::Ref<RBGLPicture>& other) const noexcept;
   // The picture this one is a copy of, or itself.
   [[nodiscard]] fw::Ref<RBGLPicture> Original();
+  // The pixels it draws, the same for an original and its copies (which
+  // draw from one texture): what tells a drawing that the next picture is
+  // another, without a reference to count.
+  [[nodiscard]] const void* private_pixels_key() const noexcept { return data_.get(); }
   // The address of the pixel data, as Data() gives it; NilObjectException
   // without data.
   [[nodiscard]] const void* Handle() const;
