@@ -196,7 +196,7 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
   const bool turned = std::abs(Orientation) > 0.001;
   const auto degrees = turned ? static_cast<float>(Orientation * kDegrees) : 0.0f;
   const bool debugging = view->DebugCollisions && private_group_ != 0;
-  if (!PaintUnder.IsImplemented() && !PaintOver.IsImplemented() && !debugging) {
+  if (!private_paints_own_frame() && !debugging) {
     // Nothing draws in the sprite's own frame but its picture: the picture
     // is placed on the CPU, and GL's matrix stays as it is, so that a run of
     // sprites on one picture (a wave's splats, smoke) is one draw for the

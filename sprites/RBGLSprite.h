@@ -97,6 +97,12 @@ class RBGLSprite : public fw::Object, public std::enable_shared_from_this<RBGLSp
   // Whether the event of this name ("Action", "Collision", "NextFrame",
   // "PaintOver", "PaintUnder") is handled.
   [[nodiscard]] bool IsEventImplemented(std::string_view name) const;
+  // Whether it paints in a GL frame of its own (PaintUnder or PaintOver):
+  // then it may draw more than its picture, and it ends the renderer's
+  // batch of quads.
+  [[nodiscard]] bool private_paints_own_frame() const noexcept {
+    return PaintUnder.IsImplemented() || PaintOver.IsImplemented();
+  }
 
   // The frame step; dt in seconds. Does nothing while detached.
   virtual void Update(double dt);

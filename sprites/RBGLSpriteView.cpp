@@ -34,8 +34,8 @@ constexpr std::size_t kChangesForHandOver = 32;
 constexpr std::size_t kHandOverShare = 8;
 
 // Whether each sprite in turn changes picture or GL frame from the one
-// before, given whether it draws in a frame of its own (PaintUnder or
-// PaintOver) and the pixels of its picture.
+// before, given whether it paints in a frame of its own and the pixels of
+// its picture.
 struct ChangeCounter {
   const void* last = nullptr;
   bool operator()(bool ownFrame, const void* pixels) {
@@ -132,13 +132,12 @@ void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g,
   // its changes, so that the renderer draws the first part while the rest
   // is sent.
   //
-  // Both passes tell pictures apart by their pixels, not through Image(),
-  // which looks up the picture each came from: twice a sprite and a frame,
-  // that was a fifth of what this thread spent sending a crowd.
+  // Pictures are told apart by their pixels: Image() looks up the picture
+  // each was made from, and twice a sprite in each frame that cost a fifth
+  // of this thread's sending of a crowd.
   end = std::min(end, private_sorted_sprites_.size());
   auto changes = [](ChangeCounter& counter, const RBGLSprite& s) {
-    return counter(s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented(),
-                   s.private_image_ ? s.private_image_->private_pixels_key() : nullptr);
+    return counter(s.private_paints_own_frame(), s.private_image_ ? s.private_image_->private_pixels_key() : nullptr);
   };
   std::size_t changeCount = 0;
   ChangeCounter counted;

@@ -29,7 +29,7 @@ void Join(Box& into, const Box& box) {
 // round for the filter; nothing when it may draw more than its picture.
 // Of a picture known to show only some of its texels, the box of those.
 std::optional<Box> PictureBox(const RBGLSprite& s, const RBGL::RBGLPicture* picture) {
-  if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) return std::nullopt;
+  if (s.private_paints_own_frame()) return std::nullopt;
   const double x = s.ScreenX(), y = s.ScreenY(), c = std::cos(s.Orientation), n = std::sin(s.Orientation);
   double u0 = s.OffsetX(), v0 = s.OffsetY();
   double u1 = u0 + static_cast<double>(s.Width()), v1 = v0 + static_cast<double>(s.Height());
@@ -64,7 +64,7 @@ std::optional<Region> BoxRegion(RBGL::RBGLGraphics& g, const Box& box, double w,
 // without a change to the layer: one whose fade ended goes so. A hole is
 // kept whatever it shows.
 bool Kept(const RBGLSprite& s) {
-  return !s.Settled || !(s.Opacity <= 0.0) || s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented();
+  return !s.Settled || !(s.Opacity <= 0.0) || s.private_paints_own_frame();
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ std::size_t private_settled_layer::Paint(RBGLSpriteView& view, const fw::Ref<RBG
   for (std::size_t k = run.end; k-- > 0;) {
     const RBGLSprite& s = *sprites[k];
     if (!s.private_image_ || s.private_view_peek() != &view) continue;
-    if (s.PaintUnder.IsImplemented() || s.PaintOver.IsImplemented()) break;
+    if (s.private_paints_own_frame()) break;
     g->SetForeColor(s.Tint());
     g->SetOpacity(s.Opacity);
     break;
