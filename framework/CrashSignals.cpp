@@ -36,6 +36,11 @@ void* gAltStack = nullptr;
 size_t gAltStackSize = 0;
 struct sigaction gPrevious[kSignalCount];
 volatile sig_atomic_t gHandling = 0;
+// The signal being reported, and whether its call stack is written.
+volatile sig_atomic_t gFatal = 0;
+volatile sig_atomic_t gTraced = 0;
+// How long the report may take before the process ends without the rest.
+constexpr unsigned kReportSeconds = 3;
 
 void WriteAll(int fd, const char* data, size_t length) { (void)FileDescriptor::WriteAllTo(fd, data, length); }
 
@@ -100,6 +105,26 @@ void WriteOrigin(int fd, const siginfo_t* info) {
   WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
 }
 
+// The report took too long: the call stack is read with the unwinder's own
+// lock, and a thread stopped by the signal while it held that lock (an
+// exception on its way, code being compiled at run time) waits for itself
+// for ever. The process ends now, as the signal would have ended it.
+void ReportTimedOut(int) {
+  const int sig = gFatal;
+  if (gFd >= 0 && !gTraced) {
+    WriteText(gFd, "The call stack could not be read.\n");
+    ::fsync(gFd);
+  }
+  ::signal(sig, SIG_DFL);
+  // Here on the thread that waits, the signal is still blocked.
+  sigset_t fatal;
+  sigemptyset(&fatal);
+  sigaddset(&fatal, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &fatal, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);
+}
+
 void Handler(int sig, siginfo_t* info, void*) {
   // Another fatal signal while the report is written: the system's action,
   // at once.
@@ -109,7 +134,16 @@ void Handler(int sig, siginfo_t* info, void*) {
     return;
   }
   gHandling = 1;
+  gFatal = sig;
   const int saved = errno;
+  // A report that cannot be finished must not keep a dead game on the
+  // screen: after a while the process ends without the rest.
+  struct sigaction timeout {};
+  timeout.sa_handler = ReportTimedOut;
+  timeout.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&timeout.sa_mask);
+  ::sigaction(SIGALRM, &timeout, nullptr);
+  ::alarm(kReportSeconds);
   const int fd = gFd;
   if (fd >= 0) {
     WriteAll(fd, gHeader, gHeaderLength);
@@ -117,12 +151,15 @@ void Handler(int sig, siginfo_t* info, void*) {
     WriteText(fd, SignalName(sig));
     WriteOrigin(fd, info);
     WriteText(fd, "\n\n");
+    // Named before the call stack is read, which may never end.
+    if (gUnnamed) ::linkat(AT_FDCWD, gProcLink, AT_FDCWD, gPath, AT_SYMLINK_FOLLOW);
     void* frames[128];
     const int count = ::backtrace(frames, 128);
     ::backtrace_symbols_fd(frames, count, fd);
-    if (gUnnamed) ::linkat(AT_FDCWD, gProcLink, AT_FDCWD, gPath, AT_SYMLINK_FOLLOW);
+    gTraced = 1;
     ::fsync(fd);
   }
+  ::alarm(0);
   errno = saved;
   // The handler is gone (SA_RESETHAND); the signal, blocked while we run,
   // ends the process the system's way as soon as we return, also when it
@@ -238,6 +275,8 @@ bool Install(const std::string& folderPath, const std::string& fileName, const s
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &action, &gPrevious[i]);
   gHandling = 0;
+  gFatal = 0;
+  gTraced = 0;
   gInstalled = true;
   static const bool atExit = [] { return std::atexit(RemoveNamedWhenClean) == 0; }();
   (void)atExit;

@@ -7,7 +7,10 @@
 // native call stack. Then the handler is gone and the signal ends the process
 // as it would have without us, so the exit status and any core dump stay
 // the system's. The display comes back through the display guardian, which
-// sees the process go.
+// sees the process go. Reading the call stack takes the unwinder's lock,
+// which the thread the signal stopped may hold: a report not done within a
+// few seconds says that the call stack could not be read, and the signal
+// ends the process then (SIGALRM is the handler's from then on).
 //
 // The file only appears under its name once a signal was caught, so the
 // reports folder never holds an empty report of a run that ended well

@@ -1,18 +1,43 @@
 // Threads and their alternate signal stacks: a thread the program starts
 // through the helper can still write a report when its own stack is gone.
+// And a report that cannot be finished still lets the signal end the
+// process.
 
 #include "framework/CrashSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
+
+namespace {
+// Set in a child that stands for a thread stopped by the signal while it held
+// the unwinder's lock: reading its call stack never ends.
+std::atomic<bool> gCallStackNeverComes{false};
+}  // namespace
+
+// The report's call stack comes through here: this binary's own backtrace,
+// the system's unless the child above asks for one that never returns.
+extern "C" int backtrace(void** frames, int size) {
+  using System = int (*)(void**, int);
+  // Looked up at the first call, which Install makes, never in a handler.
+  static const auto system = reinterpret_cast<System>(::dlsym(RTLD_NEXT, "backtrace"));
+  while (gCallStackNeverComes.load()) ::pause();
+  return system ? system(frames, size) : 0;
+}
 
 namespace {
 
@@ -61,6 +86,39 @@ TEST(CrashSignals, AThreadStartedThroughTheHelperHasASignalStackOfItsOwn) {
   }
   EXPECT_NE(first.base, second.base) << "two threads that run at once share no stack";
   EXPECT_FALSE(bare.enabled) << "the check would find a stack where none was given";
+}
+
+// A report whose call stack never comes does not keep the process alive:
+// within seconds it says that the call stack could not be read, and the
+// signal ends the process as it would have.
+TEST(CrashSignals, AReportWhoseCallStackNeverComesStillLetsTheSignalEndTheProcess) {
+  const veltanetest::TempFolder temp("crash-signals");
+  const std::string folder = (temp / "reports").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!fw::CrashSignals::Install(folder, "stuck.crash", "Version: 9\n")) ::_exit(3);
+    gCallStackNeverComes = true;
+    ::raise(SIGSEGV);
+    ::_exit(4);
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && Clock::now() - start < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the process still ran 30 s after its fatal signal";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  std::ifstream in(folder + "/stuck.crash");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "Version: 9\nSignal: SIGSEGV\n\nThe call stack could not be read.\n");
 }
 
 }  // namespace
