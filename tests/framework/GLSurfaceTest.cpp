@@ -139,16 +139,19 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   glDisable(GL_SCISSOR_TEST);
   glFlush();
   s->Present();
-  // What the screen shows is waited for as a whole: a window of a test
-  // running beside this one may cover the canvas for a moment.
+  // What the screen shows is waited for as a whole, and judged as the wait
+  // last saw it: a window of a test running beside this one may cover the
+  // canvas for a moment, also right after the wait.
   const std::array<int, 4> yellow{255, 255, 0, 255}, blue{0, 0, 255, 255};
+  std::array<int, 4> middle{}, bottomLeft{}, bottomRight{};
   fw::Application::RunUntil([&] {
-    return ScreenPixel(canvas, 25, 5) == blue && ScreenPixel(canvas, 2, 37) == yellow &&
-           ScreenPixel(canvas, 45, 35) == blue;
+    middle = ScreenPixel(canvas, 25, 5), bottomLeft = ScreenPixel(canvas, 2, 37);
+    bottomRight = ScreenPixel(canvas, 45, 35);
+    return middle == blue && bottomLeft == yellow && bottomRight == blue;
   }, 10000);
-  EXPECT_EQ(ScreenPixel(canvas, 25, 5), blue);
-  EXPECT_EQ(ScreenPixel(canvas, 2, 37), yellow);
-  EXPECT_EQ(ScreenPixel(canvas, 45, 35), blue);
+  EXPECT_EQ(middle, blue);
+  EXPECT_EQ(bottomLeft, yellow);
+  EXPECT_EQ(bottomRight, blue);
 
   // A frame that does not clear adds to the one shown; the canvas grows and
   // the surface with it.
@@ -168,10 +171,13 @@ TEST(GLSurface, PresentShowsTheFrameUprightInTheWindow) {
   glFlush();
   s->Present();
   const std::array<int, 4> green{0, 255, 0, 255};
-  fw::Application::RunUntil([&] { return ScreenPixel(canvas, 75, 5)[0] == 255 && ScreenPixel(canvas, 40, 40) == green; },
-                            10000);
-  EXPECT_EQ(ScreenPixel(canvas, 75, 5)[0], 255);
-  EXPECT_EQ(ScreenPixel(canvas, 40, 40), green);
+  std::array<int, 4> topRight{}, inside{};
+  fw::Application::RunUntil([&] {
+    topRight = ScreenPixel(canvas, 75, 5), inside = ScreenPixel(canvas, 40, 40);
+    return topRight[0] == 255 && inside == green;
+  }, 10000);
+  EXPECT_EQ(topRight[0], 255);
+  EXPECT_EQ(inside, green);
 }
 
 // Real pointer events, made by the X server's test extension, pass through
@@ -292,8 +298,9 @@ TEST(GLSurface, AMagnifiedCanvasShowsItsFrameSmoothlyStretched) {
   auto canvas = fw::New<fw::Canvas>(window);
   canvas->SetDisplayScale(1.6);
   canvas->SetBounds(10, 10, 80, 60);
+  // Beside the window of the test above, which may run at the same time.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  window->NativeWidget()->move(screen.right() - 210, screen.bottom() - 150);
+  window->NativeWidget()->move(screen.right() - 430, screen.bottom() - 150);
   window->Show();
   window->NativeWidget()->raise();
   fw::Application::DoEvents(50);
