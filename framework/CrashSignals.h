@@ -10,7 +10,8 @@
 // sees the process go. Reading the call stack takes the unwinder's lock,
 // which the thread the signal stopped may hold: a report not done within a
 // few seconds says that the call stack could not be read, and the signal
-// ends the process then (SIGALRM is the handler's from then on).
+// ends the process then. For that the handler takes SIGALRM over once a
+// fatal signal has come.
 //
 // The file only appears under its name once a signal was caught, so the
 // reports folder never holds an empty report of a run that ended well
