@@ -85,7 +85,10 @@ TEST(CrashSignals, AThreadStartedThroughTheHelperHasASignalStackOfItsOwn) {
     EXPECT_GE(seen.size, static_cast<size_t>(MINSIGSTKSZ));
   }
   EXPECT_NE(first.base, second.base) << "two threads that run at once share no stack";
+#if !defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer gives every thread a signal stack of its own.
   EXPECT_FALSE(bare.enabled) << "the check would find a stack where none was given";
+#endif
 }
 
 // A report whose call stack never comes does not keep the process alive:
