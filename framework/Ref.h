@@ -74,12 +74,23 @@ class WeakRef {
   WeakRef(std::nullptr_t) noexcept {}
   template <class U>
     requires std::convertible_to<U*, T*>
-  WeakRef(const Ref<U>& r) noexcept : p_(r.Shared()) {}
+  WeakRef(const Ref<U>& r) noexcept : p_(r.Shared()), raw_(r.get()) {}
 
   // The object, or nil once the last owner let go.
   [[nodiscard]] Ref<T> Value() const noexcept { return Ref<T>(p_.lock()); }
   [[nodiscard]] bool IsNil() const noexcept { return p_.expired(); }
-  void Reset() noexcept { p_.reset(); }
+  // Whether it refers to this very object, still alive, asked without
+  // taking a share of it: a test made several times for each sprite drawn,
+  // where taking and giving back a share is two atomic operations. Another
+  // object at the address of one that died is not it: the dead one's
+  // reference has expired.
+  [[nodiscard]] bool Is(const T* object) const noexcept {
+    return object != nullptr && object == raw_ && !p_.expired();
+  }
+  void Reset() noexcept {
+    p_.reset();
+    raw_ = nullptr;
+  }
   // Identity of the referenced object even after it died: caches key on it.
   [[nodiscard]] bool SameObject(const WeakRef& o) const noexcept {
     return !p_.owner_before(o.p_) && !o.p_.owner_before(p_);
@@ -87,6 +98,7 @@ class WeakRef {
 
  private:
   std::weak_ptr<T> p_;
+  T* raw_ = nullptr;
 };
 
 template <class T, class... Args>

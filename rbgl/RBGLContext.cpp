@@ -120,7 +120,7 @@ RBGLContext::~RBGLContext() {
 uint64_t RBGLContext::Handle() const noexcept { return surface_ ? surface_->Id() : 0; }
 
 bool RBGLContext::IsCurrent() const noexcept {
-  return private_current_context.Value().get() == this && surface_->IsCurrent();
+  return private_current_context.Is(this) && surface_->IsCurrent();
 }
 
 void RBGLContext::Bind() {
@@ -272,6 +272,10 @@ void RBGLContext::SetClearColor(const RBGLColor& colour) {
   if (IsCurrent())
     glClearColor(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f,
                  colour.Alpha() / 255.0f);
+}
+
+bool RBGLContext::private_texture_is(const RBGLPicture& picture) const noexcept {
+  return picture.Compare(texture_) == 0;
 }
 
 void RBGLContext::SetTexture(const fw::Ref<RBGLPicture>& picture) {

@@ -102,7 +102,7 @@ fw::Ref<RBGLGraphics> RBGLGraphics::Create(const fw::Ref<RBGLContext>& context, 
 }
 
 bool RBGLGraphics::IsCurrent() const noexcept {
-  return private_current_graphics.Value().get() == this;
+  return private_current_graphics.Is(this);
 }
 
 void RBGLGraphics::Bind() {

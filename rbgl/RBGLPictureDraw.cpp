@@ -183,7 +183,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   // (most never are), which spares a third more memory and their making.
   if (ctx->IsCurrent() && ids_by_context_->find(ctx->Handle()) == ids_by_context_->end())
     private_make_texture(ctx->Handle(), false);
-  ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+  if (!ctx->private_texture_is(*this)) ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
   private_texture_state& state = private_state(ctx->Handle());
   const bool exact =
       (placement == nullptr || placement->MovesOnly()) &&

@@ -189,13 +189,15 @@ double RBGLSprite::private_update_animation(const Animation& animation, double d
 }
 
 void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double y) {
-  const fw::Ref<RBGLSpriteView> view = View();
-  if (!view) return;
+  // Looked at without taking a reference: nothing drawn on the way to the
+  // picture alone runs a handler that could let the view go.
+  const RBGLSpriteView* peeked = private_view_peek();
+  if (!peeked) return;
   RBGL::RBGLGraphics& target = *g;
   target.Bind();
   const bool turned = std::abs(Orientation) > 0.001;
   const auto degrees = turned ? static_cast<float>(Orientation * kDegrees) : 0.0f;
-  const bool debugging = view->DebugCollisions && private_group_ != 0;
+  const bool debugging = peeked->DebugCollisions && private_group_ != 0;
   if (!private_paints_own_frame() && !debugging) {
     // Nothing draws in the sprite's own frame but its picture: the picture
     // is placed on the CPU, and GL's matrix stays as it is, so that a run of
@@ -209,6 +211,9 @@ void RBGLSprite::DrawInto(const fw::Ref<RBGL::RBGLGraphics>& g, double x, double
     private_is_colliding_ = false;
     return;
   }
+  // Held from here on: a paint handler may take the sprite out of its view.
+  const fw::Ref<RBGLSpriteView> view = View();
+  if (!view) return;
   {
     // A handler that throws must not leave its push behind.
     const RBGL::RBGLMatrixScope frame;

@@ -147,11 +147,14 @@ void RBGLSpriteView::private_paint_sprites(const fw::Ref<RBGL::RBGLGraphics>& g,
   ChangeCounter drawn;
   std::size_t seen = 0;
   for (std::size_t k = first; k < end; ++k) {
-    // Held while it draws: a paint handler may take it out of the view.
-    const fw::Ref<RBGLSprite> s = private_sorted_sprites_[k];
-    const bool change = changes(drawn, *s);
+    RBGLSprite& s = *private_sorted_sprites_[k];
+    // Held while it draws where a paint handler of its own runs, which may
+    // take it out of the view; any other sprite draws its picture and no
+    // more, and a reference taken for each was a few percent of a crowd's sending.
+    const fw::Ref<RBGLSprite> held = s.private_paints_own_frame() ? private_sorted_sprites_[k] : nullptr;
+    const bool change = changes(drawn, s);
     seen += change ? 1 : 0;
-    s->DrawInto(g, s->ScreenX(), s->ScreenY());
+    s.DrawInto(g, s.ScreenX(), s.ScreenY());
     if (change && seen == handOverAt) glFlush();
   }
 }

@@ -58,4 +58,25 @@ TEST(WeakRef, GoesNilWhenTheLastOwnerLetsGo) {
   EXPECT_FALSE(weak.SameObject(fw::WeakRef<Base>(fw::New<Base>())));
 }
 
+// The test for "is it this object?" takes no share, so it must still never
+// take a dead object's address, or one made there since, for the object.
+TEST(WeakRef, IsOnlyTheLiveObjectItRefersTo) {
+  auto strong = fw::New<Base>();
+  const Base* address = strong.get();
+  fw::WeakRef<Base> weak = strong;
+  EXPECT_TRUE(weak.Is(address));
+  EXPECT_FALSE(weak.Is(fw::New<Base>().get()));
+  EXPECT_FALSE(weak.Is(nullptr));
+  strong.Reset();
+  EXPECT_FALSE(weak.Is(address));
+  // Whether or not the allocator hands out the same address again, the new
+  // object is not the one referred to.
+  auto again = fw::New<Base>();
+  EXPECT_FALSE(weak.Is(again.get()));
+  fw::WeakRef<Base> reset = again;
+  reset.Reset();
+  EXPECT_FALSE(reset.Is(again.get()));
+  EXPECT_FALSE(fw::WeakRef<Base>().Is(nullptr));
+}
+
 }  // namespace
