@@ -274,8 +274,9 @@ void RBGLContext::SetClearColor(const RBGLColor& colour) {
                  colour.Alpha() / 255.0f);
 }
 
-bool RBGLContext::private_texture_is(const RBGLPicture& picture) const noexcept {
-  return picture.Compare(texture_) == 0;
+void RBGLContext::SetTexture(RBGLPicture& picture) {
+  if (picture.Compare(texture_) == 0) return;
+  SetTexture(fw::Ref<RBGLPicture>(picture.shared_from_this()));
 }
 
 void RBGLContext::SetTexture(const fw::Ref<RBGLPicture>& picture) {

@@ -122,9 +122,9 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   void SetClearColor(const RBGLColor& colour);
   [[nodiscard]] fw::Ref<RBGLPicture> Texture() const noexcept { return texture_; }
   void SetTexture(const fw::Ref<RBGLPicture>& picture);
-  // Whether the picture's pixels are the texture bound now: asked for each
-  // quad drawn, without taking a reference to either.
-  [[nodiscard]] bool private_texture_is(const RBGLPicture& picture) const noexcept;
+  // The same for a picture drawing itself, set for each quad: one whose
+  // pixels are bound already takes no reference to be set again.
+  void SetTexture(RBGLPicture& picture);
 
   // A new drawing target over the whole context.
   [[nodiscard]] fw::Ref<RBGLGraphics> Graphics();

@@ -673,7 +673,7 @@ void RBGLPicture::Bind() {
   } else {
     glBindTexture(GL_TEXTURE_2D, it->second);
   }
-  ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+  ctx->SetTexture(*this);
 }
 
 void RBGLPicture::private_make_texture(uint64_t key, bool levels) {

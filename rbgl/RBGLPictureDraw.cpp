@@ -183,7 +183,7 @@ void RBGLPicture::DrawQuad(double x, double y, double destWidth, double destHeig
   // (most never are), which spares a third more memory and their making.
   if (ctx->IsCurrent() && ids_by_context_->find(ctx->Handle()) == ids_by_context_->end())
     private_make_texture(ctx->Handle(), false);
-  if (!ctx->private_texture_is(*this)) ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+  ctx->SetTexture(*this);
   private_texture_state& state = private_state(ctx->Handle());
   const bool exact =
       (placement == nullptr || placement->MovesOnly()) &&
@@ -531,7 +531,7 @@ void RBGLPicture::TileInto(const fw::Ref<RBGLGraphics>& graphics, double x, doub
     fw::Ref<RBGLContext> ctx = private_current_context.Value();
     if (ctx.IsNil()) return;
     fw::Ref<RBGLPicture> previous = ctx->Texture();
-    ctx->SetTexture(fw::Ref<RBGLPicture>(shared_from_this()));
+    ctx->SetTexture(*this);
     // Tiles are drawn at the picture's own size: pixel for pixel when the
     // transform keeps them so, else without mipmaps.
     const bool exact = private_transform_is_exact();
