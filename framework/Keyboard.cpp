@@ -224,6 +224,21 @@ bool ButtonLatchable(QObject* target) {
 // Command-click.
 bool IsModifier(int code) { return code >= 0x36 && code <= 0x3E; }
 
+// A modifier's own press or release can go to a window that no longer
+// takes it: typed while a pop-up closes, the press went to the pop-up, and
+// Control-Q would reach the game as a plain Q. Every other key's event says
+// which modifiers the window system holds at that moment: the state follows
+// it, told as a press or release of its own.
+void FollowModifiers(Qt::KeyboardModifiers modifiers) {
+  InputState& s = State();
+  constexpr std::pair<int, Qt::KeyboardModifier> kHeld[] = {{fw::Keyboard::kKeyControl, Qt::ControlModifier},
+                                                            {fw::Keyboard::kKeyShift, Qt::ShiftModifier},
+                                                            {fw::Keyboard::kKeyOption, Qt::AltModifier}};
+  for (const auto& [code, modifier] : kHeld) {
+    if (s.keys[static_cast<size_t>(code)].Set(modifiers.testFlag(modifier), false)) TellPress(code);
+  }
+}
+
 // Keys typed into a modal window or a menu (a name in a dialog) are not
 // latched either: they would reach the game as commands once it closed.
 bool KeyLatchable(int code) {
@@ -322,6 +337,7 @@ class InputFilter final : public QObject {
         const bool keypad = key->modifiers().testFlag(Qt::KeypadModifier);
         int code = fw::Keyboard::private_virtual_code(key->key(), keypad);
         const quint32 scan = key->nativeScanCode();
+        if (code >= 0 && !IsModifier(code)) FollowModifiers(key->modifiers());
         if (press) {
           if (code >= 0 && scan != 0) s.pressed[scan] = code;
         } else if (scan != 0) {
