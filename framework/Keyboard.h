@@ -11,7 +11,10 @@
 // first time any of these functions is called (or by Install), so a key
 // held down before that moment reads as up until it is pressed again. When
 // the application loses the focus every key and button reads as up: the
-// matching releases go to another program.
+// matching releases go to another program. Control, Shift and Alt also
+// follow the modifiers that every other key's event carries, so that one
+// whose own press or release went elsewhere reads as the window system
+// holds it.
 
 #include <cstdint>
 #include <functional>
