@@ -127,42 +127,43 @@ TEST_F(KeyboardTest, EachNewPressIsToldOnceAsItArrives) {
 // A modifier's own event can go to a window that no longer takes it (a
 // pop-up closing under the keys): the next key's event says what is held.
 TEST_F(KeyboardTest, AModifierLostToAnotherWindowIsReadFromTheNextKey) {
+  using namespace fw::Keyboard;
   struct Case {
     const char* what;
-    int modifierKey;           // pressed first, as its own event, or 0
+    int modifierKey;             // pressed first, as its own event, or 0
     Qt::KeyboardModifiers with;  // the modifiers the Q press carries
     bool control, shift, option;
+    // A modifier found held this way is a press like any other, told first.
+    std::vector<int64_t> told;
   } cases[] = {
-      {"Control's press lost", 0, Qt::ControlModifier, true, false, false},
-      {"Control's release lost", Qt::Key_Control, Qt::NoModifier, false, false, false},
-      {"Shift's press lost", 0, Qt::ShiftModifier, false, true, false},
-      {"Alt's press lost", 0, Qt::AltModifier, false, false, true},
-      {"Control held, Shift's press lost", Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier, true, true, false},
+      {"Control's press lost", 0, Qt::ControlModifier, true, false, false, {kKeyControl, kKeyQ}},
+      {"Control's release lost", Qt::Key_Control, Qt::NoModifier, false, false, false, {kKeyQ}},
+      {"Shift's press lost", 0, Qt::ShiftModifier, false, true, false, {kKeyShift, kKeyQ}},
+      {"Alt's press lost", 0, Qt::AltModifier, false, false, true, {kKeyOption, kKeyQ}},
+      {"Control held, Shift's press lost", Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier, true, true,
+       false, {kKeyShift, kKeyQ}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fw::Keyboard::ResetState();
+    ResetState();
     if (c.modifierKey) SendKey(QEvent::KeyPress, c.modifierKey, Qt::ControlModifier);
     std::vector<int64_t> told;
     bool control = false, shift = false, option = false;
-    const int id = fw::Keyboard::AddPressListener([&](int64_t code) {
+    const int id = AddPressListener([&](int64_t code) {
       told.push_back(code);
-      if (code != fw::Keyboard::kKeyQ) return;
-      control = fw::Keyboard::AsyncCommandKey();
-      shift = fw::Keyboard::AsyncShiftKey();
-      option = fw::Keyboard::AsyncOptionKey();
+      if (code != kKeyQ) return;
+      control = AsyncCommandKey();
+      shift = AsyncShiftKey();
+      option = AsyncOptionKey();
     });
     SendKey(QEvent::KeyPress, Qt::Key_Q, c.with);
-    fw::Keyboard::RemovePressListener(id);
+    RemovePressListener(id);
     EXPECT_EQ(control, c.control);
     EXPECT_EQ(shift, c.shift);
     EXPECT_EQ(option, c.option);
-    // A modifier found held this way is a press like any other, told first.
-    EXPECT_EQ(told.back(), fw::Keyboard::kKeyQ);
-    EXPECT_EQ(told.size(), 1u + (c.with.testFlag(Qt::ShiftModifier) ? 1 : 0) + (c.with.testFlag(Qt::AltModifier) ? 1 : 0) +
-                               (c.with.testFlag(Qt::ControlModifier) && !c.modifierKey ? 1 : 0));
+    EXPECT_EQ(told, c.told);
     SendKey(QEvent::KeyRelease, Qt::Key_Q, c.with);
-    EXPECT_EQ(fw::Keyboard::AsyncCommandKey(), c.control) << "the release carries the same modifiers";
+    EXPECT_EQ(AsyncCommandKey(), c.control) << "the release carries the same modifiers";
   }
 }
 
