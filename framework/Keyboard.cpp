@@ -228,7 +228,7 @@ bool IsModifier(int code) { return code >= 0x36 && code <= 0x3E; }
 // takes it: typed while a pop-up closes, the press went to the pop-up, and
 // Control-Q would reach the game as a plain Q. Every other key's event says
 // which modifiers the window system holds at that moment: the state follows
-// it, told as a press or release of its own.
+// it, and a press found so is told like any other.
 void FollowModifiers(Qt::KeyboardModifiers modifiers) {
   InputState& s = State();
   constexpr std::pair<int, Qt::KeyboardModifier> kHeld[] = {{fw::Keyboard::kKeyControl, Qt::ControlModifier},
