@@ -4,6 +4,7 @@
 
 #include "framework/Application.h"
 #include "framework/Canvas.h"
+#include "framework/CrashSignals.h"
 #include "framework/Exceptions.h"
 #include "framework/Window.h"
 
@@ -21,7 +22,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,6 +97,10 @@ class Framebuffer final {
     context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, draw_);
     return true;
   }
+
+  // The texture the program draws into; 0 when it draws into multisampled
+  // buffers instead.
+  [[nodiscard]] GLuint DrawTexture() const noexcept { return draw_ == resolve_ ? texture_ : 0; }
 
   // Copies the frame into a 32-bit image whose bytes run blue, green, red,
   // alpha (the window system's own layout): its top left at the image's top
@@ -292,6 +300,121 @@ class Framebuffer final {
   bool invert_ = context_->hasExtension("GL_MESA_pack_invert");
 };
 
+// A thread with a GL context that shares a surface's objects, current on a
+// surface of its own, copying a texture into the surface's frame texture
+// while the main thread goes on. The software renderer copies a texture on
+// the thread that asks; on this one the main thread's core stays free.
+class AheadCopier final {
+ public:
+  struct Copy {
+    GLuint from = 0, into = 0;
+    int width = 0, height = 0, x = 0, y = 0;
+  };
+
+  explicit AheadCopier(QOpenGLContext* share) : share_(share) {
+    // Made here: the toolkit makes its surfaces on the main thread.
+    surface_.setFormat(share->format());
+    surface_.create();
+    thread_ = CrashSignals::StartThread([this] { Run(); });
+  }
+  ~AheadCopier() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  AheadCopier(const AheadCopier&) = delete;
+  AheadCopier& operator=(const AheadCopier&) = delete;
+
+  void Start(const Copy& copy) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      copy_ = copy;
+      state_ = State::Asked;
+    }
+    wake_.notify_all();
+  }
+  // Whether the copy landed.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return state_ != State::Asked; });
+    return state_ == State::Landed;
+  }
+  // Its context could not be made: it copies nothing, ever.
+  [[nodiscard]] bool Broken() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return broken_;
+  }
+
+ private:
+  enum class State { Idle, Asked, Landed, Failed };
+
+  void Run() {
+    QOpenGLContext context;
+    context.setFormat(share_->format());
+    context.setShareContext(share_);
+    const bool ready = context.create() && context.shareContext() == share_ && context.makeCurrent(&surface_);
+    GLuint reader = 0, writer = 0;
+    auto* f = ready ? context.functions() : nullptr;
+    auto* x = ready ? context.extraFunctions() : nullptr;
+    if (ready) {
+      f->glGenFramebuffers(1, &reader);
+      f->glGenFramebuffers(1, &writer);
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    broken_ = !ready;
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || state_ == State::Asked; });
+      if (quit_) break;
+      const Copy copy = copy_;
+      lock.unlock();
+      bool landed = false;
+      if (ready) {
+        // Attached for this copy only: a texture let go meanwhile, and its
+        // name given to another, is never written through an old attachment.
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+        f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy.from, 0);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, writer);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy.into, 0);
+        landed = f->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                 f->glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (landed) {
+          x->glBlitFramebuffer(0, 0, copy.width, copy.height, copy.x, copy.y, copy.x + copy.width,
+                               copy.y + copy.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+          // Done before the main thread draws over it or reads it.
+          f->glFinish();
+          landed = f->glGetError() == GL_NO_ERROR;
+        }
+        f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+      }
+      lock.lock();
+      state_ = landed ? State::Landed : State::Failed;
+      wake_.notify_all();
+    }
+    lock.unlock();
+    if (ready) {
+      // Let go of the textures: they may go before this context does.
+      f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      f->glDeleteFramebuffers(1, &reader);
+      f->glDeleteFramebuffers(1, &writer);
+      context.doneCurrent();
+    }
+  }
+
+  QOpenGLContext* share_;
+  QOffscreenSurface surface_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  Copy copy_;
+  State state_ = State::Idle;
+  bool quit_ = false;
+  bool broken_ = false;
+};
+
 class PresentWindow;
 
 }  // namespace
@@ -308,6 +431,19 @@ struct GLSurface::Impl {
   std::unique_ptr<QOffscreenSurface> offscreen;
   std::unique_ptr<QOpenGLContext> context;
   std::unique_ptr<Framebuffer> fbo;
+  // Made on the first CopyAhead; gone before the context. A copy begun and
+  // not yet waited for; the number of the last copy, and of the last one
+  // that landed and was not drawn over since.
+  std::unique_ptr<AheadCopier> copier;
+  bool copying = false;
+  uint64_t copies = 0;
+  uint64_t landed = 0;
+
+  void WaitForCopy() {
+    if (!copying) return;
+    copying = false;
+    if (copier->Wait()) landed = copies;
+  }
 
   // On-screen only. The host is the canvas's or window's widget; the
   // container is its child and owns the present window. Both go with the
@@ -413,6 +549,8 @@ QSurface* GLSurface::Impl::DrawSurface() const {
 }
 
 bool GLSurface::Impl::MakeFramebuffer(QSize size) {
+  WaitForCopy();
+  landed = 0;
   // The old storage goes first: memory for two full frames is not needed.
   fbo.reset();
   fbo = Framebuffer::Make(context.get(), size, format);
@@ -450,6 +588,7 @@ bool GLSurface::Impl::FitFramebuffer() {
 
 void GLSurface::Impl::Show() {
   presentPending = false;
+  WaitForCopy();
   if (!window || !window->isExposed() || !fbo) return;
   const QSize logical = window->size();
   if (logical.isEmpty()) return;
@@ -500,6 +639,8 @@ GLSurface::~GLSurface() {
   delete impl_->container.data();
   // Uncovered, the host paints as any widget does again.
   if (impl_->host) impl_->host->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  impl_->WaitForCopy();
+  impl_->copier.reset();
   if (impl_->context) {
     // Framebuffer objects are released in their own context.
     if (impl_->context->makeCurrent(impl_->offscreen.get())) {
@@ -592,6 +733,34 @@ void GLSurface::DoneCurrent() {
 }
 
 uint64_t GLSurface::FramesShown() const noexcept { return impl_->framesShown; }
+
+uint64_t GLSurface::CopyAhead(uint32_t texture, int width, int height, int x, int y) {
+  Impl& d = *impl_;
+  d.WaitForCopy();
+  d.landed = 0;
+  // Over a frame not yet shown, the copy would lose it; multisampled
+  // buffers are no texture to copy into.
+  if (d.Gone() || !d.fbo || d.fbo->DrawTexture() == 0 || d.presentPending || !IsCurrent() || texture == 0 ||
+      width < 1 || height < 1)
+    return 0;
+  if (!d.copier) d.copier = std::make_unique<AheadCopier>(d.context.get());
+  if (d.copier->Broken()) return 0;
+  // What this context still has to draw into the frame, or into the
+  // texture copied from, is drawn before the copy begins.
+  d.context->functions()->glFinish();
+  d.copier->Start({static_cast<GLuint>(texture), d.fbo->DrawTexture(), width, height, x, y});
+  d.copying = true;
+  return ++d.copies;
+}
+
+void GLSurface::WaitForCopy() { impl_->WaitForCopy(); }
+
+bool GLSurface::CopyLanded(uint64_t copy) {
+  impl_->WaitForCopy();
+  return copy != 0 && impl_->landed == copy;
+}
+
+void GLSurface::ForgetCopy() noexcept { impl_->landed = 0; }
 
 void GLSurface::Present() {
   Impl& d = *impl_;

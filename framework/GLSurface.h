@@ -10,7 +10,8 @@
 // still reach the canvas.
 //
 // Each surface has its own context: GL objects (textures) belong to the
-// surface that made them. Everything runs on the main thread.
+// surface that made them. Everything runs on the main thread, but for the
+// copies CopyAhead makes.
 
 #include "framework/Ref.h"
 
@@ -63,6 +64,24 @@ class GLSurface final {
   // made; calls joined into one count once, the window system's own
   // repaints of the last frame not at all.
   [[nodiscard]] uint64_t FramesShown() const noexcept;
+
+  // Copies width x height pixels from the bottom left of a texture of this
+  // surface's context to (x, y) of its framebuffer, on a thread of its own
+  // through a context that shares this one's objects, while the caller goes
+  // on: a frame's first copy, begun while the program steps its game, so
+  // that the software renderer's other core does it. Anything that draws
+  // into the framebuffer or reads it waits for it first (WaitForCopy). 0,
+  // with nothing begun, when it cannot be done so: this context not current,
+  // a multisampled surface, a frame not shown yet, no context to share with;
+  // the caller copies it itself then. Else a number for CopyLanded.
+  uint64_t CopyAhead(uint32_t texture, int width, int height, int x, int y);
+  // Waits for a copy begun by CopyAhead, if one is on its way.
+  void WaitForCopy();
+  // Whether the copy numbered so landed, and is still what the framebuffer
+  // holds as far as the program has said (ForgetCopy); waits for it.
+  [[nodiscard]] bool CopyLanded(uint64_t copy);
+  // What the last copy put there is drawn over (the framebuffer cleared).
+  void ForgetCopy() noexcept;
 
   // The framebuffer's size in pixels; 0 x 0 once the surface has gone.
   [[nodiscard]] int Width() const;

@@ -124,6 +124,8 @@ bool RBGLContext::IsCurrent() const noexcept {
 }
 
 void RBGLContext::Bind() {
+  // A copy on its way into the frame lands before anything draws there.
+  surface_->WaitForCopy();
   if (IsCurrent()) return;
   if (!surface_->MakeCurrent()) throw RBGLException("Unable to bind context");
 
@@ -166,6 +168,8 @@ void RBGLContext::UnBind() {
 }
 
 void RBGLContext::Clear(int32_t mask) {
+  // What a copy put into the frame ahead of its drawing is gone.
+  if (const fw::Ref<RBGLContext> ctx = private_current_context.Value()) ctx->surface_->ForgetCopy();
   glClear(mask == kDefault ? static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)
                            : static_cast<GLbitfield>(mask));
 }

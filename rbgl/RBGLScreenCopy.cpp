@@ -9,7 +9,10 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include "framework/GLSurface.h"
+
 #include <cmath>
+#include <utility>
 
 namespace RBGL {
 
@@ -128,13 +131,26 @@ bool RBGLScreenCopy::Take(const Region& region) {
   if (!complete) return false;
   region_ = region;
   held_ = true;
+  owner_ = fw::WeakRef<RBGLContext>(ctx);
   return true;
 }
 
+bool RBGLScreenCopy::PutAhead() {
+  ahead_ = 0;
+  const fw::Ref<RBGLContext> ctx = owner_.Value();
+  if (!held_ || ctx.IsNil() || ctx->Handle() != region_.context) return false;
+  ctx->Bind();
+  ahead_ = ctx->surface_->CopyAhead(texture_, region_.width, region_.height, region_.x, region_.y);
+  return ahead_ != 0;
+}
+
 bool RBGLScreenCopy::Put(const Region& region) {
+  const uint64_t ahead = std::exchange(ahead_, 0);
   if (!Holds(region)) return false;
   const fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil() || ctx->Handle() != region.context) return false;
+  // Put there already, and nothing cleared since.
+  if (ctx->surface_->CopyLanded(ahead)) return true;
   const FramebufferScope scope;
   const GLuint reader = ctx->private_read_framebuffer();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
@@ -149,6 +165,7 @@ bool RBGLScreenCopy::Put(const Region& region) {
 
 void RBGLScreenCopy::Release() {
   held_ = false;
+  ahead_ = 0;
   if (texture_ == 0) return;
   const fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx && ctx->IsCurrent() && ctx->Handle() == context_) {

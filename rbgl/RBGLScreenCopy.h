@@ -4,9 +4,12 @@
 // show however much was drawn to make it. Only a rectangle that the drawing
 // target shows pixel for pixel (a translation and the target's own
 // projection), whole inside its viewport and scissor box, can be kept;
-// Find says whether it can. Main thread only.
+// Find says whether it can. Main thread only; PutAhead has the context's
+// surface put it back on a thread of its own.
 
 #include "rbgl/RBGLGraphics.h"
+
+#include "framework/Ref.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +41,11 @@ class RBGLScreenCopy {
   // Draws the kept pixels back where they were taken; False when none are
   // kept for that region.
   bool Put(const Region& region);
+  // Begins putting the kept pixels back where they were taken on a thread
+  // of the surface's own (fw::GLSurface::CopyAhead), for the next frame
+  // that begins with them: Put then finds them there. False when it
+  // cannot; Put copies them itself then.
+  bool PutAhead();
   // Whether pixels of that region are kept.
   [[nodiscard]] bool Holds(const Region& region) const noexcept { return held_ && region == region_; }
   // Lets go of the texture (at once in its own context, else when that
@@ -47,6 +55,9 @@ class RBGLScreenCopy {
  private:
   Region region_;
   bool held_ = false;
+  // The context taken from, and the copy PutAhead began into its frame.
+  fw::WeakRef<RBGLContext> owner_;
+  uint64_t ahead_ = 0;
   uint32_t texture_ = 0;
   // The context the texture belongs to.
   uint64_t context_ = 0;

@@ -436,6 +436,11 @@ void RBGLSpriteView::Update(double dt) {
   // its own step, and so does each sprite while it is stepped.
   const fw::Ref<RBGLSpriteView> keep = Self();
   const bool mainView = private_is_main_view();
+  // The painting to come begins with the settled layer: it is put back into
+  // the target on a thread of its own while the sprites step, the software
+  // renderer's other core being idle until the painting hands it work. Only
+  // after a step that moved something: a still view keeps its frame.
+  const bool ahead = private_moved_last_ && private_layer_.PutAhead();
   dt = private_advance_clock(dt);
   private_raise_frame_events(dt, mainView);
   const std::size_t stepped = private_step_sprites(dt);
@@ -445,14 +450,16 @@ void RBGLSpriteView::Update(double dt) {
   // see: a view with them draws every frame.
   const bool always = ViewCount() > 0 || DebugCollisions;
   const uint64_t look = private_look();
-  const bool draw = always || !private_drawn_ || private_redraw_asked_ || look != private_drawn_look_;
+  private_moved_last_ = always || !private_drawn_ || private_redraw_asked_ || look != private_drawn_look_;
+  // The layer put back is in the frame now, to be painted over, moved or not.
+  const bool draw = private_moved_last_ || ahead;
   if (draw) {
     private_drawn_ = true;
     private_redraw_asked_ = false;
     private_drawn_look_ = look;
   }
   // Counted before the redraw: a handler of the painting may ask for more.
-  private_count_still(draw);
+  private_count_still(private_moved_last_);
   if (draw) Refresh(true);
 }
 

@@ -40,7 +40,12 @@
 // other sprites among them with nothing but a picture to draw (a boss under
 // the splats) are held in the layer too, as they were when it was made;
 // once one changes, its box, where it was and where it is, is drawn anew
-// over the copy. The pixels are the same either way.
+// over the copy. The pixels are the same either way. When the last painting
+// began with the layer over the whole target, a step that follows a step
+// that moved something puts the copy back into the target while the
+// sprites step (fw::GLSurface::CopyAhead), for the painting to come, which
+// then always draws: what is drawn into the target between the step and
+// the painting lies over the layer, a clear excepted (the copy is put again).
 
 #include "sprites/RBGLSprite.h"
 #include "sprites/SpriteViewHost.h"
@@ -269,6 +274,9 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // drawn since Run; a redraw asked for by Invalidate or a view timer.
   uint64_t private_drawn_look_ = 0;
   bool private_drawn_ = false;
+  // Whether the last step found something moved (and so put the settled
+  // layer back ahead of its painting).
+  bool private_moved_last_ = false;
   bool private_redraw_asked_ = false;
   // Still steps in a row (up to kStillSteps), and whether the view slept
   // since its last step.

@@ -236,6 +236,10 @@ void private_settled_layer::RedrawHoles(RBGLSpriteView& view, const fw::Ref<RBGL
   view.private_paint_sprites(g, 0, run.end);
 }
 
+bool private_settled_layer::PutAhead() {
+  return copy_ && covered_ && copy_->Holds(*covered_) && copy_->PutAhead();
+}
+
 void private_settled_layer::Drop() {
   if (copy_) copy_->Release();
   entries_.clear();

@@ -33,6 +33,11 @@ class private_settled_layer {
   // sprites at the bottom, from the layer or into it when it can; returns
   // the first sprite still to draw (0 when the layer is not used).
   std::size_t Paint(RBGLSpriteView& view, const fw::Ref<RBGL::RBGLGraphics>& g, bool mainView);
+  // Begins putting the layer back into the target its last painting covered
+  // whole, on a thread of the target's own, for the painting to come: its
+  // reuse then finds it there. False when it cannot (a layer of part of the
+  // target, none kept); the painting goes on as ever then.
+  bool PutAhead();
   // The target the last painting covered with its opaque backdrop first.
   [[nodiscard]] const std::optional<RBGL::RBGLScreenCopy::Region>& Covered() const noexcept { return covered_; }
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/common/XServer.h"
@@ -70,6 +71,80 @@ TEST(GLSurface, OffscreenCompatibilityContextWithUniqueIds) {
   EXPECT_EQ(Pixel(5, 31 - 5), (std::array<int, 4>{0, 255, 0, 255}));
   fw::GLSurface::DoneCurrent();
   EXPECT_FALSE(a->IsCurrent());
+}
+
+// A texture of the surface's context, of one colour.
+GLuint SolidTexture(int width, int height, std::array<uint8_t, 4> colour) {
+  std::vector<uint8_t> texels;
+  for (int i = 0; i < width * height; ++i) texels.insert(texels.end(), colour.begin(), colour.end());
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+// A copy made on the surface's own thread lands where it was asked to, and
+// only there; it counts as landed till the next copy or till it is said to
+// be drawn over. Without the surface's context current, or without a
+// texture, nothing is begun.
+TEST(GLSurface, ACopyAheadLandsInTheFrameWhereItWasAsked) {
+  auto s = fw::GLSurface::Offscreen(32, 16, {});
+  ASSERT_TRUE(s->MakeCurrent());
+  ClearTo(0, 0, 1);
+  const GLuint red = SolidTexture(8, 4, {255, 0, 0, 255});
+  const std::array<int, 4> r{255, 0, 0, 255}, b{0, 0, 255, 255};
+  const uint64_t copy = s->CopyAhead(red, 8, 4, 3, 2);
+  ASSERT_NE(copy, 0u);
+  s->WaitForCopy();
+  for (const auto& [x, y, expected] : std::vector<std::tuple<int, int, std::array<int, 4>>>{
+           {3, 2, r}, {10, 5, r}, {2, 2, b}, {11, 5, b}, {3, 1, b}, {3, 6, b}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_EQ(Pixel(x, y), expected);
+  }
+  EXPECT_TRUE(s->CopyLanded(copy));
+  EXPECT_FALSE(s->CopyLanded(0));
+  s->ForgetCopy();
+  EXPECT_FALSE(s->CopyLanded(copy));
+  const uint64_t again = s->CopyAhead(red, 8, 4, 20, 10);
+  EXPECT_GT(again, copy);
+  EXPECT_TRUE(s->CopyLanded(again));
+  EXPECT_FALSE(s->CopyLanded(copy));
+  EXPECT_EQ(Pixel(20, 10), r);
+
+  EXPECT_EQ(s->CopyAhead(0, 8, 4, 0, 0), 0u);
+  fw::GLSurface::DoneCurrent();
+  EXPECT_EQ(s->CopyAhead(red, 8, 4, 0, 0), 0u);
+  ASSERT_TRUE(s->MakeCurrent());
+  EXPECT_EQ(Pixel(0, 0), b);
+  glDeleteTextures(1, &red);
+}
+
+// A frame asked to be shown is never copied over before it is: a copy
+// ahead waits for the frame to be shown, and is begun after.
+TEST(GLSurface, ACopyAheadNeverCoversAFrameNotYetShown) {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(100, 80);
+  auto canvas = fw::New<fw::Canvas>(window);
+  canvas->SetBounds(0, 0, 40, 30);
+  auto s = fw::GLSurface::OnCanvas(canvas, {});
+  window->Show();
+  fw::Application::DoEvents(50);
+  ASSERT_TRUE(s->MakeCurrent());
+  ClearTo(0, 0, 1);
+  const GLuint red = SolidTexture(4, 4, {255, 0, 0, 255});
+  glFlush();
+  const uint64_t shown = s->FramesShown();
+  s->Present();
+  EXPECT_EQ(s->CopyAhead(red, 4, 4, 0, 0), 0u);
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return s->FramesShown() > shown; }, 10000));
+  ASSERT_TRUE(s->MakeCurrent());
+  const uint64_t copy = s->CopyAhead(red, 4, 4, 0, 0);
+  EXPECT_NE(copy, 0u);
+  EXPECT_TRUE(s->CopyLanded(copy));
+  EXPECT_EQ(Pixel(1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+  glDeleteTextures(1, &red);
 }
 
 TEST(GLSurface, CanvasSurfaceKeepsItsFramebufferBetweenFrames) {

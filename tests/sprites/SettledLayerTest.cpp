@@ -181,6 +181,75 @@ TEST_F(SettledLayer, FramesFromTheLayerAreTheFramesWithout) {
   ExpectTheSameFrames(layered, plain, steps);
 }
 
+// The layer is put back into the target on a thread of its own while the
+// view steps, for the painting to come. Each scene draws into a target of
+// its own, never cleared by the test: after a step that moved something the
+// target holds the layer alone (the block over the stains is not there),
+// after a still step the frame as it was; painted, every frame is the frame
+// without a layer, pixel for pixel, also when the target is cleared between
+// the step and the painting.
+TEST_F(SettledLayer, TheLayerPutBackWhileTheViewStepsGivesTheSameFrames) {
+  const fw::Ref<RBGL::RBGLContext> targets[2] = {rbgltest::ClearedOffscreen(64, 64),
+                                                 rbgltest::ClearedOffscreen(64, 64)};
+  Scene layered, plain;
+  plain.layered = false;
+  Scene* scenes[2] = {&layered, &plain};
+  for (Scene* s : scenes) {
+    s->view->SetBackdrop(Backdrop());
+    s->Add(-2.0, false, 20, 20);
+    for (int i = 0; i < 5; ++i) s->Add(0.0, true, 10.0 + 10 * i, 12.0 + 8 * i);
+    s->Add(5.0, false, 40, 30);
+  }
+  auto read = [](const fw::Ref<RBGL::RBGLContext>& target) {
+    target->Bind();
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  // The block over the stains, at its middle (GL's rows from the bottom).
+  auto blockShows = [&read](const fw::Ref<RBGL::RBGLContext>& target) {
+    const std::vector<uint8_t> px = read(target);
+    const std::size_t at = (static_cast<std::size_t>(63 - 30) * 64 + 40) * 4;
+    return px[at] == 200 && px[at + 1] == 20 && px[at + 2] == 20;
+  };
+  // What the layered scene's target holds after the step.
+  enum class Holds { Anything, TheLayerAlone, TheFrameBefore };
+  struct Step {
+    const char* name;
+    std::function<void(Scene&)> change;
+    Holds holds;
+    bool clearBeforePainting = false;
+  };
+  // The layer is put back ahead only after a step that moved something.
+  const std::vector<Step> steps = {
+      {"the layer is made", [](Scene&) {}, Holds::Anything},
+      {"the block under the stains moves", [](Scene& s) { s.sprites[0]->X = 44; }, Holds::TheFrameBefore},
+      {"nothing moves, after a move", [](Scene&) {}, Holds::TheLayerAlone},
+      {"nothing moves again: the frame stays", [](Scene&) {}, Holds::TheFrameBefore},
+      {"the block over them moves", [](Scene& s) { s.sprites.back()->Y = 32; }, Holds::TheFrameBefore},
+      {"a fade step", [](Scene& s) { s.sprites[2]->Opacity = 0.35; }, Holds::TheLayerAlone},
+      {"the block under them moves on the new layer", [](Scene& s) { s.sprites[0]->X = 40; }, Holds::TheLayerAlone},
+      {"the block over them, the target cleared before the painting",
+       [](Scene& s) { s.sprites.back()->X = 42; }, Holds::TheLayerAlone, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::vector<uint8_t> frames[2];
+    for (int k = 0; k < 2; ++k) {
+      step.change(*scenes[k]);
+      scenes[k]->view->Update(0.0);
+      if (k == 0 && step.holds != Holds::Anything)
+        EXPECT_EQ(blockShows(targets[0]), step.holds == Holds::TheFrameBefore);
+      targets[k]->Bind();
+      if (step.clearBeforePainting) RBGL::RBGLContext::Clear();
+      scenes[k]->view->DrawInto(targets[k]->Graphics(), 0, 0);
+      frames[k] = read(targets[k]);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+    EXPECT_TRUE(blockShows(targets[0]));
+  }
+}
+
 // A hole whose picture shows only in its middle is drawn anew only where it
 // shows, with a texel more for the filter: frames are still the frames
 // without the layer, as it turns, moves and grows over the stains.
