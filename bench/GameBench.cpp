@@ -3,8 +3,10 @@
 // arm, the weapon cursor and the heads-up display, stepped and drawn at
 // 800 x 600 into an offscreen context on Mesa's software renderer with two
 // renderer threads, as on a two-core machine. Reports microseconds per frame
-// for the step (frame rules, bugs, effects, collisions), for the drawing
-// (finished by glFinish) and for both together: median and 99th percentile.
+// for the step (frame rules, bugs, effects, collisions, and the wait for the
+// settled layer, put back into the frame on a thread of its own meanwhile),
+// for the drawing (finished by glFinish) and for both together: median and
+// 99th percentile.
 // The game needs the median of the whole frame under 4 ms, a quarter of a
 // 60 Hz frame. After the run the parts of the drawing are timed on their
 // own: the level's backdrop, an opaque picture of the same size (so the

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <optional>
@@ -743,7 +744,12 @@ uint64_t GLSurface::CopyAhead(uint32_t texture, int width, int height, int x, in
   if (d.Gone() || !d.fbo || d.fbo->DrawTexture() == 0 || d.presentPending || !IsCurrent() || texture == 0 ||
       width < 1 || height < 1)
     return 0;
-  if (!d.copier) d.copier = std::make_unique<AheadCopier>(d.context.get());
+  try {
+    if (!d.copier) d.copier = std::make_unique<AheadCopier>(d.context.get());
+  } catch (const std::exception&) {
+    // No thread to be had: the caller copies.
+    return 0;
+  }
   if (d.copier->Broken()) return 0;
   // What this context still has to draw into the frame, or into the
   // texture copied from, is drawn before the copy begins.

@@ -164,9 +164,6 @@ class RBGLContext final : public fw::Object, public std::enable_shared_from_this
   friend class RBGLPicture;
   friend class RBGLScreenCopy;
   [[nodiscard]] uint32_t private_read_framebuffer();
-  // The surface the context draws on (copies made into its frame ahead of
-  // the drawing).
-  [[nodiscard]] fw::GLSurface& private_surface() const noexcept { return *surface_; }
 };
 
 }  // namespace RBGL

@@ -274,8 +274,8 @@ class RBGLSpriteView : public RBGL::RBGLView {
   // drawn since Run; a redraw asked for by Invalidate or a view timer.
   uint64_t private_drawn_look_ = 0;
   bool private_drawn_ = false;
-  // Whether the last step found something moved (and so put the settled
-  // layer back ahead of its painting).
+  // Whether the last step found something moved: the next one then puts
+  // the settled layer back ahead of its painting.
   bool private_moved_last_ = false;
   bool private_redraw_asked_ = false;
   // Still steps in a row (up to kStillSteps), and whether the view slept

@@ -73,6 +73,21 @@ TEST(GLSurface, OffscreenCompatibilityContextWithUniqueIds) {
   EXPECT_FALSE(a->IsCurrent());
 }
 
+// A window of that size with a canvas at (x, y) and a surface on it.
+struct CanvasSurface {
+  fw::Ref<fw::Window> window;
+  fw::Ref<fw::Canvas> canvas;
+  fw::Ref<fw::GLSurface> surface;
+};
+CanvasSurface MakeCanvasSurface(int windowWidth, int windowHeight, int x, int y, int width, int height) {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(windowWidth, windowHeight);
+  auto canvas = fw::New<fw::Canvas>(window);
+  canvas->SetBounds(x, y, width, height);
+  auto surface = fw::GLSurface::OnCanvas(canvas, {});
+  return {window, canvas, surface};
+}
+
 // A texture of the surface's context, of one colour.
 GLuint SolidTexture(int width, int height, std::array<uint8_t, 4> colour) {
   std::vector<uint8_t> texels;
@@ -124,12 +139,9 @@ TEST(GLSurface, ACopyAheadLandsInTheFrameWhereItWasAsked) {
 // A frame asked to be shown is never copied over before it is: a copy
 // ahead waits for the frame to be shown, and is begun after.
 TEST(GLSurface, ACopyAheadNeverCoversAFrameNotYetShown) {
-  auto window = fw::New<fw::Window>();
-  window->SetSize(100, 80);
-  auto canvas = fw::New<fw::Canvas>(window);
-  canvas->SetBounds(0, 0, 40, 30);
-  auto s = fw::GLSurface::OnCanvas(canvas, {});
-  window->Show();
+  const CanvasSurface on = MakeCanvasSurface(100, 80, 0, 0, 40, 30);
+  const fw::Ref<fw::GLSurface>& s = on.surface;
+  on.window->Show();
   fw::Application::DoEvents(50);
   ASSERT_TRUE(s->MakeCurrent());
   ClearTo(0, 0, 1);
@@ -148,13 +160,9 @@ TEST(GLSurface, ACopyAheadNeverCoversAFrameNotYetShown) {
 }
 
 TEST(GLSurface, CanvasSurfaceKeepsItsFramebufferBetweenFrames) {
-  auto window = fw::New<fw::Window>();
-  window->SetSize(200, 100);
-  auto canvas = fw::New<fw::Canvas>(window);
-  canvas->SetBounds(10, 10, 50, 40);
   int foreign = 0;
   fw::GLSurface::SetForeignCurrentHandler([&] { ++foreign; });
-  auto s = fw::GLSurface::OnCanvas(canvas, {});
+  auto [window, canvas, s] = MakeCanvasSurface(200, 100, 10, 10, 50, 40);
   // Usable before the window shows.
   ASSERT_TRUE(s->MakeCurrent());
   EXPECT_EQ(s->Width(), 50);
