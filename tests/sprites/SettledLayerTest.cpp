@@ -238,8 +238,9 @@ TEST_F(SettledLayer, TheLayerPutBackWhileTheViewStepsGivesTheSameFrames) {
     for (int k = 0; k < 2; ++k) {
       step.change(*scenes[k]);
       scenes[k]->view->Update(0.0);
-      if (k == 0 && step.holds != Holds::Anything)
+      if (k == 0 && step.holds != Holds::Anything) {
         EXPECT_EQ(blockShows(targets[0]), step.holds == Holds::TheFrameBefore);
+      }
       targets[k]->Bind();
       if (step.clearBeforePainting) RBGL::RBGLContext::Clear();
       scenes[k]->view->DrawInto(targets[k]->Graphics(), 0, 0);
