@@ -4,9 +4,14 @@
 #include "framework/Text.h"
 #include "framework/TimeZone.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ExtensionDate {
 
@@ -31,10 +36,10 @@ int TruncatedVal(std::string_view s) {
   return static_cast<int>(v);
 }
 
-}  // namespace
-
-fw::Ref<fw::DateTime> ParseTimeStampTVX(std::string_view text) {
-  if (text.empty()) return nullptr;
+// The whole text a number, or (without "T") a date the platform reads:
+// these forms never reach the ISO reading. Sets `handled` when one applies.
+fw::Ref<fw::DateTime> ParseNumberOrPlatformDate(std::string_view text, bool& handled) {
+  handled = true;
   if (fw::IsNumeric(text)) {
     // A count beyond the calendar's years is no time stamp either.
     try {
@@ -43,114 +48,134 @@ fw::Ref<fw::DateTime> ParseTimeStampTVX(std::string_view text) {
       return nullptr;
     }
   }
-
-  bool hasT = text.find_first_of("Tt") != std::string_view::npos;
-  if (!hasT && fw::IsNumeric(fw::Left(text, 4))) {
+  if (text.find_first_of("Tt") == std::string_view::npos && fw::IsNumeric(fw::Left(text, 4))) {
     try {
       return fw::New<fw::DateTime>(fw::DateTime::FromString(text, fw::TimeZone::Current()));
     } catch (const std::exception&) {
       return nullptr;
     }
   }
+  handled = false;
+  return nullptr;
+}
 
-  enum State { Year, Month, Day, Hour, Minute, Second, Zone };
-  std::string parts[7];
-  State state = Year;
+enum Part { Year, Month, Day, Hour, Minute, Second, Zone, PartCount };
+using Parts = std::array<std::string, PartCount>;
+
+// One character at a time into the seven part texts; false for a character
+// that has no place where it stands.
+bool SplitIsoParts(std::string_view text, Parts& parts) {
+  Part state = Year;
   for (char c : text) {
-    switch (state) {
-      case Year:
-      case Month:
-      case Day:
-      case Hour:
-      case Minute:
-        if ((state == Year || state == Month) && c == '-') {
-          state = static_cast<State>(state + 1);
-        } else if (state == Day && IsLetter(c, 'T')) {
-          state = Hour;
-        } else if ((state == Hour || state == Minute) && c == ':') {
-          state = static_cast<State>(state + 1);
-        } else if (IsDigit(c)) {
-          parts[state] += c;
-        } else {
-          return nullptr;
-        }
-        break;
-      case Second:
-        if (IsLetter(c, 'Z') || c == '+' || c == '-') {
-          state = Zone;
-          parts[Zone] += c;
-        } else if (IsDigit(c) || c == '.') {
-          parts[Second] += c;
-        } else {
-          return nullptr;
-        }
-        break;
-      case Zone:
+    if (state == Zone) {
+      parts[Zone] += c;
+    } else if (state == Second) {
+      if (IsLetter(c, 'Z') || c == '+' || c == '-') {
+        state = Zone;
         parts[Zone] += c;
-        break;
+      } else if (IsDigit(c) || c == '.') {
+        parts[Second] += c;
+      } else {
+        return false;
+      }
+    } else if ((state == Year || state == Month) && c == '-') {
+      state = static_cast<Part>(state + 1);
+    } else if (state == Day && IsLetter(c, 'T')) {
+      state = Hour;
+    } else if ((state == Hour || state == Minute) && c == ':') {
+      state = static_cast<Part>(state + 1);
+    } else if (IsDigit(c)) {
+      parts[state] += c;
+    } else {
+      return false;
     }
   }
+  return true;
+}
 
+// Missing date fields take the first day of year 1; every field but the
+// seconds must then have its full width.
+bool CompleteDateParts(Parts& parts) {
   if (parts[Year].empty()) parts[Year] = "0001";
   if (parts[Month].empty()) parts[Month] = "01";
   if (parts[Day].empty()) parts[Day] = "01";
-  if (parts[Year].size() != 4 || parts[Month].size() != 2 || parts[Day].size() != 2 ||
-      parts[Hour].size() != 2 || parts[Minute].size() != 2)
-    return nullptr;
+  return parts[Year].size() == 4 && parts[Month].size() == 2 && parts[Day].size() == 2 &&
+         parts[Hour].size() == 2 && parts[Minute].size() == 2;
+}
 
-  int nanoseconds = 0;
-  if (std::string::size_type dot = parts[Second].find('.'); dot != std::string::npos) {
-    std::string::size_type next = parts[Second].find('.', dot + 1);
-    std::string fraction = parts[Second].substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
-    nanoseconds = static_cast<int>(std::trunc(fw::Val("0." + fraction) * 1'000'000'000.0));
-    if (nanoseconds > 999'999'999) nanoseconds = 999'999'999;
-    parts[Second].resize(dot);
-  }
+// The fraction after the first "." (up to a second one) as nanoseconds; the
+// seconds keep only their whole part.
+int TakeNanoseconds(std::string& seconds) {
+  std::string::size_type dot = seconds.find('.');
+  if (dot == std::string::npos) return 0;
+  std::string::size_type next = seconds.find('.', dot + 1);
+  std::string fraction = seconds.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+  int nanoseconds = static_cast<int>(std::trunc(fw::Val("0." + fraction) * 1'000'000'000.0));
+  seconds.resize(dot);
+  return std::min(nanoseconds, 999'999'999);
+}
 
-  double offset = 0;
-  const std::string& zone = parts[Zone];
-  if (!zone.empty() && !(zone.size() == 1 && IsLetter(zone[0], 'Z'))) {
-    if (zone[0] != '+' && zone[0] != '-') return nullptr;
-    std::string rest = zone.substr(1);
-    std::string hours, minutes;
-    bool named = false;
-    if (rest.find(':') != std::string::npos) {
-      std::vector<std::string> fields = fw::Split(rest, ":");
-      if (fields.size() != 2) return nullptr;
-      hours = fields[0];
-      minutes = fields[1];
-    } else if (fw::IsNumeric(rest)) {
-      if (rest.size() == 4) {
-        hours = rest.substr(0, 2);
-        minutes = rest.substr(2);
-      } else if (rest.size() == 2) {
-        hours = rest;
-      } else {
-        return nullptr;
-      }
-    } else {
-      named = true;
-      try {
-        offset = fw::TimeZone(rest).SecondsFromGMT();
-      } catch (const fw::InvalidArgumentException&) {
-        offset = 0;
-      }
-    }
-    if (!named) {
-      // Two digits each: "+:.02" or "+1.:5" is no offset, not one of a
-      // second or two. The minutes may be left out, also after the colon
-      // ("+05:" is five hours ahead), and then count 0.
-      const auto twoDigits = [](const std::string& field) {
-        return field.size() == 2 && IsDigit(field[0]) && IsDigit(field[1]);
-      };
-      if (!twoDigits(hours) || (!minutes.empty() && !twoDigits(minutes))) return nullptr;
-      offset = fw::Val(hours) * 3600.0 + fw::Val(minutes) * 60.0;
-      if (zone[0] == '-') offset = -offset;
+bool AllDigits(std::string_view field) {
+  return std::all_of(field.begin(), field.end(), IsDigit);
+}
+
+// "+hh:mm", "+hhmm" or "+hh" after the sign into hours and minutes; false
+// for a form that is none of them. Each field is plain digits, so "+:.02" or
+// "+1.:5" is no offset rather than one of a second or two; the hours may
+// have one digit ("+5:30"), the minutes may be left out, also after the
+// colon ("+5:" is five hours ahead).
+bool SplitNumericOffset(const std::string& rest, std::string& hours, std::string& minutes) {
+  if (rest.find(':') != std::string::npos) {
+    std::vector<std::string> fields = fw::Split(rest, ":");
+    if (fields.size() != 2) return false;
+    hours = fields[0];
+    minutes = fields[1];
+  } else if (rest.size() == 4) {
+    hours = rest.substr(0, 2);
+    minutes = rest.substr(2);
+  } else if (rest.size() == 2) {
+    hours = rest;
+  } else {
+    return false;
+  }
+  return !hours.empty() && AllDigits(hours) && AllDigits(minutes);
+}
+
+// The zone part as seconds east of GMT; nothing for a zone part that is no
+// offset. A name the platform does not know counts as GMT, whatever the sign.
+std::optional<double> ReadOffset(const std::string& zone) {
+  if (zone.empty() || (zone.size() == 1 && IsLetter(zone[0], 'Z'))) return 0.0;
+  if (zone[0] != '+' && zone[0] != '-') return std::nullopt;
+  std::string rest = zone.substr(1);
+  if (rest.find(':') == std::string::npos && !fw::IsNumeric(rest)) {
+    try {
+      return fw::TimeZone(rest).SecondsFromGMT();
+    } catch (const fw::InvalidArgumentException&) {
+      return 0.0;
     }
   }
+  std::string hours, minutes;
+  if (!SplitNumericOffset(rest, hours, minutes)) return std::nullopt;
+  double offset = fw::Val(hours) * 3600.0 + fw::Val(minutes) * 60.0;
+  return zone[0] == '-' ? -offset : offset;
+}
+
+}  // namespace
+
+fw::Ref<fw::DateTime> ParseTimeStampTVX(std::string_view text) {
+  if (text.empty()) return nullptr;
+  bool handled = false;
+  fw::Ref<fw::DateTime> other = ParseNumberOrPlatformDate(text, handled);
+  if (handled) return other;
+
+  Parts parts;
+  if (!SplitIsoParts(text, parts) || !CompleteDateParts(parts)) return nullptr;
+  int nanoseconds = TakeNanoseconds(parts[Second]);
+  std::optional<double> offset = ReadOffset(parts[Zone]);
+  if (!offset) return nullptr;
 
   // An offset no zone can have is the caller's to hear about.
-  fw::TimeZone fixed(WholeOffset(offset));
+  fw::TimeZone fixed(WholeOffset(*offset));
   try {
     return fw::New<fw::DateTime>(TruncatedVal(parts[Year]), TruncatedVal(parts[Month]),
                                  TruncatedVal(parts[Day]), TruncatedVal(parts[Hour]),
