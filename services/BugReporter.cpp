@@ -206,9 +206,11 @@ std::string GetObjectClassNameMBS(const fw::RuntimeException* object) {
 std::string GetExceptionName(const fw::RuntimeException& exception) { return GetObjectClassNameMBS(&exception); }
 
 std::string PrivateCrashText(const std::string& text) {
-  std::vector<std::string> lines = SplitLines(text);
+  // The account's name goes before any module is shortened: a line that
+  // starts with "/media/NAME" would otherwise come out as the name alone.
+  std::vector<std::string> lines = SplitLines(FolderItemExtension::AbbreviateHomeInTextTVX(text));
   for (std::string& line : lines) line = ShortModule(line);
-  return FolderItemExtension::AbbreviateHomeInTextTVX(JoinLines(lines));
+  return JoinLines(lines);
 }
 
 std::vector<std::string> CrashTextLines(const std::string& typeName, const fw::RuntimeException* exception,

@@ -188,6 +188,24 @@ TEST_F(BugReporterTest, TheCrashTextNamesNoAccountNorWhereTheProgramLies) {
   EXPECT_EQ(text.find("\n/"), std::string::npos) << "no frame names its module by its full path:\n" << text;
 }
 
+// A line that begins with a path ending in the account's name is no frame
+// to shorten before the name is gone.
+TEST_F(BugReporterTest, TheAccountNameGoesBeforeALineIsShortened) {
+  const char* userBefore = std::getenv("USER");
+  const std::string keptUser = userBefore ? userBefore : "";
+  ::setenv("USER", "ann", 1);
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"/media/ann", "USER"},
+      {"/run/media/ann\n/mnt/ann: f()", "USER\nUSER: f()"},
+      {"/media/ann/USB/v/veltane(+0x1) [0x2]", "veltane(+0x1) [0x2]"},
+      {"Message: /media/ann/x", "Message: /media/USER/x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BugReporter::PrivateCrashText(c.text), c.shown) << c.text;
+  userBefore ? (void)::setenv("USER", keptUser.c_str(), 1) : (void)::unsetenv("USER");
+}
+
 TEST_F(BugReporterTest, HandleCrashRunsOnceGivesTheReserveBackAndShowsTheLoggedText) {
   BugReporter::Initialize();
   ASSERT_TRUE(BugReporter::xBugReporterBuffer);
