@@ -134,9 +134,17 @@ bool BrokeOff(QNetworkReply::NetworkError error) {
 // close_notify alert tells such a body whole from one an attacker cut
 // short with a bare TCP close, and the toolkit does not say which of the
 // two ended the connection, so a secure request never takes one as whole.
+// A length frames the body only when it is one: digits and nothing else
+// ("abc" or "" is read as no length, and the body then ends at the close).
+bool HasValidLength(const InternetHeaders& headers) {
+  if (!headers.Has("Content-Length")) return false;
+  const std::string length = Trim(headers.Value("Content-Length"));
+  return !length.empty() && std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool EndsOnlyAtTheClose(const InternetHeaders& headers, int32_t status, bool http2) {
   if (http2 || status < 200 || status == 204 || status == 304) return false;
-  if (headers.Has("Content-Length")) return false;
+  if (HasValidLength(headers)) return false;
   return QString::fromStdString(headers.Value("Transfer-Encoding"))
              .indexOf(QStringLiteral("chunked"), 0, Qt::CaseInsensitive) < 0;
 }

@@ -1031,6 +1031,11 @@ TEST(HTTPSecureSocketTlsEnd, UnframedReplyCutByABareCloseIsABrokenTransfer) {
   const std::string chunkedCut = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
                                  "Connection: close\r\n\r\n5\r\nhello\r\n";
   const std::string empty = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+  // A length that is no number frames nothing.
+  const auto badLength = [](const std::string& length) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + length +
+           "\r\nConnection: close\r\n\r\nhello";
+  };
   struct Case {
     const char* name;
     std::string reply;
@@ -1047,6 +1052,9 @@ TEST(HTTPSecureSocketTlsEnd, UnframedReplyCutByABareCloseIsABrokenTransfer) {
       {"chunks, bare close after the last chunk", chunked, false, true},
       {"chunks, bare close before the last chunk", chunkedCut, false, false},
       {"no body by its status, bare close", empty, false, true, 204, ""},
+      {"length that is no number, bare close", badLength("abc"), false, false},
+      {"empty length, bare close", badLength(""), false, false},
+      {"negative length, bare close", badLength("-1"), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
