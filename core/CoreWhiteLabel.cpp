@@ -21,9 +21,11 @@ void TrimTail(std::string& url) {
 
 // An address counts only when it is https with a host; a plain-http or
 // malformed value switches the services off rather than downgrade them.
+// Every request's path is joined after the address as text, so one with a
+// query or a fragment would send them all to its own path.
 std::string Checked(std::string url) {
   TrimTail(url);
-  if (!fw::URL::IsHttpsWithHost(url)) return "";
+  if (!fw::URL::IsHttpsWithHost(url) || url.find_first_of("?#") != std::string::npos) return "";
   for (const char c : url)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "";
   return url;
