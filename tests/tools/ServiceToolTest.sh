@@ -3,8 +3,9 @@
 # route reads its own folder only (plain, encoded and twice-encoded climbs
 # answer 404), the TLS material lies outside the served folder in a folder
 # closed to others with a 0600 key, the certificate is a leaf for the
-# loopback names, the reports folder is closed, the request log is bounded,
-# and keygen keeps no key that was not written whole.
+# loopback names, the reports folder is closed, the request log is bounded
+# and private, keygen keeps no key (nor its temporary) that was not written
+# whole, and sign refuses a folder in words.
 #
 #   ServiceToolTest.sh SERVICE_TOOL UPDATESIGN_TOOL
 set -u
@@ -30,11 +31,13 @@ printf 'deep' >"$root/packages/sub/b.pkg"
 printf 'secret' >"$root/secret.txt"
 printf 'http://127.0.0.1:1/x' >"$root/redirect/r"
 ln -s ../secret.txt "$root/packages/link.pkg"
-# A log already at its bound: the next request starts it again.
-head -c 1100000 /dev/zero | tr '\0' 'x' >"$root/versioncheck.requests"
+# A log already at its bound: the next request starts it again. It was
+# left open to all, as the tool runs here: under a umask that takes nothing
+# away, so that every file the tool writes has to set its own mode.
+(umask 000; head -c 1100000 /dev/zero | tr '\0' 'x' >"$root/versioncheck.requests")
 printf '<feed/>' >"$root/versioncheck.xml"
 
-"$service" --root "$root" >"$work/out" 2>"$work/err" &
+(umask 000; exec "$service" --root "$root") >"$work/out" 2>"$work/err" &
 pid=$!
 for _ in $(seq 1 200); do
   grep -q '^listening on ' "$work/out" 2>/dev/null && break
@@ -61,6 +64,12 @@ status() {
 [[ $(status /packages/sub/b.pkg) == 200 ]] || fail "a package in a subfolder is not served"
 [[ $(status /postback/versioncheck.php?a=1) == 200 ]] || fail "the feed is not served"
 (($(stat -c %s "$root/versioncheck.requests") < 1000)) || fail "the request log grew past its bound"
+[[ $(stat -c %a "$root/versioncheck.requests") == 600 ]] ||
+  fail "request log mode $(stat -c %a "$root/versioncheck.requests") once written"
+rm "$root/versioncheck.requests"
+status /postback/versioncheck.php?b=2 >/dev/null
+[[ $(stat -c %a "$root/versioncheck.requests") == 600 ]] ||
+  fail "request log mode $(stat -c %a "$root/versioncheck.requests") when new"
 
 for path in \
   /packages/../.tls/key.pem \
@@ -113,15 +122,28 @@ if (trap '' XFSZ; ulimit -f 0; "$updatesign" keygen "$work/nokeys") >/dev/null 2
   fail "keygen succeeded without writing its key"
 fi
 [[ -e $work/nokeys/private.pem ]] && fail "keygen left a key that was not written whole"
+leftovers() { find "$1" -mindepth 1 -name '.private.pem.*' | wc -l; }
+(($(leftovers "$work/nokeys") == 0)) || fail "a failed keygen left its temporary"
 # Killed by the size limit's signal half-way, it leaves no key either, and
 # a later keygen in that folder makes one.
 mkdir "$work/killed"
 { (ulimit -f 0; exec "$updatesign" keygen "$work/killed") >/dev/null 2>&1; } 2>/dev/null
 [[ $? == $((128 + $(kill -l XFSZ))) ]] || fail "keygen was not ended by the file size limit"
 [[ -e $work/killed/private.pem ]] && fail "a keygen killed half-way left a key file"
+(($(leftovers "$work/killed") == 0)) || fail "a keygen killed half-way left its temporary"
 "$updatesign" keygen "$work/killed" >/dev/null || fail "keygen after a killed one failed"
 [[ -s $work/killed/private.pem ]] || fail "no key after a killed keygen"
 "$updatesign" keygen "$work/killed" >/dev/null 2>&1 && fail "keygen overwrote a key"
+
+# Given a folder to sign, the tool says so and ends with a failure, not an
+# abort.
+"$updatesign" sign "$work/keys/private.pem" "$work/keys" >"$work/signed" 2>"$work/signerr"
+code=$?
+((code == 1)) || fail "signing a folder ended with $code"
+grep -q 'is a folder' "$work/signerr" || fail "signing a folder said: $(cat "$work/signerr")"
+[[ -s $work/signed ]] && fail "signing a folder printed a signature"
+printf 'pkg' >"$work/pkg"
+[[ $("$updatesign" sign "$work/keys/private.pem" "$work/pkg" | wc -c) -gt 80 ]] || fail "a package is not signed"
 
 ((failures == 0)) && echo "all checks passed"
 exit $((failures > 0))

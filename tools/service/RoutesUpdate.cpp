@@ -19,9 +19,12 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -56,6 +59,24 @@ std::string Logged(const std::string& field) {
   return out;
 }
 
+// The log, like the tool's other files, is the developer's alone: 0600
+// whatever the umask, also when an earlier run left it wider; a link in
+// its place is not followed.
+void AppendLine(const std::filesystem::path& file, bool restart, const std::string& line) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (restart ? O_TRUNC : O_APPEND),
+                        0600);
+  if (fd < 0) return;
+  if (::fchmod(fd, 0600) == 0) {
+    size_t done = 0;
+    while (done < line.size()) {
+      const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+}
+
 void NotFound(httplib::Response& res) {
   res.status = 404;
   res.set_content("Not Found", "text/plain");
@@ -78,7 +99,7 @@ void AddUpdateRoutes(httplib::Server& server, const ServiceOptions& options) {
       const auto size = std::filesystem::file_size(file, ec);
       const bool full = !ec && size >= kRequestLogLimit;
       if (query.size() > kRequestLineLimit) query.resize(kRequestLineLimit);
-      std::ofstream(file, full ? std::ios::trunc : std::ios::app) << query << "\n";
+      AppendLine(file, full, query + "\n");
     }
     std::string feed;
     if (!ReadServedFile(options, "", "versioncheck.xml", feed)) return NotFound(res);

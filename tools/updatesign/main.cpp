@@ -19,7 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -58,6 +61,72 @@ bool PrintPublic(EVP_PKEY* key) {
   return true;
 }
 
+// The hidden temporary that keygen writes before it links the key in. A
+// signal that ends the run (a file-size limit, an interrupt) removes it on
+// the way out, so that no run, however it ends, leaves one behind.
+char pendingTemp[4096];
+volatile sig_atomic_t tempPending = 0;
+constexpr int kEndingSignals[] = {SIGXFSZ, SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTempAndEnd(int signal) {
+  if (tempPending) ::unlink(pendingTemp);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Signals that are ignored stay so: a write past an ignored size limit
+// then fails as a write, and the run ends in words.
+void RemoveTempOnEndingSignals() {
+  for (const int signal : kEndingSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTempAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// The ending signals held back while the temporary's name is made known to
+// the handler or taken back, so none comes half-way.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// mkostemp with the name handed to the signal handler before any signal
+// can end the run; -1 when the file cannot be made.
+int CreatePendingTemp(std::string& temp) {
+  if (temp.size() >= sizeof pendingTemp) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  EndingSignalsHeld held;
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    std::memcpy(pendingTemp, temp.c_str(), temp.size() + 1);
+    tempPending = 1;
+  }
+  return fd;
+}
+
+void RemovePendingTemp() {
+  EndingSignalsHeld held;
+  ::unlink(pendingTemp);
+  tempPending = 0;
+}
+
 int KeyGen(const std::string& folder) {
   PKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
   if (!key) {
@@ -76,7 +145,8 @@ int KeyGen(const std::string& folder) {
   // nothing yet look like a key. Linking never replaces a key that appeared
   // meanwhile.
   std::string temp = folder + "/.private.pem.XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  RemoveTempOnEndingSignals();
+  const int fd = CreatePendingTemp(temp);
   if (fd < 0) {
     std::cerr << "veltane-updatesign: cannot create a file in " << folder << "\n";
     return 1;
@@ -88,7 +158,7 @@ int KeyGen(const std::string& folder) {
   ok = (f ? std::fclose(f) == 0 : ::close(fd) == 0) && ok;
   const bool linked = ok && ::link(temp.c_str(), path.c_str()) == 0;
   const int linkError = errno;
-  ::unlink(temp.c_str());
+  RemovePendingTemp();
   if (!ok) {
     std::cerr << "veltane-updatesign: cannot write " << path << " whole\n";
     return 1;
@@ -112,12 +182,29 @@ int Sign(const std::string& keyPath, const std::string& file) {
     std::cerr << "veltane-updatesign: " << keyPath << " holds no Ed25519 private key\n";
     return 1;
   }
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::cerr << "veltane-updatesign: " << file << " is a folder; give the package file to sign\n";
+    return 1;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::cerr << "veltane-updatesign: cannot read " << file << "\n";
     return 1;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The stream raises for a read that fails half-way (or a file too large
+  // to hold): said in words, never an abort.
+  std::string bytes;
+  bool whole = true;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    whole = false;
+  }
+  if (!whole) {
+    std::cerr << "veltane-updatesign: cannot read " << file << " whole\n";
+    return 1;
+  }
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   unsigned char signature[64];
   size_t size = sizeof signature;
