@@ -12,13 +12,6 @@ namespace xmltext {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void AppendUTF8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -97,9 +90,9 @@ std::string DecodeURL(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-        HexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && fw::HexDigitValue(text[i + 1]) >= 0 &&
+        fw::HexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(fw::HexDigitValue(text[i + 1]) * 16 + fw::HexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += text[i];

@@ -164,13 +164,6 @@ bool IsSpaceCode(char32_t cp) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
 struct NumberScan {
   double value = 0;
   std::size_t end = 0;  // byte just past the number
@@ -194,8 +187,7 @@ NumberScan ScanNumber(std::string_view s, std::size_t i) {
     uint64_t acc = 0;
     double big = 0;
     bool overflow = false;
-    while (j < s.size() && DigitValue(s[j]) < base) {
-      const int d = DigitValue(s[j]);
+    for (int d = 0; j < s.size() && (d = HexDigitValue(s[j])) >= 0 && d < base;) {
       if (!overflow && acc > (std::numeric_limits<uint64_t>::max() - d) / base) {
         overflow = true;
         big = static_cast<double>(acc);
@@ -705,6 +697,13 @@ std::string Hex(int64_t value) {
   for (char& c : out)
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
   return out;
+}
+
+int HexDigitValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 std::string_view EndOfLine() noexcept { return "\n"; }

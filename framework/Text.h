@@ -100,6 +100,9 @@ namespace fw {
 // Upper-case hexadecimal digits, no leading zeros; a negative value shows
 // its 64-bit two's complement.
 [[nodiscard]] std::string Hex(int64_t value);
+// The value of one hexadecimal digit of either case, -1 for any other
+// character.
+[[nodiscard]] int HexDigitValue(char c) noexcept;
 // The platform's line ending.
 [[nodiscard]] std::string_view EndOfLine() noexcept;
 
