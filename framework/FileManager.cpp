@@ -21,29 +21,13 @@ std::function<void(const std::string&)>& Revealer() {
   return revealer;
 }
 
+// The folder's address is ours, not the toolkit's: its own leaves "[" and
+// "]" as they are, where the file manager gets them encoded.
 bool OpenFolder(const std::string& path) {
-  return !path.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  return !path.empty() && QDesktopServices::openUrl(QUrl(QString::fromStdString(FileURI(path)), QUrl::StrictMode));
 }
 
 }  // namespace
-
-std::string FileURI(const std::string& absolutePath) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  uri.reserve(uri.size() + absolutePath.size() * 3);
-  for (const char c : absolutePath) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~' || c == '/') {
-      uri += c;
-    } else {
-      uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 0xF];
-    }
-  }
-  return uri;
-}
 
 bool ShowInFileManager(const FolderItem& item, std::function<void()> settled) {
   auto done = [settled] {

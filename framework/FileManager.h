@@ -22,10 +22,6 @@ class FolderItem;
 bool ShowInFileManager(const FolderItem& item, std::function<void()> settled = {});
 // How long a file manager that took the call is waited for.
 inline constexpr int kFileManagerWaitMs = 5000;
-// The file: URI of an absolute path: every byte but the unreserved
-// characters (letters, digits, "-", ".", "_", "~") and "/" percent-encoded,
-// so blanks, brackets and UTF-8 sequences reach the file manager intact.
-[[nodiscard]] std::string FileURI(const std::string& absolutePath);
 // Tests catch the paths instead of asking the desktop (empty restores).
 void SetFileManagerRevealer(std::function<void(const std::string& path)> revealer);
 

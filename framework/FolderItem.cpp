@@ -5,6 +5,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "framework/StandardFolders.h"
+#include "framework/Text.h"
 
 #include <QApplication>
 #include <QFileIconProvider>
@@ -52,13 +53,6 @@ std::string NormalizeAbsolute(const std::string& path) {
   return out.empty() ? std::string("/") : out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string PathFromURL(const std::string& url) {
   constexpr std::string_view scheme = "file://";
   if (url.size() < scheme.size() ||
@@ -77,8 +71,8 @@ std::string PathFromURL(const std::string& url) {
   std::string decoded;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%') {
-      int hi = i + 1 < rest.size() ? HexValue(rest[i + 1]) : -1;
-      int lo = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
+      int hi = i + 1 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+      int lo = i + 2 < rest.size() ? HexDigitValue(rest[i + 2]) : -1;
       if (hi < 0 || lo < 0) throw UnsupportedFormatException("Bad escape in file URL: " + url);
       decoded.push_back(static_cast<char>(hi * 16 + lo));
       i += 2;
@@ -176,20 +170,26 @@ std::string FolderItem::ShellPath() const {
   return out;
 }
 
-std::string FolderItem::URLPath() const {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path_) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
-    if (plain) {
-      out.push_back(static_cast<char>(c));
+std::string FileURI(std::string_view absolutePath) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  uri.reserve(uri.size() + absolutePath.size() * 3);
+  for (const char c : absolutePath) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += c;
     } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
     }
   }
+  return uri;
+}
+
+std::string FolderItem::URLPath() const {
+  std::string out = FileURI(path_);
   if (path_ != "/" && IsFolder()) out.push_back('/');
   return out;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,5 +114,12 @@ class FolderItem final : public Object {
 
   std::string path_;
 };
+
+// The file: URI of an absolute path: every byte but the unreserved
+// characters (letters, digits, "-", ".", "_", "~") and "/" percent-encoded,
+// so blanks, brackets and UTF-8 sequences reach whoever reads it intact.
+// The one encoder of file addresses: URLPath, the file manager and the
+// desktop's opener all take theirs from it.
+[[nodiscard]] std::string FileURI(std::string_view absolutePath);
 
 }  // namespace fw

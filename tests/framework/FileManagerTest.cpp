@@ -209,6 +209,7 @@ TEST_F(FileManagerTest, FileURIsAreValidForAnyName) {
       {"/home/pat/Caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt", "file:///home/pat/Caf%C3%A9/r%C3%A9sum%C3%A9.txt"},
       {"/tmp/100%#?;&=+,.txt", "file:///tmp/100%25%23%3F%3B%26%3D%2B%2C.txt"},
       {"/a-b_c~d.e/F0", "file:///a-b_c~d.e/F0"},
+      {"/tmp/My Dl [1]", "file:///tmp/My%20Dl%20%5B1%5D"},
       // A name that is no UTF-8 keeps its bytes.
       {"/tmp/\xFF\x01", "file:///tmp/%FF%01"},
       {"/", "file:///"},
@@ -280,6 +281,25 @@ TEST_F(FileManagerTest, WithNoFileManagerOrAFailingOneTheFolderOpensOnce) {
   EXPECT_FALSE(fw::ShowInFileManager(fw::FolderItem(dir_ + "/files/missing.txt"), [&] { settled = true; }));
   EXPECT_TRUE(settled);
   EXPECT_EQ(OpenedOnce(2), FolderURL() + FolderURL());
+}
+
+// The folder goes to the desktop's opener with the address the file
+// manager would have got: one encoding of blanks and brackets either way.
+TEST_F(FileManagerTest, TheOpenerAndTheFileManagerGetOneEncoding) {
+  fs::create_directories(dir_ + "/My Dl [1]");
+  std::ofstream(dir_ + "/My Dl [1]/a.txt") << "a";
+  const fw::FolderItem file(dir_ + "/My Dl [1]/a.txt");
+  const std::string folder = "file://" + dir_ + "/My%20Dl%20%5B1%5D";
+  EXPECT_TRUE(fw::ShowInFileManager(file));
+  EXPECT_EQ(OpenedOnce(), folder + "\n") << "no file manager on the bus";
+
+  Served served(address_, FakeFileManager::Mode::Answer);
+  ASSERT_TRUE(served.Up());
+  bool settled = false;
+  EXPECT_TRUE(fw::ShowInFileManager(file, [&] { settled = true; }));
+  EXPECT_TRUE(fw::Application::RunUntil([&] { return settled; }, 30000));
+  EXPECT_EQ(served.manager.Uris(), std::vector<std::string>{folder + "/a.txt"});
+  EXPECT_EQ(fw::FolderItem(dir_ + "/My Dl [1]").URLPath(), folder + "/");
 }
 
 }  // namespace
