@@ -16,6 +16,7 @@
 #include "framework/SystemInformation.h"
 #include "framework/Text.h"
 #include "framework/Thread.h"
+#include "tests/common/ScopedEnv.h"
 #include "windows/SystemProfileWorker.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -191,19 +193,14 @@ TEST_F(BugReporterTest, TheCrashTextNamesNoAccountNorWhereTheProgramLies) {
 // A line that begins with a path ending in the account's name is no frame
 // to shorten before the name is gone.
 TEST_F(BugReporterTest, TheAccountNameGoesBeforeALineIsShortened) {
-  const char* userBefore = std::getenv("USER");
-  const std::string keptUser = userBefore ? userBefore : "";
-  ::setenv("USER", "ann", 1);
-  struct Case {
-    std::string text, shown;
-  } cases[] = {
+  const veltanetest::ScopedEnv user("USER", "ann");
+  const std::pair<std::string, std::string> cases[] = {
       {"/media/ann", "USER"},
       {"/run/media/ann\n/mnt/ann: f()", "USER\nUSER: f()"},
       {"/media/ann/USB/v/veltane(+0x1) [0x2]", "veltane(+0x1) [0x2]"},
       {"Message: /media/ann/x", "Message: /media/USER/x"},
   };
-  for (const Case& c : cases) EXPECT_EQ(BugReporter::PrivateCrashText(c.text), c.shown) << c.text;
-  userBefore ? (void)::setenv("USER", keptUser.c_str(), 1) : (void)::unsetenv("USER");
+  for (const auto& [text, shown] : cases) EXPECT_EQ(BugReporter::PrivateCrashText(text), shown) << text;
 }
 
 TEST_F(BugReporterTest, HandleCrashRunsOnceGivesTheReserveBackAndShowsTheLoggedText) {
