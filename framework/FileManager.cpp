@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/QtText_p.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -22,7 +23,7 @@ std::function<void(const std::string&)>& Revealer() {
 }
 
 bool OpenFolder(const std::string& path) {
-  return !path.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  return !path.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(detail::ToQString(path)));
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ bool ShowInFileManager(const FolderItem& item, std::function<void()> settled) {
   }
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
-  call << QStringList{QString::fromStdString(FileURI(item.NativePath()))} << QString();
+  call << QStringList{detail::ToQString(FileURI(item.NativePath()))} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerWaitMs));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done] {
     watcher->deleteLater();
