@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -571,8 +570,7 @@ bool FileSearch::Execute() {
     roots.push_back(home->NativePath());
   }
   executed_ = true;
-  const double now =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double now = DateTime::Now(TimeZone::GMT()).SecondsFrom1970();
   walker_ = CrashSignals::StartThread([this, roots = std::move(roots), now]() mutable { Walk(std::move(roots), now); });
   return true;
 }

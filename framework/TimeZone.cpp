@@ -1,5 +1,6 @@
 #include "framework/TimeZone.h"
 
+#include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/QtText_p.h"
 #include "framework/TimeZone_p.h"
@@ -9,7 +10,6 @@
 #include <QtCore/QTimeZone>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -136,10 +136,7 @@ std::shared_ptr<const TimeZone::Rules> CurrentRules() {
   return cached;
 }
 
-int64_t NowSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
+int64_t NowSeconds() { return DateTime::Now(TimeZone::GMT()).WholeSecondsFrom1970(); }
 
 }  // namespace
 
