@@ -13,7 +13,6 @@
 #include "framework/SystemInformation.h"
 #include "framework/Text.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>

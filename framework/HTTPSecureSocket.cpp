@@ -92,7 +92,7 @@ Target MakeTarget(const std::string& given, bool secure, int32_t defaultPort) {
   const bool literal6 = address.host.find(':') != std::string::npos;
   const std::string host = literal6 ? "[" + address.host + "]" : address.host;
   t.url = QUrl(detail::ToQString((secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
-                                      address.target),
+                                 address.target),
                QUrl::TolerantMode);
   if (!t.url.isValid() || t.url.host().isEmpty()) t.error = SocketErrors::ProtocolError;
   return t;
