@@ -127,6 +127,16 @@ void WatchForFirstMenuFrame() {
   gFirstFramePoll->SetRunMode(fw::Timer::RunModes::Multiple);
 }
 
+// The steps waiting for the game window's next shown frame, with the timer
+// that watches for it; there only while a step waits.
+struct NextFrameWait {
+  fw::Timer timer;
+  fw::WeakRef<Veltane::GameSurface> surface;
+  uint64_t shown = 0;
+  std::vector<std::function<void()>> steps;
+};
+std::unique_ptr<NextFrameWait> gNextFrameWait;
+
 // Runs the step once the game window has shown a frame after this call,
 // checked a millisecond apart; with no game window, at once.
 void AfterNextShownFrame(std::function<void()> step) {
@@ -136,32 +146,26 @@ void AfterNextShownFrame(std::function<void()> step) {
     step();
     return;
   }
-  struct Wait {
-    fw::Timer timer;
-    fw::WeakRef<Veltane::GameSurface> surface;
-    uint64_t shown = 0;
-    std::vector<std::function<void()>> steps;
-  };
-  static Wait* wait = [] {
-    auto* made = new Wait();
-    made->timer.SetPeriod(1);
-    made->timer.Action = [made] {
-      const fw::Ref<Veltane::GameSurface> surface = made->surface.Value();
-      if (surface && surface->FramesShown() <= made->shown) return;
-      made->timer.SetRunMode(fw::Timer::RunModes::Off);
-      const std::vector<std::function<void()>> steps = std::move(made->steps);
-      made->steps.clear();
-      for (const auto& s : steps) s();
-    };
-    return made;
-  }();
-  const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
-  if (wait->steps.empty()) {
+  if (!gNextFrameWait) {
+    gNextFrameWait = std::make_unique<NextFrameWait>();
+    NextFrameWait* wait = gNextFrameWait.get();
+    const fw::Ref<Veltane::GameSurface> surface = window->cvsGame();
     wait->surface = surface;
     wait->shown = surface->FramesShown();
+    wait->timer.SetPeriod(1);
+    wait->timer.Action = [wait] {
+      const fw::Ref<Veltane::GameSurface> shownOn = wait->surface.Value();
+      if (shownOn && shownOn->FramesShown() <= wait->shown) return;
+      const std::vector<std::function<void()>> steps = std::move(wait->steps);
+      // The wait goes before its steps run, so that a step may wait for the
+      // next frame anew; nothing of it is used after (a timer may end in
+      // its own Action).
+      gNextFrameWait.reset();
+      for (const auto& s : steps) s();
+    };
+    wait->timer.SetRunMode(fw::Timer::RunModes::Multiple);
   }
-  wait->steps.push_back(std::move(step));
-  wait->timer.SetRunMode(fw::Timer::RunModes::Multiple);
+  gNextFrameWait->steps.push_back(std::move(step));
 }
 
 // The application's own pictures stand for it in the message boxes and the

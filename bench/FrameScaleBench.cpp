@@ -4,7 +4,7 @@
 // blit, the way before, costs about 12 ms a frame on Mesa's software
 // renderer.) The frame is a busy picture, so no way gains from flat areas.
 
-#include "framework/FrameScale_p.h"
+#include "tests/framework/FrameworkTestPeers.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

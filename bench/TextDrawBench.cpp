@@ -10,7 +10,6 @@
 #include "bench/BenchClock.h"
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "rbgl/OpenAsRBGLFont.h"
-#include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLGraphics.h"

@@ -10,10 +10,8 @@
 #include "framework/MessageBox.h"
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
+#include "framework/SystemInformation.h"
 #include "framework/Text.h"
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -352,11 +350,7 @@ std::vector<std::string> AccountNames() {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return;
     if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   };
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* result = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_name)
-    add(result->pw_name);
+  add(fw::SystemInformation::AccountName());
   if (const char* user = std::getenv("USER")) add(user);
   return names;
 }

@@ -6,11 +6,8 @@
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
 #include "framework/StandardFolders.h"
+#include "framework/SystemInformation.h"
 #include "framework/Text.h"
-
-#include <pwd.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <vector>
@@ -25,9 +22,9 @@ struct SystemVersion {
 
 SystemVersion RunningVersion() {
   SystemVersion v;
-  utsname info{};
-  if (::uname(&info) != 0) return v;
-  std::vector<int64_t> parts = UniversalExtension::SplitIntegerArrayTVX(info.release, ".");
+  const std::string release = fw::SystemInformation::KernelRelease();
+  if (release.empty()) return v;
+  std::vector<int64_t> parts = UniversalExtension::SplitIntegerArrayTVX(release, ".");
   if (parts.size() > 0) v.major = parts[0];
   if (parts.size() > 1) v.minor = parts[1];
   if (parts.size() > 2) v.bugFix = parts[2];
@@ -47,14 +44,8 @@ bool CBool(const fw::Variant& value) {
 std::string GetUserEMail() { return {}; }
 
 std::string GetNameOfUser() {
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* result = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) != 0 || !result) return {};
-  // The account's comment field holds the full name before its first ",".
-  std::string gecos = result->pw_gecos ? result->pw_gecos : "";
-  std::string fullName = fw::Trim(gecos.substr(0, gecos.find(',')));
-  return fullName.empty() ? std::string(result->pw_name) : fullName;
+  std::string fullName = fw::SystemInformation::AccountFullName();
+  return fullName.empty() ? fw::SystemInformation::AccountName() : fullName;
 }
 
 bool IsAtLeastOSVersion(std::string_view version) {

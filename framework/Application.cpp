@@ -2,6 +2,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Keyboard.h"
+#include "framework/QtText_p.h"
 #include "framework/System.h"
 #include "framework/Thread_p.h"
 
@@ -142,7 +143,7 @@ Ref<FolderItem> Application::ExecutableFile() {
   // Without /proc (a restricted container) the toolkit still knows the path
   // it was started by, once the application object exists.
   if (path.empty() && QCoreApplication::instance())
-    path = QCoreApplication::applicationFilePath().toStdString();
+    path = detail::ToStdString(QCoreApplication::applicationFilePath());
   if (path.empty()) return nullptr;
   try {
     return New<FolderItem>(path);

@@ -1,6 +1,7 @@
 #include "framework/BevelButton.h"
 
 #include "framework/Application.h"
+#include "framework/QtText_p.h"
 
 #include <QToolButton>
 
@@ -18,9 +19,9 @@ BevelButton::BevelButton() : Control(new QToolButton) {
 }
 BevelButton::~BevelButton() = default;
 
-std::string BevelButton::Caption() const { return B(NativeWidget())->text().toStdString(); }
+std::string BevelButton::Caption() const { return detail::ToStdString(B(NativeWidget())->text()); }
 void BevelButton::SetCaption(const std::string& caption) {
-  B(NativeWidget())->setText(QString::fromStdString(caption));
+  B(NativeWidget())->setText(detail::ToQString(caption));
 }
 void BevelButton::Push() { B(NativeWidget())->click(); }
 

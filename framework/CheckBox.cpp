@@ -1,5 +1,6 @@
 #include "framework/CheckBox.h"
 #include "framework/Application.h"
+#include "framework/QtText_p.h"
 
 #include <QCheckBox>
 
@@ -18,8 +19,8 @@ CheckBox::CheckBox() : Control(new QCheckBox) {
 
 CheckBox::~CheckBox() { QObject::disconnect(B(NativeWidget()), nullptr, nullptr, nullptr); }
 
-std::string CheckBox::Caption() const { return B(NativeWidget())->text().toStdString(); }
-void CheckBox::SetCaption(const std::string& caption) { B(NativeWidget())->setText(QString::fromStdString(caption)); }
+std::string CheckBox::Caption() const { return detail::ToStdString(B(NativeWidget())->text()); }
+void CheckBox::SetCaption(const std::string& caption) { B(NativeWidget())->setText(detail::ToQString(caption)); }
 
 CheckBox::VisualStates CheckBox::VisualState() const {
   switch (B(NativeWidget())->checkState()) {

@@ -1,5 +1,7 @@
 #include "framework/Clipboard.h"
 
+#include "framework/QtText_p.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -8,12 +10,12 @@ namespace fw::Clipboard {
 
 std::string Text() {
   if (!QGuiApplication::instance()) return {};
-  return QGuiApplication::clipboard()->text().toUtf8().toStdString();
+  return detail::ToStdString(QGuiApplication::clipboard()->text());
 }
 
 void SetText(const std::string& text) {
   if (!QGuiApplication::instance()) return;
-  QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QGuiApplication::clipboard()->setText(detail::ToQString(text));
 }
 
 bool TextAvailable() {

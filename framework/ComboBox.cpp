@@ -19,7 +19,7 @@ namespace fw {
 
 namespace {
 
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+std::string S(const QString& s) { return detail::ToStdString(s); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "framework/Exceptions.h"
+#include "framework/QtText_p.h"
 #include "framework/TimeZone_p.h"
 
 namespace fw {
@@ -297,10 +298,10 @@ std::string DateTime::ToString(FormatStyles dateStyle, FormatStyles timeStyle) c
     format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
     QString text = locale.toString(QTime(hour_, minute_, second_), format.trimmed());
     if (timeStyle == FormatStyles::Long || timeStyle == FormatStyles::Full)
-      text += QLatin1Char(' ') + QString::fromStdString(zone_.Abbreviation(seconds_));
+      text += QLatin1Char(' ') + detail::ToQString(zone_.Abbreviation(seconds_));
     parts << text;
   }
-  return parts.join(QLatin1Char(' ')).toStdString();
+  return detail::ToStdString(parts.join(QLatin1Char(' ')));
 }
 
 // ---------------------------------------------------------------------------

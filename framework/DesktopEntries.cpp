@@ -1,6 +1,7 @@
 #include "framework/DesktopEntries.h"
 
 #include "framework/Exceptions.h"
+#include "framework/QtText_p.h"
 #include "framework/RegularFile.h"
 #include "framework/Text.h"
 
@@ -284,8 +285,8 @@ bool LaunchDesktopEntry(const DesktopEntry& entry) {
   if (line.empty()) return false;
   if (Launcher()) return Launcher()(line);
   QStringList arguments;
-  for (size_t i = 1; i < line.size(); ++i) arguments << QString::fromStdString(line[i]);
-  return QProcess::startDetached(QString::fromStdString(line.front()), arguments);
+  for (size_t i = 1; i < line.size(); ++i) arguments << detail::ToQString(line[i]);
+  return QProcess::startDetached(detail::ToQString(line.front()), arguments);
 }
 
 void SetDesktopLauncher(std::function<bool(const std::vector<std::string>&)> launcher) {

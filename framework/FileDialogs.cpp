@@ -63,7 +63,7 @@ std::vector<Ref<FolderItem>> Run(const FileDialog& request, QFileDialog::FileMod
   if (dialog.exec() != QDialog::Accepted) return items;
   for (const QString& path : dialog.selectedFiles()) {
     try {
-      items.push_back(New<FolderItem>(path.toStdString(), FolderItem::PathModes::Native,
+      items.push_back(New<FolderItem>(detail::ToStdString(path), FolderItem::PathModes::Native,
                                       resolveAliases));
     } catch (const UnsupportedFormatException&) {
     }

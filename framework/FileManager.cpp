@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/QtText_p.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -24,7 +25,7 @@ std::function<void(const std::string&)>& Revealer() {
 // The folder's address is ours, not the toolkit's: its own leaves "[" and
 // "]" as they are, where the file manager gets them encoded.
 bool OpenFolder(const std::string& path) {
-  return !path.empty() && QDesktopServices::openUrl(QUrl(QString::fromStdString(FileURI(path)), QUrl::StrictMode));
+  return !path.empty() && QDesktopServices::openUrl(QUrl(detail::ToQString(FileURI(path)), QUrl::StrictMode));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ bool ShowInFileManager(const FolderItem& item, std::function<void()> settled) {
   }
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
-  call << QStringList{QString::fromStdString(FileURI(item.NativePath()))} << QString();
+  call << QStringList{detail::ToQString(FileURI(item.NativePath()))} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerWaitMs));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done] {
     watcher->deleteLater();

@@ -6,6 +6,7 @@
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
+#include "framework/QtText_p.h"
 #include "framework/StandardFolders.h"
 
 #include <QMimeDatabase>
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -234,9 +234,9 @@ struct FileSearch::TypeTable {
     for (std::size_t i = 0; i < std::size(kTypeIdentifiers); ++i) {
       for (std::string_view mime : Words(kTypeIdentifiers[i].mimes)) {
         detail::FileSearchLookupCounts().byName.fetch_add(1, std::memory_order_relaxed);
-        const QMimeType type = db.mimeTypeForName(QString::fromLatin1(mime.data(), qsizetype(mime.size())));
+        const QMimeType type = db.mimeTypeForName(detail::ToQString(mime));
         if (!type.isValid()) continue;
-        std::vector<int>& ids = byMime[type.name().toStdString()];
+        std::vector<int>& ids = byMime[detail::ToStdString(type.name())];
         if (std::find(ids.begin(), ids.end(), int(i)) == ids.end()) ids.push_back(int(i));
       }
     }
@@ -245,16 +245,16 @@ struct FileSearch::TypeTable {
       // Breadth first up the tree; the table has no cycles, and a name
       // seen is not walked again.
       std::vector<QString>& out = kinds[i];
-      out.push_back(QString::fromLatin1(kTypeIdentifiers[i].identifier));
+      out.push_back(detail::ToQString(kTypeIdentifiers[i].identifier));
       for (std::size_t next = 0; next < out.size(); ++next) {
-        const int at = IdentifierIndex(out[next].toStdString());
+        const int at = IdentifierIndex(detail::ToStdString(out[next]));
         if (at < 0) continue;
         for (std::string_view parent : Words(kTypeIdentifiers[at].parents))
-          AddOnce(out, QString::fromLatin1(parent.data(), qsizetype(parent.size())));
+          AddOnce(out, detail::ToQString(parent));
       }
     }
     for (const BroadKind& kind : kBroadKinds)
-      broad.emplace_back(QString::fromLatin1(kind.mimePrefix), IdentifierIndex(kind.identifier));
+      broad.emplace_back(detail::ToQString(kind.mimePrefix), IdentifierIndex(kind.identifier));
     data = IdentifierIndex("public.data");
     folder = IdentifierIndex("public.folder");
   }
@@ -266,7 +266,7 @@ struct FileSearch::TypeTable {
   }
 
   const std::vector<int>* IdentifiersOf(const QString& mime) const {
-    const auto found = byMime.find(mime.toStdString());
+    const auto found = byMime.find(detail::ToStdString(mime));
     return found == byMime.end() ? nullptr : &found->second;
   }
 };
@@ -285,7 +285,7 @@ const std::vector<QString>& TypeNames(const Entry& e, bool tree) {
   } else {
     if (!e.mime) {
       detail::FileSearchLookupCounts().byFileName.fetch_add(1, std::memory_order_relaxed);
-      const QList<QMimeType> types = MimeDatabase().mimeTypesForFileName(QString::fromStdString(e.name));
+      const QList<QMimeType> types = MimeDatabase().mimeTypesForFileName(detail::ToQString(e.name));
       e.mime = types.isEmpty() ? MimeDatabase().mimeTypeForName("application/octet-stream") : types.first();
     }
     mimes.push_back(e.mime->name());
@@ -298,7 +298,7 @@ const std::vector<QString>& TypeNames(const Entry& e, bool tree) {
     if (const std::vector<int>* ids = e.types ? e.types->IdentifiersOf(mime) : nullptr) {
       for (int id : *ids) {
         if (!tree) {
-          AddOnce(names, QString::fromLatin1(kTypeIdentifiers[id].identifier));
+          AddOnce(names, detail::ToQString(kTypeIdentifiers[id].identifier));
           continue;
         }
         for (const QString& kind : e.types->KindsOf(id)) AddOnce(names, kind);
@@ -356,7 +356,7 @@ struct FileSearch::Query {
     bool found = false;
     if (attribute == Attribute::Name || attribute == Attribute::DisplayName) {
       // Linux shows a file by its name: the display name is the name.
-      found = Matches(p, QString::fromUtf8(e.name.data(), qsizetype(e.name.size())));
+      found = Matches(p, detail::ToQString(e.name));
     } else {
       for (const QString& name : TypeNames(e, attribute == Attribute::ContentTypeTree))
         if ((found = Matches(p, name))) break;
@@ -504,7 +504,7 @@ class Parser {
         p.star.push_back(true);
       }
       const std::u32string folded =
-          Fold(QString::fromUtf8(runs[i].data(), qsizetype(runs[i].size())), p.ignoreCase, p.ignoreAccents);
+          Fold(detail::ToQString(runs[i]), p.ignoreCase, p.ignoreAccents);
       p.chars += folded;
       p.star.insert(p.star.end(), folded.size(), false);
     }
@@ -570,8 +570,7 @@ bool FileSearch::Execute() {
     roots.push_back(home->NativePath());
   }
   executed_ = true;
-  const double now =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double now = DateTime::Now(TimeZone::GMT()).SecondsFrom1970();
   walker_ = CrashSignals::StartThread([this, roots = std::move(roots), now]() mutable { Walk(std::move(roots), now); });
   return true;
 }

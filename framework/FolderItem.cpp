@@ -4,6 +4,7 @@
 #include "framework/DurableFile_p.h"
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
+#include "framework/QtText_p.h"
 #include "framework/StandardFolders.h"
 #include "framework/Text.h"
 
@@ -56,14 +57,14 @@ std::string NormalizeAbsolute(const std::string& path) {
 std::string PathFromURL(const std::string& url) {
   constexpr std::string_view scheme = "file://";
   if (url.size() < scheme.size() ||
-      QString::fromStdString(url.substr(0, scheme.size())).compare("file://", Qt::CaseInsensitive) != 0)
+      detail::ToQString(url.substr(0, scheme.size())).compare("file://", Qt::CaseInsensitive) != 0)
     throw UnsupportedFormatException("Not a file URL: " + url);
   std::string rest = url.substr(scheme.size());
   // "file:///x" has an empty host; "file://localhost/x" names this machine.
   std::string::size_type slash = rest.find('/');
   if (slash == std::string::npos) throw UnsupportedFormatException("Not a file URL: " + url);
   std::string host = rest.substr(0, slash);
-  if (!host.empty() && QString::fromStdString(host).compare("localhost", Qt::CaseInsensitive) != 0)
+  if (!host.empty() && detail::ToQString(host).compare("localhost", Qt::CaseInsensitive) != 0)
     throw UnsupportedFormatException("File URL of another host: " + url);
   rest = rest.substr(slash);
   std::string::size_type cut = rest.find_first_of("?#");
@@ -197,13 +198,13 @@ std::string FolderItem::URLPath() const {
 std::string FolderItem::Kind() const {
   if (IsFolder()) return "Folder";
   QMimeDatabase db;
-  return db.mimeTypeForFile(QString::fromStdString(path_)).comment().toStdString();
+  return detail::ToStdString(db.mimeTypeForFile(detail::ToQString(path_)).comment());
 }
 
 Ref<Picture> FolderItem::Icon(int size) const {
   if (!Exists() || size < 1 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   QFileIconProvider provider;
-  QIcon icon = provider.icon(QFileInfo(QString::fromStdString(path_)));
+  QIcon icon = provider.icon(QFileInfo(detail::ToQString(path_)));
   if (icon.isNull()) return nullptr;
   QImage image = icon.pixmap(size, size).toImage().scaled(size, size, Qt::IgnoreAspectRatio,
                                                           Qt::SmoothTransformation);

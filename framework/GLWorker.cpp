@@ -1,6 +1,7 @@
 #include "framework/GLWorker.h"
 
 #include "framework/CrashSignals.h"
+#include "framework/SystemInformation.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -8,10 +9,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <exception>
 #include <mutex>
@@ -100,13 +97,11 @@ GLWorker::GLWorker(std::function<void()> work, std::function<void(const std::str
   std::weak_ptr<Impl> weak = impl_;
   impl_->thread = CrashSignals::StartThread([weak, work = std::move(work)] {
     std::string failure = RunWork(work);
-#ifdef __GLIBC__
     // The context, the renderer's threads and its code generation took
     // their memory from heaps of their own threads', which the main thread
     // never reuses: given back now, they do not stay on top of the
     // program's own peak.
-    malloc_trim(0);
-#endif
+    SystemInformation::ReturnFreeMemory();
     // The report goes to the main thread; an owner gone or waiting takes
     // nothing from it.
     const std::shared_ptr<Impl> impl = weak.lock();

@@ -1,5 +1,6 @@
 #include "framework/HTMLViewer.h"
 
+#include "framework/QtText_p.h"
 #include "framework/ShowURL.h"
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ HTMLViewer::HTMLViewer() : Control(new PageView) {
   QObject::connect(view, &QTextBrowser::anchorClicked, view, [view](const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-      fw::ShowURL(url.toString().toStdString());
+      fw::ShowURL(detail::ToStdString(url.toString()));
     } else if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) {
       view->scrollToAnchor(url.fragment());
     }
@@ -78,27 +79,27 @@ HTMLViewer::~HTMLViewer() { QObject::disconnect(V(NativeWidget()), nullptr, null
 
 void HTMLViewer::LoadPage(const Ref<FolderItem>& file) {
   if (!file) throw NilObjectException("No page file");
-  QFile f(QString::fromStdString(file->NativePath()));
+  QFile f(detail::ToQString(file->NativePath()));
   errno = 0;
   if (!f.open(QIODevice::ReadOnly)) {
     throw HTMLViewerException("The page could not be read: " + file->NativePath(), errno ? errno : -1);
   }
   const QByteArray bytes = f.readAll();
-  V(NativeWidget())->setHtml(WithoutNewWindowLinks(QString::fromUtf8(bytes)));
+  V(NativeWidget())->setHtml(WithoutNewWindowLinks(detail::ToQString(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))));
   DocumentComplete();
 }
 
 void HTMLViewer::LoadURL(const std::string& address) {
-  const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
+  const QUrl url = QUrl::fromUserInput(detail::ToQString(address));
   if (url.isLocalFile()) {
-    LoadPage(New<FolderItem>(url.toLocalFile().toStdString()));
+    LoadPage(New<FolderItem>(detail::ToStdString(url.toLocalFile())));
     return;
   }
   fw::ShowURL(address);
 }
 
 void HTMLViewer::FollowLink(const std::string& href) {
-  emit V(NativeWidget())->anchorClicked(QUrl(QString::fromStdString(href)));
+  emit V(NativeWidget())->anchorClicked(QUrl(detail::ToQString(href)));
 }
 
 std::vector<std::string> HTMLViewer::Links() const {
@@ -107,7 +108,7 @@ std::vector<std::string> HTMLViewer::Links() const {
   for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextCharFormat format = it.fragment().charFormat();
-      if (format.isAnchor() && !format.anchorHref().isEmpty()) links.push_back(format.anchorHref().toStdString());
+      if (format.isAnchor() && !format.anchorHref().isEmpty()) links.push_back(detail::ToStdString(format.anchorHref()));
     }
   }
   return links;
@@ -115,7 +116,7 @@ std::vector<std::string> HTMLViewer::Links() const {
 
 void HTMLViewer::SetFocus() { V(NativeWidget())->setFocus(Qt::OtherFocusReason); }
 
-std::string HTMLViewer::PlainText() const { return V(NativeWidget())->toPlainText().toStdString(); }
-std::string HTMLViewer::Title() const { return V(NativeWidget())->documentTitle().toStdString(); }
+std::string HTMLViewer::PlainText() const { return detail::ToStdString(V(NativeWidget())->toPlainText()); }
+std::string HTMLViewer::Title() const { return detail::ToStdString(V(NativeWidget())->documentTitle()); }
 
 }  // namespace fw

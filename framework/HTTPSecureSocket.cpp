@@ -4,6 +4,7 @@
 #include "framework/Dictionary.h"
 #include "framework/HTTPSecureSocket_p.h"
 #include "framework/FolderItem.h"
+#include "framework/QtText_p.h"
 #include "framework/Text.h"
 #include "framework/Thread.h"
 #include "framework/URL.h"
@@ -50,7 +51,7 @@ bool IsReservedInvalidName(const std::string& host) {
 
 bool IsLoopbackHost(const std::string& host) {
   if (host.empty()) return false;
-  QString h = QString::fromStdString(host);
+  QString h = detail::ToQString(host);
   if (h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
   QHostAddress address;
   return address.setAddress(h) && address.isLoopback();
@@ -90,8 +91,8 @@ Target MakeTarget(const std::string& given, bool secure, int32_t defaultPort) {
   }
   const bool literal6 = address.host.find(':') != std::string::npos;
   const std::string host = literal6 ? "[" + address.host + "]" : address.host;
-  t.url = QUrl(QString::fromStdString((secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
-                                      address.target),
+  t.url = QUrl(detail::ToQString((secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
+                                 address.target),
                QUrl::TolerantMode);
   if (!t.url.isValid() || t.url.host().isEmpty()) t.error = SocketErrors::ProtocolError;
   return t;
@@ -145,32 +146,32 @@ bool HasValidLength(const InternetHeaders& headers) {
 bool EndsOnlyAtTheClose(const InternetHeaders& headers, int32_t status, bool http2) {
   if (http2 || status < 200 || status == 204 || status == 304) return false;
   if (HasValidLength(headers)) return false;
-  return QString::fromStdString(headers.Value("Transfer-Encoding"))
+  return detail::ToQString(headers.Value("Transfer-Encoding"))
              .indexOf(QStringLiteral("chunked"), 0, Qt::CaseInsensitive) < 0;
 }
 
 // The realm="..." parameter of a challenge, "" when there is none.
 std::string RealmOf(const std::string& challenge) {
-  QString c = QString::fromStdString(challenge);
+  QString c = detail::ToQString(challenge);
   int at = c.indexOf(QStringLiteral("realm="), 0, Qt::CaseInsensitive);
   if (at < 0) return {};
   at += 6;
   if (at < c.size() && c[at] == u'"') {
     int close = c.indexOf(u'"', at + 1);
-    return c.mid(at + 1, close < 0 ? -1 : close - at - 1).toStdString();
+    return detail::ToStdString(c.mid(at + 1, close < 0 ? -1 : close - at - 1));
   }
   int stop = c.indexOf(u',', at);
-  return c.mid(at, stop < 0 ? -1 : stop - at).trimmed().toStdString();
+  return detail::ToStdString(c.mid(at, stop < 0 ? -1 : stop - at).trimmed());
 }
 
 std::optional<TextEncoding> CharsetOf(const InternetHeaders& headers) {
-  QString type = QString::fromStdString(headers.Value("Content-Type"));
+  QString type = detail::ToQString(headers.Value("Content-Type"));
   for (const QString& part : type.split(u';')) {
     QString p = part.trimmed();
     if (p.startsWith(QStringLiteral("charset="), Qt::CaseInsensitive)) {
       QString name = p.mid(8).trimmed();
       if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
-      return TextEncoding::FromInternetName(name.toStdString());
+      return TextEncoding::FromInternetName(detail::ToStdString(name));
     }
   }
   return std::nullopt;
@@ -187,7 +188,7 @@ QSslConfiguration SecureConfigurationFor(const std::string& host, const std::str
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (rootsFile.empty()) return ssl;
   if (!rootsHost.empty() &&
-      QString::fromStdString(host).compare(QString::fromStdString(rootsHost), Qt::CaseInsensitive) != 0)
+      detail::ToQString(host).compare(detail::ToQString(rootsHost), Qt::CaseInsensitive) != 0)
     return ssl;
   // Any certificate set here stops the toolkit from finding the system's
   // roots on its own, so they are named here too: the extra file adds to
@@ -196,7 +197,7 @@ QSslConfiguration SecureConfigurationFor(const std::string& host, const std::str
   static const QList<QSslCertificate> systemRoots = QSslConfiguration::systemCaCertificates();
   QList<QSslCertificate> roots = systemRoots;
   roots += ssl.caCertificates();
-  roots += QSslCertificate::fromPath(QString::fromStdString(rootsFile), QSsl::Pem,
+  roots += QSslCertificate::fromPath(detail::ToQString(rootsFile), QSsl::Pem,
                                      QSslCertificate::PatternSyntax::FixedString);
   ssl.setCaCertificates(roots);
   return ssl;
@@ -254,18 +255,18 @@ struct HTTPSecureSocket::Impl {
                            req->serverCredentialsGiven)
                          return;
                        req->serverCredentialsGiven = true;
-                       a->setUser(QString::fromStdString(req->serverCredentials->name));
-                       a->setPassword(QString::fromStdString(req->serverCredentials->password));
+                       a->setUser(detail::ToQString(req->serverCredentials->name));
+                       a->setPassword(detail::ToQString(req->serverCredentials->password));
                      });
     QObject::connect(nam, &QNetworkAccessManager::proxyAuthenticationRequired, &guard,
                      [this](const QNetworkProxy&, QAuthenticator* a) {
-                       if (req) req->tunnelRealm = a->realm().toStdString();
+                       if (req) req->tunnelRealm = detail::ToStdString(a->realm());
                        if (!req || !req->loopbackProxy || !req->proxyCredentials ||
                            req->proxyCredentialsGiven)
                          return;
                        req->proxyCredentialsGiven = true;
-                       a->setUser(QString::fromStdString(req->proxyCredentials->name));
-                       a->setPassword(QString::fromStdString(req->proxyCredentials->password));
+                       a->setUser(detail::ToQString(req->proxyCredentials->name));
+                       a->setPassword(detail::ToQString(req->proxyCredentials->password));
                      });
   }
 
@@ -392,11 +393,11 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
     if (owner.HTTPProxyPort < 1 || owner.HTTPProxyPort > 65535) {
       code = SocketErrors::InvalidPortError;
     } else {
-      r->proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(owner.HTTPProxyAddress),
+      r->proxy = QNetworkProxy(QNetworkProxy::HttpProxy, detail::ToQString(owner.HTTPProxyAddress),
                                static_cast<quint16>(owner.HTTPProxyPort));
       r->loopbackProxy = IsLoopbackHost(owner.HTTPProxyAddress);
     }
-  } else if (!code && IsReservedInvalidName(target.url.host().toStdString())) {
+  } else if (!code && IsReservedInvalidName(detail::ToStdString(target.url.host()))) {
     code = SocketErrors::NameResolutionError;
   }
   if (!code && toFile) {
@@ -404,7 +405,7 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
     if (!file || file->IsFolder()) {
       code = SocketErrors::FileError;
     } else {
-      r->out = std::make_unique<QFile>(QString::fromStdString(file->NativePath()));
+      r->out = std::make_unique<QFile>(detail::ToQString(file->NativePath()));
       if (!r->out->open(QIODevice::WriteOnly | QIODevice::Truncate)) code = SocketErrors::FileError;
     }
   }
@@ -427,15 +428,15 @@ bool HTTPSecureSocket::Impl::Start(QByteArray verb, const std::string& url, bool
   q.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   q.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 #if QT_CONFIG(ssl)
-  QSslConfiguration ssl = detail::SecureConfigurationFor(target.url.host().toStdString(), owner.TrustedRootsFile,
+  QSslConfiguration ssl = detail::SecureConfigurationFor(detail::ToStdString(target.url.host()), owner.TrustedRootsFile,
                                                          owner.TrustedRootsHost);
   q.setSslConfiguration(ssl);
 #endif
   // Bodies are counted and limited as they travel; no transparent inflation.
   q.setRawHeader("Accept-Encoding", "identity");
   for (int32_t i = 0; i < requestHeaders.Count(); ++i) {
-    q.setRawHeader(QByteArray::fromStdString(requestHeaders.Name(i)),
-                   QByteArray::fromStdString(requestHeaders.ValueAt(i)));
+    q.setRawHeader(detail::ToQByteArray(requestHeaders.Name(i)),
+                   detail::ToQByteArray(requestHeaders.ValueAt(i)));
   }
   if (r->verb == "POST") {
     r->body = postBody;
@@ -555,7 +556,7 @@ void HTTPSecureSocket::Impl::Complete() {
   if (r->sync) {
     syncDone = true;
     syncOk = true;
-    std::string bytes = r->page.toStdString();
+    std::string bytes = detail::ToStdString(r->page);
     syncBody = charset ? charset->ToUTF8(bytes) : std::move(bytes);
     if (waitLoop) waitLoop->quit();
     return;
@@ -566,7 +567,7 @@ void HTTPSecureSocket::Impl::Complete() {
   if (r->file) {
     Dispatch([&] { owner.DownloadComplete(r->url, replyStatus, replyHeaders, r->file); });
   } else {
-    EncodedString content{r->page.toStdString(), charset};
+    EncodedString content{detail::ToStdString(r->page), charset};
     Dispatch([&] { owner.PageReceived(r->url, replyStatus, replyHeaders, content); });
   }
 }
@@ -576,7 +577,7 @@ void HTTPSecureSocket::Impl::Retry() {
   // Basic credentials go with the repeated request itself; the toolkit's
   // own challenge handling still answers the schemes that need a round trip.
   auto basic = [](const Credentials& c) {
-    return "Basic " + QByteArray::fromStdString(c.name + ":" + c.password).toBase64();
+    return "Basic " + detail::ToQByteArray(c.name + ":" + c.password).toBase64();
   };
   if (req->serverCredentials) req->request.setRawHeader("Authorization", basic(*req->serverCredentials));
   // Only a plain request talks to the proxy itself; inside a tunnel this
@@ -626,7 +627,7 @@ void HTTPSecureSocket::Impl::OnMetaData() {
   status = code.toInt();
   headers.Clear();
   for (const auto& [name, value] : reply->rawHeaderPairs()) {
-    headers.AppendHeader(name.toStdString(), value.toStdString());
+    headers.AppendHeader(detail::ToStdString(name), detail::ToStdString(value));
   }
   req->total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
   if (!req->sync && (status == 401 || status == 407)) {
@@ -691,7 +692,7 @@ bool HTTPSecureSocket::Impl::Deliver(const QByteArray& chunk) {
   if (req->sync) return true;
   int64_t received = req->received;
   int64_t total = req->total;
-  std::string data = chunk.toStdString();
+  std::string data = detail::ToStdString(chunk);
   return Raise([&] { owner.ReceiveProgress(received, total, data); });
 }
 
@@ -854,7 +855,7 @@ void HTTPSecureSocket::SetRequestHeader(const std::string& name, const std::stri
 void HTTPSecureSocket::ClearRequestHeaders() { impl_->requestHeaders.Clear(); }
 
 void HTTPSecureSocket::SetFormData(const FormData& form) {
-  impl_->postBody = QByteArray::fromStdString(EncodeFormData(form));
+  impl_->postBody = detail::ToQByteArray(EncodeFormData(form));
   impl_->postType = "application/x-www-form-urlencoded";
 }
 
@@ -868,16 +869,16 @@ std::string HTTPSecureSocket::EncodeFormData(const FormData& form) {
   QByteArray out;
   for (const auto& [name, value] : form) {
     if (!out.isEmpty()) out += '&';
-    out += QByteArray::fromStdString(name).toPercentEncoding();
+    out += detail::ToQByteArray(name).toPercentEncoding();
     out += '=';
-    out += QByteArray::fromStdString(value).toPercentEncoding();
+    out += detail::ToQByteArray(value).toPercentEncoding();
   }
-  return out.toStdString();
+  return detail::ToStdString(out);
 }
 
 void HTTPSecureSocket::SetPostContent(const std::string& content, const std::string& contentType) {
-  impl_->postBody = QByteArray::fromStdString(content);
-  impl_->postType = QByteArray::fromStdString(contentType);
+  impl_->postBody = detail::ToQByteArray(content);
+  impl_->postType = detail::ToQByteArray(contentType);
 }
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "framework/Keyboard.h"
 #include "framework/Keyboard_p.h"
+#include "framework/System.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,7 +13,6 @@
 #include <QWindow>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -24,7 +24,7 @@ constexpr int kCodeCount = 128;
 
 // How long a click on a window that was not active waits for the window
 // system to activate that window (a loaded machine takes its time).
-constexpr std::chrono::seconds kActivationWait{2};
+constexpr double kActivationWaitMicroseconds = 2e6;
 
 // One key or the mouse button as the polls see it. A press that came and
 // went between two polls (a tap or click shorter than a frame) is latched:
@@ -44,7 +44,8 @@ struct Latch {
   // reads the button in any window) do not use it up, so that the controls
   // which act only in the active window still see it.
   bool awaitingActivation = false;
-  std::chrono::steady_clock::time_point pressedAt{};
+  // On fw::System::Microseconds' clock.
+  double pressedAt = 0;
 
   // True for a new press.
   bool Set(bool down, bool mayLatch) {
@@ -75,7 +76,7 @@ struct Latch {
     if (awaitingActivation) {
       // An activation that never comes (a window manager that refuses it)
       // does not keep the press down for good.
-      if (std::chrono::steady_clock::now() - pressedAt < kActivationWait) return true;
+      if (fw::System::Microseconds() - pressedAt < kActivationWaitMicroseconds) return true;
       awaitingActivation = false;
     }
     QCoreApplication* app = QCoreApplication::instance();
@@ -205,7 +206,7 @@ void UpdateButton(bool latchable, QObject* target = nullptr) {
   if (s.button.Set(s.buttons != 0 || s.simulatedButton, latchable)) {
     s.buttonWindow = TopWindowOf(target);
     s.button.awaitingActivation = latchable && AwaitsActivation(s.buttonWindow.data());
-    s.button.pressedAt = std::chrono::steady_clock::now();
+    s.button.pressedAt = fw::System::Microseconds();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/Label.h"
 
+#include "framework/QtText_p.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -20,7 +22,7 @@ QFont FontFor(const std::string& name, double size, bool bold) {
   } else if (name == "System" || name.empty()) {
     font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   } else {
-    font = QFont(QString::fromStdString(name));
+    font = QFont(detail::ToQString(name));
   }
   if (size > 0) font.setPointSizeF(size);
   font.setBold(bold);
@@ -38,8 +40,8 @@ Label::Label() : Control(new QLabel) {
 }
 Label::~Label() = default;
 
-std::string Label::Value() const { return L(NativeWidget())->text().toStdString(); }
-void Label::SetValue(const std::string& text) { L(NativeWidget())->setText(QString::fromStdString(text)); }
+std::string Label::Value() const { return detail::ToStdString(L(NativeWidget())->text()); }
+void Label::SetValue(const std::string& text) { L(NativeWidget())->setText(detail::ToQString(text)); }
 
 void Label::SetFontName(std::string name) {
   fontName_ = std::move(name);

@@ -15,7 +15,7 @@ namespace fw {
 
 namespace {
 
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+std::string S(const QString& s) { return detail::ToStdString(s); }
 
 }  // namespace
 
@@ -144,8 +144,8 @@ void LineEdit::SetDigitsOnly(bool digitsOnly) {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), impl_->view));
 }
 bool LineEdit::AllowFocusRing() const { return impl_->view->focusRing; }
-std::string LineEdit::Hint() const { return impl_->view->placeholderText().toStdString(); }
-void LineEdit::SetHint(const std::string& hint) { impl_->view->setPlaceholderText(QString::fromStdString(hint)); }
+std::string LineEdit::Hint() const { return detail::ToStdString(impl_->view->placeholderText()); }
+void LineEdit::SetHint(const std::string& hint) { impl_->view->setPlaceholderText(detail::ToQString(hint)); }
 
 void LineEdit::SetAllowFocusRing(bool value) {
   impl_->view->focusRing = value;

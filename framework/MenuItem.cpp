@@ -3,6 +3,7 @@
 
 #include "framework/Application.h"
 #include "framework/Picture.h"
+#include "framework/QtText_p.h"
 #include "framework/Window.h"
 
 #include <QApplication>
@@ -419,7 +420,7 @@ QKeySequence ShortcutToQt(const std::string& shortcut) {
   std::string s = shortcut;
   // The command modifier is Ctrl here.
   for (std::string::size_type p; (p = s.find("Cmd")) != std::string::npos;) s.replace(p, 3, "Ctrl");
-  return QKeySequence(QString::fromStdString(s), QKeySequence::PortableText);
+  return QKeySequence(detail::ToQString(s), QKeySequence::PortableText);
 }
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 #include "framework/MessageBox.h"
 
 #include "framework/DialogRun_p.h"
+#include "framework/QtText_p.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,7 +25,7 @@ void MsgBox(std::string_view text) {
   }
   QMessageBox box;
   box.setIcon(QMessageBox::NoIcon);
-  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setText(detail::ToQString(text));
   box.setStandardButtons(QMessageBox::Ok);
   detail::RunDialog(box);
 }

@@ -2,6 +2,7 @@
 #include "framework/Application.h"
 
 #include "framework/Exceptions.h"
+#include "framework/QtText_p.h"
 #include "framework/Text.h"
 
 #include <QEvent>
@@ -103,7 +104,7 @@ void TabPanel::SetTabDefinition(const std::string& definition) {
   {
     const QSignalBlocker quiet(parts_->bar);
     while (parts_->bar->count() > 0) parts_->bar->removeTab(0);
-    for (const std::string& t : texts) parts_->bar->addTab(QString::fromStdString(t));
+    for (const std::string& t : texts) parts_->bar->addTab(detail::ToQString(t));
   }
   SetPanelCount(static_cast<int>(texts.size()));
   PageSelected(SelectedPanelIndex());

@@ -4,6 +4,7 @@
 
 #include "framework/PictureResolution.h"
 #include "framework/Picture_p.h"
+#include "framework/QtText_p.h"
 
 #include <QAction>
 #include <QCursor>
@@ -31,7 +32,7 @@ void Fill(QMenu* into, const Ref<MenuItem>& menu, std::map<QAction*, Ref<MenuIte
       into->addSeparator();
       continue;
     }
-    QString caption = QString::fromStdString(item->Value());
+    QString caption = detail::ToQString(item->Value());
     if (item->Count() > 0) {
       QMenu* sub = into->addMenu(caption);
       Fill(sub, item, entries);

@@ -1,6 +1,7 @@
 #include "framework/PushButton.h"
 
 #include "framework/Application.h"
+#include "framework/QtText_p.h"
 
 #include <QPushButton>
 
@@ -16,9 +17,9 @@ PushButton::PushButton() : Control(new QPushButton) {
 }
 PushButton::~PushButton() = default;
 
-std::string PushButton::Caption() const { return B(NativeWidget())->text().toStdString(); }
+std::string PushButton::Caption() const { return detail::ToStdString(B(NativeWidget())->text()); }
 void PushButton::SetCaption(const std::string& caption) {
-  B(NativeWidget())->setText(QString::fromStdString(caption));
+  B(NativeWidget())->setText(detail::ToQString(caption));
 }
 void PushButton::SetFontName(std::string name) { fontName_ = std::move(name); }
 void PushButton::SetDefault(bool value) {

@@ -1,5 +1,6 @@
 #include "framework/Shell.h"
 
+#include "framework/QtText_p.h"
 #include "framework/Thread.h"
 
 #include <QEventLoop>
@@ -25,8 +26,8 @@ struct Shell::Impl {
 
   void Drain() {
     if (!process) return;
-    out += process->readAllStandardOutput().toStdString();
-    err += process->readAllStandardError().toStdString();
+    out += detail::ToStdString(process->readAllStandardOutput());
+    err += detail::ToStdString(process->readAllStandardError());
   }
   void Wake() {
     if (waitLoop) waitLoop->quit();
@@ -61,8 +62,8 @@ bool Shell::Start(const std::string& program, const std::vector<std::string>& ar
   QProcess* p = d.process.get();
   QStringList args;
   args.reserve(static_cast<qsizetype>(arguments.size()));
-  for (const auto& a : arguments) args << QString::fromStdString(a);
-  p->setProgram(QString::fromStdString(program));
+  for (const auto& a : arguments) args << detail::ToQString(a);
+  p->setProgram(detail::ToQString(program));
   p->setArguments(args);
   p->setProcessChannelMode(QProcess::SeparateChannels);
   p->setStandardInputFile(QProcess::nullDevice());
@@ -81,7 +82,7 @@ bool Shell::Start(const std::string& program, const std::vector<std::string>& ar
   p->start(QIODevice::ReadOnly);
   if (!p->waitForStarted(-1)) {
     d.launchName = "LaunchFailed";
-    d.launchReason = p->errorString().toStdString();
+    d.launchReason = detail::ToStdString(p->errorString());
     QObject::disconnect(p, nullptr, &d.guard, nullptr);
     d.process.reset();
     return false;

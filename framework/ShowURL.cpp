@@ -1,5 +1,7 @@
 #include "framework/ShowURL.h"
 
+#include "framework/QtText_p.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -15,7 +17,7 @@ std::function<void(const std::string&)>& Opener() {
 }  // namespace
 
 bool ShowURL(const std::string& address) {
-  const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())), QUrl::TolerantMode);
+  const QUrl url(detail::ToQString(address), QUrl::TolerantMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
                          scheme != QLatin1String("mailto"))) {

@@ -1,5 +1,7 @@
 #include "framework/Speech.h"
 
+#include "framework/QtText_p.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QString>
@@ -45,7 +47,7 @@ void Speak(const std::string& text, bool interrupt) {
   QTextToSpeech* engine = Engine();
   if (interrupt) engine->stop();
   // The words go to the engine as text; no program or shell sees them.
-  const QString words = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString words = detail::ToQString(text);
   if (!words.trimmed().isEmpty()) engine->say(words);
 }
 

@@ -1,6 +1,7 @@
 #include "framework/StandardFolders.h"
 
 #include "framework/Exceptions.h"
+#include "framework/QtText_p.h"
 #include "framework/SafeFiles.h"
 #include "framework/System.h"
 
@@ -46,7 +47,7 @@ std::string XdgPath(const char* variable, const char* fallbackBelowHome) {
 }
 
 Ref<FolderItem> Standard(QStandardPaths::StandardLocation location) {
-  return FromPath(QStandardPaths::writableLocation(location).toStdString());
+  return FromPath(detail::ToStdString(QStandardPaths::writableLocation(location)));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "framework/SystemInformation.h"
 
+#include "framework/Text.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <malloc.h>
 #include <net/if.h>
+#include <sched.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -15,10 +19,20 @@
 #include <map>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace fw::SystemInformation {
 
 namespace {
+
+// The account entry of the user this process runs as, read into buffer;
+// nullptr when there is none.
+const passwd* OwnAccount(passwd& entry, std::vector<char>& buffer) {
+  buffer.assign(16384, '\0');
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0) return nullptr;
+  return found;
+}
 
 // KEY=value or KEY="value" from the first os-release file that names it.
 std::string OsRelease(std::string_view key) {
@@ -159,6 +173,42 @@ std::string OSVersionString() {
   if (!version.empty()) return version;
   utsname u{};
   return ::uname(&u) == 0 ? std::string(u.release) : std::string();
+}
+
+std::string KernelRelease() {
+  utsname u{};
+  return ::uname(&u) == 0 ? std::string(u.release) : std::string();
+}
+
+std::string AccountName() {
+  passwd entry{};
+  std::vector<char> buffer;
+  const passwd* account = OwnAccount(entry, buffer);
+  return account && account->pw_name ? std::string(account->pw_name) : std::string();
+}
+
+std::string AccountFullName() {
+  passwd entry{};
+  std::vector<char> buffer;
+  const passwd* account = OwnAccount(entry, buffer);
+  if (!account || !account->pw_gecos) return {};
+  const std::string gecos = account->pw_gecos;
+  return Trim(gecos.substr(0, gecos.find(',')));
+}
+
+int64_t ProcessID() { return static_cast<int64_t>(::getpid()); }
+
+int ProcessorsAvailable() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+void ReturnFreeMemory() noexcept {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace fw::SystemInformation

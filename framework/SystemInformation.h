@@ -1,7 +1,8 @@
 #pragma once
 // The running system's name and version as people know them ("Debian
 // GNU/Linux", "12"), from the distribution's os-release file, else the
-// kernel's name and release.
+// kernel's name and release; and the few facts about the account and the
+// process that the layers above ask the system for.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,26 @@ namespace fw::SystemInformation {
 
 [[nodiscard]] std::string OSName();
 [[nodiscard]] std::string OSVersionString();
+// The kernel's release as it gives it ("6.1.0-18-amd64"); empty when it
+// cannot be read.
+[[nodiscard]] std::string KernelRelease();
+
+// The account this process runs as: its login name, and its full name (the
+// account entry's comment field up to its first ",", trimmed). Either is
+// empty when the system has no such entry or field.
+[[nodiscard]] std::string AccountName();
+[[nodiscard]] std::string AccountFullName();
+
+// This process's number.
+[[nodiscard]] int64_t ProcessID();
+
+// How many processors this process may run on (its affinity), at least 1.
+[[nodiscard]] int ProcessorsAvailable() noexcept;
+
+// Gives the memory the heap has freed back to the system, so that a burst
+// of work (code generation on another thread) does not stay on top of the
+// program's peak. Safe on any thread.
+void ReturnFreeMemory() noexcept;
 
 // Facts about this machine and process that say nothing about who uses it:
 // no names, addresses, serial numbers or paths. Each is read afresh from the

@@ -163,7 +163,7 @@ class CustomizationSheet final : public QDialog {
     if (!entry) return;
     std::vector<std::string> shown = toolbar_.ShownItemIdentifiers();
     const int at = shown_->currentItem() ? shown_->currentRow() + 1 : static_cast<int>(shown.size());
-    shown.insert(shown.begin() + at, entry->data(Qt::UserRole).toString().toStdString());
+    shown.insert(shown.begin() + at, detail::ToStdString(entry->data(Qt::UserRole).toString()));
     toolbar_.SetShownItemIdentifiers(shown);
     Changed(at);
   }

@@ -1,5 +1,6 @@
 #include "framework/Text.h"
 
+#include "framework/QtText_p.h"
 #include "framework/TextEncoding.h"
 
 #include <QChar>
@@ -581,7 +582,7 @@ std::string Uppercase(std::string_view s) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return out;
   }
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+  return detail::ToStdString(detail::ToQString(s).toUpper());
 }
 
 std::string Lowercase(std::string_view s) {
@@ -590,7 +591,7 @@ std::string Lowercase(std::string_view s) {
     for (char& c : out) c = AsciiLower(c);
     return out;
   }
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
+  return detail::ToStdString(detail::ToQString(s).toLower());
 }
 
 std::string AsciiLowercase(std::string_view s) {

@@ -1,5 +1,7 @@
 #include "framework/TextEditView_p.h"
 
+#include "framework/QtText_p.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ std::string TypedKey(const QKeyEvent* e) {
     default:
       // Shortcuts are not typing.
       if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return {};
-      return e->text().toUtf8().toStdString();
+      return detail::ToStdString(e->text());
   }
 }
 
@@ -64,7 +66,7 @@ QString MenuEntryName(const QAction* a) {
 }
 
 bool ChooseMenuEntry(QMenu* menu, const std::string& name, bool trigger) {
-  const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const QString wanted = detail::ToQString(name);
   for (QAction* a : menu->actions()) {
     if (MenuEntryName(a) == wanted) {
       const bool enabled = a->isEnabled();

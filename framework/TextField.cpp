@@ -1,6 +1,7 @@
 #include "framework/TextField.h"
 
 #include "framework/Application.h"
+#include "framework/QtText_p.h"
 
 #include <QLineEdit>
 
@@ -22,9 +23,9 @@ TextField::~TextField() {
   if (NativeWidget()) QObject::disconnect(E(NativeWidget()), nullptr, nullptr, nullptr);
 }
 
-std::string TextField::Text() const { return E(NativeWidget())->text().toStdString(); }
+std::string TextField::Text() const { return detail::ToStdString(E(NativeWidget())->text()); }
 
-void TextField::SetText(const std::string& text) { E(NativeWidget())->setText(QString::fromStdString(text)); }
+void TextField::SetText(const std::string& text) { E(NativeWidget())->setText(detail::ToQString(text)); }
 
 void TextField::SetFocus() { E(NativeWidget())->setFocus(Qt::OtherFocusReason); }
 

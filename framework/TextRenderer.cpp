@@ -3,6 +3,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "framework/Picture_p.h"
+#include "framework/QtText_p.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -39,7 +40,7 @@ struct TextRenderer::Impl {
   bool underline = false;
 
   [[nodiscard]] QFont Font() const {
-    QFont f(QString::fromStdString(family));
+    QFont f(detail::ToQString(family));
     f.setPointSizeF(size);
     f.setBold(bold);
     f.setItalic(italic);
@@ -104,19 +105,19 @@ double TextRenderer::TextHeight() const { return impl_->Metrics().lineSpacing();
 double TextRenderer::StringWidth(const std::string& text) const {
   const QFontMetricsF fm = impl_->Metrics();
   double widest = 0;
-  for (const QString& paragraph : QString::fromStdString(text).split(QChar('\n')))
+  for (const QString& paragraph : detail::ToQString(text).split(QChar('\n')))
     widest = std::max(widest, fm.horizontalAdvance(paragraph));
   return widest;
 }
 
 double TextRenderer::StringHeight(const std::string& text, double wrapWidth) const {
   const int lines =
-      impl_->Layout(QString::fromStdString(text), wrapWidth, &MeasureDevice(), [](QTextLayout&) {});
+      impl_->Layout(detail::ToQString(text), wrapWidth, &MeasureDevice(), [](QTextLayout&) {});
   return lines * TextHeight();
 }
 
 TextDirection TextRenderer::StringDirection(const std::string& text) const {
-  return QString::fromStdString(text).isRightToLeft() ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+  return detail::ToQString(text).isRightToLeft() ? TextDirection::RightToLeft : TextDirection::LeftToRight;
 }
 
 void TextRenderer::DrawString(const Ref<Picture>& picture, const std::string& text, double x, double y,
@@ -139,7 +140,7 @@ void TextRenderer::DrawInto(QImage& image, const std::string& text, double x, do
   p.setFont(font);
   const QFontMetricsF fm(font, &image);
   const QPointF origin(x, y - fm.ascent());
-  QString s = QString::fromStdString(text);
+  QString s = detail::ToQString(text);
   if (condense && wrapWidth > 0) {
     s = fm.elidedText(s.split(QChar('\n')).value(0), Qt::ElideRight, wrapWidth);
     p.drawText(QPointF(x, y), s);
@@ -150,13 +151,13 @@ void TextRenderer::DrawInto(QImage& image, const std::string& text, double x, do
 
 std::vector<std::string> TextRenderer::FontNames() {
   std::vector<std::string> names;
-  for (const QString& family : QFontDatabase::families()) names.push_back(family.toStdString());
+  for (const QString& family : QFontDatabase::families()) names.push_back(detail::ToStdString(family));
   return names;
 }
 
 std::string TextRenderer::DefaultFontName() {
   // Asked for by every new text block: looked up once.
-  static const std::string name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+  static const std::string name = detail::ToStdString(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
   return name;
 }
 

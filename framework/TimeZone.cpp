@@ -1,6 +1,8 @@
 #include "framework/TimeZone.h"
 
+#include "framework/DateTime.h"
 #include "framework/Exceptions.h"
+#include "framework/QtText_p.h"
 #include "framework/TimeZone_p.h"
 
 #include <QtCore/QByteArray>
@@ -8,7 +10,6 @@
 #include <QtCore/QTimeZone>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -61,7 +62,7 @@ std::shared_ptr<const TimeZone::Rules> MakeNamed(const QTimeZone& zone) {
   auto rules = std::make_shared<TimeZone::Rules>();
   rules->fixed = false;
   rules->zone = zone;
-  rules->name = zone.id().toStdString();
+  rules->name = detail::ToStdString(zone.id());
   return rules;
 }
 
@@ -135,10 +136,7 @@ std::shared_ptr<const TimeZone::Rules> CurrentRules() {
   return cached;
 }
 
-int64_t NowSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
+int64_t NowSeconds() { return DateTime::Now(TimeZone::GMT()).WholeSecondsFrom1970(); }
 
 }  // namespace
 
@@ -204,7 +202,7 @@ TimeZone::TimeZone(std::string_view name) {
     } else if (auto f = found.find(upper); f != found.end()) {
       id = f->second;
     } else {
-      const QString wanted = QString::fromStdString(upper);
+      const QString wanted = detail::ToQString(upper);
       const int64_t now = NowSeconds();
       const int64_t year = 365 * kSecondsPerDay;
       for (const QByteArray& candidate : QTimeZone::availableTimeZoneIds()) {
@@ -234,8 +232,7 @@ std::string TimeZone::Name() const { return rules_->name; }
 
 std::string TimeZone::Abbreviation(int64_t secondsFrom1970) const {
   if (rules_->fixed) return rules_->name;
-  return rules_->zone.abbreviation(QDateTime::fromSecsSinceEpoch(secondsFrom1970, Qt::UTC))
-      .toStdString();
+  return detail::ToStdString(rules_->zone.abbreviation(QDateTime::fromSecsSinceEpoch(secondsFrom1970, Qt::UTC)));
 }
 
 bool TimeZone::IsFixed() const noexcept { return rules_->fixed; }

@@ -1,5 +1,6 @@
 #include "framework/URL.h"
 
+#include "framework/QtText_p.h"
 #include "framework/Text.h"
 
 #include <QUrl>
@@ -12,28 +13,28 @@ namespace fw::URL {
 namespace {
 
 QUrl Parse(const std::string& text) {
-  return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+  return QUrl(detail::ToQString(text), QUrl::StrictMode);
 }
 
 }  // namespace
 
 std::string Scheme(const std::string& url) {
   const QUrl u = Parse(url);
-  return u.isValid() ? u.scheme().toLower().toStdString() : std::string();
+  return u.isValid() ? detail::ToStdString(u.scheme().toLower()) : std::string();
 }
 
 std::string Resolve(const std::string& base, const std::string& reference) {
   const QUrl b = Parse(base);
   const QUrl r = Parse(reference);
   if (!b.isValid() || b.isRelative() || !r.isValid()) return "";
-  return b.resolved(r).toString(QUrl::FullyEncoded).toStdString();
+  return detail::ToStdString(b.resolved(r).toString(QUrl::FullyEncoded));
 }
 
 std::string LastPathSegment(const std::string& url) {
   const QUrl u = Parse(url);
   if (!u.isValid()) return "";
   const QString path = u.path(QUrl::FullyDecoded);
-  return path.mid(path.lastIndexOf('/') + 1).toStdString();
+  return detail::ToStdString(path.mid(path.lastIndexOf('/') + 1));
 }
 
 }  // namespace fw::URL
@@ -80,20 +81,20 @@ HttpAddress ParseHttp(const std::string& url) {
     a.valid = true;
     return a;
   }
-  const QUrl u(QString::fromStdString("http://" + authority + tail), QUrl::TolerantMode);
+  const QUrl u(detail::ToQString("http://" + authority + tail), QUrl::TolerantMode);
   if (!u.isValid()) {
     // The toolkit refuses a port it cannot hold; anything else is no address.
     a.badPort = authority.find(':') != std::string::npos && authority.find(']') == std::string::npos;
     return a;
   }
   a.valid = true;
-  a.host = u.host().toStdString();
+  a.host = detail::ToStdString(u.host());
   a.port = u.port(-1);
   a.userInfo = !u.userInfo().isEmpty() || authority.find('@') != std::string::npos;
   if (u.port(-1) == 0) a.badPort = true, a.valid = false;
-  a.target = u.path(QUrl::FullyEncoded).toStdString();
+  a.target = detail::ToStdString(u.path(QUrl::FullyEncoded));
   if (a.target.empty()) a.target = "/";
-  if (u.hasQuery()) a.target += "?" + u.query(QUrl::FullyEncoded).toStdString();
+  if (u.hasQuery()) a.target += "?" + detail::ToStdString(u.query(QUrl::FullyEncoded));
   return a;
 }
 

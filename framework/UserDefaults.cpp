@@ -1,5 +1,6 @@
 #include "framework/UserDefaults.h"
 
+#include "framework/DateTime.h"
 #include "framework/DurableFile_p.h"
 #include "framework/Exceptions.h"
 #include "framework/RegularFile.h"
@@ -110,7 +111,7 @@ bool WriteFileAtomically(const std::string& linkOrPath, const std::string& conte
 // Keeps a file we could not read for the user (or a bug report) to look at,
 // under a name that tells when it was set aside.
 void MoveAside(const std::string& path, const std::string& reason) {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = static_cast<std::time_t>(DateTime::Now(TimeZone::GMT()).WholeSecondsFrom1970());
   std::tm tm{};
   ::gmtime_r(&now, &tm);
   char stamp[32];

@@ -1,5 +1,7 @@
 #include "framework/UserSettings.h"
 
+#include "framework/QtText_p.h"
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
@@ -59,7 +61,7 @@ void SetFullKeyboardAccessOverride(std::optional<bool> on) { State().fullKeyboar
 
 std::optional<std::string> ShortDatePattern() {
   if (State().pattern) return *State().pattern;
-  return QLocale().dateFormat(QLocale::ShortFormat).toStdString();
+  return detail::ToStdString(QLocale().dateFormat(QLocale::ShortFormat));
 }
 
 void SetShortDatePatternOverride(std::optional<std::optional<std::string>> pattern) {

@@ -1,5 +1,7 @@
 #include "framework/Volume.h"
 
+#include "framework/QtText_p.h"
+
 #include <QStorageInfo>
 #include <QString>
 
@@ -28,12 +30,12 @@ std::optional<Space> SpaceFor(const std::string& path) {
     p = p.parent_path();
   }
   if (p.empty() || !std::filesystem::exists(p, ec)) return std::nullopt;
-  const QStorageInfo info(QString::fromStdString(p.string()));
+  const QStorageInfo info(detail::ToQString(p.string()));
   if (!info.isValid() || !info.isReady()) return std::nullopt;
   Space space;
   space.FreeBytes = info.bytesAvailable();
-  space.DisplayName = info.displayName().toStdString();
-  if (space.DisplayName.empty()) space.DisplayName = info.rootPath().toStdString();
+  space.DisplayName = detail::ToStdString(info.displayName());
+  if (space.DisplayName.empty()) space.DisplayName = detail::ToStdString(info.rootPath());
   return space;
 }
 

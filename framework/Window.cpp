@@ -604,7 +604,7 @@ Ref<Window> Window::Self() { return Ref<Window>(weak_from_this().lock()); }
 void Window::SetKeptWhileShown(bool value) noexcept { impl_->keptWhileShown = value; }
 
 void Window::SetTitle(const std::string& title) { impl_->widget.setWindowTitle(detail::ToQString(title)); }
-std::string Window::Title() const { return impl_->widget.windowTitle().toStdString(); }
+std::string Window::Title() const { return detail::ToStdString(impl_->widget.windowTitle()); }
 
 void Window::SetSize(int width, int height) { impl_->ResizeContent(width, height); }
 int Window::Width() const { return impl_->widget.width(); }

@@ -1,10 +1,8 @@
 #include "rbgl/RBGLFirstStates.h"
 
-#include <GL/gl.h>
+#include "framework/SystemInformation.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <GL/gl.h>
 
 #include <cstdint>
 #include <vector>
@@ -54,9 +52,7 @@ void Quad(double side) {
 // peak it would otherwise add to.
 void Settle() {
   glFinish();
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
+  fw::SystemInformation::ReturnFreeMemory();
 }
 
 }  // namespace

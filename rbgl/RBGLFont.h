@@ -60,7 +60,7 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   [[nodiscard]] static fw::Ref<RBGLFont> Create(const fw::Ref<RBGLPicture>& picture, const std::string& metrics,
                                                 const std::vector<fw::Variant>& options = {});
   // Builds a font from packed font data (the layout is in
-  // RBGLPackedFont_p.h): the data is unpacked into a private temporary
+  // RBGLPackedFont.h): the data is unpacked into a private temporary
   // folder, read through the font-folder reader, and the folder is removed
   // whatever happens. The font takes the loaded font's tables, name and
   // style but is not registered itself. Raises RBGLException "Font data is

@@ -6,7 +6,7 @@
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLOptions.h"
-#include "rbgl/RBGLPackedFont_p.h"
+#include "rbgl/RBGLPackedFont.h"
 
 #include "framework/BinaryStream.h"
 #include "framework/Text.h"

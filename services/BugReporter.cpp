@@ -27,8 +27,6 @@
 #include "framework/Volume.h"
 #include "framework/Window.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -192,7 +190,7 @@ bool CaptureFatalSignals() {
   std::string stamp = ExtensionDate::ISO8601TimeStampTVX(now);
   std::replace(stamp.begin(), stamp.end(), ':', '-');
   const std::string name = std::string(CoreWhiteLabel::kProductName) + "_" + stamp + "_" +
-                           fw::Str(static_cast<int64_t>(::getpid())) + ".crash";
+                           fw::Str(fw::SystemInformation::ProcessID()) + ".crash";
   const std::string header = "Version: " + info.ShortVersion + "\n" + "Process: " + CoreWhiteLabel::kProductName +
                              "\n" + "Launched: " + ExtensionDate::ISO8601TimeStampTVX(now) + "\n";
   return fw::CrashSignals::Install(folder->NativePath(), name, header);

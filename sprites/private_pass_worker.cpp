@@ -1,10 +1,9 @@
 #include "sprites/private_pass_worker.h"
 
 #include "framework/CrashSignals.h"
+#include "framework/SystemInformation.h"
 
 #include <system_error>
-
-#include <sched.h>
 
 namespace RBGLSprites {
 
@@ -12,11 +11,7 @@ namespace {
 
 // Whether this process may run on two processors or more: on one, a second
 // thread only takes turns with the first.
-bool OnMoreThanOneProcessor() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-}
+bool OnMoreThanOneProcessor() noexcept { return fw::SystemInformation::ProcessorsAvailable() > 1; }
 
 }  // namespace
 

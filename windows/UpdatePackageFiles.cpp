@@ -2,6 +2,7 @@
 
 #include "core/FolderItemExtension.h"
 #include "framework/Crypto.h"
+#include "framework/Exceptions.h"
 #include "framework/SafeFiles.h"
 #include "framework/StandardFolders.h"
 #include "framework/URL.h"
@@ -64,9 +65,14 @@ bool IsPartialName(const std::string& name) {
 
 void RemovePrivateFolderIfEmpty(const fw::Ref<fw::FolderItem>& folder) {
   if (!folder || folder->Name() != kPrivateFolderName) return;
-  // rmdir takes only an empty folder, so whatever else lies there (another
+  // A link in the folder's place is not the folder, and is left.
+  if (folder->IsAlias() || !folder->IsFolder()) return;
+  // Only an empty folder is removed, so whatever else lies there (another
   // copy's download under way) keeps it.
-  ::rmdir(folder->NativePath().c_str());
+  try {
+    folder->Remove();
+  } catch (const fw::IOException&) {
+  }
 }
 
 std::vector<fw::Ref<fw::FolderItem>> PartialFolders() {

@@ -14,6 +14,7 @@
 #include "framework/ShowURL.h"
 #include "framework/StandardFolders.h"
 #include "framework/SocketErrors.h"
+#include "framework/SystemInformation.h"
 #include "framework/Text.h"
 #include "framework/TextArea.h"
 #include "framework/URL.h"
@@ -21,9 +22,6 @@
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
 #include "ui/WindowTVX.h"
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -675,14 +673,7 @@ bool ccBugReporter::IsOpenableTicketLink(const std::string& link, const std::str
          (a.port < 0 ? kHttpsPort : a.port) == (service.port < 0 ? kHttpsPort : service.port);
 }
 
-std::string ccBugReporter::AccountFullName() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return "";
-  const std::string gecos = found->pw_gecos ? found->pw_gecos : "";
-  return fw::Trim(gecos.substr(0, gecos.find(',')));
-}
+std::string ccBugReporter::AccountFullName() { return fw::SystemInformation::AccountFullName(); }
 
 // ---- The other buttons ----------------------------------------------------------
 

@@ -77,11 +77,17 @@ void CheckLevels(const std::vector<fw::Ref<fw::XmlNode>>& levels) {
   }
 }
 
+// A bugs script read again is checked against the levels read here: the
+// levels answer the bug catalogue below them for the whole run, from before
+// the first load (when they name nothing yet).
+const bool kAnswersTheBugCatalogue = [] {
+  Bugs::LevelsMissing = [](const std::function<bool(const std::string&)>& has) { return MissingBug(has); };
+  return true;
+}();
+
 }  // namespace
 
 void LoadList() {
-  // A bugs script read again is checked against the levels read here.
-  Bugs::LevelsMissing = [](const std::function<bool(const std::string&)>& has) { return MissingBug(has); };
   Catalogue& c = State();
   LoadCatalogue(
       Error::ErrorType::Levels, kScript, "levels/level", "levels", c.private_levels,

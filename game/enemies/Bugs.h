@@ -34,8 +34,8 @@ void LoadList();
 // What the levels need of a script read again: the first bug name they
 // release for which has answers false, as "Level N names the bug \"x\"";
 // empty when they need nothing the new script lacks. The level catalogue
-// sits above the bugs and fills it when it loads; unfilled, no level needs
-// anything, which is the case before the levels are read.
+// sits above the bugs and fills it once, as the program starts; unfilled
+// (a program without the levels), no level needs anything.
 inline fw::Event<std::string(const std::function<bool(const std::string&)>& has)> LevelsMissing;
 
 }  // namespace Bugs

@@ -384,6 +384,18 @@ TEST_F(AppTest, WhatTheMenuWaitsForComesAfterAFrameOfTheMenuIsShown) {
   EXPECT_FALSE(ran) << "not from inside the show";
   ASSERT_TRUE(fw::Application::RunUntil([&] { return ran; }, 10000));
   EXPECT_GT(shownWhenRun, shown);
+  // A step may wait for the next frame anew: that one runs after a later frame.
+  uint64_t shownWhenAsked = 0, shownWhenRunAgain = 0;
+  bool ranAgain = false;
+  Startup::AfterMenuFrame([&] {
+    shownWhenAsked = surface->FramesShown();
+    Startup::AfterMenuFrame([&] {
+      ranAgain = true;
+      shownWhenRunAgain = surface->FramesShown();
+    });
+  });
+  ASSERT_TRUE(fw::Application::RunUntil([&] { return ranAgain; }, 10000));
+  EXPECT_GT(shownWhenRunAgain, shownWhenAsked);
   fw::SetMessageBoxSink({});
   EXPECT_EQ(exitStatus, -1) << (boxes.empty() ? "" : boxes[0]);
 }

@@ -531,4 +531,17 @@ TEST(DateTimeNow, TheWallClockIsReplaceable) {
   EXPECT_LT(DateTime::Now().SecondsFrom1970(), set.SecondsFrom1970());
 }
 
+// A zone's offset "now" is its offset at the wall clock's instant: Berlin is
+// on summer time in July and on standard time in January, whatever the
+// system's date.
+TEST(DateTimeNow, AZonesOffsetNowFollowsTheWallClock) {
+  for (const auto& [month, offset] : {std::pair{7, 2 * 3600}, std::pair{1, 3600}}) {
+    SCOPED_TRACE(month);
+    const DateTime set(2031, month, 4, 12, 0, 0, 0, TimeZone::GMT());
+    DateTime::SetWallClock([&] { return set; });
+    EXPECT_EQ(Berlin().SecondsFromGMT(), offset);
+  }
+  DateTime::SetWallClock(nullptr);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "framework/FileSearch.h"
 #include "framework/FileSearch_p.h"
 
+#include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 
@@ -117,6 +118,16 @@ TEST_F(FileSearchTest, QueriesOverATree) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(Search(c.query), c.found);
   }
+}
+
+// "Now" in a query is the framework's wall clock, so that a test (or a
+// program that sets the date) decides what is before it: only the file last
+// changed in 2000 is older than a now set to the next day.
+TEST_F(FileSearchTest, NowIsTheFrameworksWallClock) {
+  fw::DateTime::SetWallClock([] { return fw::DateTime(2000, 6, 2, 0, 0, 0, 0, fw::TimeZone::GMT()); });
+  EXPECT_EQ(Search(R"(kMDItemContentModificationDate < $time.now)"), std::vector<std::string>{"old.log"});
+  EXPECT_EQ(Search(R"(kMDItemContentModificationDate < $time.now(-86400))"), std::vector<std::string>{});
+  fw::DateTime::SetWallClock(nullptr);
 }
 
 TEST_F(FileSearchTest, TextOutsideTheQueryLanguageMakesNoQuery) {

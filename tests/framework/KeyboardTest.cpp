@@ -1,6 +1,7 @@
 #include "framework/ControlMouse.h"
 #include "framework/Keyboard.h"
 #include "framework/Keyboard_p.h"
+#include "framework/System.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -379,13 +379,20 @@ TEST_F(KeyboardTest, AClickOnAWindowNotYetActiveWaitsForItsActivation) {
     EXPECT_FALSE(fw::Mouse::ButtonDown());
   }
 
-  // An activation that never comes does not hold the button down for good.
+  // An activation that never comes does not hold the button down for good:
+  // it is waited for two seconds on the framework's clock.
+  double now = 1e9;
+  fw::System::SetClock([&] { return now; });
   Click(clicked);
   EXPECT_TRUE(fw::Mouse::ButtonDown());
-  QThread::msleep(2100);
+  now += 1.9e6;
+  NextTurn();
+  EXPECT_TRUE(fw::Mouse::ButtonDown());
+  now += 0.2e6;
   EXPECT_TRUE(fw::Mouse::ButtonDown());
   NextTurn();
   EXPECT_FALSE(fw::Mouse::ButtonDown());
+  fw::System::SetClock(nullptr);
 }
 
 TEST_F(KeyboardTest, ATapBetweenTwoPollsReadsDownForTheRestOfTheTurn) {

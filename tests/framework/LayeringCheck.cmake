@@ -13,6 +13,9 @@
 # A header named ..._p.h is private to its folder: only files of that folder
 # include it, and the tests of its layer.
 #
+# SourceRules.cmake adds the rules about system headers, private headers
+# outside the layers, clock reads and the toolkit's strings.
+#
 #   cmake -DROOT=<source folder> -P LayeringCheck.cmake
 #
 # Prints every offending line and fails when there is one.
@@ -127,6 +130,9 @@ foreach(kind source test)
     endforeach()
   endforeach()
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/SourceRules.cmake)
+check_source_rules()
 
 if(violations GREATER 0)
   message(FATAL_ERROR "LayeringCheck: ${violations} breach(es) of the layering")

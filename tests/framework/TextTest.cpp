@@ -1,4 +1,5 @@
 #include "framework/Text.h"
+#include "framework/QtText_p.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,24 @@ TEST(Text, BrokenUtf8StaysDistinctByteForByte) {
   EXPECT_EQ(fw::Len("\xff\xfe" "a"), 3);
   EXPECT_EQ(fw::Left("\xff\xfe" "a", 1), "\xff");
   EXPECT_EQ(fw::CaseFold("\xC3"), "\xC3");  // a lone lead byte
+}
+
+// The one crossing to the toolkit: text goes as UTF-8 both ways, whole (a NUL
+// inside included); bytes go as they are, never decoded, so that a body or a
+// header value that is not UTF-8 comes back byte for byte.
+TEST(QtText, TextCrossesAsUtf8AndBytesAsTheyAre) {
+  const std::string text("caf\xC3\xA9 \xE2\x82\xAC\0end", 13);
+  const QString q = fw::detail::ToQString(text);
+  EXPECT_EQ(q.size(), 10);
+  EXPECT_EQ(q.at(3), QChar(0x00E9));
+  EXPECT_EQ(fw::detail::ToStdString(q), text);
+
+  const std::string bytes("\xFF\x00\xFE\xC3", 4);
+  const QByteArray array = fw::detail::ToQByteArray(bytes);
+  EXPECT_EQ(array.size(), 4);
+  EXPECT_EQ(fw::detail::ToStdString(array), bytes);
+  // The same bytes read as text are not what was sent: the two must not mix.
+  EXPECT_NE(fw::detail::ToStdString(fw::detail::ToQString(bytes)), bytes);
 }
 
 TEST(Text, CuttingCountsCharacters) {

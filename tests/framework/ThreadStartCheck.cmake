@@ -19,30 +19,10 @@ set(folders framework rbgl sprites core ui game windows services app tools)
 # std::thread name(...), std::jthread alike, pthread_create, std::async.
 set(start_regex "std::j?thread[ \t]*[({]|std::j?thread[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[({]|pthread_create|std::async[ \t]*[(<]|SDL_CreateThread")
 
+include(${CMAKE_CURRENT_LIST_DIR}/RefuseLines.cmake)
 set(starts 0)
-foreach(folder IN LISTS folders)
-  if(NOT IS_DIRECTORY "${ROOT}/${folder}")
-    continue()
-  endif()
-  file(GLOB_RECURSE files LIST_DIRECTORIES false
-    "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.hpp" "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/*.cc")
-  foreach(file IN LISTS files)
-    file(RELATIVE_PATH rel "${ROOT}" "${file}")
-    if(rel STREQUAL "framework/CrashSignals.cpp" OR rel STREQUAL "framework/CrashSignals.h")
-      continue()
-    endif()
-    file(STRINGS "${file}" lines REGEX "${start_regex}")
-    foreach(line IN LISTS lines)
-      # What a comment says starts nothing.
-      if(line MATCHES "^[ \t]*//")
-        continue()
-      endif()
-      string(STRIP "${line}" shown)
-      message("${rel}: starts a thread without its signal stack (use fw::CrashSignals::StartThread): ${shown}")
-      math(EXPR starts "${starts} + 1")
-    endforeach()
-  endforeach()
-endforeach()
+refuse_lines("${folders}" "framework/CrashSignals.cpp;framework/CrashSignals.h" "${start_regex}"
+  "starts a thread without its signal stack (use fw::CrashSignals::StartThread)" starts)
 
 if(starts GREATER 0)
   message(FATAL_ERROR "${starts} thread start(s) without a signal stack")

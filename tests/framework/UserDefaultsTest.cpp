@@ -1,4 +1,5 @@
 #include "framework/UserDefaults.h"
+#include "framework/DateTime.h"
 
 #include "framework/System.h"
 #include "framework/UserDefaults_p.h"
@@ -307,14 +308,20 @@ TEST(UserDefaultsConfigHome, NeverASharedFolder) {
   }
 }
 
-// A damaged file moved aside is named once to whoever asks, so that the
-// program can tell its user where the old settings went.
-TEST_F(UserDefaultsTest, AFileMovedAsideIsNamedOnce) {
+// A settings file cut short, with nothing set aside before it; its path.
+std::string WriteDamagedSettings() {
   UserDefaults probe(kApp);
   const std::string file = probe.FileFor(kApp);
   (void)UserDefaults::TakeSetAside();
   fs::create_directories(probe.Folder());
   std::ofstream(file) << "<plist><dict><key>x</key>";
+  return file;
+}
+
+// A damaged file moved aside is named once to whoever asks, so that the
+// program can tell its user where the old settings went.
+TEST_F(UserDefaultsTest, AFileMovedAsideIsNamedOnce) {
+  const std::string file = WriteDamagedSettings();
   UserDefaults d(kApp);
   EXPECT_TRUE(d.Copy("x", kApp).IsNil());
   const std::vector<std::string> aside = UserDefaults::TakeSetAside();
@@ -322,6 +329,17 @@ TEST_F(UserDefaultsTest, AFileMovedAsideIsNamedOnce) {
   EXPECT_EQ(aside[0].rfind(file + ".damaged-", 0), 0u) << aside[0];
   EXPECT_TRUE(fs::exists(aside[0]));
   EXPECT_TRUE(UserDefaults::TakeSetAside().empty());
+}
+
+// The name a damaged file is set aside under tells when, on the framework's
+// wall clock (GMT).
+TEST_F(UserDefaultsTest, TheSetAsideNameIsStampedByTheWallClock) {
+  const std::string file = WriteDamagedSettings();
+  fw::DateTime::SetWallClock([] { return fw::DateTime(2031, 7, 4, 12, 30, 15, 0, fw::TimeZone(2 * 3600)); });
+  UserDefaults d(kApp);
+  EXPECT_TRUE(d.Copy("x", kApp).IsNil());
+  fw::DateTime::SetWallClock(nullptr);
+  EXPECT_EQ(UserDefaults::TakeSetAside(), std::vector<std::string>{file + ".damaged-20310704-103015"});
 }
 
 }  // namespace

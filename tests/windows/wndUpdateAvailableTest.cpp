@@ -16,6 +16,7 @@
 #include "framework/StandardFolders.h"
 #include "tests/common/PackageSigner.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/common/TempFolder.h"
 #include "tests/framework/TricklingService.h"
 #include "UpdateTestSupport.h"
 
@@ -205,6 +206,29 @@ TEST_F(wndUpdateAvailableTest, ThePrivateFolderBesideAnotherFileSystemsDestinati
   ASSERT_EQ(window->btnDownload()->Caption(), wndUpdateAvailable::kQuitInstall);
   window->btnDownload()->Push();
   EXPECT_EQ(Read(beside / "someone's"), "kept");
+}
+
+// The private download folder goes once it is empty, and only then; a folder
+// of another name, and a link in the private folder's place, are left.
+TEST(UpdatePackageFiles, OnlyAnEmptyPrivateFolderIsRemoved) {
+  const veltanetest::TempFolder root{"veltane-private-folder"};
+  const fs::path empty = root.Path() / "empty" / UpdatePackageFiles::kPrivateFolderName;
+  const fs::path holding = root.Path() / "holding" / UpdatePackageFiles::kPrivateFolderName;
+  const fs::path other = root.Path() / "other" / "downloads";
+  const fs::path target = root.Path() / "target";
+  const fs::path link = root.Path() / "link" / UpdatePackageFiles::kPrivateFolderName;
+  for (const fs::path& folder : {empty, holding, other, target}) fs::create_directories(folder);
+  std::ofstream(holding / "another-download") << "x";
+  fs::create_directories(link.parent_path());
+  fs::create_directory_symlink(target, link);
+  for (const fs::path& folder : {empty, holding, other, link})
+    UpdatePackageFiles::RemovePrivateFolderIfEmpty(
+        fw::New<fw::FolderItem>(folder.string(), fw::FolderItem::PathModes::Native, false));
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_TRUE(fs::exists(holding / "another-download"));
+  EXPECT_TRUE(fs::is_directory(other));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_directory(target));
 }
 
 TEST_F(wndUpdateAvailableTest, DownloadsThatAreNeverOffered) {

@@ -11,9 +11,9 @@
 // "italic", ...), so name bold faces accordingly.
 //
 // --pack writes a font folder's two files as packed font data, the one-file
-// form of a font (its layout is described in rbgl/RBGLPackedFont_p.h).
+// form of a font (its layout is described in rbgl/RBGLPackedFont.h).
 
-#include "rbgl/RBGLPackedFont_p.h"
+#include "rbgl/RBGLPackedFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -6,6 +6,7 @@
 #include "game/content/Error.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/BugFactory.h"
+#include "game/enemies/Bugs.h"
 
 namespace ContentTest {
 namespace {
@@ -36,6 +37,14 @@ class LevelsTest : public ContentFixture {
     }
   }
 };
+
+// The bug catalogue asks the levels from the program's start, not only after
+// the levels were read once: before any load (each test is a process of its
+// own) the answer is there and names nothing.
+TEST(LevelsAnswerTheBugCatalogue, FromTheStartAndNamingNothingBeforeTheFirstLoad) {
+  ASSERT_TRUE(Veltane::Bugs::LevelsMissing.IsImplemented());
+  EXPECT_EQ(Veltane::Bugs::LevelsMissing([](const std::string&) { return false; }), "");
+}
 
 TEST_F(LevelsTest, RecordsByIndex) {
   WriteLevels(R"(

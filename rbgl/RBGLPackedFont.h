@@ -1,6 +1,7 @@
 #pragma once
 // Packed font data: a whole font folder in one byte string, as the font
-// tool writes it (makefont --pack) and RBGLFont::Create(data) reads it.
+// tool writes it (makefont --pack) and RBGLFont::Create(data) reads it. The
+// layout is the contract between the two, so it is public.
 // Every number is an unsigned 32-bit little-endian integer:
 //
 //   "VFSv"          4 bytes
