@@ -14,17 +14,32 @@
 
 namespace {
 
+fw::Ref<fw::Window> Window400x300() {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(400, 300);
+  return window;
+}
+
+// A canvas at these bounds in a shown 400 x 300 window.
+struct ShownCanvas {
+  ShownCanvas(int left, int top, int width, int height) : window(Window400x300()), canvas(window) {
+    canvas.SetBounds(left, top, width, height);
+    window->Show();
+    QCoreApplication::processEvents();
+    widget = canvas.NativeWidget();
+  }
+  fw::Ref<fw::Window> window;
+  fw::Canvas canvas;
+  QWidget* widget = nullptr;
+};
+
 TEST(ControlMouse, ReadsThePointerInTheControlsWindowCoordinates) {
   // The real pointer is the display's: tests beside this one move it, and
   // moving it here would wake or steer theirs.
   if (testing_x::RanOnDisplayOfItsOwn()) return;
-  auto window = fw::New<fw::Window>();
-  window->SetSize(400, 300);
-  fw::Canvas canvas(window);
-  canvas.SetBounds(10, 20, 100, 80);
-  window->Show();
-  QCoreApplication::processEvents();
-  QWidget* widget = canvas.NativeWidget();
+  ShownCanvas shown(10, 20, 100, 80);
+  fw::Canvas& canvas = shown.canvas;
+  QWidget* widget = shown.widget;
   ASSERT_NE(widget, nullptr);
 
   QCursor::setPos(widget->mapToGlobal(QPoint(30, 40)));
@@ -46,13 +61,9 @@ TEST(ControlMouse, ThePointerIsBroughtBackOntoTheControlToTheNearestPoint) {
   // The real pointer is the display's: tests beside this one move it, and
   // moving it here would wake or steer theirs.
   if (testing_x::RanOnDisplayOfItsOwn()) return;
-  auto window = fw::New<fw::Window>();
-  window->SetSize(400, 300);
-  fw::Canvas canvas(window);
-  canvas.SetBounds(100, 50, 200, 100);
-  window->Show();
-  QCoreApplication::processEvents();
-  QWidget* widget = canvas.NativeWidget();
+  ShownCanvas shown(100, 50, 200, 100);
+  fw::Canvas& canvas = shown.canvas;
+  QWidget* widget = shown.widget;
   ASSERT_NE(widget, nullptr);
   QCursor::setPos(widget->mapToGlobal(QPoint(20, 30)));
   QCoreApplication::processEvents();
@@ -99,13 +110,9 @@ TEST(ControlMouse, ASimulatedPositionWinsUntilCleared) {
 // the control's window coordinates (a magnified control in its own pixels),
 // however the pointer moved before anyone looked.
 TEST(ControlMouse, APressAndAReleaseKeepWhereTheyHappened) {
-  auto window = fw::New<fw::Window>();
-  window->SetSize(400, 300);
-  fw::Canvas canvas(window);
-  canvas.SetBounds(10, 20, 100, 80);
-  window->Show();
-  QCoreApplication::processEvents();
-  QWidget* widget = canvas.NativeWidget();
+  ShownCanvas shown(10, 20, 100, 80);
+  fw::Canvas& canvas = shown.canvas;
+  QWidget* widget = shown.widget;
   ASSERT_NE(widget, nullptr);
   fw::Keyboard::ResetState();
   const uint64_t pressesBefore = fw::Mouse::PressCount();
