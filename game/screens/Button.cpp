@@ -99,8 +99,9 @@ void Button::Event_NextFrame(double) {
   // slides on and off.
   const bool held = fw::Mouse::ButtonDown();
   const uint64_t press = fw::Mouse::PressCount();
-  if (cursor) {
-    const fw::Ref<RBGL::RBGLCanvas> canvas = view->Canvas();
+  // An action reported above may have taken the page off the surface.
+  const fw::Ref<RBGL::RBGLCanvas> canvas = view->Canvas();
+  if (cursor && canvas) {
     if (held && press != private_press) {
       over = OverPlace(fw::ControlMouse::PressedAt(*canvas), *canvas);
     } else if (!held && private_down) {

@@ -174,4 +174,34 @@ TEST_F(PlayMenuActions, AMoveAndAClickWithinOneFrameWorkOnEveryKindOfButton) {
   }
 }
 
+// A second press that comes as the first click's action replaces the page
+// (a double click on Play): the rest of the old button's step runs on a
+// page that has left the surface, and the game starts once.
+TEST_F(PlayMenuActions, ADoubleClickOnPlayStartsOneGame) {
+  NewGame();
+  const fw::Ref<Veltane::VeltaneScreen> menu = Veltane::Screens::LoadScreen("menu");
+  surface->SetPage(menu);
+  auto frame = [&] {
+    menu->Update(1.0 / 60);
+    fw::Application::DoEvents();
+  };
+  fw::ControlMouse::SimulatePosition(400, 270);
+  frame();
+  fw::Mouse::SimulateButton(true);
+  frame();
+  fw::Mouse::SimulateButton(false);
+  frame();  // the release over the button latches the click
+  fw::Mouse::SimulateButton(true);
+  ASSERT_NO_FATAL_FAILURE(frame());  // the click is reported: the game's page
+  const auto game = surface->Page().As<Veltane::GameScreen>();
+  ASSERT_TRUE(game);
+  fw::Mouse::SimulateButton(false);
+  frame();
+  frame();
+  EXPECT_EQ(surface->Page(), game);
+  menu->Stop();
+  game->Stop();
+  screen->Stop();
+}
+
 }  // namespace
