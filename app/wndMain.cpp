@@ -2,13 +2,9 @@
 
 #include "app/Engine.h"
 
-#include "game/combat/Levels.h"
-#include "game/combat/Powerups.h"
-#include "game/combat/Weapons.h"
-#include "game/enemies/Bugs.h"
+#include "game/play/Catalogues.h"
 #include "game/play/GameScreen.h"
 #include "game/play/GameSurface.h"
-#include "game/play/HUD.h"
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
@@ -105,12 +101,7 @@ fw::Ref<Veltane::GameSurface> wndMain::cvsGame() {
 
 void wndMain::LoadGame() {
   auto surface = cvsGame();
-  Veltane::Screens::LoadList();
-  Veltane::Levels::LoadList();
-  Veltane::Bugs::LoadList();
-  Veltane::Weapons::LoadList();
-  Veltane::Powerups::LoadList();
-  Veltane::HUD::Load();
+  Veltane::Catalogues::LoadAll();
   surface->SetPage(Veltane::Screens::LoadScreen("loading"));
 }
 

@@ -17,22 +17,37 @@ namespace fw::ControlMouse {
 
 namespace {
 
-std::optional<QPoint>& Simulated() {
-  static std::optional<QPoint> position;
-  return position;
-}
+std::optional<Keyboard::private_pointer_place>& Simulated() { return Keyboard::private_simulated_position(); }
 
-// Either kind of canvas; scale is the magnification of a magnified control,
-// which answers in its own unscaled pixels.
+// A point on the screen in the control's window coordinates; scale is the
+// magnification of a magnified control, which answers in its own unscaled
+// pixels.
 template <class AnyCanvas>
-QPoint Position(const AnyCanvas& control, double scale) {
-  if (Simulated()) return *Simulated();
+QPoint FromScreen(const AnyCanvas& control, double scale, const QPoint& onScreen) {
   QWidget* widget = control.NativeWidget();
   if (!widget) return {};
   // Through the control itself, so the answer keeps to the control's place
   // in its window however the toolkit nests it.
-  const QPointF inside = widget->mapFromGlobal(QCursor::pos()) / scale;
+  const QPointF inside = widget->mapFromGlobal(QPointF(onScreen)) / scale;
   return QPoint(static_cast<int>(inside.x()) + control.Left(), static_cast<int>(inside.y()) + control.Top());
+}
+
+template <class AnyCanvas>
+QPoint Position(const AnyCanvas& control, double scale) {
+  if (Simulated()) return QPoint(Simulated()->x, Simulated()->y);
+  return FromScreen(control, scale, QCursor::pos());
+}
+
+Point PlaceIn(const Canvas& control, const Keyboard::private_pointer_place& place) {
+  QPoint at;
+  if (!place.known) {
+    at = Position(control, control.DisplayScale());
+  } else if (place.simulated) {
+    at = QPoint(place.x, place.y);
+  } else {
+    at = FromScreen(control, control.DisplayScale(), QPoint(place.x, place.y));
+  }
+  return Point{at.x(), at.y()};
 }
 
 }  // namespace
@@ -44,6 +59,10 @@ int MouseY(const CanvasControl& control) { return Position(control, 1.0).y(); }
 int MouseX(const Canvas& control) { return Position(control, control.DisplayScale()).x(); }
 
 int MouseY(const Canvas& control) { return Position(control, control.DisplayScale()).y(); }
+
+Point PressedAt(const Canvas& control) { return PlaceIn(control, Keyboard::private_pressed_at()); }
+
+Point ReleasedAt(const Canvas& control) { return PlaceIn(control, Keyboard::private_released_at()); }
 
 bool KeepPointerWithin(const Canvas& control) {
   if (Simulated()) return false;
@@ -59,7 +78,7 @@ bool KeepPointerWithin(const Canvas& control) {
 }
 
 void SimulatePosition(int x, int y) {
-  Simulated() = QPoint(x, y);
+  Simulated() = Keyboard::private_pointer_place{x, y, true, true};
   Keyboard::private_tell_input();
 }
 

@@ -22,6 +22,20 @@ namespace fw::ControlMouse {
 [[nodiscard]] int MouseX(const CanvasControl& control);
 [[nodiscard]] int MouseY(const CanvasControl& control);
 
+// Where the pointer stood, as MouseX and MouseY give it, when the mouse
+// button last went down, and when it last came up. A poll made once a frame
+// judges a press or a release by the place it happened: by then the pointer
+// may have moved on (a quick flick), or the move that brought it there may
+// have come in the same frame as the click (a tap, a tablet, a remote
+// desktop). Before the first press or release, and after a release that no
+// event told (a reset of the input state), the pointer's place now.
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+[[nodiscard]] Point PressedAt(const Canvas& control);
+[[nodiscard]] Point ReleasedAt(const Canvas& control);
+
 // Brings the real pointer back onto the control, to the nearest point of
 // its place on the screen, when it lies outside it (a full-screen game whose
 // playfield does not fill the screen keeps the pointer on the field). True

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -126,6 +127,12 @@ struct InputState {
   QPointer<QWindow> buttonWindow;
   int x = 0;
   int y = 0;
+  // The pinned position of fw::ControlMouse::SimulatePosition.
+  std::optional<fw::Keyboard::private_pointer_place> simulatedPosition;
+  // Where the pointer stood at the button's last press and release: a
+  // poll once a frame comes after the pointer may have moved on.
+  fw::Keyboard::private_pointer_place pressedAt;
+  fw::Keyboard::private_pointer_place releasedAt;
 };
 
 InputState& State() {
@@ -201,12 +208,19 @@ bool AwaitsActivation(const QWindow* window) {
   return focus != window;
 }
 
-void UpdateButton(bool latchable, QObject* target = nullptr) {
+// where: the place of the event that changed the button; a simulated
+// position, while one is pinned, stands for it.
+void UpdateButton(bool latchable, QObject* target, fw::Keyboard::private_pointer_place where) {
   InputState& s = State();
+  if (s.simulatedPosition) where = *s.simulatedPosition;
+  const bool wasHeld = s.button.held;
   if (s.button.Set(s.buttons != 0 || s.simulatedButton, latchable)) {
     s.buttonWindow = TopWindowOf(target);
     s.button.awaitingActivation = latchable && AwaitsActivation(s.buttonWindow.data());
     s.button.pressedAt = fw::System::Microseconds();
+    s.pressedAt = where;
+  } else if (wasHeld && !s.button.held) {
+    s.releasedAt = where;
   }
 }
 
@@ -364,7 +378,7 @@ class InputFilter final : public QObject {
         const QPointF p = mouse->globalPosition();
         s.x = static_cast<int>(p.x());
         s.y = static_cast<int>(p.y());
-        UpdateButton(ButtonLatchable(watched), watched);
+        UpdateButton(ButtonLatchable(watched), watched, {s.x, s.y, false, true});
         TellInput();
         break;
       }
@@ -476,6 +490,12 @@ void RemoveInputListener(int id) { InputListenerList().Remove(id); }
 
 void private_tell_input() { TellInput(); }
 
+std::optional<private_pointer_place>& private_simulated_position() { return State().simulatedPosition; }
+
+private_pointer_place private_pressed_at() { return State().pressedAt; }
+
+private_pointer_place private_released_at() { return State().releasedAt; }
+
 void ResetState() {
   InputState& s = State();
   for (Latch& key : s.keys) key.Reset();
@@ -483,6 +503,8 @@ void ResetState() {
   s.buttons = 0;
   s.simulatedButton = false;
   s.contextual = false;
+  // Let go without an event: where it happened is not known.
+  if (s.button.held) s.releasedAt = {};
   s.button.Reset();
 }
 
@@ -509,8 +531,13 @@ void SimulateButton(bool down) {
   Keyboard::Install();
   State().simulatedButton = down;
   State().contextual = false;
-  UpdateButton(true);
+  UpdateButton(true, nullptr, {});
   TellInput();
+}
+
+uint64_t PressCount() {
+  Keyboard::Install();
+  return State().button.press;
 }
 
 bool IsContextualClick() {

@@ -103,6 +103,10 @@ namespace fw::Mouse {
 // The pointer's last known position on the screen, in pixels.
 [[nodiscard]] int X();
 [[nodiscard]] int Y();
+// How many times the button has gone down since the program started. A
+// poller that looks once a frame sees a new number when a press began
+// since its last look, whether or not the button is still held.
+[[nodiscard]] uint64_t PressCount();
 
 // Sets the button state as if the button had been pressed or released; a
 // simulated press and release without a call in between is kept like a

@@ -17,11 +17,8 @@ namespace {
 
 constexpr char kScript[] = "scripts/levels.xml";
 
-struct Catalogue {
-  std::vector<fw::Ref<fw::XmlNode>> private_levels;
-  int64_t private_count = 0;
-  fw::Ref<fw::DateTime> lastModified;
-};
+// The level elements of the last load that read whole, in file order.
+using Catalogue = CatalogueState<std::vector<fw::Ref<fw::XmlNode>>>;
 
 Catalogue& State() {
   static Catalogue catalogue;
@@ -88,18 +85,16 @@ const bool kAnswersTheBugCatalogue = [] {
 }  // namespace
 
 void LoadList() {
-  Catalogue& c = State();
-  LoadCatalogue(
-      Error::ErrorType::Levels, kScript, "levels/level", "levels", c.private_levels,
+  State().Load(
+      Error::ErrorType::Levels, kScript, "levels/level", "levels",
       [](std::vector<fw::Ref<fw::XmlNode>>& levels, const fw::Ref<fw::XmlNode>& node) { levels.push_back(node); },
-      CheckLevels, &c.lastModified);
-  c.private_count = static_cast<int64_t>(c.private_levels.size());
+      CheckLevels);
 }
 
-void CheckReferences() { CheckLevels(State().private_levels); }
+void CheckReferences() { CheckLevels(State().index); }
 
 std::string MissingBug(const std::function<bool(const std::string&)>& has) {
-  const auto& levels = State().private_levels;
+  const auto& levels = State().index;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     for (const auto& name : BugNames(XMLData(levels[i]))) {
       if (!has(name)) return "Level " + std::to_string(i + 1) + " names the bug \"" + name + "\"";
@@ -109,17 +104,17 @@ std::string MissingBug(const std::function<bool(const std::string&)>& has) {
 }
 
 fw::Ref<Level> LoadLevel(int64_t index) {
-  Catalogue& c = State();
-  if (index < 1 || index > static_cast<int64_t>(c.private_levels.size())) {
+  const auto& levels = State().index;
+  if (index < 1 || index > static_cast<int64_t>(levels.size())) {
     throw Error::LoadLevel(nullptr, "Level index out of range");
   }
-  return fw::New<Level>(c.private_levels[static_cast<std::size_t>(index - 1)]);
+  return fw::New<Level>(levels[static_cast<std::size_t>(index - 1)]);
 }
 
-int64_t Count() { return State().private_count; }
+int64_t Count() { return static_cast<int64_t>(State().index.size()); }
 
-bool HasChanged() { return ScriptChanged(kScript, State().lastModified); }
+bool HasChanged() { return State().HasChanged(kScript); }
 
-void private_Reset() { State() = Catalogue{}; }
+void private_Reset() { State().Reset(); }
 
 }  // namespace Veltane::Levels

@@ -17,6 +17,20 @@
 
 namespace Veltane {
 
+namespace {
+
+// The quarter turn of the lean, to the five decimals the game was tuned
+// with: a little over a millionth of a radian short of pi / 2.
+constexpr double kLeanQuarterTurn = 1.570795;
+// At the left edge the rise over 0 is infinite and atan gives pi / 2 (or
+// -pi / 2 below the corner): the lean is the quarter turn less (or plus)
+// that. Above the corner it is the quarter turn's shortfall, about
+// -0.0000013 radians, not zero.
+constexpr double kLeanStraightAbove = kLeanQuarterTurn - std::numbers::pi / 2.0;
+constexpr double kLeanStraightBelow = kLeanQuarterTurn + std::numbers::pi / 2.0;
+
+}  // namespace
+
 Weapon::Weapon(const fw::Ref<fw::XmlNode>& node) {
   XMLData data(node);
   Name = data.GetRawString("name", "");
@@ -73,8 +87,8 @@ double Weapon::Lean(double x, double y, double height) {
   // bottom-left corner: at the left edge (or in the corner) upright, on the
   // bottom edge a quarter turn; never the NaN of 0 / 0.
   const double rise = height - y;
-  if (x <= 0.0) return rise > 0.0 ? 1.570795 - std::numbers::pi / 2.0 : (rise < 0.0 ? 1.570795 + std::numbers::pi / 2.0 : 0.0);
-  return 1.570795 - std::atan(rise / x);
+  if (x <= 0.0) return rise > 0.0 ? kLeanStraightAbove : (rise < 0.0 ? kLeanStraightBelow : 0.0);
+  return kLeanQuarterTurn - std::atan(rise / x);
 }
 
 double Weapon::RunTime() const {

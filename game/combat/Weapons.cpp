@@ -19,30 +19,26 @@ struct Entry {
   fw::Ref<Weapon> weapon;
 };
 
-struct Catalogue {
-  NameTable<Entry> private_weapons;
-  fw::Ref<fw::DateTime> lastModified;
-};
+using Catalogue = CatalogueState<NameTable<Entry>>;
 
 Catalogue& State() {
   static Catalogue catalogue;
   return catalogue;
 }
 
+NameTable<Entry>& Weapons() { return State().index; }
+
 }  // namespace
 
 void LoadList() {
-  Catalogue& c = State();
-  LoadCatalogue(
-      Error::ErrorType::Weapons, kScript, "weapons/weapon", "weapons", c.private_weapons,
-      [](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& node) {
-        table.Set(XMLData(node).GetRawString("name", ""), Entry{node, nullptr});
-      },
-      nullptr, &c.lastModified);
+  State().Load(Error::ErrorType::Weapons, kScript, "weapons/weapon", "weapons",
+               [](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& node) {
+                 table.Set(XMLData(node).GetRawString("name", ""), Entry{node, nullptr});
+               });
 }
 
 fw::Ref<Weapon> LoadWeapon(const std::string& name) {
-  Entry* entry = State().private_weapons.Find(name);
+  Entry* entry = Weapons().Find(name);
   if (!entry) throw Error::LoadWeapons(nullptr, Error::NotFound(name, kScript));
   if (!entry->weapon) {
     // Built on its first use, in play: the message names the script, as the
@@ -59,20 +55,20 @@ fw::Ref<Weapon> LoadWeapon(const std::string& name) {
 
 std::vector<std::string> WeaponList() {
   std::vector<std::string> names;
-  for (const auto& [key, entry] : State().private_weapons) names.push_back(key);
+  for (const auto& [key, entry] : Weapons()) names.push_back(key);
   return names;
 }
 
-bool HasWeapon(const std::string& name) { return State().private_weapons.HasKey(name); }
+bool HasWeapon(const std::string& name) { return Weapons().HasKey(name); }
 
 void NewGame() {
-  for (auto& [key, entry] : State().private_weapons) {
+  for (auto& [key, entry] : Weapons()) {
     if (entry.weapon) entry.weapon->StartGame();
   }
 }
 
-bool HasChanged() { return ScriptChanged(kScript, State().lastModified); }
+bool HasChanged() { return State().HasChanged(kScript); }
 
-void private_Reset() { State() = Catalogue{}; }
+void private_Reset() { State().Reset(); }
 
 }  // namespace Veltane::Weapons

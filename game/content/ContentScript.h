@@ -79,12 +79,32 @@ void LoadCatalogue(Error::ErrorType type, const std::string& script, const std::
   index = std::move(fresh);
 }
 
+// Whether the script was saved since lastModified, which then takes its new
+// time. A script that went missing offers nothing to reload: false.
+[[nodiscard]] bool ScriptChanged(const std::string& script, fw::Ref<fw::DateTime>& lastModified);
+
+// What a catalogue read from a script keeps: its index and the script's
+// modification time as its last load read it (also a load that failed, so
+// a broken script is not reported as changed again until it is saved).
+template <class Index>
+struct CatalogueState {
+  Index index;
+  fw::Ref<fw::DateTime> lastModified;
+
+  // LoadCatalogue into this index.
+  void Load(Error::ErrorType type, const std::string& script, const std::string& query, const std::string& plural,
+            const CatalogueAdd<Index>& add, const CatalogueCheck<Index>& check = nullptr) {
+    LoadCatalogue(type, script, query, plural, index, add, check, &lastModified);
+  }
+  // Whether the script was saved since the last load.
+  [[nodiscard]] bool HasChanged(const std::string& script) { return ScriptChanged(script, lastModified); }
+  // Back to the empty catalogue, as before the first load.
+  void Reset() { *this = CatalogueState{}; }
+};
+
 // The modification time of the script now; nil when it is missing.
 [[nodiscard]] fw::Ref<fw::DateTime> ScriptModified(const std::string& script);
 // Whether the two times differ (nil and nil are alike).
 [[nodiscard]] bool ModifiedDiffers(const fw::Ref<fw::DateTime>& a, const fw::Ref<fw::DateTime>& b);
-// Whether the script was saved since lastModified, which then takes its new
-// time. A script that went missing offers nothing to reload: false.
-[[nodiscard]] bool ScriptChanged(const std::string& script, fw::Ref<fw::DateTime>& lastModified);
 
 }  // namespace Veltane

@@ -25,24 +25,22 @@ struct Entry {
   fw::Ref<Bug> templateBug;
 };
 
-struct Catalogue {
-  NameTable<Entry> bugs;
-  fw::Ref<fw::DateTime> lastModified;
-};
+using Catalogue = CatalogueState<NameTable<Entry>>;
 
 Catalogue& State() {
   static Catalogue catalogue;
   return catalogue;
 }
 
+NameTable<Entry>& Kinds() { return State().index; }
+
 }  // namespace
 
 void LoadList() {
-  Catalogue& state = State();
   // The script is re-read while a level runs: only one that read whole
   // replaces the kinds, so a half-edited save leaves the old ones playable.
-  LoadCatalogue(
-      Error::ErrorType::Bugs, kScript, "bugs/bug", "bugs", state.bugs,
+  State().Load(
+      Error::ErrorType::Bugs, kScript, "bugs/bug", "bugs",
       [](NameTable<Entry>& table, const fw::Ref<fw::XmlNode>& record) {
         const std::string name = XMLData(record).GetRawString("name", "");
         // The scores store kills as "name:count" lists joined by "," and
@@ -58,12 +56,11 @@ void LoadList() {
             LevelsMissing([&table](const std::string& name) { return table.HasKey(name); });
         if (!missing.empty())
           throw Error::LoadBugs(nullptr, missing + ", not found in " + std::string(kScript) + " file");
-      },
-      &state.lastModified);
+      });
 }
 
 fw::Ref<Bug> LoadBug(std::string_view name) {
-  Entry* entry = State().bugs.Find(name);
+  Entry* entry = Kinds().Find(name);
   if (!entry) throw Error::LoadBugs(nullptr, Error::NotFound(std::string(name), kScript));
   if (!entry->templateBug) {
     // A failure while reading leaves the record, so a later request reads
@@ -82,13 +79,13 @@ fw::Ref<Bug> LoadBug(std::string_view name) {
 
 std::vector<std::string> GetList() {
   std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(State().bugs.Count()));
-  for (const auto& [name, entry] : State().bugs) names.push_back(name);
+  names.reserve(static_cast<std::size_t>(Kinds().Count()));
+  for (const auto& [name, entry] : Kinds()) names.push_back(name);
   return names;
 }
 
-bool HasChanged() { return ScriptChanged(kScript, State().lastModified); }
+bool HasChanged() { return State().HasChanged(kScript); }
 
-void private_Reset() { State() = Catalogue{}; }
+void private_Reset() { State().Reset(); }
 
 }  // namespace Veltane::Bugs

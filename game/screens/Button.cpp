@@ -17,6 +17,7 @@
 
 #include "core/XMLData.h"
 
+#include "framework/ControlMouse.h"
 #include "framework/Keyboard.h"
 #include "framework/Window.h"
 
@@ -50,6 +51,9 @@ Button::Button(const fw::Ref<fw::XmlNode>& node) {
   Text = data.GetRawString("@text", "");
   Name = data.GetRawString("@action", "");
   SetDisabled(data.GetBoolean("@disabled", false));
+  // A press already held when the button came (the click that opened its
+  // screen) is not a press on it.
+  private_press = fw::Mouse::PressCount();
   RBGLSprite::NextFrame = [this](double dt) { Event_NextFrame(dt); };
   PaintOver = [this](const fw::Ref<RBGL::RBGLGraphics>& g) { Event_PaintOver(g); };
 }
@@ -88,7 +92,25 @@ void Button::Event_NextFrame(double) {
     SetImage(Images::Button());
   }
 
-  if (!fw::Mouse::ButtonDown()) {
+  // A press or a release since the last step is judged where it happened,
+  // not where the cursor stood a frame ago: a tap whose move came in the
+  // same frame as the click would otherwise only move the cursor. A press
+  // held since before goes on by the cursor, which is how a held button
+  // slides on and off.
+  const bool held = fw::Mouse::ButtonDown();
+  const uint64_t press = fw::Mouse::PressCount();
+  // An action reported above may have taken the page off the surface.
+  const fw::Ref<RBGL::RBGLCanvas> canvas = view->Canvas();
+  if (cursor && canvas) {
+    if (held && press != private_press) {
+      over = OverPlace(fw::ControlMouse::PressedAt(*canvas), *canvas);
+    } else if (!held && private_down) {
+      over = OverPlace(fw::ControlMouse::ReleasedAt(*canvas), *canvas);
+    }
+  }
+  private_press = press;
+
+  if (!held) {
     if (private_down) private_clicked = over;
     private_down = false;
   } else if (over != private_down) {
@@ -100,6 +122,12 @@ void Button::Event_NextFrame(double) {
     private_up = true;
     private_clicked = false;
   }
+}
+
+bool Button::OverPlace(const fw::ControlMouse::Point& place, const RBGL::RBGLCanvas& canvas) {
+  // In the cursor's coordinates: the screens cover the canvas from its
+  // top-left corner.
+  return IntersectingPoint(static_cast<double>(place.x - canvas.Left()), static_cast<double>(place.y - canvas.Top()));
 }
 
 uint64_t Button::Look() const {

@@ -4,7 +4,10 @@
 // mouse button and tests its screen's cursor sprite, shows its hover and
 // down pictures (one frame late), beeps when it goes down or up under a
 // held button, and reports a release over it at the start of its next
-// active frame through GameSurface::ButtonClicked with its action.
+// active frame through GameSurface::ButtonClicked with its action. A press
+// or a release that came since its last frame is judged by where the
+// pointer was at that moment, not by the cursor's place in the frame
+// before.
 //
 // A button is inert while it is disabled, on no screen in a window, while
 // that window is not the active one, and (as it sees no pointer) on a
@@ -12,10 +15,16 @@
 
 #include "sprites/RBGLSprite.h"
 
+#include "framework/ControlMouse.h"
 #include "framework/Ref.h"
 #include "framework/Xml.h"
 
+#include <cstdint>
 #include <string>
+
+namespace RBGL {
+class RBGLCanvas;
+}
 
 namespace Veltane {
 
@@ -48,10 +57,16 @@ class Button final : public RBGLSprites::RBGLSprite {
   [[nodiscard]] bool private_Down() const noexcept { return private_down; }
   [[nodiscard]] bool private_Pending() const noexcept { return private_up; }
 
+  // Whether the place, as fw::ControlMouse gives it for the canvas, lies
+  // on the button.
+  [[nodiscard]] bool OverPlace(const fw::ControlMouse::Point& place, const RBGL::RBGLCanvas& canvas);
+
   bool mDisabled = false;
   bool private_down = false;
   bool private_clicked = false;
   bool private_up = false;
+  // The press count (fw::Mouse::PressCount) at the last active step.
+  uint64_t private_press = 0;
 };
 
 }  // namespace Veltane

@@ -41,7 +41,12 @@ constexpr double kNameWidth = 165.0;
 // never fits; measuring stops there, whatever the stored name's length.
 constexpr std::size_t kNameMeasured = 256;
 
-// The longest start of name, cut between characters, that fits the column.
+// Ends a name that was cut, so the reader sees that it goes on. Three
+// points: the table's font has no ellipsis sign.
+constexpr const char* kCutMark = "...";
+
+// The name whole when it fits the column; else the longest start of it,
+// cut between characters, that fits with the cut mark after it.
 std::string FitName(const std::string& name, const std::function<double(const std::string&)>& width) {
   std::vector<std::size_t> ends;
   for (std::size_t i = 1; i <= name.size() && ends.size() < kNameMeasured; ++i) {
@@ -53,14 +58,14 @@ std::string FitName(const std::string& name, const std::function<double(const st
   std::size_t lo = 0, hi = ends.size();
   while (lo < hi) {
     const std::size_t mid = (lo + hi + 1) / 2;
-    if (width(name.substr(0, ends[mid - 1])) <= kNameWidth) {
+    if (width(name.substr(0, ends[mid - 1]) + kCutMark) <= kNameWidth) {
       fits = mid;
       lo = mid;
     } else {
       hi = mid - 1;
     }
   }
-  return fits == 0 ? std::string() : name.substr(0, ends[fits - 1]);
+  return (fits == 0 ? std::string() : name.substr(0, ends[fits - 1])) + kCutMark;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bool Add(const fw::Ref<Score>& score);
 // Empties the table and saves it (the preference key goes away).
 void Clear();
 // Paints the table into g: white "Veltane Sans" at size 16, one row per
-// entry, each name cut to its column.
+// entry, a name too wide for its column cut to it and ended with "...".
 void Draw(const fw::Ref<RBGL::RBGLGraphics>& g);
 // At least 1 point, and the table has fewer than ten entries or the score
 // has more points than its last entry.

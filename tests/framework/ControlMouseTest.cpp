@@ -1,5 +1,6 @@
 #include "framework/Canvas.h"
 #include "framework/ControlMouse.h"
+#include "framework/Keyboard.h"
 #include "framework/TextField.h"
 #include "framework/Window.h"
 #include "tests/common/XServer.h"
@@ -8,21 +9,37 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace {
+
+fw::Ref<fw::Window> Window400x300() {
+  auto window = fw::New<fw::Window>();
+  window->SetSize(400, 300);
+  return window;
+}
+
+// A canvas at these bounds in a shown 400 x 300 window.
+struct ShownCanvas {
+  ShownCanvas(int left, int top, int width, int height) : window(Window400x300()), canvas(window) {
+    canvas.SetBounds(left, top, width, height);
+    window->Show();
+    QCoreApplication::processEvents();
+    widget = canvas.NativeWidget();
+  }
+  fw::Ref<fw::Window> window;
+  fw::Canvas canvas;
+  QWidget* widget = nullptr;
+};
 
 TEST(ControlMouse, ReadsThePointerInTheControlsWindowCoordinates) {
   // The real pointer is the display's: tests beside this one move it, and
   // moving it here would wake or steer theirs.
   if (testing_x::RanOnDisplayOfItsOwn()) return;
-  auto window = fw::New<fw::Window>();
-  window->SetSize(400, 300);
-  fw::Canvas canvas(window);
-  canvas.SetBounds(10, 20, 100, 80);
-  window->Show();
-  QCoreApplication::processEvents();
-  QWidget* widget = canvas.NativeWidget();
+  ShownCanvas shown(10, 20, 100, 80);
+  fw::Canvas& canvas = shown.canvas;
+  QWidget* widget = shown.widget;
   ASSERT_NE(widget, nullptr);
 
   QCursor::setPos(widget->mapToGlobal(QPoint(30, 40)));
@@ -44,13 +61,9 @@ TEST(ControlMouse, ThePointerIsBroughtBackOntoTheControlToTheNearestPoint) {
   // The real pointer is the display's: tests beside this one move it, and
   // moving it here would wake or steer theirs.
   if (testing_x::RanOnDisplayOfItsOwn()) return;
-  auto window = fw::New<fw::Window>();
-  window->SetSize(400, 300);
-  fw::Canvas canvas(window);
-  canvas.SetBounds(100, 50, 200, 100);
-  window->Show();
-  QCoreApplication::processEvents();
-  QWidget* widget = canvas.NativeWidget();
+  ShownCanvas shown(100, 50, 200, 100);
+  fw::Canvas& canvas = shown.canvas;
+  QWidget* widget = shown.widget;
   ASSERT_NE(widget, nullptr);
   QCursor::setPos(widget->mapToGlobal(QPoint(20, 30)));
   QCoreApplication::processEvents();
@@ -91,6 +104,70 @@ TEST(ControlMouse, ASimulatedPositionWinsUntilCleared) {
   // The window has gone: the control is in none.
   EXPECT_EQ(fw::ControlMouse::MouseX(canvas), 0);
   EXPECT_EQ(fw::ControlMouse::MouseY(canvas), 0);
+}
+
+// The press and the release keep the place their own events brought, in
+// the control's window coordinates (a magnified control in its own pixels),
+// however the pointer moved before anyone looked.
+TEST(ControlMouse, APressAndAReleaseKeepWhereTheyHappened) {
+  ShownCanvas shown(10, 20, 100, 80);
+  fw::Canvas& canvas = shown.canvas;
+  QWidget* widget = shown.widget;
+  ASSERT_NE(widget, nullptr);
+  fw::Keyboard::ResetState();
+  const uint64_t pressesBefore = fw::Mouse::PressCount();
+  auto send = [widget](QEvent::Type type, QPoint inWidget, Qt::MouseButtons held) {
+    const QPointF onScreen(widget->mapToGlobal(inWidget));
+    QMouseEvent e(type, QPointF(inWidget), QPointF(inWidget), onScreen, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &e);
+  };
+  struct Case {
+    double scale;
+    fw::ControlMouse::Point pressed, released;
+  } cases[] = {{1.0, {40, 60}, {15, 25}}, {2.0, {25, 40}, {12, 22}}};
+  for (const Case& c : cases) {
+    canvas.SetDisplayScale(c.scale);
+    QCoreApplication::processEvents();
+    send(QEvent::MouseMove, {30, 40}, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton);
+    send(QEvent::MouseMove, {90, 70}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    send(QEvent::MouseMove, {60, 10}, Qt::NoButton);
+    EXPECT_EQ(fw::ControlMouse::PressedAt(canvas).x, c.pressed.x) << c.scale;
+    EXPECT_EQ(fw::ControlMouse::PressedAt(canvas).y, c.pressed.y) << c.scale;
+    EXPECT_EQ(fw::ControlMouse::ReleasedAt(canvas).x, c.released.x) << c.scale;
+    EXPECT_EQ(fw::ControlMouse::ReleasedAt(canvas).y, c.released.y) << c.scale;
+  }
+  // A press with its release counts once; moves count nothing.
+  EXPECT_EQ(fw::Mouse::PressCount(), pressesBefore + 2);
+  fw::Keyboard::ResetState();
+}
+
+// A simulated press and release take the simulated position of their
+// moment; a release that no event told (a reset) stands where the pointer
+// is now.
+TEST(ControlMouse, SimulatedPressesKeepTheirSimulatedPlace) {
+  auto window = fw::New<fw::Window>();
+  fw::Canvas canvas(window);
+  fw::Keyboard::ResetState();
+  const uint64_t pressesBefore = fw::Mouse::PressCount();
+  fw::ControlMouse::SimulatePosition(400, 270);
+  fw::Mouse::SimulateButton(true);
+  fw::ControlMouse::SimulatePosition(700, 100);
+  EXPECT_EQ(fw::ControlMouse::PressedAt(canvas).x, 400);
+  EXPECT_EQ(fw::ControlMouse::PressedAt(canvas).y, 270);
+  fw::Mouse::SimulateButton(false);
+  fw::ControlMouse::SimulatePosition(5, 6);
+  EXPECT_EQ(fw::ControlMouse::ReleasedAt(canvas).x, 700);
+  EXPECT_EQ(fw::ControlMouse::ReleasedAt(canvas).y, 100);
+  EXPECT_EQ(fw::Mouse::PressCount(), pressesBefore + 1);
+
+  fw::Mouse::SimulateButton(true);
+  fw::Keyboard::ResetState();
+  fw::ControlMouse::SimulatePosition(8, 9);
+  EXPECT_EQ(fw::ControlMouse::ReleasedAt(canvas).x, 8);
+  EXPECT_EQ(fw::ControlMouse::ReleasedAt(canvas).y, 9);
+  fw::ControlMouse::ClearSimulation();
 }
 
 TEST(TextField, TextRoundTripsAndSettingItRaisesTextChange) {

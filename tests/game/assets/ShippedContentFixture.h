@@ -16,6 +16,7 @@
 #include "game/content/Veltane_p.h"
 #include "game/enemies/Bugs.h"
 #include "game/enemies/Bugs_p.h"
+#include "game/play/Catalogues.h"
 #include "game/play/HUD.h"
 #include "game/play/HUD_p.h"
 #include "game/play/Screens.h"
@@ -43,14 +44,7 @@ class ShippedContentFixture : public ::testing::Test {
   }
 
   // The game window's order; any failure is the content's.
-  static void LoadEverything() {
-    Veltane::Screens::LoadList();
-    Veltane::Levels::LoadList();
-    Veltane::Bugs::LoadList();
-    Veltane::Weapons::LoadList();
-    Veltane::Powerups::LoadList();
-    Veltane::HUD::Load();
-  }
+  static void LoadEverything() { Veltane::Catalogues::LoadAll(); }
 
  private:
   static void ResetAll() {

@@ -249,6 +249,9 @@ TEST_F(WeaponTest, LeanIsNeverNaN) {
     EXPECT_TRUE(std::isfinite(lean)) << c.x << "," << c.y;
     EXPECT_NEAR(lean, c.lean, 1e-12) << c.x << "," << c.y;
   }
+  // Above the corner, to the bit: the quarter turn's small shortfall, not 0.
+  EXPECT_EQ(Veltane::Weapon::Lean(0, 300, 600), 1.570795 - std::numbers::pi / 2);
+  EXPECT_NE(Veltane::Weapon::Lean(0, 300, 600), 0.0);
   Make("");
   weapon->X = 0;
   weapon->Y = 600;

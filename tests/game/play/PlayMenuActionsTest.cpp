@@ -7,6 +7,7 @@
 #include "game/content/GameHost.h"
 #include "game/content/Images.h"
 #include "game/content/Images_p.h"
+#include "game/screens/Pointer.h"
 #include "game/screens/RoundupScreen.h"
 
 #include "framework/Application.h"
@@ -14,6 +15,8 @@
 #include "framework/Keyboard.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +33,7 @@ class PlayMenuActions : public PlayTest::PlayFixture {
       <screen><name>menu</name><button x="400" y="270" text="Play" action="game"/></screen>
       <screen><name>pause</name><button x="400" y="250" text="Resume" action="resume"/></screen>
       <screen><name>roundup</name><button x="400" y="516" text="Continue" action="continue"/></screen>
+      <screen><name>scores</name><button x="280" y="470" text="Main Menu" action="menu"/></screen>
       <screen><name>game over</name></screen><screen><name>credits</name></screen>)");
     Veltane::Screens::LoadList();
     Veltane::GameHost::IsWindowActive = [](const fw::Ref<fw::Window>&) { return true; };
@@ -101,6 +105,103 @@ TEST_F(PlayMenuActions, TheResumeButtonOfThePauseOverlayTakesAQuickClick) {
   EXPECT_FALSE(screen->Paused());
   EXPECT_FALSE(pause->Visible());
   EXPECT_TRUE(screen->Running());
+}
+
+// A tap: the pointer comes onto the button and clicks there within one
+// frame (a touch screen, a tablet, a remote desktop sending both at once).
+// The button judges the press where it was made, so the first tap acts, on
+// a page, on a page that followed a game over, and on the play screen's
+// overlays alike.
+TEST_F(PlayMenuActions, AMoveAndAClickWithinOneFrameWorkOnEveryKindOfButton) {
+  enum class Kind { Menu, Scores, Pause, Roundup };
+  struct Case {
+    Kind kind;
+    int x, y;
+    const char* what;
+  } cases[] = {{Kind::Menu, 400, 270, "Play on the menu"},
+               {Kind::Scores, 280, 470, "Main Menu on the scores after a game over"},
+               {Kind::Pause, 400, 250, "Resume on the pause overlay"},
+               {Kind::Roundup, 400, 516, "Continue on the round-up"}};
+  for (const Case& c : cases) {
+    NewGame();
+    fw::Ref<Veltane::VeltaneScreen> stepped;
+    std::function<bool()> done;
+    switch (c.kind) {
+      case Kind::Menu:
+        stepped = Veltane::Screens::LoadScreen("menu");
+        surface->SetPage(stepped);
+        done = [&] { return surface->Page().As<Veltane::GameScreen>() != nullptr; };
+        break;
+      case Kind::Scores: {
+        stepped = Veltane::Screens::LoadScreen("scores");
+        surface->SetPage(stepped);
+        // As the game-over overlay leaves it: a new pointer of its own.
+        stepped->SetCursor(fw::New<Veltane::Pointer>());
+        done = [&] { 
+          const auto page = surface->Page().As<Veltane::VeltaneScreen>();
+          return page && page->Name() == "menu";
+        };
+        break;
+      }
+      case Kind::Pause:
+        screen->SetPaused(true);
+        stepped = screen->Pause;
+        done = [&] { return !screen->Paused(); };
+        break;
+      case Kind::Roundup:
+        screen->ShowRoundup(true);
+        stepped = screen->roundup;
+        done = [&] { return screen->Score->Level == 2; };
+        break;
+    }
+    auto frame = [&] {
+      stepped->Update(1.0 / 60);
+      fw::Application::DoEvents();
+    };
+    // Away from every button for a frame, so the cursor stands there.
+    fw::ControlMouse::SimulatePosition(700, 40);
+    frame();
+    fw::ControlMouse::SimulatePosition(c.x, c.y);
+    fw::Mouse::SimulateButton(true);
+    fw::Mouse::SimulateButton(false);
+    for (int i = 0; i < 4 && !done(); ++i) frame();
+    EXPECT_TRUE(done()) << c.what;
+    // Nothing of this case runs on into the next.
+    stepped->Stop();
+    if (auto page = surface->Page()) page->Stop();
+    screen->Stop();
+    fw::Keyboard::ResetState();
+  }
+}
+
+// A second press that comes as the first click's action replaces the page
+// (a double click on Play): the rest of the old button's step runs on a
+// page that has left the surface, and the game starts once.
+TEST_F(PlayMenuActions, ADoubleClickOnPlayStartsOneGame) {
+  NewGame();
+  const fw::Ref<Veltane::VeltaneScreen> menu = Veltane::Screens::LoadScreen("menu");
+  surface->SetPage(menu);
+  auto frame = [&] {
+    menu->Update(1.0 / 60);
+    fw::Application::DoEvents();
+  };
+  fw::ControlMouse::SimulatePosition(400, 270);
+  frame();
+  fw::Mouse::SimulateButton(true);
+  frame();
+  fw::Mouse::SimulateButton(false);
+  frame();  // the release over the button latches the click
+  fw::Mouse::SimulateButton(true);
+  ASSERT_NO_FATAL_FAILURE(frame());  // the click is reported: the game's page
+  const auto game = surface->Page().As<Veltane::GameScreen>();
+  ASSERT_TRUE(game);
+  fw::Mouse::SimulateButton(false);
+  frame();
+  frame();
+  EXPECT_EQ(surface->Page(), game);
+  menu->Stop();
+  game->Stop();
+  screen->Stop();
 }
 
 }  // namespace

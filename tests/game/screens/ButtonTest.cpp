@@ -7,6 +7,8 @@
 #include "game/content/Error.h"
 
 #include "framework/Application.h"
+#include "framework/ControlMouse.h"
+#include "framework/Keyboard.h"
 #include "framework/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,71 @@ TEST_F(Buttons, AClickShorterThanAFrameReportsTheAction) {
   }
   EXPECT_FALSE(Veltane::ButtonTestPeer::private_Down(*button));
   EXPECT_EQ(Clicks(), 1);
+}
+
+// The pointer stood at `from` for a frame; within the next frame it went to
+// `at` and the button changed as `then` says (p press, r release, m move
+// to `to`, in that order); then frames at the pointer's last place. A press
+// or a release is judged where it happened, not where the cursor stood in
+// the frame before.
+TEST_F(Buttons, PressesAndReleasesAreJudgedWhereTheyHappened) {
+  struct Case {
+    const char* what;
+    int fromX, fromY;
+    int atX, atY;
+    const char* then;
+    int toX, toY;
+    int clicks;
+  } cases[] = {
+      {"a tap: onto the button and clicked in one frame", 700, 100, 400, 300, "pr", 0, 0, 1},
+      {"onto the button and pressed in one frame, released later", 700, 100, 400, 300, "p", 0, 0, 1},
+      {"pressed on it and flicked away in one frame", 400, 300, 400, 300, "pm", 700, 100, 0},
+      {"pressed away, moved on in the same frame, released on it", 700, 100, 700, 100, "pm", 400, 300, 1},
+      {"held on it, moved off and released in one frame", 400, 300, 400, 300, "Hmr", 700, 100, 0},
+      {"held away, moved on and released in one frame", 700, 100, 700, 100, "Hmr", 400, 300, 0},
+  };
+  for (const Case& c : cases) {
+    fw::Keyboard::ResetState();
+    hooks.clear();
+    Frame(c.fromX, c.fromY, false);
+    Frame(c.fromX, c.fromY, false);
+    int x = c.atX, y = c.atY;
+    fw::ControlMouse::SimulatePosition(x, y);
+    bool down = false;
+    for (const char* step = c.then; *step; ++step) {
+      switch (*step) {
+        case 'H':
+          // Held since a frame before, where the pointer stands.
+          Frame(x, y, true);
+          Frame(x, y, true);
+          down = true;
+          break;
+        case 'p':
+          down = true;
+          fw::Mouse::SimulateButton(true);
+          break;
+        case 'r':
+          down = false;
+          fw::Mouse::SimulateButton(false);
+          break;
+        case 'm':
+          x = c.toX;
+          y = c.toY;
+          fw::ControlMouse::SimulatePosition(x, y);
+          break;
+      }
+    }
+    screen->Update(1.0 / 60);
+    for (int i = 0; i < 3; ++i) {
+      NextTurn();
+      Frame(x, y, down);
+    }
+    for (int i = 0; i < 3; ++i) {
+      NextTurn();
+      Frame(x, y, false);
+    }
+    EXPECT_EQ(Clicks(), c.clicks) << c.what;
+  }
 }
 
 TEST_F(Buttons, SlidingOffAndBackWhileHeldClicksOnce) {

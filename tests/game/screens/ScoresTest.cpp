@@ -171,17 +171,20 @@ TEST_F(HighScores, BossNamesWithTheStoresSeparatorsReadBack) {
 }
 
 TEST_F(HighScores, LongNamesAreCutToTheirColumn) {
-  // Ten pixels a byte: the column holds 16 characters.
+  // Ten pixels a byte: the column holds 16 characters, a cut name 13 and
+  // the mark that says it goes on.
   const auto width = [](const std::string& t) { return 10.0 * static_cast<double>(t.size()); };
   struct Case {
     std::string name, drawn;
   } cases[] = {
       {"short", "short"},
       {std::string(16, 'a'), std::string(16, 'a')},
-      {std::string(17, 'b'), std::string(16, 'b')},
-      {std::string(1 << 20, 'c'), std::string(16, 'c')},
+      {std::string(17, 'b'), std::string(13, 'b') + "..."},
+      {std::string(1 << 20, 'c'), std::string(13, 'c') + "..."},
+      {"Bartholomew Fitzgerald", "Bartholomew F..."},
       // Cut between characters, never inside one: "é" is two bytes.
-      {"abcdefghijklmno\xC3\xA9", "abcdefghijklmno"},
+      {"abcdefghijklmno\xC3\xA9", "abcdefghijklm..."},
+      {"abcdefghijkl\xC3\xA9xyz", "abcdefghijkl..."},
   };
   for (const Case& c : cases) {
     Scores::Clear();
