@@ -1,6 +1,7 @@
 #include "app/LocalPreferences.h"
 
 #include "core/CorePreferences.h"
+#include "ui/CoreBasicUI.h"
 
 #include "framework/Variant.h"
 
@@ -25,6 +26,7 @@ void Install() {
   hooks.SetupLocalDefaults = SetupLocalDefaults;
   hooks.LoadLocalPreferences = LoadLocalPreferences;
   hooks.SaveLocalPreferences = SaveLocalPreferences;
+  hooks.TellSaveFailed = [](const std::string& sentence) { CoreBasicUI::MsgBoxTVX(sentence); };
   CorePreferences::SetApplicationHooks(std::move(hooks));
 }
 

@@ -198,11 +198,20 @@ void Finalize() {
   // Settings read from a damaged file were reset: the user hears it once,
   // with the place of the old file, not only the system log, and over the
   // menu, once it is on screen.
-  if (std::vector<std::string> setAside = fw::UserDefaults::TakeSetAside(); !setAside.empty()) {
-    auto tell = [setAside = std::move(setAside)] {
+  // A settings folder that others could change is not used at all: the
+  // user hears that the settings last only until the program quits.
+  std::vector<std::string> setAside = fw::UserDefaults::TakeSetAside();
+  std::vector<std::string> refused = fw::UserDefaults::TakeRefusedFolders();
+  if (!setAside.empty() || !refused.empty()) {
+    auto tell = [setAside = std::move(setAside), refused = std::move(refused)] {
       for (const std::string& kept : setAside) {
         CoreBasicUI::MsgBoxTVX("Your settings could not be read and were reset; the old file was kept as " +
                                FolderItemExtension::AbbreviateHomeInTextTVX(kept) + ".");
+      }
+      for (const std::string& folder : refused) {
+        CoreBasicUI::MsgBoxTVX("Your settings are kept only until the program quits: the folder " +
+                               FolderItemExtension::AbbreviateHomeInTextTVX(folder) +
+                               " belongs to someone else, or others may change it.");
       }
     };
     if (AfterMenuFrame) {

@@ -70,22 +70,21 @@ bool IsPrivateFolder(const std::string& path) {
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool MakePrivateFolder(const std::string& path) {
+bool MakePrivateFolder(const std::string& path, OthersMayWrite others) {
   if (path.empty()) return false;
   for (size_t pos = 1; pos <= path.size(); ++pos) {
     if (pos != path.size() && path[pos] != '/') continue;
     const std::string part = path.substr(0, pos);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
-  if (!IsPrivateFolder(path)) return false;
-  // Open to others' eyes from an earlier run (or a umask): closed again.
-  // Only through a descriptor of the folder itself, so that a swap for a
-  // link between the check and the change changes nothing else.
+  const auto othersMayWrite = [](const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; };
+  // Open to others from an earlier run (or a umask): closed again. Only
+  // through a descriptor of the folder itself, so that a swap for a link
+  // between the check and the change changes nothing else.
   struct stat st {};
   const FileDescriptor folder = FileDescriptor::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return false;
+  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+  if (othersMayWrite(st) && others == OthersMayWrite::Refuse) return false;
   if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), 0700) != 0) return false;
   return true;
 }

@@ -383,3 +383,38 @@ TEST_F(StartupTest, SettingsResetFromADamagedFileWaitForTheMenuToBeOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings folder that is a link (or someone else's) is not used: the
+// settings live in memory, and the user is told so once, on the menu, and
+// not again for every save that it refuses.
+TEST_F(StartupTest, ASettingsFolderOthersCouldChangeIsSaidOnceOnTheMenu) {
+  const std::string id = CorePreferences::BundleIdentifier();
+  fw::UserDefaults probe(id);
+  const std::string settings = probe.Folder();
+  ASSERT_FALSE(settings.empty());
+  fs::remove_all(settings);
+  fs::create_directories(folder / "elsewhere");
+  fs::create_directory_symlink(folder / "elsewhere", settings);
+  (void)fw::UserDefaults::TakeRefusedFolders();
+  options->CheckInventory = false;
+  ASSERT_TRUE(Startup::LoadEssentials(options));
+  ASSERT_TRUE(Startup::StandardInitialize());
+  CorePreferences::SetPrefsValue("SomeSetting", "kept for now");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SomeSetting"), "kept for now");
+  Startup::Finalize();
+  Startup::Finalize();
+  const auto said = std::count_if(boxes.begin(), boxes.end(), [](const std::string& box) {
+    return box.find("Your settings are kept only until the program quits: the folder ") == 0;
+  });
+  const auto saves = std::count_if(boxes.begin(), boxes.end(), [](const std::string& box) {
+    return box.find("could not be saved") != std::string::npos;
+  });
+  fs::remove(settings);
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(saves, 0);
+  EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+}  // namespace

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/NoDisplay.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
@@ -279,6 +281,71 @@ TEST_F(CorePreferencesTest, AFailedSynchronizeIsLoggedNotRaised) {
   EXPECT_TRUE(cf);
   EXPECT_TRUE(ns);
   fs::remove(Store().Folder());
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails is told once, in words, naming what was not saved; the
+// retries that follow add no box, and a later write stores what waited.
+TEST_F(CorePreferencesTest, AFailedSaveIsToldOnceAndTheValueWaits) {
+  std::vector<std::string> told;
+  CorePreferences::ApplicationHooks hooks;
+  hooks.TellSaveFailed = [&](const std::string& sentence) { told.push_back(sentence); };
+  CorePreferences::SetApplicationHooks(hooks);
+  CorePreferences::Load();
+  CorePreferences::SetPrefsValue("Name", "before");
+  ASSERT_EQ(CorePreferences::GetPrefsStrValue("Name"), "before");
+  const std::string tooLarge = "File too large";
+  {
+    veltanetest::FileSizeLimit full(16);
+    {
+      const CorePreferences::SaveSubject subject("high score");
+      CorePreferences::SetPrefsValue("Scores", "first");
+      CorePreferences::SetPrefsValue("Scores", "second");
+    }
+    CorePreferences::SetPrefsNumberValue("Difficulty", 70);
+    CorePreferences::Synchronize();
+    CorePreferences::Save();
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"Your high score could not be saved: file too large.",
+                                            "Your settings could not be saved: file too large."}));
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Scores"), "second");
+  EXPECT_TRUE(fw::UserDefaults(kBundle).Copy("Scores", kBundle).IsNil());
+
+  // The disk has room again: the next write stores everything that waited,
+  // and a later failure is told anew.
+  CorePreferences::SetPrefsValue("Name", "after");
+  fw::UserDefaults fresh(kBundle);
+  EXPECT_EQ(fresh.Copy("Scores", kBundle)->StringValue(), "second");
+  EXPECT_EQ(fresh.Copy("Difficulty", kBundle)->IntegerValue(), 70);
+  {
+    veltanetest::FileSizeLimit full(16);
+    CorePreferences::SetPrefsValue("Name", "again");
+  }
+  EXPECT_EQ(told.size(), 3u);
+  CorePreferences::Synchronize();
+}
+
+TEST(CorePreferencesSaveFailure, SaysWhatFailedAndWhy) {
+  struct Case {
+    int code;
+    const char* reason;
+    const char* what;
+    const char* expected;
+  } cases[] = {
+      {ENOSPC, "No space left on device", "high score", "Your high score could not be saved: the disk is full."},
+      {EACCES, "Permission denied", "settings", "Your settings could not be saved: permission denied."},
+      {EROFS, "Read-only file system", "settings", "Your settings could not be saved: read-only file system."},
+      {0, "the folder \"/x\" is not the user's alone", "settings",
+       "Your settings could not be saved: the folder \"/x\" is not the user's alone."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(CorePreferences::SaveFailureSentence(c.what, fw::UserDefaults::WriteFailure{c.code, c.reason, false}),
+              c.expected);
+  }
 }
 
 }  // namespace
