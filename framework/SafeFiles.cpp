@@ -112,21 +112,20 @@ MoveResult CopyAcross(const FolderItem& file, const FolderItem& destination, std
     return MoveResult::Failed;
   }
   std::vector<char> buffer(1 << 16);
-  bool ok = true;
+  // The errno of the first step that failed; 0 while all went well.
   int err = 0;
-  while (ok) {
+  while (err == 0) {
     const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false, err = errno;
-      break;
+      if (errno != EINTR) err = errno;
+      continue;
     }
     if (n == 0) break;
-    if (!out.WriteAll(buffer.data(), static_cast<size_t>(n))) ok = false, err = errno;
+    if (!out.WriteAll(buffer.data(), static_cast<size_t>(n))) err = errno;
   }
-  if (ok && ::fsync(out.Get()) != 0) ok = false, err = errno;
-  if (out.Close() != 0 && ok) ok = false, err = errno;
-  if (!ok) {
+  if (err == 0 && ::fsync(out.Get()) != 0) err = errno;
+  if (out.Close() != 0 && err == 0) err = errno;
+  if (err != 0) {
     ::unlink(to.c_str());
     error = "Cannot copy " + from + " to " + to + ": " + Reason(err);
     return MoveResult::Failed;
