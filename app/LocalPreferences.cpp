@@ -1,7 +1,8 @@
 #include "app/LocalPreferences.h"
 
+#include "app/Startup.h"
+
 #include "core/CorePreferences.h"
-#include "ui/CoreBasicUI.h"
 
 #include "framework/Variant.h"
 
@@ -26,7 +27,7 @@ void Install() {
   hooks.SetupLocalDefaults = SetupLocalDefaults;
   hooks.LoadLocalPreferences = LoadLocalPreferences;
   hooks.SaveLocalPreferences = SaveLocalPreferences;
-  hooks.TellSaveFailed = [](const std::string& sentence) { CoreBasicUI::MsgBoxTVX(sentence); };
+  hooks.TellSaveFailed = Startup::TellUser;
   CorePreferences::SetApplicationHooks(std::move(hooks));
 }
 

@@ -2,6 +2,7 @@
 // their messages, the Help menu's set-up, the update mechanisms and the
 // finalisation that runs on every showing of the menu.
 
+#include "tests/common/FileSizeLimit.h"
 #include "tests/app/AppTestPeers.h"
 #include "app/App.h"
 #include "app/MenuItems.h"
@@ -415,6 +416,42 @@ TEST_F(StartupTest, ASettingsFolderOthersCouldChangeIsSaidOnceOnTheMenu) {
   EXPECT_EQ(said, 1);
   EXPECT_EQ(saves, 0);
   EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+}  // namespace
+
+namespace {
+
+// A store that cannot be written at start-up (a full disk) is told once, in
+// words, and only once the menu is up: not in a box alone on an empty screen
+// before the game's window, and not again for every write that follows.
+TEST_F(StartupTest, ASaveThatFailsAtStartUpIsToldOnceOnTheMenu) {
+  const std::string id = CorePreferences::BundleIdentifier();
+  fw::UserDefaults probe(id);
+  fs::create_directories(probe.Folder());
+  std::ofstream(probe.FileFor(id)) << "<plist version=\"1.0\"><dict/></plist>";
+  const auto said = [this] {
+    return std::count_if(boxes.begin(), boxes.end(),
+                         [](const std::string& box) { return box.find("could not be saved") != std::string::npos; });
+  };
+  options->CheckInventory = false;
+  {
+    const veltanetest::FileSizeLimit full(16);
+    ASSERT_TRUE(Startup::LoadEssentials(options));
+    ASSERT_TRUE(Startup::StandardInitialize());
+    CorePreferences::SetPrefsValue("SomeSetting", "waits in memory");
+    EXPECT_EQ(said(), 0) << "not before the menu is up";
+    Startup::Finalize();
+    CorePreferences::SetPrefsValue("SomeSetting", "still waits");
+    Startup::Finalize();
+  }
+  EXPECT_EQ(said(), 1);
+  const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                [](const std::string& b) { return b.find("could not be saved") != std::string::npos; });
+  ASSERT_NE(box, boxes.end());
+  EXPECT_EQ(box->rfind("Your settings could not be saved: file too large.", 0), 0u) << *box;
+  CorePreferences::Synchronize();
+  EXPECT_EQ(fw::UserDefaults(id).Copy("SomeSetting", id)->StringValue(), "still waits");
 }
 
 }  // namespace
