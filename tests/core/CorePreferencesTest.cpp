@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/NoDisplay.h"
@@ -329,22 +330,17 @@ TEST_F(CorePreferencesTest, AFailedSaveIsToldOnceAndTheValueWaits) {
 }
 
 TEST(CorePreferencesSaveFailure, SaysWhatFailedAndWhy) {
-  struct Case {
-    int code;
-    const char* reason;
-    const char* what;
-    const char* expected;
-  } cases[] = {
-      {ENOSPC, "No space left on device", "high score", "Your high score could not be saved: the disk is full."},
-      {EACCES, "Permission denied", "settings", "Your settings could not be saved: permission denied."},
-      {EROFS, "Read-only file system", "settings", "Your settings could not be saved: read-only file system."},
-      {0, "the folder \"/x\" is not the user's alone", "settings",
+  // What failed, and how the store said it; the sentence the user reads.
+  const std::pair<std::pair<const char*, fw::UserDefaults::WriteFailure>, std::string> cases[] = {
+      {{"high score", {ENOSPC, "No space left on device"}}, "Your high score could not be saved: the disk is full."},
+      {{"settings", {EACCES, "Permission denied"}}, "Your settings could not be saved: permission denied."},
+      {{"settings", {EROFS, "Read-only file system"}}, "Your settings could not be saved: read-only file system."},
+      {{"settings", {0, "the folder \"/x\" is not the user's alone"}},
        "Your settings could not be saved: the folder \"/x\" is not the user's alone."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(CorePreferences::SaveFailureSentence(c.what, fw::UserDefaults::WriteFailure{c.code, c.reason, false}),
-              c.expected);
+  for (const auto& [failed, expected] : cases) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(CorePreferences::SaveFailureSentence(failed.first, failed.second), expected);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,20 +97,27 @@ TEST(CrashSignals, AThreadStartedThroughTheHelperHasASignalStackOfItsOwn) {
 #endif
 }
 
+// A child that installs the handler with its report in folder, runs
+// `before` and raises SIGSEGV; its process id (-1 when none was started).
+pid_t CrashInChild(const std::string& folder, const char* name, const std::function<void()>& before) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!fw::CrashSignals::Install(folder, name, "Version: 9\n")) ::_exit(3);
+    before();
+    ::raise(SIGSEGV);
+    ::_exit(4);
+  }
+  return child;
+}
+
 // A report whose call stack never comes does not keep the process alive:
 // within seconds it says that the call stack could not be read, and the
 // signal ends the process as it would have.
 TEST(CrashSignals, AReportWhoseCallStackNeverComesStillLetsTheSignalEndTheProcess) {
   const veltanetest::TempFolder temp("crash-signals");
   const std::string folder = (temp / "reports").string();
-  const pid_t child = ::fork();
+  const pid_t child = CrashInChild(folder, "stuck.crash", [] { gCallStackNeverComes = true; });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!fw::CrashSignals::Install(folder, "stuck.crash", "Version: 9\n")) ::_exit(3);
-    gCallStackNeverComes = true;
-    ::raise(SIGSEGV);
-    ::_exit(4);
-  }
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   int status = 0;
@@ -149,14 +157,9 @@ TEST(CrashSignals, AReportIsLeftWholeOrNotAtAll) {
     SCOPED_TRACE(c.name);
     const veltanetest::TempFolder temp("crash-signals");
     const std::string folder = (temp / "reports").string();
-    const pid_t child = ::fork();
+    // The limit holds in the child until the signal ends it.
+    const pid_t child = CrashInChild(folder, "full.crash", [&] { (void)new veltanetest::FileSizeLimit(c.limit); });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (!fw::CrashSignals::Install(folder, "full.crash", "Version: 9\n")) ::_exit(3);
-      const veltanetest::FileSizeLimit full(c.limit);
-      ::raise(SIGSEGV);
-      ::_exit(4);
-    }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
