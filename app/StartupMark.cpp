@@ -4,7 +4,6 @@
 #include "sprites/RBGLSprite.h"
 
 #include "framework/CrashSignals.h"
-#include "framework/FileDescriptor.h"
 #include "framework/Picture.h"
 
 #include <signal.h>
@@ -33,7 +32,7 @@ int Accept(const char* text) {
   const long number = std::strtol(text, &end, 10);
   if (*end != '\0' || number < 3 || number > 1024) return -1;
   const int fd = static_cast<int>(number);
-  return fw::FileDescriptor::IsPipeForWritingOnly(fd) ? fd : -1;
+  return fw::CrashSignals::IsPipeForWritingOnly(fd) ? fd : -1;
 }
 
 int TakeInherited() {
@@ -43,7 +42,7 @@ int TakeInherited() {
   ::unsetenv(kVariable);
   // The browser, the file manager and any other program started later do
   // not hold the benchmark's pipe open.
-  if (kept >= 0) fw::FileDescriptor::KeepFromChildren(kept);
+  if (kept >= 0) fw::CrashSignals::KeepFromChildren(kept);
   return kept;
 }
 

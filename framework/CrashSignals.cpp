@@ -316,6 +316,18 @@ void PutDecimal(char* out, std::size_t size, std::size_t& at, int64_t value) noe
   while (length > 0 && at + 1 < size) out[at++] = digits[--length];
 }
 
+bool IsPipeForWritingOnly(int fd) noexcept {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
+}
+
+void KeepFromChildren(int fd) noexcept {
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
 bool AnswerSignalWithLine(int fd, int signal, LineMaker line) noexcept {
   if (fd < 0 || !line || gAnswerFd >= 0) return false;
   // A copy of its own: the owner of fd may close it, and the number may

@@ -67,5 +67,10 @@ void PutDecimal(char* out, std::size_t size, std::size_t& at, int64_t value) noe
 // copied or the signal not taken.
 using LineMaker = std::size_t (*)(char* out, std::size_t size) noexcept;
 bool AnswerSignalWithLine(int fd, int signal, LineMaker line) noexcept;
+// True when fd, which someone else owns, is open for writing only on a
+// pipe or FIFO: the end a parent process hands its child to be answered on.
+[[nodiscard]] bool IsPipeForWritingOnly(int fd) noexcept;
+// Marks fd close-on-exec, so that no program started later holds it.
+void KeepFromChildren(int fd) noexcept;
 
 }  // namespace fw::CrashSignals

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw {
@@ -53,18 +52,5 @@ bool FileDescriptor::WriteAllTo(int fd, const void* data, std::size_t size) noex
   }
   return true;
 }
-
-bool FileDescriptor::IsPipeForWritingOnly(int fd) noexcept {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
-}
-
-void FileDescriptor::KeepFromChildren(int fd) noexcept {
-  const int flags = ::fcntl(fd, F_GETFD);
-  if (flags >= 0) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-}
-
 
 }  // namespace fw
