@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <climits>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
