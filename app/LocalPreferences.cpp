@@ -1,5 +1,7 @@
 #include "app/LocalPreferences.h"
 
+#include "app/Startup.h"
+
 #include "core/CorePreferences.h"
 
 #include "framework/Variant.h"
@@ -25,6 +27,7 @@ void Install() {
   hooks.SetupLocalDefaults = SetupLocalDefaults;
   hooks.LoadLocalPreferences = LoadLocalPreferences;
   hooks.SaveLocalPreferences = SaveLocalPreferences;
+  hooks.TellSaveFailed = Startup::TellUser;
   CorePreferences::SetApplicationHooks(std::move(hooks));
 }
 

@@ -32,6 +32,11 @@ namespace Startup {
 
 namespace {
 
+std::vector<std::string>& Waiting() {
+  static std::vector<std::string> waiting;
+  return waiting;
+}
+
 void Refuse(const std::string& message) { CoreBasicUI::MsgBoxTVX(message, false, true, false, nullptr); }
 
 std::string DamagedCopyExplanation() {
@@ -198,12 +203,24 @@ void Finalize() {
   // Settings read from a damaged file were reset: the user hears it once,
   // with the place of the old file, not only the system log, and over the
   // menu, once it is on screen.
-  if (std::vector<std::string> setAside = fw::UserDefaults::TakeSetAside(); !setAside.empty()) {
-    auto tell = [setAside = std::move(setAside)] {
+  // A settings folder that others could change is not used at all: the
+  // user hears that the settings last only until the program quits. And
+  // saves that failed before the menu came are told here, with the rest.
+  std::vector<std::string> setAside = fw::UserDefaults::TakeSetAside();
+  std::vector<std::string> refused = fw::UserDefaults::TakeRefusedFolders();
+  std::vector<std::string> waiting = std::exchange(Waiting(), {});
+  if (!setAside.empty() || !refused.empty() || !waiting.empty()) {
+    auto tell = [setAside = std::move(setAside), refused = std::move(refused), waiting = std::move(waiting)] {
       for (const std::string& kept : setAside) {
         CoreBasicUI::MsgBoxTVX("Your settings could not be read and were reset; the old file was kept as " +
                                FolderItemExtension::AbbreviateHomeInTextTVX(kept) + ".");
       }
+      for (const std::string& folder : refused) {
+        CoreBasicUI::MsgBoxTVX("Your settings are kept only until the program quits: the folder " +
+                               FolderItemExtension::AbbreviateHomeInTextTVX(folder) +
+                               " belongs to someone else, or others may change it.");
+      }
+      for (const std::string& sentence : waiting) CoreBasicUI::MsgBoxTVX(sentence);
     };
     if (AfterMenuFrame) {
       AfterMenuFrame(std::move(tell));
@@ -215,7 +232,16 @@ void Finalize() {
   if (auto app = App::Current()) app->EventLoadedPrefs();
 }
 
+void TellUser(const std::string& sentence) {
+  if (ApplicationStartupHandled) {
+    CoreBasicUI::MsgBoxTVX(sentence);
+  } else {
+    Waiting().push_back(sentence);
+  }
+}
+
 void Reset() {
+  Waiting().clear();
   xStartupOptions = nullptr;
   ApplicationStartupHandled = false;
   xTimerCheckGlobalWeb.reset();

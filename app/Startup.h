@@ -50,6 +50,10 @@ void Finalize();
 // has shown a frame of the menu (Finalize runs in the menu's show, while
 // the loading screen's last frame is still up). Empty: at once.
 inline std::function<void(std::function<void()> step)> AfterMenuFrame;
+// Tells the user a sentence in a box: at once once start-up is done, else
+// with the other start-up news once the menu is on screen (a box before
+// the game's window would stand alone on an empty screen).
+void TellUser(const std::string& sentence);
 
 // What start-up asks of the machine; tests answer it themselves. Empty: the
 // running program's executable and the application's build date.

@@ -3,7 +3,7 @@
 #include "rbgl/RBGLPicture.h"
 #include "sprites/RBGLSprite.h"
 
-#include "framework/FileDescriptor.h"
+#include "framework/CrashSignals.h"
 #include "framework/Picture.h"
 
 #include <signal.h>
@@ -24,19 +24,6 @@ void Put(char* out, std::size_t size, std::size_t& at, const char* text) noexcep
   for (; *text && at + 1 < size; ++text) out[at++] = *text;
 }
 
-void PutNumber(char* out, std::size_t size, std::size_t& at, int64_t n) noexcept {
-  char digits[24];
-  int length = 0;
-  const bool negative = n < 0;
-  uint64_t u = negative ? uint64_t(0) - uint64_t(n) : uint64_t(n);
-  do {
-    digits[length++] = char('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (negative) digits[length++] = '-';
-  while (length > 0 && at + 1 < size) out[at++] = digits[--length];
-}
-
 }  // namespace
 
 int Accept(const char* text) {
@@ -45,7 +32,7 @@ int Accept(const char* text) {
   const long number = std::strtol(text, &end, 10);
   if (*end != '\0' || number < 3 || number > 1024) return -1;
   const int fd = static_cast<int>(number);
-  return fw::FileDescriptor::IsPipeForWritingOnly(fd) ? fd : -1;
+  return fw::CrashSignals::IsPipeForWritingOnly(fd) ? fd : -1;
 }
 
 int TakeInherited() {
@@ -55,7 +42,7 @@ int TakeInherited() {
   ::unsetenv(kVariable);
   // The browser, the file manager and any other program started later do
   // not hold the benchmark's pipe open.
-  if (kept >= 0) fw::FileDescriptor::KeepFromChildren(kept);
+  if (kept >= 0) fw::CrashSignals::KeepFromChildren(kept);
   return kept;
 }
 
@@ -65,18 +52,18 @@ std::size_t LiveCountsLine(char* out, std::size_t size) noexcept {
   if (size == 0) return 0;
   std::size_t at = 0;
   Put(out, size, at, "live sprites ");
-  PutNumber(out, size, at, RBGLSprites::RBGLSprite::Live());
+  fw::CrashSignals::PutDecimal(out, size, at, RBGLSprites::RBGLSprite::Live());
   Put(out, size, at, " pictures ");
-  PutNumber(out, size, at, fw::Picture::Live());
+  fw::CrashSignals::PutDecimal(out, size, at, fw::Picture::Live());
   Put(out, size, at, " glpictures ");
-  PutNumber(out, size, at, RBGL::RBGLPicture::Live());
+  fw::CrashSignals::PutDecimal(out, size, at, RBGL::RBGLPicture::Live());
   Put(out, size, at, " textures ");
-  PutNumber(out, size, at, RBGL::RBGLPicture::LiveTextures());
+  fw::CrashSignals::PutDecimal(out, size, at, RBGL::RBGLPicture::LiveTextures());
   Put(out, size, at, "\n");
   out[at] = '\0';
   return at;
 }
 
-bool AnswerLiveCounts(int fd) { return fw::FileDescriptor::AnswerSignalWithLine(fd, SIGUSR1, LiveCountsLine); }
+bool AnswerLiveCounts(int fd) { return fw::CrashSignals::AnswerSignalWithLine(fd, SIGUSR1, LiveCountsLine); }
 
 }  // namespace StartupMark

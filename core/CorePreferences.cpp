@@ -9,7 +9,12 @@
 #include "framework/System.h"
 #include "framework/Text.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace CorePreferences {
 
@@ -92,11 +97,38 @@ fw::Ref<fw::DateTime> DefaultDate(std::string_view key, const fw::Ref<fw::DateTi
   return fallback;
 }
 
+std::string& Subject() {
+  static std::string subject = "settings";
+  return subject;
+}
+
+// The kinds of save the user was told of since the store was last written:
+// one box for a failure, never one for every retry.
+std::set<std::string>& Told() {
+  static std::set<std::string> told;
+  return told;
+}
+
+void NoteWrite(bool written) {
+  if (written) {
+    Told().clear();
+    return;
+  }
+  const auto failure = Prefs().LastWriteFailure(Identifier());
+  // A refused folder is told once at start-up, in words of its own.
+  if (!failure || failure->folderRefused || !Told().insert(Subject()).second) return;
+  const std::string sentence = SaveFailureSentence(Subject(), *failure);
+  fw::System::DebugLog(sentence);
+  if (Hooks().TellSaveFailed) Hooks().TellSaveFailed(sentence);
+}
+
 // Whether the store took the change.
 bool Write(std::string_view key, bool remove, const fw::Variant& value) {
   fw::UserDefaults& prefs = Prefs();
-  if (remove) return AppRemoveKeyTVX(prefs, Identifier(), key);
-  return AppSetKeyTVX(prefs, Identifier(), key, value);
+  const bool written = remove ? AppRemoveKeyTVX(prefs, Identifier(), key)
+                              : AppSetKeyTVX(prefs, Identifier(), key, value);
+  NoteWrite(written);
+  return written;
 }
 
 }  // namespace
@@ -126,13 +158,32 @@ void Save() {
 }
 
 void Synchronize() {
-  if (SynchronizeTVX(Prefs(), Identifier(), false, true)) return;
+  if (SynchronizeTVX(Prefs(), Identifier(), false, true)) {
+    NoteWrite(true);
+    return;
+  }
   // The second attempt stands where the system's own defaults object was
   // asked to synchronise as well.
-  if (!Prefs().Synchronize(Identifier())) {
+  const bool written = Prefs().Synchronize(Identifier());
+  if (!written) {
     fw::System::DebugLog(
         "NSUserDefaultsMBS: Failed to synchronize preferences between RAM and disk.");
   }
+  NoteWrite(written);
+}
+
+SaveSubject::SaveSubject(std::string what) : previous_(std::exchange(Subject(), std::move(what))) {}
+
+SaveSubject::~SaveSubject() { Subject() = std::move(previous_); }
+
+std::string SaveFailureSentence(std::string_view what, const fw::UserDefaults::WriteFailure& failure) {
+  std::string reason = failure.code == ENOSPC ? std::string("the disk is full")
+                       : failure.code != 0   ? std::string(std::strerror(failure.code))
+                                             : failure.reason;
+  // The system's reason starts a sentence of its own; here it goes on one.
+  const auto upper = [&](std::size_t i) { return i < reason.size() && std::isupper(static_cast<unsigned char>(reason[i])); };
+  if (upper(0) && !upper(1)) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return "Your " + std::string(what) + " could not be saved: " + reason + ".";
 }
 
 std::string GetPrefsStrValue(std::string_view key, bool /*unused*/) {

@@ -43,6 +43,11 @@ struct ApplicationHooks {
   std::function<void()> SaveLocalPreferences;
   std::string ShortVersion = "1.3.1";
   std::string ProductName = "Veltane";
+  // Tells the user a sentence about a save of theirs that failed
+  // (SaveFailureSentence). Called once for each kind of save while the store
+  // cannot be written, and again only after a write succeeded; without it a
+  // failure is only logged.
+  std::function<void(const std::string& sentence)> TellSaveFailed;
 };
 void SetApplicationHooks(ApplicationHooks hooks);
 
@@ -53,8 +58,26 @@ void Load();
 // Records "LastVersion" and "LastSKU", runs the application's save hook and
 // synchronises.
 void Save();
-// Synchronises the application's domain; a failure is logged, never raised.
+// Synchronises the application's domain; a failure is logged, never raised,
+// and told through the TellSaveFailed hook. The changes stay in memory
+// meanwhile, so that a later write stores them.
 void Synchronize();
+
+// While one lives, a write of the store that fails is told as a failed save
+// of `what` ("high score"); otherwise as one of the "settings".
+class SaveSubject final {
+ public:
+  explicit SaveSubject(std::string what);
+  ~SaveSubject();
+  SaveSubject(const SaveSubject&) = delete;
+  SaveSubject& operator=(const SaveSubject&) = delete;
+
+ private:
+  std::string previous_;
+};
+// "Your <what> could not be saved: <reason>." The reason is "the disk is
+// full" for a full disk, the system's own reason otherwise.
+[[nodiscard]] std::string SaveFailureSentence(std::string_view what, const fw::UserDefaults::WriteFailure& failure);
 
 [[nodiscard]] std::string GetPrefsStrValue(std::string_view key, bool unused = false);
 // Before Load only with force does it read the store.

@@ -21,12 +21,10 @@ namespace {
 
 BinaryStream::BinaryStream(std::string bytes) : memory_(std::move(bytes)) {}
 
-BinaryStream::BinaryStream(FromFile, int fd, std::string path, bool writable)
-    : fd_(fd), path_(std::move(path)), writable_(writable) {}
+BinaryStream::BinaryStream(FromFile, FileDescriptor fd, std::string path, bool writable)
+    : fd_(std::move(fd)), path_(std::move(path)), writable_(writable) {}
 
-BinaryStream::~BinaryStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+BinaryStream::~BinaryStream() = default;
 
 Ref<BinaryStream> BinaryStream::Create(const FolderItem& file, bool overwrite) {
   std::string path = file.NativePath();
@@ -34,28 +32,25 @@ Ref<BinaryStream> BinaryStream::Create(const FolderItem& file, bool overwrite) {
   // Without overwrite nothing that is already there is ever opened, not even
   // through a link planted under the name.
   flags |= overwrite ? O_TRUNC : (O_EXCL | O_NOFOLLOW);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) {
+  FileDescriptor fd = FileDescriptor::Open(path, flags, 0666);
+  if (!fd) {
     int err = errno;
     if (err == ENOENT)
       throw IOException("Cannot create \"" + path + "\": its folder does not exist",
                         FileErrors::DestDoesNotExistError);
     ThrowIO(err, "Cannot create", path);
   }
-  return Ref<BinaryStream>(std::shared_ptr<BinaryStream>(new BinaryStream(FromFile{}, fd, path, true)));
+  return Ref<BinaryStream>(std::shared_ptr<BinaryStream>(new BinaryStream(FromFile{}, std::move(fd), path, true)));
 }
 
 Ref<BinaryStream> BinaryStream::Open(const FolderItem& file, bool readWrite) {
   std::string path = file.NativePath();
-  int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) ThrowIO(errno, "Cannot open", path);
+  FileDescriptor fd = FileDescriptor::Open(path, readWrite ? O_RDWR : O_RDONLY);
+  if (!fd) ThrowIO(errno, "Cannot open", path);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ThrowIO(EISDIR, "Cannot open", path);
-  }
+  if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) ThrowIO(EISDIR, "Cannot open", path);
   return Ref<BinaryStream>(
-      std::shared_ptr<BinaryStream>(new BinaryStream(FromFile{}, fd, path, readWrite)));
+      std::shared_ptr<BinaryStream>(new BinaryStream(FromFile{}, std::move(fd), path, readWrite)));
 }
 
 void BinaryStream::CheckOpen() const {
@@ -69,17 +64,17 @@ void BinaryStream::CheckWritable() const {
 
 uint64_t BinaryStream::Length() const {
   CheckOpen();
-  if (fd_ < 0) return memory_.size();
+  if (!fd_) return memory_.size();
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowIO(errno, "Cannot measure", path_);
+  if (::fstat(fd_.Get(), &st) != 0) ThrowIO(errno, "Cannot measure", path_);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void BinaryStream::SetLength(uint64_t length) {
   CheckWritable();
-  if (fd_ < 0) {
+  if (!fd_) {
     memory_.resize(length, '\0');
-  } else if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+  } else if (::ftruncate(fd_.Get(), static_cast<off_t>(length)) != 0) {
     ThrowIO(errno, "Cannot resize", path_);
   }
 }
@@ -87,7 +82,7 @@ void BinaryStream::SetLength(uint64_t length) {
 std::string BinaryStream::Read(uint64_t count) {
   CheckOpen();
   std::string out;
-  if (fd_ < 0) {
+  if (!fd_) {
     if (position_ < memory_.size()) out = memory_.substr(position_, count);
     position_ += out.size();
     return out;
@@ -98,7 +93,7 @@ std::string BinaryStream::Read(uint64_t count) {
   out.resize(count);
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = ::pread(fd_, out.data() + done, count - done, static_cast<off_t>(position_ + done));
+    ssize_t n = ::pread(fd_.Get(), out.data() + done, count - done, static_cast<off_t>(position_ + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIO(errno, "Cannot read", path_);
@@ -113,7 +108,7 @@ std::string BinaryStream::Read(uint64_t count) {
 
 void BinaryStream::Write(std::string_view bytes) {
   CheckWritable();
-  if (fd_ < 0) {
+  if (!fd_) {
     if (position_ > memory_.size()) memory_.resize(position_, '\0');
     memory_.replace(position_, std::min<uint64_t>(bytes.size(), memory_.size() - position_), bytes);
     position_ += bytes.size();
@@ -121,7 +116,7 @@ void BinaryStream::Write(std::string_view bytes) {
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+    ssize_t n = ::pwrite(fd_.Get(), bytes.data() + done, bytes.size() - done,
                          static_cast<off_t>(position_ + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -190,17 +185,13 @@ void BinaryStream::WriteDouble(double value) {
 
 void BinaryStream::Flush() {
   CheckOpen();
-  if (fd_ >= 0 && writable_ && ::fsync(fd_) != 0) ThrowIO(errno, "Cannot flush", path_);
+  if (fd_.Valid() && writable_ && ::fsync(fd_.Get()) != 0) ThrowIO(errno, "Cannot flush", path_);
 }
 
 void BinaryStream::Close() {
   if (closed_) return;
   closed_ = true;
-  if (fd_ >= 0) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) ThrowIO(errno, "Cannot close", path_);
-  }
+  if (fd_.Valid() && fd_.Close() != 0 && errno != EINTR) ThrowIO(errno, "Cannot close", path_);
 }
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 // raise IOException with an error number of FileErrors; reading past the
 // end gives what is left (fewer bytes, or 0 for a number).
 
+#include "framework/FileDescriptor.h"
 #include "framework/FolderItem.h"
 #include "framework/Ref.h"
 
@@ -74,13 +75,13 @@ class BinaryStream final {
 
  private:
   struct FromFile {};
-  BinaryStream(FromFile, int fd, std::string path, bool writable);
+  BinaryStream(FromFile, FileDescriptor fd, std::string path, bool writable);
   uint64_t ReadNumber(int size);
   void WriteNumber(uint64_t value, int size);
   void CheckOpen() const;
   void CheckWritable() const;
 
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::string path_;
   std::string memory_;
   uint64_t position_ = 0;

@@ -5,6 +5,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,9 +43,16 @@ volatile sig_atomic_t gTraced = 0;
 // How long the report may take before the process ends without the rest.
 constexpr unsigned kReportSeconds = 3;
 
-void WriteAll(int fd, const char* data, size_t length) { (void)FileDescriptor::WriteAllTo(fd, data, length); }
+// Room kept for the report at start-up, beyond its header: the call stack
+// of 128 frames and the signal's line, so that a disk filled meanwhile
+// still takes the whole report.
+constexpr off_t kReportRoom = 64 * 1024;
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+// Whether every byte went; each write in a report goes on after a failed
+// one, so that a report cut short still holds what fitted.
+bool WriteAll(int fd, const char* data, size_t length) { return FileDescriptor::WriteAllTo(fd, data, length); }
+
+bool WriteText(int fd, const char* text) { return WriteAll(fd, text, std::strlen(text)); }
 
 const char* SignalName(int sig) {
   switch (sig) {
@@ -57,7 +65,7 @@ const char* SignalName(int sig) {
   }
 }
 
-void WriteHex(int fd, uintptr_t value) {
+bool WriteHex(int fd, uintptr_t value) {
   char digits[2 + sizeof(uintptr_t) * 2];
   size_t i = sizeof(digits);
   do {
@@ -66,43 +74,34 @@ void WriteHex(int fd, uintptr_t value) {
   } while (value != 0 && i > 2);
   digits[--i] = 'x';
   digits[--i] = '0';
-  WriteAll(fd, digits + i, sizeof(digits) - i);
+  return WriteAll(fd, digits + i, sizeof(digits) - i);
 }
 
-void WriteDecimal(int fd, long value) {
+bool WriteDecimal(int fd, long value) {
   char digits[24];
-  size_t i = sizeof(digits);
-  const bool negative = value < 0;
-  unsigned long rest = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[--i] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0 && i > 1);
-  if (negative) digits[--i] = '-';
-  WriteAll(fd, digits + i, sizeof(digits) - i);
+  size_t length = 0;
+  PutDecimal(digits, sizeof digits, length, value);
+  return WriteAll(fd, digits, length);
 }
 
 // What the signal's origin says: a signal that a process sent (kill,
 // sigqueue, tgkill) carries the sender's id where a fault carries the
 // address, so only a fault gets an address. Our own abort() or raise() is
 // named by the signal alone.
-void WriteOrigin(int fd, const siginfo_t* info) {
-  if (!info) return;
+bool WriteOrigin(int fd, const siginfo_t* info) {
+  if (!info) return true;
   switch (info->si_code) {
     case SI_USER:
     case SI_QUEUE:
     case SI_TKILL:
-      if (info->si_pid == ::getpid()) return;
-      WriteText(fd, " sent by process ");
-      WriteDecimal(fd, static_cast<long>(info->si_pid));
-      return;
+      if (info->si_pid == ::getpid()) return true;
+      return WriteText(fd, " sent by process ") & WriteDecimal(fd, static_cast<long>(info->si_pid));
     default: break;
   }
   // Other origins outside a fault (timers, queues, the kernel itself) name
   // no address either.
-  if (info->si_code <= 0 || info->si_code == SI_KERNEL) return;
-  WriteText(fd, " at address ");
-  WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
+  if (info->si_code <= 0 || info->si_code == SI_KERNEL) return true;
+  return WriteText(fd, " at address ") & WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
 }
 
 // The report took too long: the call stack is read with the unwinder's own
@@ -145,12 +144,13 @@ void Handler(int sig, siginfo_t* info, void*) {
   ::sigaction(SIGALRM, &timeout, nullptr);
   ::alarm(kReportSeconds);
   const int fd = gFd;
-  if (fd >= 0) {
-    WriteAll(fd, gHeader, gHeaderLength);
-    WriteText(fd, "Signal: ");
-    WriteText(fd, SignalName(sig));
-    WriteOrigin(fd, info);
-    WriteText(fd, "\n\n");
+  // A report of which not even the first lines could be written (a full
+  // disk without the room kept for it) is no report: nothing is left, as
+  // the next start would only remove an empty file unseen.
+  const bool started = fd >= 0 && (WriteAll(fd, gHeader, gHeaderLength) & WriteText(fd, "Signal: ") &
+                                   WriteText(fd, SignalName(sig)) & WriteOrigin(fd, info) & WriteText(fd, "\n\n"));
+  if (fd >= 0 && !started && !gUnnamed) ::unlink(gPath);
+  if (started) {
     // Named before the call stack is read, which may never end.
     if (gUnnamed) ::linkat(AT_FDCWD, gProcLink, AT_FDCWD, gPath, AT_SYMLINK_FOLLOW);
     void* frames[128];
@@ -165,6 +165,23 @@ void Handler(int sig, siginfo_t* info, void*) {
   // ends the process the system's way as soon as we return, also when it
   // came from kill() rather than from a fault.
   ::raise(sig);
+}
+
+volatile sig_atomic_t gAnswerFd = -1;
+LineMaker gAnswerLine = nullptr;
+
+void WriteAnswerLine(int) {
+  const int saved = errno;
+  const int fd = gAnswerFd;
+  pollfd reader{fd, POLLOUT, 0};
+  // A reader that has gone would make the write raise SIGPIPE.
+  if (fd >= 0 && gAnswerLine && ::poll(&reader, 1, 0) == 1 &&
+      (reader.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
+    char line[160];
+    const std::size_t length = gAnswerLine(line, sizeof line);
+    (void)FileDescriptor::WriteAllTo(fd, line, length);
+  }
+  errno = saved;
 }
 
 void CloseFile() {
@@ -250,6 +267,9 @@ bool Install(const std::string& folderPath, const std::string& fileName, const s
   if (path.size() + 1 > sizeof(gPath)) return false;
   if (!OpenFile(folderPath, path)) return false;
   std::memcpy(gPath, path.c_str(), path.size() + 1);
+  // Taken now while the disk has room; the file's size stays 0 until the
+  // report is written. A file system that cannot keep room goes without.
+  (void)::fallocate(gFd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(header.size()) + kReportRoom);
   gHeader = static_cast<char*>(std::malloc(header.size() + 1));
   if (gHeader) {
     std::memcpy(gHeader, header.data(), header.size());
@@ -281,6 +301,49 @@ bool Install(const std::string& folderPath, const std::string& fileName, const s
   static const bool atExit = [] { return std::atexit(RemoveNamedWhenClean) == 0; }();
   (void)atExit;
   return true;
+}
+
+void PutDecimal(char* out, std::size_t size, std::size_t& at, int64_t value) noexcept {
+  char digits[24];
+  int length = 0;
+  const bool negative = value < 0;
+  uint64_t rest = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+  do {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) digits[length++] = '-';
+  while (length > 0 && at + 1 < size) out[at++] = digits[--length];
+}
+
+bool IsPipeForWritingOnly(int fd) noexcept {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
+}
+
+void KeepFromChildren(int fd) noexcept {
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+bool AnswerSignalWithLine(int fd, int signal, LineMaker line) noexcept {
+  if (fd < 0 || !line || gAnswerFd >= 0) return false;
+  // A copy of its own: the owner of fd may close it, and the number may
+  // then name another file.
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return false;
+  // One line is far below a pipe's buffer; a full one (a reader that has
+  // stopped reading) costs a line, never a wait.
+  (void)::fcntl(copy, F_SETFL, ::fcntl(copy, F_GETFL) | O_NONBLOCK);
+  gAnswerLine = line;
+  gAnswerFd = copy;
+  struct sigaction action {};
+  action.sa_handler = WriteAnswerLine;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  return ::sigaction(signal, &action, nullptr) == 0;
 }
 
 std::string ReportPath() { return gInstalled ? std::string(gPath) : std::string(); }

@@ -16,8 +16,12 @@
 // The file only appears under its name once a signal was caught, so the
 // reports folder never holds an empty report of a run that ended well
 // (where the file system cannot make unnamed files, the named file is
-// made at once and taken away again when the process ends well).
+// made at once and taken away again when the process ends well). Room for
+// the report is kept at start-up; a report of which not even the first
+// lines can be written is not left at all, never as an empty file.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -49,5 +53,24 @@ void PrepareThread();
 // Puts the system's handling back and drops the unnamed file (tests, and
 // the way out of a process that ends well).
 void Uninstall();
+
+// Writing from a signal handler, where nothing may allocate, lock or go
+// through the C library's formatting.
+//
+// Puts value in decimal into out from at on, cut where it would leave no
+// room for a closing NUL in size bytes; at moves past what was put.
+void PutDecimal(char* out, std::size_t size, std::size_t& at, int64_t value) noexcept;
+// From now on each `signal` writes one line that `line` makes (into a
+// buffer, without allocating: it runs in the signal handler) to a copy of
+// fd kept for the purpose, which never blocks; once nobody reads the pipe
+// the signal writes nothing. Once a process; false when fd cannot be
+// copied or the signal not taken.
+using LineMaker = std::size_t (*)(char* out, std::size_t size) noexcept;
+bool AnswerSignalWithLine(int fd, int signal, LineMaker line) noexcept;
+// True when fd, which someone else owns, is open for writing only on a
+// pipe or FIFO: the end a parent process hands its child to be answered on.
+[[nodiscard]] bool IsPipeForWritingOnly(int fd) noexcept;
+// Marks fd close-on-exec, so that no program started later holds it.
+void KeepFromChildren(int fd) noexcept;
 
 }  // namespace fw::CrashSignals

@@ -1,5 +1,6 @@
 #include "framework/Crypto.h"
 
+#include "framework/FileDescriptor.h"
 #include "framework/FolderItem.h"
 
 #include <openssl/evp.h>
@@ -33,18 +34,17 @@ std::string SHA256(std::string_view bytes) {
 }
 
 std::optional<std::string> SHA256OfFile(const FolderItem& file) {
-  const int fd = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
+  const FileDescriptor fd = FileDescriptor::Open(file.NativePath(), O_RDONLY | O_NOFOLLOW);
+  if (!fd) return std::nullopt;
   MdCtx ctx(EVP_MD_CTX_new());
   bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
   std::vector<char> buffer(1 << 16);
   while (ok) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
     if (n < 0) ok = false;
     if (n <= 0) break;
     ok = EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) == 1;
   }
-  ::close(fd);
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!ok || EVP_DigestFinal_ex(ctx.get(), out, &length) != 1) return std::nullopt;

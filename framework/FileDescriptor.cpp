@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw {
@@ -54,58 +51,6 @@ bool FileDescriptor::WriteAllTo(int fd, const void* data, std::size_t size) noex
     size -= static_cast<std::size_t>(n);
   }
   return true;
-}
-
-bool FileDescriptor::IsPipeForWritingOnly(int fd) noexcept {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
-}
-
-void FileDescriptor::KeepFromChildren(int fd) noexcept {
-  const int flags = ::fcntl(fd, F_GETFD);
-  if (flags >= 0) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-}
-
-
-namespace {
-
-volatile sig_atomic_t gAnswerFd = -1;
-FileDescriptor::LineMaker gAnswerLine = nullptr;
-
-void WriteAnswerLine(int) {
-  const int saved = errno;
-  const int fd = gAnswerFd;
-  pollfd reader{fd, POLLOUT, 0};
-  // A reader that has gone would make the write raise SIGPIPE.
-  if (fd >= 0 && gAnswerLine && ::poll(&reader, 1, 0) == 1 &&
-      (reader.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
-    char line[160];
-    const std::size_t length = gAnswerLine(line, sizeof line);
-    (void)FileDescriptor::WriteAllTo(fd, line, length);
-  }
-  errno = saved;
-}
-
-}  // namespace
-
-bool FileDescriptor::AnswerSignalWithLine(int fd, int signal, LineMaker line) noexcept {
-  if (fd < 0 || !line || gAnswerFd >= 0) return false;
-  // A copy of its own: the owner of fd may close it, and the number may
-  // then name another file.
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) return false;
-  // One line is far below a pipe's buffer; a full one (a reader that has
-  // stopped reading) costs a line, never a wait.
-  (void)::fcntl(copy, F_SETFL, ::fcntl(copy, F_GETFL) | O_NONBLOCK);
-  gAnswerLine = line;
-  gAnswerFd = copy;
-  struct sigaction action {};
-  action.sa_handler = WriteAnswerLine;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  return ::sigaction(signal, &action, nullptr) == 0;
 }
 
 }  // namespace fw

@@ -42,18 +42,6 @@ class FileDescriptor final {
   bool WriteAll(std::string_view bytes) noexcept { return WriteAll(bytes.data(), bytes.size()); }
   // The same on a descriptor that someone else owns (the crash handler's).
   static bool WriteAllTo(int fd, const void* data, std::size_t size) noexcept;
-  // True when fd, which someone else owns, is open for writing only on a
-  // pipe or FIFO: the end a parent process hands its child to report on.
-  [[nodiscard]] static bool IsPipeForWritingOnly(int fd) noexcept;
-  // Marks fd close-on-exec, so that no program started later holds it.
-  static void KeepFromChildren(int fd) noexcept;
-  // From now on each `signal` writes one line that `line` makes (into a
-  // buffer, without allocating: it runs in the signal handler) to a copy of
-  // fd kept for the purpose, which never blocks; once nobody reads the pipe
-  // the signal writes nothing. Once a process; false when fd cannot be
-  // copied or the signal not taken.
-  using LineMaker = std::size_t (*)(char* out, std::size_t size) noexcept;
-  static bool AnswerSignalWithLine(int fd, int signal, LineMaker line) noexcept;
 
  private:
   int fd_ = -1;

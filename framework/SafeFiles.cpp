@@ -70,22 +70,21 @@ bool IsPrivateFolder(const std::string& path) {
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool MakePrivateFolder(const std::string& path) {
+bool MakePrivateFolder(const std::string& path, OthersMayWrite others) {
   if (path.empty()) return false;
   for (size_t pos = 1; pos <= path.size(); ++pos) {
     if (pos != path.size() && path[pos] != '/') continue;
     const std::string part = path.substr(0, pos);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
-  if (!IsPrivateFolder(path)) return false;
-  // Open to others' eyes from an earlier run (or a umask): closed again.
-  // Only through a descriptor of the folder itself, so that a swap for a
-  // link between the check and the change changes nothing else.
+  const auto othersMayWrite = [](const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; };
+  // Open to others from an earlier run (or a umask): closed again. Only
+  // through a descriptor of the folder itself, so that a swap for a link
+  // between the check and the change changes nothing else.
   struct stat st {};
   const FileDescriptor folder = FileDescriptor::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return false;
+  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+  if (othersMayWrite(st) && others == OthersMayWrite::Refuse) return false;
   if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), 0700) != 0) return false;
   return true;
 }
@@ -113,21 +112,20 @@ MoveResult CopyAcross(const FolderItem& file, const FolderItem& destination, std
     return MoveResult::Failed;
   }
   std::vector<char> buffer(1 << 16);
-  bool ok = true;
+  // The errno of the first step that failed; 0 while all went well.
   int err = 0;
-  while (ok) {
+  while (err == 0) {
     const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false, err = errno;
-      break;
+      if (errno != EINTR) err = errno;
+      continue;
     }
     if (n == 0) break;
-    if (!out.WriteAll(buffer.data(), static_cast<size_t>(n))) ok = false, err = errno;
+    if (!out.WriteAll(buffer.data(), static_cast<size_t>(n))) err = errno;
   }
-  if (ok && ::fsync(out.Get()) != 0) ok = false, err = errno;
-  if (out.Close() != 0 && ok) ok = false, err = errno;
-  if (!ok) {
+  if (err == 0 && ::fsync(out.Get()) != 0) err = errno;
+  if (out.Close() != 0 && err == 0) err = errno;
+  if (err != 0) {
     ::unlink(to.c_str());
     error = "Cannot copy " + from + " to " + to + ": " + Reason(err);
     return MoveResult::Failed;

@@ -30,9 +30,12 @@ namespace fw::SafeFiles {
 // Makes the folder at path with its missing parents (mode 0700) and answers
 // whether it may be used: true when it is private (IsPrivateFolder). One of
 // this user's that others may only read or enter is closed to them (0700);
-// one owned by someone else, writable by others, or a link is refused and
-// left as it is.
-[[nodiscard]] bool MakePrivateFolder(const std::string& path);
+// one owned by someone else or a link is refused and left as it is, and so
+// is one that others may write to, unless `others` is Close: then one of
+// this user's is closed to them as well (a folder the user opened by hand,
+// whose entries the caller does not trust by name alone).
+enum class OthersMayWrite { Refuse, Close };
+[[nodiscard]] bool MakePrivateFolder(const std::string& path, OthersMayWrite others = OthersMayWrite::Refuse);
 
 // Both items exist and lie on one file system.
 [[nodiscard]] bool SameFileSystem(const FolderItem& a, const FolderItem& b);

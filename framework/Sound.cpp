@@ -3,6 +3,7 @@
 #include "framework/CrashSignals.h"
 
 #include "framework/Exceptions.h"
+#include "framework/FileDescriptor.h"
 #include "framework/FolderItem.h"
 #include "framework/RegularFile.h"
 #include "framework/System.h"
@@ -100,22 +101,19 @@ class QuietStandardError final {
  public:
   QuietStandardError() {
     std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
+    saved_ = FileDescriptor(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    const FileDescriptor null = FileDescriptor::Open("/dev/null", O_WRONLY);
+    if (saved_ && null) ::dup2(null.Get(), STDERR_FILENO);
   }
   ~QuietStandardError() {
     std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
+    if (saved_) ::dup2(saved_.Get(), STDERR_FILENO);
   }
   QuietStandardError(const QuietStandardError&) = delete;
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  int saved_ = -1;
+  FileDescriptor saved_;
 };
 
 void SayNoDevice(const char* reason) {
@@ -557,15 +555,12 @@ struct Voice {
   std::shared_ptr<const Sound::Data> data;
   bool looping = false;
   uint64_t position = 0;
-  int file = -1;
+  FileDescriptor file;
   bool ended = false;
 
   Voice() = default;
   Voice(const Voice&) = delete;
   Voice& operator=(const Voice&) = delete;
-  ~Voice() {
-    if (file >= 0) ::close(file);
-  }
 
   // Up to count frames into out, in the sound's own channels.
   uint32_t Read(int16_t* out, uint32_t count) {
@@ -574,7 +569,7 @@ struct Voice {
     uint64_t n = std::min<uint64_t>(count, d.frames - position);
     const uint64_t frameBytes = d.FrameBytes();
     if (d.Streamed()) {
-      const ssize_t got = ::pread(file, out, static_cast<std::size_t>(n * frameBytes),
+      const ssize_t got = ::pread(file.Get(), out, static_cast<std::size_t>(n * frameBytes),
                                   static_cast<off_t>(d.streamOffset + position * frameBytes));
       if (got <= 0) return 0;
       n = static_cast<uint64_t>(got) / frameBytes;
@@ -632,14 +627,10 @@ Mix_Chunk* Silence() {
 
 // The sound's file again, for reading as it plays: only a regular file,
 // never waited for.
-int OpenToStream(const std::string& path) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file < 0) return -1;
+FileDescriptor OpenToStream(const std::string& path) {
+  FileDescriptor file = FileDescriptor::Open(path, O_RDONLY | O_NONBLOCK);
   struct stat st {};
-  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(file);
-    return -1;
-  }
+  if (!file || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileDescriptor();
   return file;
 }
 
@@ -709,7 +700,7 @@ void Sound::Start(int loops) {
   voice->looping = loops != 0;
   if (data_->Streamed()) {
     voice->file = OpenToStream(data_->streamPath);
-    if (voice->file < 0) {
+    if (!voice->file) {
       System::DebugLog("Sound: " + data_->streamPath + " could not be opened again to play");
       return;
     }

@@ -4,6 +4,7 @@
 #include "framework/DurableFile_p.h"
 #include "framework/Exceptions.h"
 #include "framework/RegularFile.h"
+#include "framework/SafeFiles.h"
 #include "framework/System.h"
 #include "framework/UserDefaults_p.h"
 
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <climits>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -36,7 +36,7 @@ struct FileStamp {
 FileStamp StampOf(const std::string& path) {
   struct stat st {};
   FileStamp s;
-  if (::stat(path.c_str(), &st) != 0) return s;
+  if (::lstat(path.c_str(), &st) != 0) return s;
   s.exists = true;
   s.dev = st.st_dev;
   s.ino = st.st_ino;
@@ -63,49 +63,39 @@ std::vector<std::string>& SetAside() {
   return files;
 }
 
-bool MakeFolders(const std::string& path) {
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      std::string part = path.substr(0, pos);
-      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Far beyond any real preference file; anything larger is not one.
 constexpr uint64_t kMaxFileSize = 16 * 1024 * 1024;
 
-// The file a path names once its symbolic links are followed (the path
-// itself when it is no link). A link's target need not exist yet.
-std::string FinalTarget(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::string target(static_cast<size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n <= 0) return current;
-    target.resize(static_cast<size_t>(n));
-    if (target.front() != '/') target = current.substr(0, current.rfind('/') + 1) + target;
-    current = target;
-  }
-  return current;
+std::vector<std::string>& RefusedFolders() {
+  static std::vector<std::string> folders;
+  return folders;
 }
 
-// Writes beside the target, flushes, renames over it: the old file stays
-// whole until the new one is complete on disk.
-bool WriteFileAtomically(const std::string& linkOrPath, const std::string& content, std::string& error) {
-  // A user who made the file a link keeps the link: its target is replaced.
-  const std::string path = FinalTarget(linkOrPath);
-  auto slash = path.rfind('/');
-  std::string folder = path.substr(0, slash);
-  if (!MakeFolders(folder)) {
-    error = "cannot create folder \"" + folder + "\": " + std::strerror(errno);
-    return false;
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// The folder of the settings is the user's alone, as the program's other
+// state folders are: one left open to others (by hand, or a umask) is
+// closed when it is the user's; another's, or a link, is refused.
+bool IsFolderAcceptable(const std::string& folder) {
+  return SafeFiles::MakePrivateFolder(folder, SafeFiles::OthersMayWrite::Close);
+}
+
+// A folder (or a link) there that may not be used. Anything else in the way
+// is no folder at all, and the write fails for that.
+bool IsRefusedFolder(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || (S_ISDIR(st.st_mode) && !IsFolderAcceptable(folder));
+}
+
+void NoteRefusedFolder(const std::string& folder) {
+  for (const std::string& known : RefusedFolders()) {
+    if (known == folder) return;
   }
-  return detail::WriteFileDurably(path, content, error);
+  RefusedFolders().push_back(folder);
+  System::DebugLog("UserDefaults: \"" + folder +
+                   "\" is not the user's alone (another owns it, others may write to it, or it is a link); "
+                   "the settings are kept in memory only.");
 }
 
 // Keeps a file we could not read for the user (or a bug report) to look at,
@@ -151,6 +141,8 @@ std::string ConfigHomeFrom(const char* xdgConfigHome, const char* home, const ch
 
 std::vector<std::string> UserDefaults::TakeSetAside() { return std::exchange(SetAside(), {}); }
 
+std::vector<std::string> UserDefaults::TakeRefusedFolders() { return std::exchange(RefusedFolders(), {}); }
+
 struct UserDefaults::Domain {
   std::string path;
   Ref<PropertyList> values = PropertyList::NewDictionary();
@@ -158,6 +150,11 @@ struct UserDefaults::Domain {
   std::map<std::string, Ref<PropertyList>, std::less<>> pending;
   FileStamp stamp;
   bool loaded = false;
+  // The folder is not the user's alone: nothing is read from it or written.
+  bool refused = false;
+  // Leftovers of killed saves were looked for.
+  bool swept = false;
+  std::optional<WriteFailure> failure;
 
   void ApplyPending() {
     for (const auto& [key, value] : pending) {
@@ -191,11 +188,22 @@ void UserDefaults::Load(Domain& d) {
   d.loaded = true;
   d.values = PropertyList::NewDictionary();
   d.stamp = StampOf(d.path);
-  if (d.stamp.exists) {
+  const std::string folder = FolderOf(d.path);
+  d.refused = IsRefusedFolder(folder);
+  if (d.refused) {
+    NoteRefusedFolder(folder);
+  } else if (!d.swept) {
+    // What saves of an earlier run left when they were killed before their
+    // rename: each as large as the store, and nothing else removes them.
+    d.swept = true;
+    (void)detail::RemoveStaleTemporaries(d.path);
+  }
+  if (!d.refused && d.stamp.exists) {
     std::string text, error;
     try {
-      // A FIFO, a device or a huge file is treated as damaged.
-      text = ReadRegularFile(d.path, kMaxFileSize);
+      // A FIFO, a device, a link or a huge file is treated as damaged: a
+      // link is never followed, whoever planted it.
+      text = ReadRegularFile(d.path, kMaxFileSize, false, FileLinks::Refuse);
     } catch (const IOException& e) {
       error = e.Message;
     }
@@ -252,6 +260,12 @@ bool UserDefaults::Set(std::string_view key, Ref<PropertyList> value, std::strin
   return true;
 }
 
+std::optional<UserDefaults::WriteFailure> UserDefaults::LastWriteFailure(std::string_view domain) const {
+  const auto it = domains_.find(domain);
+  if (it == domains_.end()) return std::nullopt;
+  return it->second->failure;
+}
+
 bool UserDefaults::Remove(std::string_view key, std::string_view domain) {
   return Set(key, nullptr, domain);
 }
@@ -260,11 +274,28 @@ bool UserDefaults::Synchronize(std::string_view domain) {
   Domain* d = Open(domain);
   if (!d) return false;
   if (d->pending.empty()) return true;
-  std::string error;
-  if (!WriteFileAtomically(d->path, d->values->ToXml(), error)) {
-    System::DebugLog("UserDefaults: cannot write \"" + d->path + "\": " + error);
+  const std::string folder = FolderOf(d->path);
+  std::optional<WriteFailure> failure;
+  if (!d->refused && !IsFolderAcceptable(folder)) {
+    const int err = errno;
+    if (IsRefusedFolder(folder)) {
+      d->refused = true;
+      NoteRefusedFolder(folder);
+    } else {
+      failure = WriteFailure{err, "cannot create folder \"" + folder + "\": " + std::strerror(err), false};
+    }
+  }
+  if (d->refused) {
+    failure = WriteFailure{0, "the folder \"" + folder + "\" is not the user's alone", true};
+  } else if (std::string error; !failure && !detail::WriteFileDurably(d->path, d->values->ToXml(), error)) {
+    failure = WriteFailure{errno, error, false};
+  }
+  if (failure) {
+    System::DebugLog("UserDefaults: cannot write \"" + d->path + "\": " + failure->reason);
+    d->failure = std::move(failure);
     return false;
   }
+  d->failure.reset();
   d->pending.clear();
   d->stamp = StampOf(d->path);
   return true;

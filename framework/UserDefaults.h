@@ -9,9 +9,12 @@
 // reaches the disk (and other objects) with Synchronize, which merges the
 // changes into what is on disk and writes the file beside its final name,
 // flushes it and renames it over the old one, so a crash never leaves half a
-// file. A file that cannot be read or parsed is moved aside under a name with
-// a time stamp, logged, and the domain starts empty: the program still runs.
-// Main thread only.
+// file. A file that cannot be read or parsed, or a link at its name (never
+// followed), is moved aside under a name with a time stamp, logged, and the
+// domain starts empty: the program still runs. The folder is the user's
+// alone: one that others may write to is closed when it is the user's;
+// another's, or a link, is refused, and its domains then live in memory only
+// (nothing is read from it or written to it). Main thread only.
 
 #include "framework/PropertyList.h"
 #include "framework/Ref.h"
@@ -57,9 +60,24 @@ class UserDefaults final {
   // not be written (the old file then stays as it was).
   bool Synchronize(std::string_view domain);
 
+  // Why the last Synchronize of the domain wrote nothing: the errno of the
+  // step that failed (0 for a refused folder) and the reason in words;
+  // nullopt after one that wrote (or had nothing to write). The changes are
+  // kept meanwhile and reach the file with the first Synchronize that can
+  // write it.
+  struct WriteFailure {
+    int code = 0;
+    std::string reason;
+    bool folderRefused = false;
+  };
+  [[nodiscard]] std::optional<WriteFailure> LastWriteFailure(std::string_view domain) const;
+
   // The files moved aside as damaged since the last call, each named once,
   // for the program to tell its user where the old settings went.
   [[nodiscard]] static std::vector<std::string> TakeSetAside();
+  // The folders refused since the last call (not the user's alone), each
+  // named once: their settings are kept in memory only.
+  [[nodiscard]] static std::vector<std::string> TakeRefusedFolders();
 
  private:
   struct Domain;

@@ -489,35 +489,36 @@ std::optional<std::string> ReportVersion(const std::string& text) {
   return field;
 }
 
-void CrashLogCheck() {
+namespace {
+
+// A report that an earlier run left, with the time its crash wrote it.
+struct EarlierReport {
+  fw::Ref<fw::FolderItem> file;
+  double time = 0;
+  std::optional<fw::DateTime> date;
+};
+
+// The reports by the product's name in the folder, this run's own left out.
+// What goes by a report's name and is no file of its own (a link, a FIFO
+// that would hold start-up, a device) is no report: it goes unread. A
+// folder is left alone.
+std::vector<EarlierReport> CollectEarlierReports(const fw::FolderItem& folder) {
   const std::string appName = CoreWhiteLabel::kProductName;
-  const fw::Ref<fw::FolderItem> folder = ReportsFolder();
-  // A folder that others could have written to holds nothing to offer.
-  if (!folder || !fw::SafeFiles::IsPrivateFolder(folder->NativePath())) return;
   // This run's own report file, where the file system made it under its
   // name at start-up, is not an earlier run's.
   const std::string ownReport = fw::CrashSignals::ReportPath();
-
-  struct Report {
-    fw::Ref<fw::FolderItem> file;
-    double time = 0;
-    std::optional<fw::DateTime> date;
-  };
-  std::vector<Report> reports;
-  for (const fw::Ref<fw::FolderItem>& entry : folder->Children()) {
+  std::vector<EarlierReport> reports;
+  for (const fw::Ref<fw::FolderItem>& entry : folder.Children()) {
     if (!entry) continue;
     const std::string name = entry->Name();
     if (name.size() < appName.size() || !fw::Equals(name.substr(0, appName.size()), appName)) continue;
     if (!ownReport.empty() && entry->NativePath() == ownReport) continue;
-    // What goes by a report's name and is no file of its own (a link, a
-    // FIFO that would hold start-up, a device) is no report: it goes
-    // unread. A folder is left alone.
     if (!entry->IsAlias() && entry->IsFolder()) continue;
     if (!fw::IsRegularFile(entry->NativePath())) {
       RemoveLogged(entry, "Error Deleting What Is No Log (");
       continue;
     }
-    Report report;
+    EarlierReport report;
     report.file = entry;
     // A report's time is when its crash wrote it: the file is made, unnamed,
     // when the run starts, so its birth tells the start and not the crash.
@@ -527,45 +528,56 @@ void CrashLogCheck() {
     }
     reports.push_back(std::move(report));
   }
-  if (reports.empty()) return;
+  return reports;
+}
+
+// Only the newest report may be offered: the others go. Nullopt when there
+// was none.
+std::optional<EarlierReport> KeepNewestOnly(std::vector<EarlierReport> reports) {
+  if (reports.empty()) return std::nullopt;
   std::stable_sort(reports.begin(), reports.end(),
-                   [](const Report& a, const Report& b) { return a.time < b.time; });
+                   [](const EarlierReport& a, const EarlierReport& b) { return a.time < b.time; });
   for (size_t i = 0; i + 1 < reports.size(); ++i) {
     try {
       if (reports[i].file->Exists()) reports[i].file->Remove();
     } catch (const fw::IOException&) {
     }
   }
-  const Report newest = reports.back();
-  const fw::Ref<fw::FolderItem> file = newest.file;
+  return std::move(reports.back());
+}
 
-  if (newest.date) {
-    const fw::DateTime now = fw::DateTime::Now();
-    const fw::DateTime limit = now.SubtractInterval(0, 0, kReportAgeDays);
-    if (newest.date->SecondsFrom1970() < limit.SecondsFrom1970()) {
+void RemoveNewest(const fw::Ref<fw::FolderItem>& file) {
+  if (file->Exists()) RemoveLogged(file, "Error Deleting Most Recent Log (");
+}
+
+// The report's text when it may be offered: written by this version, not
+// too old, readable. A report that is not offered goes at once.
+std::optional<std::string> OfferableText(const EarlierReport& report) {
+  const fw::Ref<fw::FolderItem>& file = report.file;
+  if (report.date) {
+    const fw::DateTime limit = fw::DateTime::Now().SubtractInterval(0, 0, kReportAgeDays);
+    if (report.date->SecondsFrom1970() < limit.SecondsFrom1970()) {
       RemoveLogged(file, "Error Deleting Old Log (");
-      return;
+      return std::nullopt;
     }
   }
-
-  const std::optional<std::string> contents = ReadReport(file);
+  std::optional<std::string> contents = ReadReport(file);
   if (!contents) {
     if (file->Exists()) RemoveLogged(file, "Error Deleting Unreadable Log (");
-    return;
+    return std::nullopt;
   }
-  const std::string& text = *contents;
+  const std::optional<std::string> version = ReportVersion(*contents);
+  if (contents->empty() || !version || !fw::Equals(*version, CurrentApplicationInfo().ShortVersion)) {
+    RemoveNewest(file);
+    return std::nullopt;
+  }
+  return contents;
+}
 
-  auto removeReport = [file] {
-    if (file->Exists()) RemoveLogged(file, "Error Deleting Most Recent Log (");
-  };
-  // A report that is not offered goes at once; one that is offered stays
-  // until its window closes, so that a start that dies before the user saw
-  // it offers it again.
-  const std::optional<std::string> version = ReportVersion(text);
-  if (text.empty() || !version || !fw::Equals(*version, CurrentApplicationInfo().ShortVersion)) {
-    removeReport();
-    return;
-  }
+// Offers the report in the crash window. It stays until its window closes,
+// so that a start that dies before the user saw it offers it again.
+void OfferCrashReport(const fw::Ref<fw::FolderItem>& file, const std::string& text) {
+  auto removeReport = [file] { RemoveNewest(file); };
   if (OfferReport) {
     OfferReport(PrivateCrashText(text), removeReport);
     return;
@@ -592,6 +604,17 @@ void CrashLogCheck() {
     gOfferTimer.reset();
   };
   gOfferTimer->SetRunMode(fw::Timer::RunModes::Single);
+}
+
+}  // namespace
+
+void CrashLogCheck() {
+  const fw::Ref<fw::FolderItem> folder = ReportsFolder();
+  // A folder that others could have written to holds nothing to offer.
+  if (!folder || !fw::SafeFiles::IsPrivateFolder(folder->NativePath())) return;
+  const std::optional<EarlierReport> newest = KeepNewestOnly(CollectEarlierReports(*folder));
+  if (!newest) return;
+  if (const std::optional<std::string> text = OfferableText(*newest)) OfferCrashReport(newest->file, *text);
 }
 
 // ---- Registration -------------------------------------------------------------

@@ -115,6 +115,9 @@ void Save() {
     if (i > 0) list += '|';
     list += table[i].score->ToText();
   }
+  // A store that cannot be written tells the player of the score, and keeps
+  // it for a later write.
+  const CorePreferences::SaveSubject subject("high score");
   CorePreferences::SetPrefsValue(kKey, list.empty() ? std::string() : private_base64::Encode(list));
 }
 

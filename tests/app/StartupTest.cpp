@@ -2,6 +2,7 @@
 // their messages, the Help menu's set-up, the update mechanisms and the
 // finalisation that runs on every showing of the menu.
 
+#include "tests/common/FileSizeLimit.h"
 #include "tests/app/AppTestPeers.h"
 #include "app/App.h"
 #include "app/MenuItems.h"
@@ -380,6 +381,77 @@ TEST_F(StartupTest, SettingsResetFromADamagedFileWaitForTheMenuToBeOnScreen) {
   Startup::Finalize();
   EXPECT_EQ(waiting.size(), 1u) << "once";
   Startup::AfterMenuFrame = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A settings folder that is a link (or someone else's) is not used: the
+// settings live in memory, and the user is told so once, on the menu, and
+// not again for every save that it refuses.
+TEST_F(StartupTest, ASettingsFolderOthersCouldChangeIsSaidOnceOnTheMenu) {
+  const std::string id = CorePreferences::BundleIdentifier();
+  fw::UserDefaults probe(id);
+  const std::string settings = probe.Folder();
+  ASSERT_FALSE(settings.empty());
+  fs::remove_all(settings);
+  fs::create_directories(folder / "elsewhere");
+  fs::create_directory_symlink(folder / "elsewhere", settings);
+  (void)fw::UserDefaults::TakeRefusedFolders();
+  options->CheckInventory = false;
+  ASSERT_TRUE(Startup::LoadEssentials(options));
+  ASSERT_TRUE(Startup::StandardInitialize());
+  CorePreferences::SetPrefsValue("SomeSetting", "kept for now");
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("SomeSetting"), "kept for now");
+  Startup::Finalize();
+  Startup::Finalize();
+  const auto said = std::count_if(boxes.begin(), boxes.end(), [](const std::string& box) {
+    return box.find("Your settings are kept only until the program quits: the folder ") == 0;
+  });
+  const auto saves = std::count_if(boxes.begin(), boxes.end(), [](const std::string& box) {
+    return box.find("could not be saved") != std::string::npos;
+  });
+  fs::remove(settings);
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(saves, 0);
+  EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+}  // namespace
+
+namespace {
+
+// A store that cannot be written at start-up (a full disk) is told once, in
+// words, and only once the menu is up: not in a box alone on an empty screen
+// before the game's window, and not again for every write that follows.
+TEST_F(StartupTest, ASaveThatFailsAtStartUpIsToldOnceOnTheMenu) {
+  const std::string id = CorePreferences::BundleIdentifier();
+  fw::UserDefaults probe(id);
+  fs::create_directories(probe.Folder());
+  std::ofstream(probe.FileFor(id)) << "<plist version=\"1.0\"><dict/></plist>";
+  const auto said = [this] {
+    return std::count_if(boxes.begin(), boxes.end(),
+                         [](const std::string& box) { return box.find("could not be saved") != std::string::npos; });
+  };
+  options->CheckInventory = false;
+  {
+    const veltanetest::FileSizeLimit full(16);
+    ASSERT_TRUE(Startup::LoadEssentials(options));
+    ASSERT_TRUE(Startup::StandardInitialize());
+    CorePreferences::SetPrefsValue("SomeSetting", "waits in memory");
+    EXPECT_EQ(said(), 0) << "not before the menu is up";
+    Startup::Finalize();
+    CorePreferences::SetPrefsValue("SomeSetting", "still waits");
+    Startup::Finalize();
+  }
+  EXPECT_EQ(said(), 1);
+  const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                [](const std::string& b) { return b.find("could not be saved") != std::string::npos; });
+  ASSERT_NE(box, boxes.end());
+  EXPECT_EQ(box->rfind("Your settings could not be saved: file too large.", 0), 0u) << *box;
+  CorePreferences::Synchronize();
+  EXPECT_EQ(fw::UserDefaults(id).Copy("SomeSetting", id)->StringValue(), "still waits");
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/NoDisplay.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
@@ -279,6 +282,66 @@ TEST_F(CorePreferencesTest, AFailedSynchronizeIsLoggedNotRaised) {
   EXPECT_TRUE(cf);
   EXPECT_TRUE(ns);
   fs::remove(Store().Folder());
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails is told once, in words, naming what was not saved; the
+// retries that follow add no box, and a later write stores what waited.
+TEST_F(CorePreferencesTest, AFailedSaveIsToldOnceAndTheValueWaits) {
+  std::vector<std::string> told;
+  CorePreferences::ApplicationHooks hooks;
+  hooks.TellSaveFailed = [&](const std::string& sentence) { told.push_back(sentence); };
+  CorePreferences::SetApplicationHooks(hooks);
+  CorePreferences::Load();
+  CorePreferences::SetPrefsValue("Name", "before");
+  ASSERT_EQ(CorePreferences::GetPrefsStrValue("Name"), "before");
+  const std::string tooLarge = "File too large";
+  {
+    veltanetest::FileSizeLimit full(16);
+    {
+      const CorePreferences::SaveSubject subject("high score");
+      CorePreferences::SetPrefsValue("Scores", "first");
+      CorePreferences::SetPrefsValue("Scores", "second");
+    }
+    CorePreferences::SetPrefsNumberValue("Difficulty", 70);
+    CorePreferences::Synchronize();
+    CorePreferences::Save();
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"Your high score could not be saved: file too large.",
+                                            "Your settings could not be saved: file too large."}));
+  EXPECT_EQ(CorePreferences::GetPrefsStrValue("Scores"), "second");
+  EXPECT_TRUE(fw::UserDefaults(kBundle).Copy("Scores", kBundle).IsNil());
+
+  // The disk has room again: the next write stores everything that waited,
+  // and a later failure is told anew.
+  CorePreferences::SetPrefsValue("Name", "after");
+  fw::UserDefaults fresh(kBundle);
+  EXPECT_EQ(fresh.Copy("Scores", kBundle)->StringValue(), "second");
+  EXPECT_EQ(fresh.Copy("Difficulty", kBundle)->IntegerValue(), 70);
+  {
+    veltanetest::FileSizeLimit full(16);
+    CorePreferences::SetPrefsValue("Name", "again");
+  }
+  EXPECT_EQ(told.size(), 3u);
+  CorePreferences::Synchronize();
+}
+
+TEST(CorePreferencesSaveFailure, SaysWhatFailedAndWhy) {
+  // What failed, and how the store said it; the sentence the user reads.
+  const std::pair<std::pair<const char*, fw::UserDefaults::WriteFailure>, std::string> cases[] = {
+      {{"high score", {ENOSPC, "No space left on device"}}, "Your high score could not be saved: the disk is full."},
+      {{"settings", {EACCES, "Permission denied"}}, "Your settings could not be saved: permission denied."},
+      {{"settings", {EROFS, "Read-only file system"}}, "Your settings could not be saved: read-only file system."},
+      {{"settings", {0, "the folder \"/x\" is not the user's alone"}},
+       "Your settings could not be saved: the folder \"/x\" is not the user's alone."},
+  };
+  for (const auto& [failed, expected] : cases) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(CorePreferences::SaveFailureSentence(failed.first, failed.second), expected);
+  }
 }
 
 }  // namespace

@@ -267,6 +267,9 @@ TEST_F(SafeFilesTest, APrivateFolderIsOwnedByTheUserAndWritableByNoOneElse) {
     std::function<void(const fs::path&)> make;
     bool usable;
     unsigned modeAfter;  // 0: not looked at
+    // With others' writing closed (a folder the user opened by hand): then
+    // usable, and 0700.
+    bool usableWhenClosed;
   };
   const auto withMode = [](fs::perms mode) {
     return [mode](const fs::path& p) {
@@ -276,23 +279,23 @@ TEST_F(SafeFilesTest, APrivateFolderIsOwnedByTheUserAndWritableByNoOneElse) {
   };
   using fs::perms;
   const std::vector<Case> cases = {
-      {"owned, 0700", withMode(perms::owner_all), true, 0700},
-      {"missing, with missing parents", [](const fs::path&) {}, true, 0700},
+      {"owned, 0700", withMode(perms::owner_all), true, 0700, true},
+      {"missing, with missing parents", [](const fs::path&) {}, true, 0700, true},
       {"owned, readable by others (0755)",
        withMode(perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec),
-       true, 0700},
-      {"group-writable (0770)", withMode(perms::owner_all | perms::group_all), false, 0770},
+       true, 0700, true},
+      {"group-writable (0770)", withMode(perms::owner_all | perms::group_all), false, 0770, true},
       {"writable by others (0703)", withMode(perms::owner_all | perms::others_write | perms::others_exec), false,
-       0703},
-      {"open to all (0777)", withMode(perms::all), false, 0777},
+       0703, true},
+      {"open to all (0777)", withMode(perms::all), false, 0777, true},
       {"a link to an owned 0700 folder",
        [this](const fs::path& p) {
          fs::create_directory(root_ / "real");
          fs::permissions(root_ / "real", perms::owner_all);
          fs::create_directory_symlink(root_ / "real", p);
        },
-       false, 0},
-      {"a file", [this](const fs::path& p) { Write(p, "not a folder"); }, false, 0},
+       false, 0, false},
+      {"a file", [this](const fs::path& p) { Write(p, "not a folder"); }, false, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,6 +317,17 @@ TEST_F(SafeFilesTest, APrivateFolderIsOwnedByTheUserAndWritableByNoOneElse) {
     EXPECT_EQ(installed, c.usable);
     if (!c.usable && fs::is_directory(path)) {
       EXPECT_FALSE(fs::exists(path / "Veltane_test.crash"));
+    }
+
+    const fs::path closing = path.parent_path().parent_path() / (path.parent_path().filename().string() + "-closed") /
+                             path.lexically_relative(path.parent_path());
+    fs::create_directories(closing.parent_path());
+    c.make(closing);
+    EXPECT_EQ(fw::SafeFiles::MakePrivateFolder(closing.string(), fw::SafeFiles::OthersMayWrite::Close),
+              c.usableWhenClosed);
+    if (c.usableWhenClosed) {
+      ASSERT_EQ(::lstat(closing.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
   }
 }

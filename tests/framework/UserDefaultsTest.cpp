@@ -2,11 +2,17 @@
 #include "framework/DateTime.h"
 
 #include "framework/System.h"
+#include "framework/DurableFile_p.h"
 #include "framework/UserDefaults_p.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -183,34 +189,39 @@ TEST_F(UserDefaultsTest, OnlyARegularFileOfSaneSizeIsRead) {
   }
 }
 
-TEST_F(UserDefaultsTest, ASaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
+// A link at the file's own name is never followed, whoever made it: in a
+// folder others could write to, following it would let them choose which
+// file a save replaces. It is moved aside as a damaged file is, and the
+// file it points to stays as it was.
+TEST_F(UserDefaultsTest, ALinkAtTheFileNameIsNeverFollowed) {
   UserDefaults probe(kApp);
   const std::string file = probe.FileFor(kApp);
-  fs::create_directories(probe.Folder());
-  const std::string elsewhere = probe.Folder() + "/kept/prefs.plist";
   fs::create_directories(probe.Folder() + "/kept");
-  { std::ofstream(elsewhere) << "<plist version=\"1.0\"><dict><key>Old</key><true/></dict></plist>"; }
-  // A relative link, as a user makes one.
+  const std::string elsewhere = probe.Folder() + "/kept/prefs.plist";
+  const std::string original = "<plist version=\"1.0\"><dict><key>Old</key><true/></dict></plist>";
+  { std::ofstream(elsewhere) << original; }
   fs::create_symlink("kept/prefs.plist", file);
+  (void)UserDefaults::TakeSetAside();
 
   UserDefaults d(kApp);
-  EXPECT_TRUE(d.Copy("Old", kApp)->BooleanValue());
+  EXPECT_TRUE(d.Copy("Old", kApp).IsNil());
+  const std::vector<std::string> aside = UserDefaults::TakeSetAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(fs::is_symlink(aside[0]));
   d.Set("New", PropertyList::NewString("value"), kApp);
   ASSERT_TRUE(d.Synchronize(kApp));
-  EXPECT_TRUE(fs::is_symlink(file));
-  EXPECT_EQ(fs::read_symlink(file), "kept/prefs.plist");
-  EXPECT_NE(ReadFile(elsewhere).find("<string>value</string>"), std::string::npos);
-  UserDefaults again(kApp);
-  EXPECT_EQ(again.Copy("New", kApp)->StringValue(), "value");
-  EXPECT_TRUE(again.Copy("Old", kApp)->BooleanValue());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(ReadFile(elsewhere), original);
+  EXPECT_EQ(UserDefaults(kApp).Copy("New", kApp)->StringValue(), "value");
 
-  // A link whose target does not exist yet: the save creates the target.
-  fs::remove(elsewhere);
-  UserDefaults fresh(kApp);
-  fresh.Set("Again", PropertyList::NewBoolean(true), kApp);
-  ASSERT_TRUE(fresh.Synchronize(kApp));
-  EXPECT_TRUE(fs::is_symlink(file));
-  EXPECT_TRUE(fs::is_regular_file(elsewhere));
+  // Planted after the file was read: the save replaces the link itself.
+  UserDefaults later(kApp);
+  EXPECT_EQ(later.Copy("New", kApp)->StringValue(), "value");
+  fs::remove(file);
+  fs::create_symlink("kept/prefs.plist", file);
+  later.Set("Again", PropertyList::NewBoolean(true), kApp);
+  ASSERT_TRUE(later.Synchronize(kApp));
+  EXPECT_EQ(ReadFile(elsewhere), original);
 }
 
 // A list nested deeper than the reader follows keeps its deep part as it
@@ -340,6 +351,225 @@ TEST_F(UserDefaultsTest, TheSetAsideNameIsStampedByTheWallClock) {
   EXPECT_TRUE(d.Copy("x", kApp).IsNil());
   fw::DateTime::SetWallClock(nullptr);
   EXPECT_EQ(UserDefaults::TakeSetAside(), std::vector<std::string>{file + ".damaged-20310704-103015"});
+}
+
+}  // namespace
+
+namespace {
+
+// The names in the store's folder other than the store itself.
+std::vector<std::string> OthersBeside(const std::string& file) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(fs::path(file).parent_path())) {
+    if (e.path() != file) names.push_back(e.path().filename().string());
+  }
+  return names;
+}
+
+// Whether the folder's file system can hold a file without a name.
+bool HoldsUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// In a child: where its save stops, and how. Without pipes it is killed
+// there; with them it says that it stopped and waits to be let go on.
+fw::detail::DurableStep gStopAt;
+int gStoppedFd = -1;
+int gGoOnFd = -1;
+
+int StopAtStep(fw::detail::DurableStep step) {
+  if (step != gStopAt) return 0;
+  if (gGoOnFd < 0) ::raise(SIGKILL);
+  char c;
+  (void)!::write(gStoppedFd, "s", 1);
+  (void)!::read(gGoOnFd, &c, 1);
+  return 0;
+}
+
+// A child that saves a new value and is really killed at the step.
+int KilledSaveAt(fw::detail::DurableStep step) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    gStopAt = step;
+    fw::detail::DurableStepSeam = StopAtStep;
+    UserDefaults d(kApp);
+    d.Set("k", PropertyList::NewString(std::string(100000, 'n')), kApp);
+    (void)d.Synchronize(kApp);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// A save killed at any step leaves the old file whole; what it left beside
+// it goes at the next start, and before its name exists it leaves nothing.
+TEST_F(UserDefaultsTest, WhatAKilledSaveLeavesGoesAtTheNextStart) {
+  using fw::detail::DurableStep;
+  for (const DurableStep step : {DurableStep::Written, DurableStep::Named}) {
+    SCOPED_TRACE(step == DurableStep::Written ? "killed while unnamed" : "killed before the rename");
+    fs::remove_all(UserDefaults(kApp).Folder());
+    {
+      UserDefaults d(kApp);
+      d.Set("k", PropertyList::NewString("old"), kApp);
+      ASSERT_TRUE(d.Synchronize(kApp));
+    }
+    const std::string file = UserDefaults(kApp).FileFor(kApp);
+    const std::string before = ReadFile(file);
+    ASSERT_EQ(KilledSaveAt(step), SIGKILL);
+    EXPECT_EQ(ReadFile(file), before);
+    const std::vector<std::string> left = OthersBeside(file);
+    if (step == DurableStep::Named || !HoldsUnnamedFiles(fs::path(file).parent_path())) {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_TRUE(fw::detail::IsTemporaryNameOf(left[0], fs::path(file).filename().string())) << left[0];
+    } else {
+      EXPECT_TRUE(left.empty());
+    }
+    UserDefaults next(kApp);
+    EXPECT_EQ(next.Copy("k", kApp)->StringValue(), "old");
+    EXPECT_TRUE(OthersBeside(file).empty());
+  }
+}
+
+// The sweep takes only leftovers: a living writer's temporary, names of
+// another pattern or store, links, folders and other users' files stay.
+TEST_F(UserDefaultsTest, TheSweepTakesOnlyTheProgramsOwnDeadLeftovers) {
+  UserDefaults probe(kApp);
+  const std::string file = probe.FileFor(kApp);
+  const std::string base = fs::path(file).filename().string();
+  fs::create_directories(probe.Folder());
+  const auto make = [&](const std::string& name) { std::ofstream(probe.Folder() + "/" + name) << "x"; };
+  const std::vector<std::string> kept = {base + ".abc", base + ".ABCDEFG", base + ".ABC-EF", "other.plist.ABCDEF",
+                                         base + "X.ABCDEF", base + ".link01", base + ".dir001", base + ".others"};
+  for (const std::string& name : kept) make(name);
+  fs::remove(probe.Folder() + "/" + base + ".link01");
+  fs::create_symlink(base + ".abc", probe.Folder() + "/" + base + ".link01");
+  fs::remove(probe.Folder() + "/" + base + ".dir001");
+  fs::create_directory(probe.Folder() + "/" + base + ".dir001");
+  ASSERT_EQ(::chown((probe.Folder() + "/" + base + ".others").c_str(), 65534, 65534), ::geteuid() == 0 ? 0 : -1);
+  make(base + ".Zz0123");
+
+  // A writer stopped before its rename, alive: its temporary is no leftover.
+  int stopped[2], goOn[2];
+  ASSERT_EQ(::pipe(stopped), 0);
+  ASSERT_EQ(::pipe(goOn), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    gStopAt = fw::detail::DurableStep::Named;
+    gStoppedFd = stopped[1];
+    gGoOnFd = goOn[0];
+    fw::detail::DurableStepSeam = StopAtStep;
+    UserDefaults d(kApp);
+    d.Set("k", PropertyList::NewString("child"), kApp);
+    ::_exit(d.Synchronize(kApp) ? 0 : 1);
+  }
+  char c;
+  ASSERT_EQ(::read(stopped[0], &c, 1), 1);
+  UserDefaults starting(kApp);
+  EXPECT_TRUE(starting.Copy("k", kApp).IsNil());
+  std::vector<std::string> left = OthersBeside(file);
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = kept;
+  std::string living;
+  for (const std::string& name : left) {
+    if (std::find(kept.begin(), kept.end(), name) == kept.end()) living = name;
+  }
+  EXPECT_TRUE(fw::detail::IsTemporaryNameOf(living, base)) << living;
+  expected.push_back(living);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  ASSERT_EQ(::write(goOn[1], "g", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(UserDefaults(kApp).Copy("k", kApp)->StringValue(), "child");
+  left = OthersBeside(file);
+  std::sort(left.begin(), left.end());
+  expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  for (int fd : {stopped[0], stopped[1], goOn[0], goOn[1]}) ::close(fd);
+}
+
+// The settings folder is the user's alone, as the other state folders are.
+TEST_F(UserDefaultsTest, AFolderOthersCouldChangeIsClosedOrRefused) {
+  UserDefaults probe(kApp);
+  const std::string folder = probe.Folder();
+  const std::string file = probe.FileFor(kApp);
+  const std::string stored = "<plist version=\"1.0\"><dict><key>Old</key><true/></dict></plist>";
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& folder);
+    bool refused;
+  } cases[] = {
+      {"the user's, open to every one", [](const std::string& f) { ::chmod(f.c_str(), 0777); }, false},
+      {"the user's, open to the group", [](const std::string& f) { ::chmod(f.c_str(), 0775); }, false},
+      {"the user's, readable by others", [](const std::string& f) { ::chmod(f.c_str(), 0755); }, false},
+      {"another user's", [](const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); }, true},
+      {"a link to the user's own folder",
+       [](const std::string& f) {
+         fs::rename(f, f + "-real");
+         fs::create_directory_symlink(fs::path(f).filename().string() + "-real", f);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::remove_all(folder + "-real");
+    fs::create_directories(folder);
+    { std::ofstream(file) << stored; }
+    c.make(folder);
+    (void)UserDefaults::TakeRefusedFolders();
+    log.clear();
+    UserDefaults d(kApp);
+    d.Set("New", PropertyList::NewBoolean(true), kApp);
+    const bool written = d.Synchronize(kApp);
+    EXPECT_EQ(written, !c.refused);
+    EXPECT_TRUE(d.Copy("New", kApp)->BooleanValue());
+    if (c.refused) {
+      EXPECT_TRUE(d.Copy("Old", kApp).IsNil());
+      EXPECT_EQ(ReadFile(file), stored);
+      ASSERT_TRUE(d.LastWriteFailure(kApp));
+      EXPECT_TRUE(d.LastWriteFailure(kApp)->folderRefused);
+      EXPECT_EQ(UserDefaults::TakeRefusedFolders(), std::vector<std::string>{folder});
+      EXPECT_FALSE(log.empty());
+    } else {
+      EXPECT_TRUE(d.Copy("Old", kApp)->BooleanValue());
+      EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all);
+      EXPECT_TRUE(UserDefaults(kApp).Copy("New", kApp)->BooleanValue());
+      EXPECT_FALSE(d.LastWriteFailure(kApp));
+      EXPECT_TRUE(UserDefaults::TakeRefusedFolders().empty());
+    }
+  }
+  fs::remove_all(folder + "-real");
+}
+
+// A full disk: the old file stays whole, the failure says why, and the
+// changes wait in memory for the next save that can write them.
+TEST_F(UserDefaultsTest, AFullDiskIsToldAndTheChangesWait) {
+  UserDefaults d(kApp);
+  d.Set("k", PropertyList::NewString("old"), kApp);
+  ASSERT_TRUE(d.Synchronize(kApp));
+  const std::string before = ReadFile(d.FileFor(kApp));
+  fw::detail::DurableStepSeam = [](fw::detail::DurableStep) { return ENOSPC; };
+  d.Set("k", PropertyList::NewString("new"), kApp);
+  const bool written = d.Synchronize(kApp);
+  fw::detail::DurableStepSeam = nullptr;
+  EXPECT_FALSE(written);
+  ASSERT_TRUE(d.LastWriteFailure(kApp));
+  EXPECT_EQ(d.LastWriteFailure(kApp)->code, ENOSPC);
+  EXPECT_EQ(d.LastWriteFailure(kApp)->reason, std::strerror(ENOSPC));
+  EXPECT_FALSE(d.LastWriteFailure(kApp)->folderRefused);
+  EXPECT_EQ(ReadFile(d.FileFor(kApp)), before);
+  EXPECT_TRUE(OthersBeside(d.FileFor(kApp)).empty());
+  EXPECT_EQ(d.Copy("k", kApp)->StringValue(), "new");
+  EXPECT_TRUE(d.Synchronize(kApp));
+  EXPECT_FALSE(d.LastWriteFailure(kApp));
+  EXPECT_EQ(UserDefaults(kApp).Copy("k", kApp)->StringValue(), "new");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "core/CorePreferences.h"
 
 #include "framework/System.h"
+#include "framework/UserDefaults.h"
+
+#include "tests/common/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,31 @@ TEST_F(HighScores, SaveAndLoadKeepOrderAndCount) {
   EXPECT_TRUE(Scores::Add(Make("x", 1995)));
   EXPECT_EQ(Scores::Count(), 10);
   EXPECT_EQ(Scores::Entry(9).Name, "r7");
+}
+
+// A table that cannot be stored (a full disk) tells the player once, in
+// words, and keeps the new score: the first write that can stores it.
+TEST_F(HighScores, AScoreThatCannotBeStoredIsToldAndKept) {
+  std::vector<std::string> told;
+  CorePreferences::ApplicationHooks hooks;
+  hooks.TellSaveFailed = [&](const std::string& sentence) { told.push_back(sentence); };
+  CorePreferences::SetApplicationHooks(hooks);
+  {
+    veltanetest::FileSizeLimit full(16);
+    EXPECT_TRUE(Scores::Add(Make("Ann", 500)));
+    EXPECT_TRUE(Scores::Add(Make("Bob", 400)));
+  }
+  CorePreferences::SetApplicationHooks({});
+  EXPECT_EQ(told, std::vector<std::string>{"Your high score could not be saved: file too large."});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob"}));
+  // Any later write of the store takes the table with it.
+  CorePreferences::SetPrefsValue("SomethingElse", "x");
+  Scores::Load();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(fw::UserDefaults(CorePreferences::BundleIdentifier())
+                .Copy("SavedScores", CorePreferences::BundleIdentifier())
+                ->StringValue(),
+            Stored());
 }
 
 TEST_F(HighScores, CarriageReturnLineFeedsAreRead) {
