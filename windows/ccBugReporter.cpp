@@ -38,6 +38,7 @@ namespace {
 constexpr char kProduct[] = "Veltane";
 constexpr char kNoMessage[] = "No information from the user provided.";
 constexpr char kReportPath[] = "/postback/bugreporter.php";
+constexpr char kSaveReportHint[] = "Use Save Report... to keep the report in a file.";
 // The big page captions are 24 pixels high, as the 34-pixel labels that hold
 // them allow; the toolkit counts font sizes in points of 1/72 inch on a
 // 96-dpi screen.
@@ -448,7 +449,7 @@ void ccBugReporter::btnSubmitReport_Action() {
         "Reports cannot be sent from this copy of Veltane.\n\n" +
             (refusal.empty() ? std::string("No address of the maker's service is configured, so nothing was sent.")
                              : refusal + " Nothing was sent.") +
-            " Use Save Report... to keep the report in a file.",
+            " " + kSaveReportHint,
         false, true, false, nullptr);
     return;
   }
@@ -525,7 +526,9 @@ void ccBugReporter::SendReport() {
 
 void ccBugReporter::StopRequestTimeout() { tmrReplyTimeout_->SetRunMode(fw::Timer::RunModes::Off); }
 
-void ccBugReporter::sktReport_PageReceived(const std::string&, int32_t, const std::string& content) {
+void ccBugReporter::sktReport_PageReceived(const std::string&, int32_t httpStatus, const std::string& content) {
+  // No status: the connection closed before the service said a word.
+  if (httpStatus == 0) return sktReport_Error(fw::SocketErrors::LostConnection);
   StopRequestTimeout();
   IsReporting_ = false;
   const Reply reply = ParseReply(content);
@@ -536,16 +539,23 @@ void ccBugReporter::sktReport_PageReceived(const std::string&, int32_t, const st
     ShowPage(kReceivedPage);
     return;
   }
-  ShowPage(kFormPage);
-  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + reply.shownText, false, true, false, nullptr);
+  ReportFailed(fw::Trim(reply.shownText).empty()
+                   ? "The service gave no reason (status " + std::to_string(httpStatus) + ")."
+                   : reply.shownText);
 }
 
 void ccBugReporter::sktReport_Error(int32_t code) {
   StopRequestTimeout();
   IsReporting_ = false;
+  ReportFailed(ErrorCodeHandler::SocketFailureSentence(code));
+}
+
+void ccBugReporter::ReportFailed(const std::string& reason) {
   ShowPage(kFormPage);
-  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + ErrorCodeHandler::SocketFailureSentence(code), false,
-                         true, false, nullptr);
+  // What the user wrote did not leave the machine: a file keeps it.
+  btnSaveReport()->SetVisible(true);
+  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + reason + "\n\n" + kSaveReportHint, false, true,
+                         false, nullptr);
 }
 
 void ccBugReporter::Event_Close() {

@@ -11,7 +11,10 @@
 //
 // A report goes, over https with the certificate checked, only to the
 // service address that CoreWhiteLabel configures; with none configured the
-// form sends nothing, says so and offers Save Report instead. Before
+// form sends nothing, says so and offers Save Report instead. A send that
+// fails (a refusal, a connection refused or broken, a certificate not
+// trusted, no reply in time) returns to the form with the reason and
+// offers Save Report too. Before
 // sending, "Preview..." lets the user read exactly what will leave
 // the machine; the profile shown there is the one sent. The preferences
 // file is never attached.
@@ -112,6 +115,8 @@ class ccBugReporter : public ContainerTVX {
   [[nodiscard]] fw::Ref<fw::PushButton> btnShowReportText() const;
   [[nodiscard]] HTTPSocketTVX& sktReport() const { return *sktReport_; }
   [[nodiscard]] fw::Timer& tmrThreadCheckFinished() const { return *tmrThreadCheckFinished_; }
+  // Ends a post whose reply has not come after kReplyTimeoutSeconds.
+  [[nodiscard]] fw::Timer& tmrReplyTimeout() const { return *tmrReplyTimeout_; }
 
   // ---- Handlers (bound to the controls; public for tests) -------------------
   void cvsAppIcon_Open();
@@ -188,6 +193,8 @@ class ccBugReporter : public ContainerTVX {
   void RepositionControls();
   void SendReport();
   void StopRequestTimeout();
+  // Back to the form with the reason told, and Save Report offered.
+  void ReportFailed(const std::string& reason);
   [[nodiscard]] fw::Ref<PictureTVX> PicturePair(const std::string& name) const;
   void ShowPage(int page);
   void QuitOrClose(const fw::Ref<fw::PushButton>& sender);

@@ -14,6 +14,7 @@
 
 #include "NoticeWindowsTestSupport.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/common/TempFolder.h"
 
 #include "core/CoreWhiteLabel.h"
 #include "framework/FolderItem.h"
@@ -109,6 +110,29 @@ class ccBugReporterTest : public ::testing::Test {
     window->myBugReporter()->ConfigureControls();
     window->Show("", true);
     return window;
+  }
+  // The window each style opens in: the crash window (-1), the window of
+  // an earlier run's crash report (1), Contact Support (0 and the rest).
+  static fw::Ref<WindowTVX> OpenStyle(int64_t style) {
+    fw::Ref<WindowTVX> window;
+    fw::Ref<ccBugReporter> form;
+    if (style == -1) {
+      auto w = fw::New<wndBugReporter>();
+      window = w, form = w->myBugReporter();
+    } else if (style == 1) {
+      auto w = fw::New<wndBugReporterFloating>();
+      window = w, form = w->myBugReporter();
+    } else {
+      auto w = fw::New<wndBugReporterInteractive>();
+      window = w, form = w->myBugReporter();
+    }
+    form->ReporterStyle = style;
+    form->ConfigureControls();
+    window->Show("", true);
+    return window;
+  }
+  static fw::Ref<ccBugReporter> FormOf(const fw::Ref<WindowTVX>& window) {
+    return window->ControlByName("myBugReporter").As<ccBugReporter>();
   }
   static void Fill(const fw::Ref<ccBugReporter>& form) {
     form->txtName()->SetValue("Ada Tester");
@@ -472,13 +496,24 @@ TEST_F(ccBugReporterTest, ARefusalOrASocketErrorReturnsToTheFormWithTheReason) {
   form->sktReport_PageReceived("", 200, "Refused: <b>spam</b>");
   EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
   form->sktReport_PageReceived("", 500, "");
+  form->sktReport_PageReceived("", 403, "<html><body> </body></html>");
   form->panMain()->SetSelectedPanelIndex(ccBugReporter::kUploadPage);
   form->sktReport_Error(103);
   EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Report failed to be submitted!|Refused: spam",
-                                             "Report failed to be submitted!|",
-                                             "Report failed to be submitted!|The server's address could not be found; "
-                                             "check your internet connection (code 103)."}));
+  // A connection that closed before the service said a word.
+  form->panMain()->SetSelectedPanelIndex(ccBugReporter::kUploadPage);
+  form->sktReport_PageReceived("", 0, "");
+  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+  const std::string save = "\n\nUse Save Report... to keep the report in a file.";
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Report failed to be submitted!|Refused: spam" + save,
+                       "Report failed to be submitted!|The service gave no reason (status 500)." + save,
+                       "Report failed to be submitted!|The service gave no reason (status 403)." + save,
+                       "Report failed to be submitted!|The server's address could not be found; check your internet "
+                       "connection (code 103)." + save,
+                       "Report failed to be submitted!|The server refused the connection or it broke off before the "
+                       "reply was complete (code 102)." + save}));
+  EXPECT_TRUE(form->btnSaveReport()->Visible());
   EXPECT_EQ(form->txtReproducing()->Value(), "Open the menu & wait.\nIt freezes.");
   EXPECT_EQ(form->SupportTicketLink(), "");
 
@@ -489,6 +524,78 @@ TEST_F(ccBugReporterTest, ARefusalOrASocketErrorReturnsToTheFormWithTheReason) {
   noticetest::BrowserCatcher browser;
   form->btnViewReport_Action();
   EXPECT_TRUE(browser.opened.empty());
+  window->Close();
+}
+
+// A send that fails before the service replies (nothing listens at its
+// address, or its certificate is not one the program trusts) says why in
+// every style, and offers Save Report, which keeps what was typed.
+TEST_F(ccBugReporterTest, ASendThatFailsBeforeAnyReplySaysWhyAndOffersSave) {
+  ServiceTool service;
+  ASSERT_TRUE(service.Start()) << service.Error();
+  const std::string trusted = std::getenv("VELTANE_SERVICE_CA");
+  const veltanetest::TempFolder folder("bugreport-failed");
+  const fs::path target = folder.Path() / "report.txt";
+  ccBugReporter::AskSaveFile = [&](const std::string&) { return fw::New<fw::FolderItem>(target.string()); };
+  struct Case {
+    const char* name;
+    std::string url, ca, sentence;
+  } cases[] = {
+      {"nothing listens", "https://127.0.0.1:1", trusted,
+       "The server refused the connection or it broke off before the reply was complete (code 102)."},
+      {"certificate not trusted", service.Url(), "",
+       "The server's certificate was refused, so no secure connection was made (code 109)."},
+  };
+  for (const Case& c : cases) {
+    for (const int64_t style : {int64_t{-1}, int64_t{0}, int64_t{1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", style " + std::to_string(style));
+      ::setenv("VELTANE_SERVICE_URL", c.url.c_str(), 1);
+      ::setenv("VELTANE_SERVICE_CA", c.ca.c_str(), 1);
+      boxes.clear();
+      auto window = OpenStyle(style);
+      auto form = FormOf(window);
+      Fill(form);
+      form->btnSubmitReport()->Push();
+      ASSERT_TRUE(WaitFor([&] { return !form->IsReporting(); })) << "no end";
+      EXPECT_EQ(boxes, std::vector<std::string>{"Report failed to be submitted!|" + c.sentence +
+                                                "\n\nUse Save Report... to keep the report in a file."});
+      EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+      EXPECT_EQ(form->txtReproducing()->Value(), "Open the menu & wait.\nIt freezes.");
+      ASSERT_TRUE(form->btnSaveReport()->Visible());
+      form->btnSaveReport()->Push();
+      EXPECT_NE(ReadAll(target).find("Open the menu & wait.\nIt freezes."), std::string::npos);
+      EXPECT_FALSE(form->HasUnsentText());
+      window->Close();
+      fs::remove(target);
+    }
+  }
+  EXPECT_TRUE(FilesIn(service.Reports()).empty());
+}
+
+// A reply that has not come when the reply's time runs out (the timer's
+// action stands for it): the send ends as a failure, told, with Save Report
+// offered, and the late reply reaches nothing.
+TEST_F(ccBugReporterTest, AReplyThatDoesNotComeInTimeEndsTheSendAndOffersSave) {
+  ServiceTool service;
+  ASSERT_TRUE(service.Start()) << service.Error();
+  auto window = OpenContactSupport();
+  auto form = window->myBugReporter();
+  Fill(form);
+  EXPECT_FALSE(form->btnSaveReport()->Visible());
+  form->btnSubmitReport()->Push();
+  ASSERT_TRUE(WaitFor([&] { return form->sktReport().IsConnected(); }));
+  EXPECT_EQ(form->tmrReplyTimeout().RunMode(), fw::Timer::RunModes::Single);
+  EXPECT_EQ(form->tmrReplyTimeout().Period(), 60000);
+  form->tmrReplyTimeout().Action();
+  EXPECT_FALSE(form->IsReporting());
+  EXPECT_FALSE(form->sktReport().IsConnected());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Report failed to be submitted!|The server took too long to answer "
+                                            "(code 110).\n\nUse Save Report... to keep the report in a file."});
+  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+  EXPECT_TRUE(form->btnSaveReport()->Visible());
+  fw::Application::RunUntil([] { return false; }, 300);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
   window->Close();
 }
 
@@ -612,25 +719,8 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
 // without a question.
 TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
   const std::string asked = std::string(ccBugReporter::kDiscardQuestion) + "|Discard|Keep Editing|cancel is default";
-  auto open = [](int64_t style) -> fw::Ref<WindowTVX> {
-    fw::Ref<WindowTVX> window;
-    fw::Ref<ccBugReporter> form;
-    if (style == -1) {
-      auto w = fw::New<wndBugReporter>();
-      window = w, form = w->myBugReporter();
-    } else if (style == 1) {
-      auto w = fw::New<wndBugReporterFloating>();
-      window = w, form = w->myBugReporter();
-    } else {
-      auto w = fw::New<wndBugReporterInteractive>();
-      window = w, form = w->myBugReporter();
-    }
-    form->ReporterStyle = style;
-    form->ConfigureControls();
-    window->Show("", true);
-    return window;
-  };
-  auto formOf = [](const fw::Ref<WindowTVX>& w) { return w->ControlByName("myBugReporter").As<ccBugReporter>(); };
+  const auto open = OpenStyle;
+  const auto formOf = FormOf;
   using Close = std::function<void(WindowTVX&)>;
   const std::pair<const char*, Close> closes[] = {
       {"close box", [](WindowTVX& w) { w.Close(); }},
