@@ -2,6 +2,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Keyboard.h"
+#include "framework/QtText_p.h"
 #include "framework/System.h"
 #include "framework/Thread_p.h"
 
@@ -150,6 +151,12 @@ Ref<FolderItem> Application::ExecutableFile() {
     return nullptr;
   }
 }
+
+// The toolkit falls back on the application's name where a window has no
+// title; its display name would instead be added to every title.
+void Application::SetName(const std::string& name) { QCoreApplication::setApplicationName(detail::ToQString(name)); }
+
+std::string Application::Name() { return QCoreApplication::applicationName().toStdString(); }
 
 int Application::Run() {
   Dispatch([this] { Open(); });
