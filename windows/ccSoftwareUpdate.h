@@ -53,6 +53,9 @@ class ccSoftwareUpdate : public ContainerTVX {
  private:
   void Event_Open();
   void Event_Resized();
+  // The outcome or progress message, wrapped to the pane's width.
+  void ShowStatus(const std::string& text);
+  void LayOutStatus();
   // "Last Checked: " and the stored date, or "Never" when none is stored
   // (or it cannot be read as a date).
   void ShowLastCheckedDate();
