@@ -384,7 +384,7 @@ void ccBugReporter::cvsSmile_Open() { cvsSmile()->SetBackdropTVX(PicturePair("pi
 void ccBugReporter::ConfigureControls() {
   const fw::Ref<fw::Window> window = TrueWindow();
   switch (ReporterStyle) {
-    case -1:
+    case ReporterStyles::Crashed:
       if (window) window->SetTitle(GlobalLocalization::LocalizeTVX("^0 has crashed!", std::string(kProduct)));
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterCrashed64px"));
       lblBigBoldInfo()->SetValue("This program has become unstable and must be closed.");
@@ -397,13 +397,13 @@ void ccBugReporter::ConfigureControls() {
       RepositionControls();
       btnSaveReport()->SetVisible(true);
       break;
-    case 0:
+    case ReporterStyles::ContactSupport:
       if (window) window->SetTitle("Contact Support");
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterContactUs64px"));
       btnSaveReport()->SetVisible(false);
       btnCloseQuitFirstPage()->SetVisible(false);
       break;
-    case 1:
+    case ReporterStyles::EarlierCrash:
       if (window) window->SetTitle("Submit Crash Logs");
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterSendLogs64px"));
       lblBigBoldInfo()->SetValue(std::string(kProduct) + " crashed last time it was used.");
@@ -607,7 +607,7 @@ bool ccBugReporter::Event_CancelClose(bool appQuitting) {
 
 ccBugReporter::Fields ccBugReporter::BuildReportFields(const std::string& name, const std::string& email,
                                                        const std::string& subject, const std::string& message,
-                                                       const std::string& crashLog, int64_t style,
+                                                       const std::string& crashLog, ReporterStyles style,
                                                        const std::string& systemProfile) {
   return {{"reporttype", "bugreport"},
           {"appname", kProduct},
@@ -619,7 +619,7 @@ ccBugReporter::Fields ccBugReporter::BuildReportFields(const std::string& name, 
           {"subject", subject},
           {"message", message.empty() ? std::string(kNoMessage) : message},
           {"crashlog", crashLog},
-          {"contact_us_style", style == 0 ? "y" : "n"}};
+          {"contact_us_style", style == ReporterStyles::ContactSupport ? "y" : "n"}};
 }
 
 std::string ccBugReporter::EncodeFields(const Fields& fields) {
@@ -714,7 +714,7 @@ void ccBugReporter::btnCloseQuitFirstPage_Action() { QuitOrClose(btnCloseQuitFir
 void ccBugReporter::btnCloseQuitLastPage_Action() { QuitOrClose(btnCloseQuitLastPage()); }
 
 void ccBugReporter::btnSaveReport_Action() {
-  const bool crash = ReporterStyle == -1 || ReporterStyle == 1;
+  const bool crash = ReporterStyle == ReporterStyles::Crashed || ReporterStyle == ReporterStyles::EarlierCrash;
   const std::string proposed =
       GlobalLocalization::LocalizeTVX(crash ? "Crash log for ^0" : "Support message for ^0",
                                       std::string(kProduct) + " (" + CoreWhiteLabel::kShortVersion + ")") +

@@ -3,8 +3,7 @@
 // control: the sender's name and e-mail address, a subject and a message,
 // the choice to attach the anonymous system profile, and three pages (the
 // form, the upload under way, the report received). ReporterStyle chooses
-// the face: -1 the running program has crashed (its buttons quit), 0 the
-// user writes to support, 1 a crash report of an earlier run.
+// the face (ReporterStyles).
 //
 // Openers make the host window, set TheCrashLog and ReporterStyle on its
 // form, call ConfigureControls and then show the window.
@@ -66,9 +65,20 @@ class ccBugReporter : public ContainerTVX {
   ccBugReporter();
   ~ccBugReporter() override;
 
+  // The form's faces. The values are the ones the maker's service and the
+  // stored reports have always used for them.
+  enum class ReporterStyles : int64_t {
+    // The running program has crashed: its buttons quit.
+    Crashed = -1,
+    // The user writes to support.
+    ContactSupport = 0,
+    // A crash report that an earlier run left behind.
+    EarlierCrash = 1,
+  };
+
   // Set by the opener before ConfigureControls.
   std::string TheCrashLog;
-  int64_t ReporterStyle = 0;
+  ReporterStyles ReporterStyle = ReporterStyles::ContactSupport;
   // The window title, icon, texts and buttons of ReporterStyle.
   void ConfigureControls();
 
@@ -161,7 +171,7 @@ class ccBugReporter : public ContainerTVX {
   // profile goes with it; an empty message becomes the stock sentence).
   [[nodiscard]] static Fields BuildReportFields(const std::string& name, const std::string& email,
                                                 const std::string& subject, const std::string& message,
-                                                const std::string& crashLog, int64_t style,
+                                                const std::string& crashLog, ReporterStyles style,
                                                 const std::string& systemProfile);
   // The body as it goes on the wire (application/x-www-form-urlencoded).
   [[nodiscard]] static std::string EncodeFields(const Fields& fields);

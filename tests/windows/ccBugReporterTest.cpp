@@ -36,6 +36,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using noticetest::WaitFor;
+using Style = ccBugReporter::ReporterStyles;
+constexpr Style kStyles[] = {Style::Crashed, Style::ContactSupport, Style::EarlierCrash};
+
+// A style as a trace names it.
+std::string Named(Style style) {
+  switch (style) {
+    case Style::Crashed: return "crashed";
+    case Style::ContactSupport: return "contact support";
+    case Style::EarlierCrash: return "earlier crash";
+  }
+  return "style " + std::to_string(static_cast<int64_t>(style));
+}
 
 // The profile worker of these tests: pauses once for the interface update,
 // then, when asked, "gathers" a fixed profile. hold keeps it running until
@@ -106,20 +118,20 @@ class ccBugReporterTest : public ::testing::Test {
 
   static fw::Ref<wndBugReporterInteractive> OpenContactSupport() {
     auto window = fw::New<wndBugReporterInteractive>();
-    window->myBugReporter()->ReporterStyle = 0;
+    window->myBugReporter()->ReporterStyle = Style::ContactSupport;
     window->myBugReporter()->ConfigureControls();
     window->Show("", true);
     return window;
   }
   // The window each style opens in: the crash window (-1), the window of
   // an earlier run's crash report (1), Contact Support (0 and the rest).
-  static fw::Ref<WindowTVX> OpenStyle(int64_t style) {
+  static fw::Ref<WindowTVX> OpenStyle(Style style) {
     fw::Ref<WindowTVX> window;
     fw::Ref<ccBugReporter> form;
-    if (style == -1) {
+    if (style == Style::Crashed) {
       auto w = fw::New<wndBugReporter>();
       window = w, form = w->myBugReporter();
-    } else if (style == 1) {
+    } else if (style == Style::EarlierCrash) {
       auto w = fw::New<wndBugReporterFloating>();
       window = w, form = w->myBugReporter();
     } else {
@@ -215,14 +227,14 @@ TEST_F(ccBugReporterTest, ATicketLinkIsOpenedOnlyWhenItIsHttpsOnTheServicesOwnHo
 TEST_F(ccBugReporterTest, ThePostCarriesElevenFieldsInOrderWithoutThePreferencesFile) {
   struct Case {
     const char* name;
-    int64_t style;
+    Style style;
     std::string message, crash, profile;
     std::string sentMessage, contactStyle;
   } cases[] = {
-      {"contact support", 0, "Hello", "", "", "Hello", "y"},
-      {"crash", -1, "", "CRASH TEXT", "PROFILE", "No information from the user provided.", "n"},
-      {"earlier crash", 1, " ", "OLD CRASH", "", " ", "n"},
-      {"unknown style", 7, "x", "", "", "x", "n"},
+      {"contact support", Style::ContactSupport, "Hello", "", "", "Hello", "y"},
+      {"crash", Style::Crashed, "", "CRASH TEXT", "PROFILE", "No information from the user provided.", "n"},
+      {"earlier crash", Style::EarlierCrash, " ", "OLD CRASH", "", " ", "n"},
+      {"unknown style", static_cast<Style>(7), "x", "", "", "x", "n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,21 +277,21 @@ TEST_F(ccBugReporterTest, FieldsAreEncodedForTheFormMediaType) {
 TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
   ::setenv("VELTANE_SERVICE_URL", "https://service.example", 1);
   struct Case {
-    int64_t style;
+    Style style;
     std::string title, bold, subject, steps, closeCaption;
     bool closeVisible, saveVisible;
     int closeWidth, lastLeft, previewLeft;
   } cases[] = {
-      {-1, "Veltane has crashed!", "This program has become unstable and must be closed.", "Summary of issue:",
+      {Style::Crashed, "Veltane has crashed!", "This program has become unstable and must be closed.", "Summary of issue:",
        "Steps to reproduce:", "Quit Now", true, true, 95, 252, 203},
-      {0, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:", "Close", false, false, 80,
+      {Style::ContactSupport, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:", "Close", false, false, 80,
        260, 96},
-      {1, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:", "Steps to reproduce:",
+      {Style::EarlierCrash, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:", "Steps to reproduce:",
        "Close", false, true, 80, 260, 96},
-      {2, "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true, false, 80, 260, 188},
+      {static_cast<Style>(2), "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true, false, 80, 260, 188},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(Named(c.style));
     auto window = fw::New<wndBugReporterFloating>();
     auto form = window->myBugReporter();
     form->TheCrashLog = std::string(100000, 'c');
@@ -312,11 +324,11 @@ TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
 }
 
 TEST_F(ccBugReporterTest, WithoutAServiceAddressSaveIsOfferedInEveryStyle) {
-  for (int64_t style : {-1, 0, 1}) {
+  for (const Style style : kStyles) {
     auto window = fw::New<wndBugReporterInteractive>();
     window->myBugReporter()->ReporterStyle = style;
     window->myBugReporter()->ConfigureControls();
-    EXPECT_TRUE(window->myBugReporter()->btnSaveReport()->Visible()) << style;
+    EXPECT_TRUE(window->myBugReporter()->btnSaveReport()->Visible()) << Named(style);
     window->Close();
   }
 }
@@ -547,8 +559,8 @@ TEST_F(ccBugReporterTest, ASendThatFailsBeforeAnyReplySaysWhyAndOffersSave) {
        "The server's certificate was refused, so no secure connection was made (code 109)."},
   };
   for (const Case& c : cases) {
-    for (const int64_t style : {int64_t{-1}, int64_t{0}, int64_t{1}}) {
-      SCOPED_TRACE(std::string(c.name) + ", style " + std::to_string(style));
+    for (const Style style : kStyles) {
+      SCOPED_TRACE(std::string(c.name) + ", " + Named(style));
       ::setenv("VELTANE_SERVICE_URL", c.url.c_str(), 1);
       ::setenv("VELTANE_SERVICE_CA", c.ca.c_str(), 1);
       boxes.clear();
@@ -693,7 +705,7 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
   int quits = 0;
   ccBugReporter::QuitNow = [&] { ++quits; };
   auto crash = fw::New<wndBugReporter>();
-  crash->myBugReporter()->ReporterStyle = -1;
+  crash->myBugReporter()->ReporterStyle = Style::Crashed;
   crash->myBugReporter()->ConfigureControls();
   crash->Show("", true);
   crash->myBugReporter()->btnCloseQuitFirstPage()->Push();
@@ -703,7 +715,7 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
   crash->Close();
 
   auto other = fw::New<wndBugReporterFloating>();
-  other->myBugReporter()->ReporterStyle = 2;
+  other->myBugReporter()->ReporterStyle = static_cast<Style>(2);
   other->myBugReporter()->ConfigureControls();
   other->Show("", true);
   other->myBugReporter()->btnCloseQuitLastPage_Action();
@@ -733,10 +745,10 @@ TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
       {"subject", [](ccBugReporter& f) { f.txtNameOfFeature()->SetValue("Freezes"); }},
       {"message", [](ccBugReporter& f) { f.txtReproducing()->SetValue("It freezes.\n"); }},
   };
-  for (const int64_t style : {int64_t{0}, int64_t{-1}, int64_t{1}}) {
+  for (const Style style : {Style::ContactSupport, Style::Crashed, Style::EarlierCrash}) {
     for (const auto& [how, close] : closes) {
       for (const auto& [field, type] : fields) {
-        SCOPED_TRACE(std::to_string(style) + ", " + how + ", " + field);
+        SCOPED_TRACE(Named(style) + ", " + how + ", " + field);
         auto window = open(style);
         type(*formOf(window));
         questions.clear();
@@ -761,7 +773,7 @@ TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
   }
 
   // The form's own Close button (a style that keeps it) asks as well.
-  auto other = open(2);
+  auto other = open(static_cast<Style>(2));
   formOf(other)->txtReproducing()->SetValue("a note");
   discard = false;
   questions.clear();
@@ -787,11 +799,11 @@ TEST_F(ccBugReporterTest, AQuitAsksAboutUnsentTextBeforeItLeavesTheLoop) {
   auto support = fw::New<wndBugReporterInteractive>();
   const std::pair<fw::Ref<WindowTVX>, fw::Ref<ccBugReporter>> windows[] = {
       {crash, crash->myBugReporter()}, {floating, floating->myBugReporter()}, {support, support->myBugReporter()}};
-  const int64_t styles[] = {-1, 1, 0};
+  const Style styles[] = {Style::Crashed, Style::EarlierCrash, Style::ContactSupport};
   ASSERT_FALSE(fw::Application::Current()->Quitting());
   for (size_t i = 0; i < std::size(windows); ++i) {
     const auto& [window, form] = windows[i];
-    SCOPED_TRACE(styles[i]);
+    SCOPED_TRACE(Named(styles[i]));
     form->ReporterStyle = styles[i];
     form->ConfigureControls();
     window->Show("", true);
@@ -821,18 +833,18 @@ TEST_F(ccBugReporterTest, SaveWritesWhatTheReportWouldSend) {
   fs::create_directories(folder);
   const fs::path target = folder / "report.txt";
   struct Case {
-    int64_t style;
+    Style style;
     bool profile;
     const char* crashLog;
     const char* proposed;
   } cases[] = {
-      {-1, false, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
-      {1, true, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
-      {0, false, "", "Support message for Veltane (1.3.1).txt"},
-      {0, true, "", "Support message for Veltane (1.3.1).txt"},
+      {Style::Crashed, false, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
+      {Style::EarlierCrash, true, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
+      {Style::ContactSupport, false, "", "Support message for Veltane (1.3.1).txt"},
+      {Style::ContactSupport, true, "", "Support message for Veltane (1.3.1).txt"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.style) + (c.profile ? " with the profile" : " without the profile"));
+    SCOPED_TRACE(Named(c.style) + (c.profile ? " with the profile" : " without the profile"));
     {
       std::ofstream old(target);
       old << "an older and much longer file that is replaced";
