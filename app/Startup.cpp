@@ -32,7 +32,7 @@ namespace Startup {
 
 namespace {
 
-void Refuse(const std::string& message) { CoreBasicUI::MsgBoxTVX(message, false, true, false, nullptr); }
+void Refuse(const std::string& message) { CoreBasicUI::MsgBoxTVX(message); }
 
 std::string DamagedCopyExplanation() {
   return std::string("This copy of ") + CoreWhiteLabel::kProductName +

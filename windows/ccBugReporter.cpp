@@ -447,10 +447,9 @@ void ccBugReporter::btnSubmitReport_Action() {
     const std::string refusal = CoreWhiteLabel::ServiceAddressRefusal();
     CoreBasicUI::MsgBoxTVX(
         "Reports cannot be sent from this copy of Veltane.\n\n" +
-            (refusal.empty() ? std::string("No address of the maker's service is configured, so nothing was sent.")
-                             : refusal + " Nothing was sent.") +
-            " " + kSaveReportHint,
-        false, true, false, nullptr);
+        (refusal.empty() ? std::string("No address of the maker's service is configured, so nothing was sent.")
+                         : refusal + " Nothing was sent.") +
+        " " + kSaveReportHint);
     return;
   }
   if (fw::Trim(txtEMail()->Value()).empty()) {
@@ -458,15 +457,13 @@ void ccBugReporter::btnSubmitReport_Action() {
         "Sorry, we cannot submit this report as you have not specified an e-mail address, and we need it "
         "to process this request.\n\nIf we cannot reproduce this issue from the details in the report, we "
         "may need to contact you for more information. Additionally, without specifying an e-mail "
-        "address, we would not be able to contact you when this bug has been resolved.",
-        false, true, false, nullptr);
+        "address, we would not be able to contact you when this bug has been resolved.");
     return;
   }
   if (!(NetworkConnected ? NetworkConnected() : fw::Network::IsConnected())) {
     CoreBasicUI::MsgBoxTVX(
         "Failed to submit report as no internet connection was found.\n\nPlease connect to the internet "
-        "and try again.",
-        false, true, false, nullptr);
+        "and try again.");
     return;
   }
   IsReporting_ = true;
@@ -554,8 +551,7 @@ void ccBugReporter::ReportFailed(const std::string& reason) {
   ShowPage(kFormPage);
   // What the user wrote did not leave the machine: a file keeps it.
   btnSaveReport()->SetVisible(true);
-  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + reason + "\n\n" + kSaveReportHint, false, true,
-                         false, nullptr);
+  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + reason + "\n\n" + kSaveReportHint);
 }
 
 void ccBugReporter::Event_Close() {
@@ -729,8 +725,7 @@ void ccBugReporter::btnSaveReport_Action() {
   // The file keeps what Send Report would send, as the preview shows it.
   const std::string text = ReadableReport(ReportFields(ProfileToSend()));
   if (!FolderItemExtension::SaveInfoToFileTVX(file, std::string_view(text), true)) {
-    CoreBasicUI::MsgBoxTVX(crash ? "Failed to save crash report!" : "Failed to save the report!", false, true,
-                           false, nullptr);
+    CoreBasicUI::MsgBoxTVX(crash ? "Failed to save crash report!" : "Failed to save the report!");
     return;
   }
   savedFields_ = TypedFields();
