@@ -210,9 +210,17 @@ ccBugReporter::ccBugReporter()
   AddControl(panel);
   panel->SetBounds(0, 0, kWidth, kHeight);
   Lock(*panel, "LTRB");
-  fw::PagePanel& pan = *panel;
+  PlaceFormPage(*panel);
+  PlaceUploadPage(*panel);
+  PlaceReceivedPage(*panel);
+  ConnectRequest();
 
-  // Page 0, in the keyboard's order.
+  Events.Resized = [this] { RepositionControls(); };
+  Events.Resizing = [this] { RepositionControls(); };
+}
+
+// The form, its controls in the keyboard's order.
+void ccBugReporter::PlaceFormPage(fw::PagePanel& pan) {
   auto icon = Place<CanvasTVX>(pan, kFormPage, "cvsAppIcon", 20, 14, 64, 64, "LT");
   icon->Events.Open = [this] { cvsAppIcon_Open(); };
   auto bold = PlaceLabel(pan, kFormPage, "lblBigBoldInfo", 96, 14, 484, 17, "LTR",
@@ -258,16 +266,18 @@ ccBugReporter::ccBugReporter()
   save->Action = [this] { btnSaveReport_Action(); };
   auto submit = PlaceButton(pan, kFormPage, "btnSubmitReport", 466, 505, 114, "RB", "Send Report");
   submit->Action = [this] { btnSubmitReport_Action(); };
+}
 
-  // Page 1.
+void ccBugReporter::PlaceUploadPage(fw::PagePanel& pan) {
   Place<fw::ProgressWheel>(pan, kUploadPage, "arwBusy", 284, 210, 32, 32, "LT");
   auto uploading = PlaceLabel(pan, kUploadPage, "lblUploadingReport", 20, 254, 560, 34, "LTR",
                               "Uploading report...");
   uploading->SetFontSize(kPageCaptionSize);
   uploading->SetBold(true);
   uploading->SetAlignment(fw::Label::Alignments::Center);
+}
 
-  // Page 2.
+void ccBugReporter::PlaceReceivedPage(fw::PagePanel& pan) {
   auto smile = Place<CanvasTVX>(pan, kReceivedPage, "cvsSmile", 236, 114, 128, 128, "LT");
   smile->Events.Open = [this] { cvsSmile_Open(); };
   auto received = PlaceLabel(pan, kReceivedPage, "lblReportReceived", 20, 254, 560, 34, "LT",
@@ -282,7 +292,11 @@ ccBugReporter::ccBugReporter()
   done->SetDefault(true);
   done->SetCancel(true);
   done->Action = [this] { btnCloseQuitLastPage_Action(); };
+}
 
+// The request's replies, the poll of the profile worker and the reply's
+// time limit, each to its handler.
+void ccBugReporter::ConnectRequest() {
   sktReport_->PageReceived = [this](const std::string& url, int32_t status, const fw::InternetHeaders&,
                                     const std::string& content) { sktReport_PageReceived(url, status, content); };
   sktReport_->Error = [this](int32_t code) { sktReport_Error(code); };
@@ -295,9 +309,6 @@ ccBugReporter::ccBugReporter()
     sktReport_->Disconnect();
     sktReport_Error(fw::SocketErrors::TimedOut);
   };
-
-  Events.Resized = [this] { RepositionControls(); };
-  Events.Resizing = [this] { RepositionControls(); };
 }
 
 ccBugReporter::~ccBugReporter() {

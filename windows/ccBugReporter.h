@@ -200,6 +200,11 @@ class ccBugReporter : public ContainerTVX {
   [[nodiscard]] static std::string AccountFullName();
 
  private:
+  // The constructor's steps: the three pages, then the request's wiring.
+  void PlaceFormPage(fw::PagePanel& pan);
+  void PlaceUploadPage(fw::PagePanel& pan);
+  void PlaceReceivedPage(fw::PagePanel& pan);
+  void ConnectRequest();
   void RepositionControls();
   void SendReport();
   void StopRequestTimeout();
