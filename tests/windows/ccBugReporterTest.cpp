@@ -153,6 +153,14 @@ class ccBugReporterTest : public ::testing::Test {
     form->txtReproducing()->SetValue("Open the menu & wait.\nIt freezes.");
   }
 
+  // The form filled in and its report posted: back once the post's
+  // connection stands.
+  static void PostFilled(const fw::Ref<ccBugReporter>& form) {
+    Fill(form);
+    form->btnSubmitReport()->Push();
+    ASSERT_TRUE(WaitFor([&] { return form->sktReport().IsConnected(); }));
+  }
+
   std::vector<std::string> boxes;
   std::vector<std::string> questions;
   bool discard = true;
@@ -592,10 +600,8 @@ TEST_F(ccBugReporterTest, AReplyThatDoesNotComeInTimeEndsTheSendAndOffersSave) {
   ASSERT_TRUE(service.Start()) << service.Error();
   auto window = OpenContactSupport();
   auto form = window->myBugReporter();
-  Fill(form);
   EXPECT_FALSE(form->btnSaveReport()->Visible());
-  form->btnSubmitReport()->Push();
-  ASSERT_TRUE(WaitFor([&] { return form->sktReport().IsConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(PostFilled(form));
   EXPECT_EQ(form->tmrReplyTimeout().RunMode(), fw::Timer::RunModes::Single);
   EXPECT_EQ(form->tmrReplyTimeout().Period(), 60000);
   form->tmrReplyTimeout().Action();
@@ -636,9 +642,7 @@ TEST_F(ccBugReporterTest, ClosingTheWindowWhileThePostIsUnderWayLetsNoReplyReach
   ASSERT_TRUE(service.Start()) << service.Error();
   auto window = OpenContactSupport();
   auto form = window->myBugReporter();
-  Fill(form);
-  form->btnSubmitReport()->Push();
-  ASSERT_TRUE(WaitFor([&] { return form->sktReport().IsConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(PostFilled(form));
   window->Close();
   EXPECT_FALSE(form->sktReport().IsConnected());
   fw::Application::RunUntil([] { return false; }, 500);
