@@ -32,7 +32,9 @@ class SaveReportProgramTest : public ProgramOnOwnDisplay {
   void SetUp() override {
     ProgramOnOwnDisplay::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    home = QString(VELTANE_TEST_OUTPUT) + "/save-report-home";
+    // A home of each test's own: the tests may run side by side.
+    home = QString(VELTANE_TEST_OUTPUT) + "/save-report-home-" +
+           QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(home).removeRecursively();
     QDir().mkpath(home + "/Documents");
     ASSERT_TRUE(WritePreferences(home, kNoChecks));
