@@ -23,6 +23,9 @@ fw::Ref<C> Place(ccSoftwareUpdate& pane, const std::string& name, int left, int 
 // The pane's own height, and the one line of the outcome.
 constexpr int kPaneHeight = 215;
 constexpr int kStatusLineHeight = 17;
+// The most the outcome takes, some four lines; a longer one (a feed's
+// version of any length goes into it) is cut there.
+constexpr int kStatusMaxHeight = 4 * kStatusLineHeight;
 // Between the outcome and the date or bar below it.
 constexpr int kStatusGap = 5;
 // Below the lowest control, within the pane.
@@ -125,8 +128,8 @@ void ccSoftwareUpdate::LayOutStatus() {
   // more at the pane's width: it wraps, and the date or the bar below it
   // moves down with it.
   const fw::Ref<fw::Label> status = lblSoftwareUpdateBigStatus();
-  const int height =
-      std::max(kStatusLineHeight, static_cast<int>(std::ceil(status->WrappedTextHeight(status->Width()))));
+  const int height = std::clamp(static_cast<int>(std::ceil(status->WrappedTextHeight(status->Width()))),
+                                kStatusLineHeight, kStatusMaxHeight);
   status->SetHeight(height);
   const int below = status->Top() + height + kStatusGap;
   const fw::Ref<fw::Label> date = lblSoftwareUpdateSmallStatus();
@@ -134,8 +137,12 @@ void ccSoftwareUpdate::LayOutStatus() {
   date->SetTop(below);
   bar->SetTop(below);
   const int lowest = below + (bar->Visible() ? bar->Height() : date->Height());
-  // The pane grows only when its own height no longer holds them.
-  SetHeight(std::max(kPaneHeight, lowest + kBottomMargin));
+  // The pane grows only when its own height no longer holds them; its
+  // window then makes room.
+  const int paneHeight = std::max(kPaneHeight, lowest + kBottomMargin);
+  if (paneHeight == Height()) return;
+  SetHeight(paneHeight);
+  if (HeightChanged) HeightChanged();
 }
 
 void ccSoftwareUpdate::ShowLastCheckedDate() {

@@ -14,6 +14,7 @@
 #include "framework/PushButton.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ccSoftwareUpdate : public ContainerTVX {
@@ -39,6 +40,10 @@ class ccSoftwareUpdate : public ContainerTVX {
   // busy: the bar, the message and a disabled button; idle: the stored
   // outcome and date of the last check and an enabled button.
   void UpdateFromStatus(int64_t value, int64_t maximum, bool busy, const std::string& message);
+
+  // Called when a long outcome has made the pane taller or a short one has
+  // given the room back; the window that holds the pane fits itself to it.
+  std::function<void()> HeightChanged;
 
   void chkSUCheckAtStartup_Action();
   void btnUpdateCheck_Action();

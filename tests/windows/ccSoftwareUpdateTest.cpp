@@ -118,6 +118,14 @@ TEST_F(ccSoftwareUpdateTest, ALongOutcomeWrapsAndTheLinesBelowMakeWay) {
       EXPECT_LE(below->Top() + below->Height(), pane->Height()) << "below the pane's edge";
     }
   }
+  // An outcome of any length (a feed names the version it offers) is cut
+  // at some four lines: the pane stays of a size a window can hold.
+  std::string version;
+  for (int i = 0; i < 600; ++i) version += "9.9 ";
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "An update to version " + version + "is available.");
+  pane->UpdateFromStatus(0, 0, false, "");
+  EXPECT_EQ(status->Height(), 4 * 17);
+  EXPECT_LE(pane->Height(), 156 + 4 * 17 + 5 + 20 + 6);
   // A one-line outcome leaves the pane as it was laid out.
   CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "Not checked.");
   pane->UpdateFromStatus(0, 0, false, "");
