@@ -290,13 +290,14 @@ TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
     bool closeVisible, saveVisible;
     int closeWidth, lastLeft, previewLeft;
   } cases[] = {
-      {Style::Crashed, "Veltane has crashed!", "This program has become unstable and must be closed.", "Summary of issue:",
-       "Steps to reproduce:", "Quit Now", true, true, 95, 252, 203},
-      {Style::ContactSupport, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:", "Close", false, false, 80,
-       260, 96},
-      {Style::EarlierCrash, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:", "Steps to reproduce:",
-       "Close", false, true, 80, 260, 96},
-      {static_cast<Style>(2), "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true, false, 80, 260, 188},
+      {Style::Crashed, "Veltane has crashed!", "This program has become unstable and must be closed.",
+       "Summary of issue:", "Steps to reproduce:", "Quit Now", true, true, 95, 252, 203},
+      {Style::ContactSupport, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:",
+       "Close", false, false, 80, 260, 96},
+      {Style::EarlierCrash, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:",
+       "Steps to reproduce:", "Close", false, true, 80, 260, 96},
+      {static_cast<Style>(2), "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true,
+       false, 80, 260, 188},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Named(c.style));
