@@ -228,6 +228,9 @@ void App::_ApplicationAddMenuHandlers() {
 }
 
 void App::_EarlyStartup(fw::Application& application) {
+  // Boxes and dialogs without a title of their own bear the product's name,
+  // not the executable's.
+  fw::Application::SetName(CoreWhiteLabel::kProductName);
   CoreFileTypes::_Initialize();
   _NewAppInstance(application);
   _ApplicationAddMenuHandlers();

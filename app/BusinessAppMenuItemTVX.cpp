@@ -15,7 +15,6 @@ BusinessAppMenuItemTVX::BusinessAppMenuItemTVX(fw::DesktopEntry entry) : entry_(
 
 bool BusinessAppMenuItemTVX::Event_Action() {
   if (!fw::LaunchDesktopEntry(entry_))
-    CoreBasicUI::MsgBoxTVX("Could not open " + entry_.Name + ".\n\nThe application may have been removed.", false,
-                           true, false, nullptr);
+    CoreBasicUI::MsgBoxTVX("Could not open " + entry_.Name + ".\n\nThe application may have been removed.");
   return true;
 }

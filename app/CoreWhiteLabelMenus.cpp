@@ -108,8 +108,7 @@ void ShowReleaseNotes() {
     CoreBasicUI::MsgBoxTVX(std::string("Failed to locate the version history for this product.\n\n") +
                                "Please redownload and install this application. If the problem persists, "
                                "please contact " +
-                               kCompanyName + ".",
-                           false, true, false, nullptr);
+                               kCompanyName + ".");
     return;
   }
   const std::string url = file->URLPath();

@@ -37,7 +37,7 @@ std::vector<std::string>& Waiting() {
   return waiting;
 }
 
-void Refuse(const std::string& message) { CoreBasicUI::MsgBoxTVX(message, false, true, false, nullptr); }
+void Refuse(const std::string& message) { CoreBasicUI::MsgBoxTVX(message); }
 
 std::string DamagedCopyExplanation() {
   return std::string("This copy of ") + CoreWhiteLabel::kProductName +

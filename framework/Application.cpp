@@ -152,6 +152,12 @@ Ref<FolderItem> Application::ExecutableFile() {
   }
 }
 
+// The toolkit falls back on the application's name where a window has no
+// title; its display name would instead be added to every title.
+void Application::SetName(const std::string& name) { QCoreApplication::setApplicationName(detail::ToQString(name)); }
+
+std::string Application::Name() { return QCoreApplication::applicationName().toStdString(); }
+
 int Application::Run() {
   Dispatch([this] { Open(); });
   if (!impl_->quitting) {

@@ -39,6 +39,13 @@ class Application {
   // cannot tell. Answers with or without an application object.
   [[nodiscard]] static Ref<FolderItem> ExecutableFile();
 
+  // The program's name as its users know it: every window and dialog that
+  // has no title of its own is titled with it. Until it is set, the
+  // executable file's name stands in. A window's own title is shown as it
+  // is, without the name beside it.
+  static void SetName(const std::string& name);
+  [[nodiscard]] static std::string Name();
+
   // Raises Open, then runs the loop until Quit; raises Close on the way out.
   // Returns the exit status.
   int Run();

@@ -602,6 +602,10 @@ bool HTTPSecureSocket::Impl::OnConnected() {
 }
 
 void HTTPSecureSocket::Impl::OnUploadProgress(qint64 sent, qint64 total) {
+  // The toolkit also reports nothing sent as a request ends, one whose
+  // connection was refused or whose certificate failed among them: only
+  // bytes that went out show that a connection stands.
+  if (sent <= 0) return;
   if (!OnConnected() || req->sync || total <= 0) return;
   bool stop = false;
   if (!Raise([&] { stop = owner.SendProgress(sent, total - sent); })) return;

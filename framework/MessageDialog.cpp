@@ -6,9 +6,13 @@
 #include "framework/Window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+
+#include <algorithm>
 
 namespace fw {
 
@@ -27,6 +31,24 @@ QMessageBox::Icon IconOf(int64_t type) {
     case MessageDialog::IconQuestion: return QMessageBox::Question;
     default: return QMessageBox::NoIcon;
   }
+}
+
+// The widest an explanation is set before it wraps, in pixels: a column
+// that reads, as wide as the message boxes' text.
+constexpr int kExplanationWrapWidth = 400;
+
+// The toolkit sizes the box to its message alone and lets the explanation
+// wrap to that width, so a short question gave a tall, narrow column. The
+// explanation takes the width of its longest line instead, up to a width
+// that still reads; the box grows to hold it.
+void FitExplanation(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  if (!label) return;
+  const QFontMetrics metrics = label->fontMetrics();
+  int widest = 0;
+  for (const QString& line : label->text().split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  label->setMinimumWidth(std::min(widest + 1, kExplanationWrapWidth));
 }
 
 }  // namespace
@@ -59,7 +81,10 @@ Ref<MessageDialogButton> MessageDialog::ShowModalWithin(const Ref<Window>& paren
   box.setIcon(IconOf(IconType));
   if (!Title.empty()) box.setWindowTitle(detail::ToQString(Title));
   box.setText(detail::ToQString(Message));
-  if (!Explanation.empty()) box.setInformativeText(detail::ToQString(Explanation));
+  if (!Explanation.empty()) {
+    box.setInformativeText(detail::ToQString(Explanation));
+    FitExplanation(box);
+  }
   QPushButton* action = nullptr;
   QPushButton* cancel = nullptr;
   QPushButton* alternate = nullptr;

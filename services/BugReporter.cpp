@@ -278,7 +278,7 @@ void HandleCrash(const std::string& typeName, const fw::RuntimeException* except
   auto window = fw::New<wndBugReporter>();
   auto form = window->myBugReporter();
   form->TheCrashLog = text;
-  form->ReporterStyle = -1;
+  form->ReporterStyle = ccBugReporter::ReporterStyles::Crashed;
   form->ConfigureControls();
   window->ShowModal();
 }
@@ -287,7 +287,7 @@ void ShowInteractiveBugReporter() {
   auto window = fw::New<wndBugReporterInteractive>();
   auto form = window->myBugReporter();
   form->TheCrashLog.clear();
-  form->ReporterStyle = 0;
+  form->ReporterStyle = ccBugReporter::ReporterStyles::ContactSupport;
   form->ConfigureControls();
   window->Show("", false);
 }
@@ -593,7 +593,7 @@ void OfferCrashReport(const fw::Ref<fw::FolderItem>& file, const std::string& te
   };
   auto form = window->myBugReporter();
   form->TheCrashLog = PrivateCrashText(text);
-  form->ReporterStyle = 1;
+  form->ReporterStyle = ccBugReporter::ReporterStyles::EarlierCrash;
   form->ConfigureControls();
   // Shown once start-up has put the game's window up, so that it stands in
   // front of the full-screen game rather than behind it.

@@ -24,7 +24,7 @@
 namespace {
 
 void Notice(const std::string& outcome) {
-  CoreBasicUI::MsgBoxTVX("Software Update check has been run.\n\n" + outcome, false, true, false, nullptr);
+  CoreBasicUI::MsgBoxTVX("Software Update check has been run.\n\n" + outcome);
 }
 
 std::string ReleaseNotesPage(const std::string& notes) {
@@ -87,7 +87,7 @@ void LegacyUpdateEngine::Event_ReceiveProgress(int64_t bytesReceived, int64_t to
 void LegacyUpdateEngine::EndFailedCheck(const std::string& sentence, bool store) {
   EndCheck(store ? "Error: " + sentence : "", false);
   if (showAllNotices)
-    CoreBasicUI::MsgBoxTVX("The update check could not be completed.\n\n" + sentence, false, true, false, nullptr);
+    CoreBasicUI::MsgBoxTVX("The update check could not be completed.\n\n" + sentence);
 }
 
 void LegacyUpdateEngine::Event_Error(int32_t) {

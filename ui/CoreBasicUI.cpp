@@ -106,9 +106,10 @@ std::vector<fw::Ref<WindowTVX>> ListedWindows() {
 
 void SetMsgBoxResponder(MsgBoxResponder responder) { Responder() = std::move(responder); }
 
-void MsgBoxTVX(const std::string& message, bool quoteFix, bool modal, bool sheet,
-               const fw::Ref<WindowTVX>& parent) {
-  const bool asSheet = sheet && !parent.IsNil();
+void MsgBoxTVX(const std::string& message, const MsgBoxOptions& options) {
+  const bool modal = options.modal;
+  const fw::Ref<WindowTVX>& parent = options.parent;
+  const bool asSheet = options.sheet && !parent.IsNil();
   fw::Ref<wndMsgBoxBase> window;
   if (asSheet) {
     window = fw::New<wndMsgBoxSheet>();
@@ -120,7 +121,7 @@ void MsgBoxTVX(const std::string& message, bool quoteFix, bool modal, bool sheet
   window->RaiseOpen();
   if (!asSheet) window->SetAnimationStyle(2);
   fw::Ref<ccMsgBox> box = window->ctnMsgBox();
-  MsgBoxTVX_Setup(*box, message, quoteFix);
+  MsgBoxTVX_Setup(*box, message, options.quoteFix);
   ArmResponder(window);
   if (asSheet && modal) {
     window->ShowModalWithin(parent);

@@ -27,13 +27,22 @@ class WindowTVX;
 
 namespace CoreBasicUI {
 
+// How a message box shows; the defaults are an application-modal window.
+// Callers name what they change: MsgBoxTVX(text, {.modal = false}).
+struct MsgBoxOptions {
+  // Every apostrophe of the text becomes a double quote.
+  bool quoteFix = false;
+  // Application-modal: MsgBoxTVX returns once the box has closed. Else it
+  // returns at once.
+  bool modal = true;
+  // With a parent: the box is a sheet of that window.
+  bool sheet = false;
+  fw::Ref<WindowTVX> parent = nullptr;
+};
+
 // Shows one message: its first paragraph (the text before the first empty
 // line) as a bold heading, the rest as the explanation, and an OK button.
-// modal: application-modal, returning when the box closed; else returns at
-// once. sheet with a parent: the box is a sheet of that window. quoteFix
-// turns every apostrophe into a double quote.
-void MsgBoxTVX(const std::string& message, bool quoteFix = false, bool modal = true,
-               bool sheet = false, const fw::Ref<WindowTVX>& parent = nullptr);
+void MsgBoxTVX(const std::string& message, const MsgBoxOptions& options = {});
 // Fills the box and sizes its host window to the text.
 void MsgBoxTVX_Setup(ccMsgBox& box, const std::string& text, bool quoteFix);
 

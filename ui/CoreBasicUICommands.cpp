@@ -17,7 +17,7 @@ namespace CoreBasicUI {
 namespace {
 
 void Tell(const std::string& heading, const std::string& explanation = {}) {
-  MsgBoxTVX(explanation.empty() ? heading : heading + "\n\n" + explanation, false, true, false, nullptr);
+  MsgBoxTVX(explanation.empty() ? heading : heading + "\n\n" + explanation);
 }
 
 fw::Ref<fw::DateTime> Now() { return fw::New<fw::DateTime>(fw::DateTime::Now()); }

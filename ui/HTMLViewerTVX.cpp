@@ -20,7 +20,7 @@ const char* const kNotFound =
     "The temporary file may have been deleted before it could be read, or you may have not had permission to "
     "create this file in the computer's temporary folder.";
 
-void Tell(const std::string& message) { CoreBasicUI::MsgBoxTVX(message, false, true, false, nullptr); }
+void Tell(const std::string& message) { CoreBasicUI::MsgBoxTVX(message); }
 
 // The private folder, removed at exit when the viewers have emptied it.
 struct Folder {

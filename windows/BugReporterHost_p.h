@@ -36,7 +36,7 @@ struct BugReporterHost {
     form->LockLeft = form->LockTop = form->LockRight = form->LockBottom = true;
     form->SetVisible(true);
     form->TheCrashLog.clear();
-    form->ReporterStyle = 0;
+    form->ReporterStyle = ccBugReporter::ReporterStyles::ContactSupport;
 
     window.AddStandardMenuHandlers();
     // The form goes with its window: nothing it started outlives the close.

@@ -36,6 +36,7 @@ namespace {
 constexpr char kProduct[] = "Veltane";
 constexpr char kNoMessage[] = "No information from the user provided.";
 constexpr char kReportPath[] = "/postback/bugreporter.php";
+constexpr char kSaveReportHint[] = "Use Save Report... to keep the report in a file.";
 // The big page captions are 24 pixels high, as the 34-pixel labels that hold
 // them allow; the toolkit counts font sizes in points of 1/72 inch on a
 // 96-dpi screen.
@@ -207,9 +208,17 @@ ccBugReporter::ccBugReporter()
   AddControl(panel);
   panel->SetBounds(0, 0, kWidth, kHeight);
   Lock(*panel, "LTRB");
-  fw::PagePanel& pan = *panel;
+  PlaceFormPage(*panel);
+  PlaceUploadPage(*panel);
+  PlaceReceivedPage(*panel);
+  ConnectRequest();
 
-  // Page 0, in the keyboard's order.
+  Events.Resized = [this] { RepositionControls(); };
+  Events.Resizing = [this] { RepositionControls(); };
+}
+
+// The form, its controls in the keyboard's order.
+void ccBugReporter::PlaceFormPage(fw::PagePanel& pan) {
   auto icon = Place<CanvasTVX>(pan, kFormPage, "cvsAppIcon", 20, 14, 64, 64, "LT");
   icon->Events.Open = [this] { cvsAppIcon_Open(); };
   auto bold = PlaceLabel(pan, kFormPage, "lblBigBoldInfo", 96, 14, 484, 17, "LTR",
@@ -255,16 +264,18 @@ ccBugReporter::ccBugReporter()
   save->Action = [this] { btnSaveReport_Action(); };
   auto submit = PlaceButton(pan, kFormPage, "btnSubmitReport", 466, 505, 114, "RB", "Send Report");
   submit->Action = [this] { btnSubmitReport_Action(); };
+}
 
-  // Page 1.
+void ccBugReporter::PlaceUploadPage(fw::PagePanel& pan) {
   Place<fw::ProgressWheel>(pan, kUploadPage, "arwBusy", 284, 210, 32, 32, "LT");
   auto uploading = PlaceLabel(pan, kUploadPage, "lblUploadingReport", 20, 254, 560, 34, "LTR",
                               "Uploading report...");
   uploading->SetFontSize(kPageCaptionSize);
   uploading->SetBold(true);
   uploading->SetAlignment(fw::Label::Alignments::Center);
+}
 
-  // Page 2.
+void ccBugReporter::PlaceReceivedPage(fw::PagePanel& pan) {
   auto smile = Place<CanvasTVX>(pan, kReceivedPage, "cvsSmile", 236, 114, 128, 128, "LT");
   smile->Events.Open = [this] { cvsSmile_Open(); };
   auto received = PlaceLabel(pan, kReceivedPage, "lblReportReceived", 20, 254, 560, 34, "LT",
@@ -279,7 +290,11 @@ ccBugReporter::ccBugReporter()
   done->SetDefault(true);
   done->SetCancel(true);
   done->Action = [this] { btnCloseQuitLastPage_Action(); };
+}
 
+// The request's replies, the poll of the profile worker and the reply's
+// time limit, each to its handler.
+void ccBugReporter::ConnectRequest() {
   sktReport_->PageReceived = [this](const std::string& url, int32_t status, const fw::InternetHeaders&,
                                     const std::string& content) { sktReport_PageReceived(url, status, content); };
   sktReport_->Error = [this](int32_t code) { sktReport_Error(code); };
@@ -292,9 +307,6 @@ ccBugReporter::ccBugReporter()
     sktReport_->Disconnect();
     sktReport_Error(fw::SocketErrors::TimedOut);
   };
-
-  Events.Resized = [this] { RepositionControls(); };
-  Events.Resizing = [this] { RepositionControls(); };
 }
 
 ccBugReporter::~ccBugReporter() {
@@ -381,7 +393,7 @@ void ccBugReporter::cvsSmile_Open() { cvsSmile()->SetBackdropTVX(PicturePair("pi
 void ccBugReporter::ConfigureControls() {
   const fw::Ref<fw::Window> window = TrueWindow();
   switch (ReporterStyle) {
-    case -1:
+    case ReporterStyles::Crashed:
       if (window) window->SetTitle(GlobalLocalization::LocalizeTVX("^0 has crashed!", std::string(kProduct)));
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterCrashed64px"));
       lblBigBoldInfo()->SetValue("This program has become unstable and must be closed.");
@@ -394,13 +406,13 @@ void ccBugReporter::ConfigureControls() {
       RepositionControls();
       btnSaveReport()->SetVisible(true);
       break;
-    case 0:
+    case ReporterStyles::ContactSupport:
       if (window) window->SetTitle("Contact Support");
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterContactUs64px"));
       btnSaveReport()->SetVisible(false);
       btnCloseQuitFirstPage()->SetVisible(false);
       break;
-    case 1:
+    case ReporterStyles::EarlierCrash:
       if (window) window->SetTitle("Submit Crash Logs");
       cvsAppIcon()->SetBackdropTVX(PicturePair("picBugReporterSendLogs64px"));
       lblBigBoldInfo()->SetValue(std::string(kProduct) + " crashed last time it was used.");
@@ -444,10 +456,9 @@ void ccBugReporter::btnSubmitReport_Action() {
     const std::string refusal = CoreWhiteLabel::ServiceAddressRefusal();
     CoreBasicUI::MsgBoxTVX(
         "Reports cannot be sent from this copy of Veltane.\n\n" +
-            (refusal.empty() ? std::string("No address of the maker's service is configured, so nothing was sent.")
-                             : refusal + " Nothing was sent.") +
-            " Use Save Report... to keep the report in a file.",
-        false, true, false, nullptr);
+        (refusal.empty() ? std::string("No address of the maker's service is configured, so nothing was sent.")
+                         : refusal + " Nothing was sent.") +
+        " " + kSaveReportHint);
     return;
   }
   if (fw::Trim(txtEMail()->Value()).empty()) {
@@ -455,15 +466,13 @@ void ccBugReporter::btnSubmitReport_Action() {
         "Sorry, we cannot submit this report as you have not specified an e-mail address, and we need it "
         "to process this request.\n\nIf we cannot reproduce this issue from the details in the report, we "
         "may need to contact you for more information. Additionally, without specifying an e-mail "
-        "address, we would not be able to contact you when this bug has been resolved.",
-        false, true, false, nullptr);
+        "address, we would not be able to contact you when this bug has been resolved.");
     return;
   }
   if (!(NetworkConnected ? NetworkConnected() : fw::Network::IsConnected())) {
     CoreBasicUI::MsgBoxTVX(
         "Failed to submit report as no internet connection was found.\n\nPlease connect to the internet "
-        "and try again.",
-        false, true, false, nullptr);
+        "and try again.");
     return;
   }
   IsReporting_ = true;
@@ -523,7 +532,9 @@ void ccBugReporter::SendReport() {
 
 void ccBugReporter::StopRequestTimeout() { tmrReplyTimeout_->SetRunMode(fw::Timer::RunModes::Off); }
 
-void ccBugReporter::sktReport_PageReceived(const std::string&, int32_t, const std::string& content) {
+void ccBugReporter::sktReport_PageReceived(const std::string&, int32_t httpStatus, const std::string& content) {
+  // No status: the connection closed before the service said a word.
+  if (httpStatus == 0) return sktReport_Error(fw::SocketErrors::LostConnection);
   StopRequestTimeout();
   IsReporting_ = false;
   const Reply reply = ParseReply(content);
@@ -534,16 +545,22 @@ void ccBugReporter::sktReport_PageReceived(const std::string&, int32_t, const st
     ShowPage(kReceivedPage);
     return;
   }
-  ShowPage(kFormPage);
-  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + reply.shownText, false, true, false, nullptr);
+  ReportFailed(fw::Trim(reply.shownText).empty()
+                   ? "The service gave no reason (status " + std::to_string(httpStatus) + ")."
+                   : reply.shownText);
 }
 
 void ccBugReporter::sktReport_Error(int32_t code) {
   StopRequestTimeout();
   IsReporting_ = false;
+  ReportFailed(ErrorCodeHandler::SocketFailureSentence(code));
+}
+
+void ccBugReporter::ReportFailed(const std::string& reason) {
   ShowPage(kFormPage);
-  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + ErrorCodeHandler::SocketFailureSentence(code), false,
-                         true, false, nullptr);
+  // What the user wrote did not leave the machine: a file keeps it.
+  btnSaveReport()->SetVisible(true);
+  CoreBasicUI::MsgBoxTVX("Report failed to be submitted!\n\n" + reason + "\n\n" + kSaveReportHint);
 }
 
 void ccBugReporter::Event_Close() {
@@ -595,7 +612,7 @@ bool ccBugReporter::Event_CancelClose(bool appQuitting) {
 
 ccBugReporter::Fields ccBugReporter::BuildReportFields(const std::string& name, const std::string& email,
                                                        const std::string& subject, const std::string& message,
-                                                       const std::string& crashLog, int64_t style,
+                                                       const std::string& crashLog, ReporterStyles style,
                                                        const std::string& systemProfile) {
   return {{"reporttype", "bugreport"},
           {"appname", kProduct},
@@ -607,7 +624,7 @@ ccBugReporter::Fields ccBugReporter::BuildReportFields(const std::string& name, 
           {"subject", subject},
           {"message", message.empty() ? std::string(kNoMessage) : message},
           {"crashlog", crashLog},
-          {"contact_us_style", style == 0 ? "y" : "n"}};
+          {"contact_us_style", style == ReporterStyles::ContactSupport ? "y" : "n"}};
 }
 
 std::string ccBugReporter::EncodeFields(const Fields& fields) {
@@ -695,7 +712,7 @@ void ccBugReporter::btnCloseQuitFirstPage_Action() { QuitOrClose(btnCloseQuitFir
 void ccBugReporter::btnCloseQuitLastPage_Action() { QuitOrClose(btnCloseQuitLastPage()); }
 
 void ccBugReporter::btnSaveReport_Action() {
-  const bool crash = ReporterStyle == -1 || ReporterStyle == 1;
+  const bool crash = ReporterStyle == ReporterStyles::Crashed || ReporterStyle == ReporterStyles::EarlierCrash;
   const std::string proposed =
       GlobalLocalization::LocalizeTVX(crash ? "Crash log for ^0" : "Support message for ^0",
                                       std::string(kProduct) + " (" + CoreWhiteLabel::kShortVersion + ")") +
@@ -710,8 +727,7 @@ void ccBugReporter::btnSaveReport_Action() {
   // The file keeps what Send Report would send, as the preview shows it.
   const std::string text = ReadableReport(ReportFields(ProfileToSend()));
   if (!FolderItemExtension::SaveInfoToFileTVX(file, std::string_view(text), true)) {
-    CoreBasicUI::MsgBoxTVX(crash ? "Failed to save crash report!" : "Failed to save the report!", false, true,
-                           false, nullptr);
+    CoreBasicUI::MsgBoxTVX(crash ? "Failed to save crash report!" : "Failed to save the report!");
     return;
   }
   savedFields_ = TypedFields();

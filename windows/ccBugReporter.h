@@ -3,15 +3,17 @@
 // control: the sender's name and e-mail address, a subject and a message,
 // the choice to attach the anonymous system profile, and three pages (the
 // form, the upload under way, the report received). ReporterStyle chooses
-// the face: -1 the running program has crashed (its buttons quit), 0 the
-// user writes to support, 1 a crash report of an earlier run.
+// the face (ReporterStyles).
 //
 // Openers make the host window, set TheCrashLog and ReporterStyle on its
 // form, call ConfigureControls and then show the window.
 //
 // A report goes, over https with the certificate checked, only to the
 // service address that CoreWhiteLabel configures; with none configured the
-// form sends nothing, says so and offers Save Report instead. Before
+// form sends nothing, says so and offers Save Report instead. A send that
+// fails (a refusal, a connection refused or broken, a certificate not
+// trusted, no reply in time) returns to the form with the reason and
+// offers Save Report too. Before
 // sending, "Preview..." lets the user read exactly what will leave
 // the machine; the profile shown there is the one sent. The preferences
 // file is never attached.
@@ -63,9 +65,20 @@ class ccBugReporter : public ContainerTVX {
   ccBugReporter();
   ~ccBugReporter() override;
 
+  // The form's faces. The values are the ones the maker's service and the
+  // stored reports have always used for them.
+  enum class ReporterStyles : int64_t {
+    // The running program has crashed: its buttons quit.
+    Crashed = -1,
+    // The user writes to support.
+    ContactSupport = 0,
+    // A crash report that an earlier run left behind.
+    EarlierCrash = 1,
+  };
+
   // Set by the opener before ConfigureControls.
   std::string TheCrashLog;
-  int64_t ReporterStyle = 0;
+  ReporterStyles ReporterStyle = ReporterStyles::ContactSupport;
   // The window title, icon, texts and buttons of ReporterStyle.
   void ConfigureControls();
 
@@ -112,6 +125,8 @@ class ccBugReporter : public ContainerTVX {
   [[nodiscard]] fw::Ref<fw::PushButton> btnShowReportText() const;
   [[nodiscard]] HTTPSocketTVX& sktReport() const { return *sktReport_; }
   [[nodiscard]] fw::Timer& tmrThreadCheckFinished() const { return *tmrThreadCheckFinished_; }
+  // Ends a post whose reply has not come after kReplyTimeoutSeconds.
+  [[nodiscard]] fw::Timer& tmrReplyTimeout() const { return *tmrReplyTimeout_; }
 
   // ---- Handlers (bound to the controls; public for tests) -------------------
   void cvsAppIcon_Open();
@@ -156,7 +171,7 @@ class ccBugReporter : public ContainerTVX {
   // profile goes with it; an empty message becomes the stock sentence).
   [[nodiscard]] static Fields BuildReportFields(const std::string& name, const std::string& email,
                                                 const std::string& subject, const std::string& message,
-                                                const std::string& crashLog, int64_t style,
+                                                const std::string& crashLog, ReporterStyles style,
                                                 const std::string& systemProfile);
   // The body as it goes on the wire (application/x-www-form-urlencoded).
   [[nodiscard]] static std::string EncodeFields(const Fields& fields);
@@ -185,9 +200,16 @@ class ccBugReporter : public ContainerTVX {
   [[nodiscard]] static std::string AccountFullName();
 
  private:
+  // The constructor's steps: the three pages, then the request's wiring.
+  void PlaceFormPage(fw::PagePanel& pan);
+  void PlaceUploadPage(fw::PagePanel& pan);
+  void PlaceReceivedPage(fw::PagePanel& pan);
+  void ConnectRequest();
   void RepositionControls();
   void SendReport();
   void StopRequestTimeout();
+  // Back to the form with the reason told, and Save Report offered.
+  void ReportFailed(const std::string& reason);
   [[nodiscard]] fw::Ref<PictureTVX> PicturePair(const std::string& name) const;
   void ShowPage(int page);
   void QuitOrClose(const fw::Ref<fw::PushButton>& sender);

@@ -7,6 +7,9 @@
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 template <class C>
@@ -16,6 +19,17 @@ fw::Ref<C> Place(ccSoftwareUpdate& pane, const std::string& name, int left, int 
   pane.AddControl(control);
   return control;
 }
+
+// The pane's own height, and the one line of the outcome.
+constexpr int kPaneHeight = 215;
+constexpr int kStatusLineHeight = 17;
+// The most the outcome takes, some four lines; a longer one (a feed's
+// version of any length goes into it) is cut there.
+constexpr int kStatusMaxHeight = 4 * kStatusLineHeight;
+// Between the outcome and the date or bar below it.
+constexpr int kStatusGap = 5;
+// Below the lowest control, within the pane.
+constexpr int kBottomMargin = 6;
 
 constexpr char kDescription[] =
     "Software Update checks for new and updated versions of ^0 by requesting information from our website.";
@@ -50,7 +64,9 @@ ccSoftwareUpdate::ccSoftwareUpdate() {
   bigInfo->SetValue(kGUI_LastCheck());
   bigInfo->SetAlignment(fw::Label::Alignments::Right);
 
-  Place<fw::Label>(*this, "lblSoftwareUpdateBigStatus", 102, 156, 359, 17, "LTR")->SetValue(kGUI_NotChecked());
+  auto status = Place<fw::Label>(*this, "lblSoftwareUpdateBigStatus", 102, 156, 359, kStatusLineHeight, "LTR");
+  status->SetMultiline(true);
+  status->SetValue(kGUI_NotChecked());
 
   auto bar = Place<fw::ProgressBar>(*this, "progUpdates", 103, 178, 358, 20, "LTR");
   bar->SetMaximum(100);
@@ -91,7 +107,7 @@ fw::Ref<fw::Label> ccSoftwareUpdate::lblSoftwareUpdateSmallStatus() const {
 }
 
 void ccSoftwareUpdate::Event_Open() {
-  SetHeight(215);
+  SetHeight(kPaneHeight);
   LoadSettings();
 }
 
@@ -99,6 +115,34 @@ void ccSoftwareUpdate::Event_Resized() {
   auto button = btnUpdateCheck();
   // Truncated toward zero, also for a pane narrower than the button.
   button->SetLeft(static_cast<int>((Width() - button->Width()) * 0.5));
+  LayOutStatus();
+}
+
+void ccSoftwareUpdate::ShowStatus(const std::string& text) {
+  lblSoftwareUpdateBigStatus()->SetValue(text);
+  LayOutStatus();
+}
+
+void ccSoftwareUpdate::LayOutStatus() {
+  // An outcome told in words (a failure and its reason) takes two lines and
+  // more at the pane's width: it wraps, and the date or the bar below it
+  // moves down with it.
+  const fw::Ref<fw::Label> status = lblSoftwareUpdateBigStatus();
+  const int height = std::clamp(static_cast<int>(std::ceil(status->WrappedTextHeight(status->Width()))),
+                                kStatusLineHeight, kStatusMaxHeight);
+  status->SetHeight(height);
+  const int below = status->Top() + height + kStatusGap;
+  const fw::Ref<fw::Label> date = lblSoftwareUpdateSmallStatus();
+  const fw::Ref<fw::ProgressBar> bar = progUpdates();
+  date->SetTop(below);
+  bar->SetTop(below);
+  const int lowest = below + (bar->Visible() ? bar->Height() : date->Height());
+  // The pane grows only when its own height no longer holds them; its
+  // window then makes room.
+  const int paneHeight = std::max(kPaneHeight, lowest + kBottomMargin);
+  if (paneHeight == Height()) return;
+  SetHeight(paneHeight);
+  if (HeightChanged) HeightChanged();
 }
 
 void ccSoftwareUpdate::ShowLastCheckedDate() {
@@ -111,7 +155,7 @@ void ccSoftwareUpdate::LoadSettings() {
   const bool saved = assigning_values;
   assigning_values = true;
   lblDescription()->SetValue(GlobalLocalization::LocalizeTVX(lblDescription()->Value(), std::string("Veltane")));
-  lblSoftwareUpdateBigStatus()->SetValue(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg", false));
+  ShowStatus(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg", false));
   ShowLastCheckedDate();
   chkSUCheckAtStartup()->SetValue(CorePreferences::GetPrefsBoolValue("CheckUpdatesAtStartup", "", false));
   assigning_values = saved;
@@ -122,7 +166,7 @@ void ccSoftwareUpdate::UpdateFromStatus(int64_t value, int64_t maximum, bool bus
     lblSoftwareUpdateSmallStatus()->SetVisible(false);
     progUpdates()->SetVisible(true);
     btnUpdateCheck()->SetEnabled(false);
-    lblSoftwareUpdateBigStatus()->SetValue(message);
+    ShowStatus(message);
     progUpdates()->SetValue(static_cast<double>(value));
     progUpdates()->SetMaximum(maximum);
     return;
@@ -130,7 +174,7 @@ void ccSoftwareUpdate::UpdateFromStatus(int64_t value, int64_t maximum, bool bus
   lblSoftwareUpdateSmallStatus()->SetVisible(true);
   progUpdates()->SetVisible(false);
   btnUpdateCheck()->SetEnabled(true);
-  lblSoftwareUpdateBigStatus()->SetValue(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg", false));
+  ShowStatus(CorePreferences::GetPrefsStrValue("SoftwareUpdateLastMsg", false));
   ShowLastCheckedDate();
   progUpdates()->SetValue(0);
   progUpdates()->SetMaximum(100);

@@ -14,6 +14,7 @@
 #include "framework/PushButton.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ccSoftwareUpdate : public ContainerTVX {
@@ -40,6 +41,10 @@ class ccSoftwareUpdate : public ContainerTVX {
   // outcome and date of the last check and an enabled button.
   void UpdateFromStatus(int64_t value, int64_t maximum, bool busy, const std::string& message);
 
+  // Called when a long outcome has made the pane taller or a short one has
+  // given the room back; the window that holds the pane fits itself to it.
+  std::function<void()> HeightChanged;
+
   void chkSUCheckAtStartup_Action();
   void btnUpdateCheck_Action();
 
@@ -53,6 +58,9 @@ class ccSoftwareUpdate : public ContainerTVX {
  private:
   void Event_Open();
   void Event_Resized();
+  // The outcome or progress message, wrapped to the pane's width.
+  void ShowStatus(const std::string& text);
+  void LayOutStatus();
   // "Last Checked: " and the stored date, or "Never" when none is stored
   // (or it cannot be read as a date).
   void ShowLastCheckedDate();

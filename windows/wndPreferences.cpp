@@ -85,6 +85,11 @@ wndPreferences::wndPreferences()
 
   auto updates = OnPage(p, fw::New<ccSoftwareUpdate>(), "ccSoftwareUpdate1", kSoftwareUpdate, 0, 0, 481, 215);
   updates->LockRight = true;
+  // A long outcome of a check makes the pane taller while it shows.
+  updates->HeightChanged = [this] {
+    if (panMain()->SelectedPanelIndex() == kSoftwareUpdate && !ChangingPane())
+      SetHeight(PaneHeight(kSoftwareUpdate));
+  };
 
   auto debug = OnPage(p, fw::New<ccDebugSettings>(), "ccDebugSettings1", kDebug, 0, 0, 481, 431);
   debug->LockRight = true;

@@ -407,7 +407,7 @@ void wndUpdateAvailable::sktDownload_Error(int32_t code) {
 void wndUpdateAvailable::QuitAndInstall() {
   if (!downloadedFile_ || !downloadedFile_->Exists()) {
     CancelDownload("Missing File");
-    CoreBasicUI::MsgBoxTVX("File failed to be downloaded.\n\nPlease try again.", false, true, false, nullptr);
+    CoreBasicUI::MsgBoxTVX("File failed to be downloaded.\n\nPlease try again.");
     return;
   }
   // The file waited in a private folder; it must still be the bytes that

@@ -132,7 +132,7 @@ TEST_F(AppTest, AWindowThatRefusesEveryCloseStaysOpenAndThePassGoesOn) {
 TEST_F(AppTest, QuitOverAnUnsentSupportMessageAsksAndKeepEditingCancelsIt) {
   auto plain = Open("plain");
   auto support = fw::New<wndBugReporterInteractive>();
-  support->myBugReporter()->ReporterStyle = 0;
+  support->myBugReporter()->ReporterStyle = ccBugReporter::ReporterStyles::ContactSupport;
   support->myBugReporter()->ConfigureControls();
   support->Show("", true);
   support->myBugReporter()->txtReproducing()->SetValue("The bugs stop moving.");
@@ -167,7 +167,7 @@ TEST_F(AppTest, QuitOverAnUnsentSupportMessageAsksAndKeepEditingCancelsIt) {
 // not, the program ends in order with status 1 and nothing asks.
 TEST_F(AppTest, QuitNowOnTheCrashFormEndsWithoutAQuestion) {
   auto crash = fw::New<wndBugReporter>();
-  crash->myBugReporter()->ReporterStyle = -1;
+  crash->myBugReporter()->ReporterStyle = ccBugReporter::ReporterStyles::Crashed;
   crash->myBugReporter()->ConfigureControls();
   crash->Show("", true);
   crash->myBugReporter()->txtReproducing()->SetValue("Clicked Play.");

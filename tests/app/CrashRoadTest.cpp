@@ -134,7 +134,7 @@ TEST(CrashRoadChild, DISABLED_ThrowFromATimer) {
     if (!window) return;
     probe->stop();
     const fw::Ref<ccBugReporter> form = window->myBugReporter();
-    Say("STYLE " + std::to_string(form->ReporterStyle));
+    Say("STYLE " + std::to_string(static_cast<int64_t>(form->ReporterStyle)));
     Say("TITLE " + window->Title());
     Say("FIRST LINE " + form->TheCrashLog.substr(0, form->TheCrashLog.find('\n')));
     Say(std::string("TYPE LINE ") +

@@ -270,16 +270,25 @@ TEST_F(HTTPSecureSocketTest, FailuresBeforeTheConnectionRaiseErrorAlone) {
       {"http://127.0.0.1/page", 0, SocketErrors::InvalidPortError},
       {"http://127.0.0.1:99999/page", 80, SocketErrors::InvalidPortError},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    HTTPSecureSocket s;
-    Recorder r;
-    r.Attach(s);
-    s.Port = c.port;
-    s.Get(c.url);
-    ASSERT_TRUE(r.Wait());
-    EXPECT_EQ(r.log, (std::vector<std::string>{"Error " + std::to_string(c.code)}));
-    EXPECT_EQ(s.LastErrorCode(), c.code);
+  // A post fails the same way: the toolkit's word that nothing more will
+  // be sent is no sign that a connection stood.
+  for (const bool post : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(post ? "POST " : "GET ") + c.url);
+      HTTPSecureSocket s;
+      Recorder r;
+      r.Attach(s);
+      s.Port = c.port;
+      if (post) {
+        s.SetPostContent("a=1", "application/x-www-form-urlencoded");
+        s.Post(c.url);
+      } else {
+        s.Get(c.url);
+      }
+      ASSERT_TRUE(r.Wait());
+      EXPECT_EQ(r.log, (std::vector<std::string>{"Error " + std::to_string(c.code)}));
+      EXPECT_EQ(s.LastErrorCode(), c.code);
+    }
   }
 }
 
@@ -672,6 +681,15 @@ TEST_F(HTTPSecureSocketTlsTest, UntrustedCertificateIsAnError) {
   socket.Get(server.Url("/page", true));
   ASSERT_TRUE(rec.Wait());
   EXPECT_EQ(rec.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}));
+
+  HTTPSecureSocket post;
+  Recorder posted;
+  posted.Attach(post);
+  post.SSLEnabled = true;
+  post.SetPostContent("a=1", "application/x-www-form-urlencoded");
+  post.Post(server.Url("/echo", true));
+  ASSERT_TRUE(posted.Wait());
+  EXPECT_EQ(posted.log, (std::vector<std::string>{"Error " + std::to_string(SocketErrors::SecureConnectionError)}));
 }
 
 TEST_F(HTTPSecureSocketTlsTest, ASocketsOwnRootsFileIsTrustedForItsRequestsOnly) {

@@ -1,10 +1,18 @@
 // The message dialog answered by an injected responder, and on the screen
-// answered from the keyboard.
+// answered from the keyboard; on the screen it is titled with the program's
+// name and as wide as its text asks.
 
 #include "framework/MessageDialog.h"
 
+#include "framework/Application.h"
+#include "framework/ScopeGuard.h"
+#include "tests/common/XWindowTitle.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -78,6 +86,74 @@ TEST_F(MessageDialogTest, ACancelButtonMadeDefaultTakesReturnAndEscapeOnTheScree
     });
     poll->start(10);
     EXPECT_EQ(d.ShowModal(), d.CancelButton) << key;
+  }
+}
+
+// The box as the user meets it: titled with the program's name (a title of
+// its own stands alone), and wide enough that a short explanation stays on
+// one line, while a long one wraps within a width that still reads.
+TEST_F(MessageDialogTest, OnTheScreenTheBoxIsTitledWithTheProgramsNameAndSizedToItsText) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no widget application";
+  const std::string before = fw::Application::Name();
+  const fw::ScopeExit restore([&] { fw::Application::SetName(before); });
+  fw::Application::SetName("Garden Quest");
+  const std::string longText(40, 'w');
+  struct Case {
+    const char* name;
+    std::string title, explanation, shownTitle;
+    bool oneLine;
+  } cases[] = {
+      {"short explanation", "", "What you wrote has not been sent and will be lost.", "Garden Quest", true},
+      {"a title of its own", "Reload", "The level changed on disk while it was open.", "Reload", true},
+      {"long explanation", "",
+       "This explanation runs on for a good many words, far more than a box of a sensible width can hold on a "
+       "single line, so it has to wrap onto the lines below it.",
+       "Garden Quest", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::MessageDialog d;
+    d.IconType = fw::MessageDialog::IconCaution;
+    d.Title = c.title;
+    d.Message = "Discard this report?";
+    d.Explanation = c.explanation;
+    d.ActionButton->Caption = "Discard";
+    d.CancelButton->Caption = "Keep Editing";
+    d.CancelButton->Visible = true;
+    std::string title;
+    int labelWidth = 0, textWidth = 0, lines = 0, boxWidth = 0, screenWidth = 0;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      title = veltanetest::XWindowTitle(box->winId());
+      if (title != c.shownTitle) return;
+      poll->stop();
+      poll->deleteLater();
+      const QLabel* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+      if (info) {
+        labelWidth = info->width();
+        textWidth = info->fontMetrics().horizontalAdvance(info->text());
+        const QRect wrapped = info->fontMetrics().boundingRect(QRect(0, 0, info->contentsRect().width(), 100000),
+                                                               Qt::TextWordWrap, info->text());
+        lines = wrapped.height() / info->fontMetrics().lineSpacing();
+      }
+      boxWidth = box->width();
+      screenWidth = box->screen()->availableGeometry().width();
+      box->reject();
+    });
+    poll->start(10);
+    EXPECT_EQ(d.ShowModal(), d.CancelButton);
+    EXPECT_EQ(title, c.shownTitle);
+    ASSERT_GT(textWidth, 0) << "no explanation found on the box";
+    if (c.oneLine) {
+      EXPECT_GE(labelWidth, textWidth) << "the explanation wraps";
+      EXPECT_EQ(lines, 1);
+    } else {
+      EXPECT_GT(lines, 1);
+      EXPECT_GE(labelWidth, 300) << "a narrow column";
+      EXPECT_LE(boxWidth, screenWidth / 2);
+    }
   }
 }
 

@@ -3,11 +3,14 @@
 // keypad's Enter press the default button, and when the active window goes
 // the next window of the program takes the keyboard, at once.
 
+#include "framework/Application.h"
 #include "framework/MenuItem.h"
 #include "framework/PushButton.h"
 #include "framework/Window.h"
 
+#include "framework/ScopeGuard.h"
 #include "tests/common/XServer.h"
+#include "tests/common/XWindowTitle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,6 +115,31 @@ TEST_F(WindowTest, WhenTheActiveWindowGoesTheNextOneTakesTheKeyboard) {
   EXPECT_TRUE(back->IsActiveWindow());
   back->Close();
   other->Close();
+}
+
+// The title a window manager shows: a window without a title of its own is
+// titled with the program's name; a window's own title stands alone.
+TEST_F(WindowTest, AWindowWithoutATitleShowsTheProgramsName) {
+  const std::string before = fw::Application::Name();
+  const fw::ScopeExit restore([&] { fw::Application::SetName(before); });
+  fw::Application::SetName("Garden Quest");
+  EXPECT_EQ(fw::Application::Name(), "Garden Quest");
+  const struct {
+    const char* title;
+    const char* shown;
+  } cases[] = {{"", "Garden Quest"}, {"Preferences", "Preferences"}, {"Über uns", "Über uns"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto window = fw::New<fw::Window>();
+    window->SetTitle(c.title);
+    window->Show();
+    const unsigned long id = window->NativeWidget()->window()->winId();
+    std::string shown;
+    EXPECT_TRUE(fw::Application::RunUntil([&] { return (shown = veltanetest::XWindowTitle(id)) == c.shown; }, 5000))
+        << shown;
+    EXPECT_EQ(window->Title(), c.title);
+    window->Close();
+  }
 }
 
 // With no window manager, a key typed right after the active window went,

@@ -213,9 +213,9 @@ TEST_F(MsgBoxTest, AModalBoxReturnsWhenItsButtonIsPressed) {
     EXPECT_TRUE(w.Visible());
     box.btnDismiss()->Push();
   });
-  CoreBasicUI::MsgBoxTVX("Could not start.\n\nThe game's files are missing.", false, true, false, nullptr);
+  CoreBasicUI::MsgBoxTVX("Could not start.\n\nThe game's files are missing.");
   // A sheet without a parent is an ordinary modal box.
-  CoreBasicUI::MsgBoxTVX("Second", false, true, true, nullptr);
+  CoreBasicUI::MsgBoxTVX("Second", {.sheet = true});
   EXPECT_EQ(types, std::vector<int>({fw::Window::kMovableModal, fw::Window::kMovableModal}));
   EXPECT_EQ(headers, std::vector<std::string>({"Could not start.", "Second"}));
 }
@@ -230,9 +230,9 @@ TEST_F(MsgBoxTest, SheetsAndModelessBoxesReturnAtOnce) {
     types.push_back(w.Type());
     seen.emplace_back(w.Self().As<wndMsgBoxBase>());
   });
-  CoreBasicUI::MsgBoxTVX("Modeless sheet", false, false, true, parent);
-  CoreBasicUI::MsgBoxTVX("Modeless window", false, false, false, nullptr);
-  CoreBasicUI::MsgBoxTVX("Another", false, false, false, nullptr);
+  CoreBasicUI::MsgBoxTVX("Modeless sheet", {.modal = false, .sheet = true, .parent = parent});
+  CoreBasicUI::MsgBoxTVX("Modeless window", {.modal = false});
+  CoreBasicUI::MsgBoxTVX("Another", {.modal = false});
   ASSERT_TRUE(WaitFor([&] { return types.size() == 3; }));
   EXPECT_EQ(types, std::vector<int>({fw::Window::kSheet, fw::Window::kDocument, fw::Window::kDocument}));
   // Every message gets a window of its own, never listed in the Window menu.
@@ -261,7 +261,7 @@ TEST_F(MsgBoxTest, AModalSheetReturnsWhenTheSheetCloses) {
     ++answered;
     box.btnDismiss()->Push();
   });
-  CoreBasicUI::MsgBoxTVX("Sheet", false, true, true, parent);
+  CoreBasicUI::MsgBoxTVX("Sheet", {.sheet = true, .parent = parent});
   EXPECT_EQ(answered, 1);
   parent->Close();
 }

@@ -14,6 +14,7 @@
 
 #include "NoticeWindowsTestSupport.h"
 #include "tests/common/ServiceTool.h"
+#include "tests/common/TempFolder.h"
 
 #include "core/CoreWhiteLabel.h"
 #include "framework/FolderItem.h"
@@ -35,6 +36,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using noticetest::WaitFor;
+using Style = ccBugReporter::ReporterStyles;
+constexpr Style kStyles[] = {Style::Crashed, Style::ContactSupport, Style::EarlierCrash};
+
+// A style as a trace names it.
+std::string Named(Style style) {
+  switch (style) {
+    case Style::Crashed: return "crashed";
+    case Style::ContactSupport: return "contact support";
+    case Style::EarlierCrash: return "earlier crash";
+  }
+  return "style " + std::to_string(static_cast<int64_t>(style));
+}
 
 // The profile worker of these tests: pauses once for the interface update,
 // then, when asked, "gathers" a fixed profile. hold keeps it running until
@@ -105,16 +118,47 @@ class ccBugReporterTest : public ::testing::Test {
 
   static fw::Ref<wndBugReporterInteractive> OpenContactSupport() {
     auto window = fw::New<wndBugReporterInteractive>();
-    window->myBugReporter()->ReporterStyle = 0;
+    window->myBugReporter()->ReporterStyle = Style::ContactSupport;
     window->myBugReporter()->ConfigureControls();
     window->Show("", true);
     return window;
+  }
+  // The window each style opens in: the crash window (-1), the window of
+  // an earlier run's crash report (1), Contact Support (0 and the rest).
+  static fw::Ref<WindowTVX> OpenStyle(Style style) {
+    fw::Ref<WindowTVX> window;
+    fw::Ref<ccBugReporter> form;
+    if (style == Style::Crashed) {
+      auto w = fw::New<wndBugReporter>();
+      window = w, form = w->myBugReporter();
+    } else if (style == Style::EarlierCrash) {
+      auto w = fw::New<wndBugReporterFloating>();
+      window = w, form = w->myBugReporter();
+    } else {
+      auto w = fw::New<wndBugReporterInteractive>();
+      window = w, form = w->myBugReporter();
+    }
+    form->ReporterStyle = style;
+    form->ConfigureControls();
+    window->Show("", true);
+    return window;
+  }
+  static fw::Ref<ccBugReporter> FormOf(const fw::Ref<WindowTVX>& window) {
+    return window->ControlByName("myBugReporter").As<ccBugReporter>();
   }
   static void Fill(const fw::Ref<ccBugReporter>& form) {
     form->txtName()->SetValue("Ada Tester");
     form->txtEMail()->SetValue("ada@example.com");
     form->txtNameOfFeature()->SetValue("Menu freezes");
     form->txtReproducing()->SetValue("Open the menu & wait.\nIt freezes.");
+  }
+
+  // The form filled in and its report posted: back once the post's
+  // connection stands.
+  static void PostFilled(const fw::Ref<ccBugReporter>& form) {
+    Fill(form);
+    form->btnSubmitReport()->Push();
+    ASSERT_TRUE(WaitFor([&] { return form->sktReport().IsConnected(); }));
   }
 
   std::vector<std::string> boxes;
@@ -191,14 +235,14 @@ TEST_F(ccBugReporterTest, ATicketLinkIsOpenedOnlyWhenItIsHttpsOnTheServicesOwnHo
 TEST_F(ccBugReporterTest, ThePostCarriesElevenFieldsInOrderWithoutThePreferencesFile) {
   struct Case {
     const char* name;
-    int64_t style;
+    Style style;
     std::string message, crash, profile;
     std::string sentMessage, contactStyle;
   } cases[] = {
-      {"contact support", 0, "Hello", "", "", "Hello", "y"},
-      {"crash", -1, "", "CRASH TEXT", "PROFILE", "No information from the user provided.", "n"},
-      {"earlier crash", 1, " ", "OLD CRASH", "", " ", "n"},
-      {"unknown style", 7, "x", "", "", "x", "n"},
+      {"contact support", Style::ContactSupport, "Hello", "", "", "Hello", "y"},
+      {"crash", Style::Crashed, "", "CRASH TEXT", "PROFILE", "No information from the user provided.", "n"},
+      {"earlier crash", Style::EarlierCrash, " ", "OLD CRASH", "", " ", "n"},
+      {"unknown style", static_cast<Style>(7), "x", "", "", "x", "n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,21 +285,22 @@ TEST_F(ccBugReporterTest, FieldsAreEncodedForTheFormMediaType) {
 TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
   ::setenv("VELTANE_SERVICE_URL", "https://service.example", 1);
   struct Case {
-    int64_t style;
+    Style style;
     std::string title, bold, subject, steps, closeCaption;
     bool closeVisible, saveVisible;
     int closeWidth, lastLeft, previewLeft;
   } cases[] = {
-      {-1, "Veltane has crashed!", "This program has become unstable and must be closed.", "Summary of issue:",
-       "Steps to reproduce:", "Quit Now", true, true, 95, 252, 203},
-      {0, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:", "Close", false, false, 80,
-       260, 96},
-      {1, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:", "Steps to reproduce:",
-       "Close", false, true, 80, 260, 96},
-      {2, "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true, false, 80, 260, 188},
+      {Style::Crashed, "Veltane has crashed!", "This program has become unstable and must be closed.",
+       "Summary of issue:", "Steps to reproduce:", "Quit Now", true, true, 95, 252, 203},
+      {Style::ContactSupport, "Contact Support", "Create a technical support ticket.", "Subject:", "Message:",
+       "Close", false, false, 80, 260, 96},
+      {Style::EarlierCrash, "Submit Crash Logs", "Veltane crashed last time it was used.", "Summary of issue:",
+       "Steps to reproduce:", "Close", false, true, 80, 260, 96},
+      {static_cast<Style>(2), "", "Create a technical support ticket.", "Subject:", "Message:", "Close", true,
+       false, 80, 260, 188},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(Named(c.style));
     auto window = fw::New<wndBugReporterFloating>();
     auto form = window->myBugReporter();
     form->TheCrashLog = std::string(100000, 'c');
@@ -288,11 +333,11 @@ TEST_F(ccBugReporterTest, EachStyleGivesItsTitleTextsAndButtons) {
 }
 
 TEST_F(ccBugReporterTest, WithoutAServiceAddressSaveIsOfferedInEveryStyle) {
-  for (int64_t style : {-1, 0, 1}) {
+  for (const Style style : kStyles) {
     auto window = fw::New<wndBugReporterInteractive>();
     window->myBugReporter()->ReporterStyle = style;
     window->myBugReporter()->ConfigureControls();
-    EXPECT_TRUE(window->myBugReporter()->btnSaveReport()->Visible()) << style;
+    EXPECT_TRUE(window->myBugReporter()->btnSaveReport()->Visible()) << Named(style);
     window->Close();
   }
 }
@@ -472,13 +517,24 @@ TEST_F(ccBugReporterTest, ARefusalOrASocketErrorReturnsToTheFormWithTheReason) {
   form->sktReport_PageReceived("", 200, "Refused: <b>spam</b>");
   EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
   form->sktReport_PageReceived("", 500, "");
+  form->sktReport_PageReceived("", 403, "<html><body> </body></html>");
   form->panMain()->SetSelectedPanelIndex(ccBugReporter::kUploadPage);
   form->sktReport_Error(103);
   EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Report failed to be submitted!|Refused: spam",
-                                             "Report failed to be submitted!|",
-                                             "Report failed to be submitted!|The server's address could not be found; "
-                                             "check your internet connection (code 103)."}));
+  // A connection that closed before the service said a word.
+  form->panMain()->SetSelectedPanelIndex(ccBugReporter::kUploadPage);
+  form->sktReport_PageReceived("", 0, "");
+  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+  const std::string save = "\n\nUse Save Report... to keep the report in a file.";
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Report failed to be submitted!|Refused: spam" + save,
+                       "Report failed to be submitted!|The service gave no reason (status 500)." + save,
+                       "Report failed to be submitted!|The service gave no reason (status 403)." + save,
+                       "Report failed to be submitted!|The server's address could not be found; check your internet "
+                       "connection (code 103)." + save,
+                       "Report failed to be submitted!|The server refused the connection or it broke off before the "
+                       "reply was complete (code 102)." + save}));
+  EXPECT_TRUE(form->btnSaveReport()->Visible());
   EXPECT_EQ(form->txtReproducing()->Value(), "Open the menu & wait.\nIt freezes.");
   EXPECT_EQ(form->SupportTicketLink(), "");
 
@@ -489,6 +545,76 @@ TEST_F(ccBugReporterTest, ARefusalOrASocketErrorReturnsToTheFormWithTheReason) {
   noticetest::BrowserCatcher browser;
   form->btnViewReport_Action();
   EXPECT_TRUE(browser.opened.empty());
+  window->Close();
+}
+
+// A send that fails before the service replies (nothing listens at its
+// address, or its certificate is not one the program trusts) says why in
+// every style, and offers Save Report, which keeps what was typed.
+TEST_F(ccBugReporterTest, ASendThatFailsBeforeAnyReplySaysWhyAndOffersSave) {
+  ServiceTool service;
+  ASSERT_TRUE(service.Start()) << service.Error();
+  const std::string trusted = std::getenv("VELTANE_SERVICE_CA");
+  const veltanetest::TempFolder folder("bugreport-failed");
+  const fs::path target = folder.Path() / "report.txt";
+  ccBugReporter::AskSaveFile = [&](const std::string&) { return fw::New<fw::FolderItem>(target.string()); };
+  struct Case {
+    const char* name;
+    std::string url, ca, sentence;
+  } cases[] = {
+      {"nothing listens", "https://127.0.0.1:1", trusted,
+       "The server refused the connection or it broke off before the reply was complete (code 102)."},
+      {"certificate not trusted", service.Url(), "",
+       "The server's certificate was refused, so no secure connection was made (code 109)."},
+  };
+  for (const Case& c : cases) {
+    for (const Style style : kStyles) {
+      SCOPED_TRACE(std::string(c.name) + ", " + Named(style));
+      ::setenv("VELTANE_SERVICE_URL", c.url.c_str(), 1);
+      ::setenv("VELTANE_SERVICE_CA", c.ca.c_str(), 1);
+      boxes.clear();
+      auto window = OpenStyle(style);
+      auto form = FormOf(window);
+      Fill(form);
+      form->btnSubmitReport()->Push();
+      ASSERT_TRUE(WaitFor([&] { return !form->IsReporting(); })) << "no end";
+      EXPECT_EQ(boxes, std::vector<std::string>{"Report failed to be submitted!|" + c.sentence +
+                                                "\n\nUse Save Report... to keep the report in a file."});
+      EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+      EXPECT_EQ(form->txtReproducing()->Value(), "Open the menu & wait.\nIt freezes.");
+      ASSERT_TRUE(form->btnSaveReport()->Visible());
+      form->btnSaveReport()->Push();
+      EXPECT_NE(ReadAll(target).find("Open the menu & wait.\nIt freezes."), std::string::npos);
+      EXPECT_FALSE(form->HasUnsentText());
+      window->Close();
+      fs::remove(target);
+    }
+  }
+  EXPECT_TRUE(FilesIn(service.Reports()).empty());
+}
+
+// A reply that has not come when the reply's time runs out (the timer's
+// action stands for it): the send ends as a failure, told, with Save Report
+// offered, and the late reply reaches nothing.
+TEST_F(ccBugReporterTest, AReplyThatDoesNotComeInTimeEndsTheSendAndOffersSave) {
+  ServiceTool service;
+  ASSERT_TRUE(service.Start()) << service.Error();
+  auto window = OpenContactSupport();
+  auto form = window->myBugReporter();
+  EXPECT_FALSE(form->btnSaveReport()->Visible());
+  ASSERT_NO_FATAL_FAILURE(PostFilled(form));
+  EXPECT_EQ(form->tmrReplyTimeout().RunMode(), fw::Timer::RunModes::Single);
+  EXPECT_EQ(form->tmrReplyTimeout().Period(), 60000);
+  form->tmrReplyTimeout().Action();
+  EXPECT_FALSE(form->IsReporting());
+  EXPECT_FALSE(form->sktReport().IsConnected());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Report failed to be submitted!|The server took too long to answer "
+                                            "(code 110).\n\nUse Save Report... to keep the report in a file."});
+  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
+  EXPECT_TRUE(form->btnSaveReport()->Visible());
+  fw::Application::RunUntil([] { return false; }, 300);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(form->panMain()->SelectedPanelIndex(), ccBugReporter::kFormPage);
   window->Close();
 }
 
@@ -517,9 +643,7 @@ TEST_F(ccBugReporterTest, ClosingTheWindowWhileThePostIsUnderWayLetsNoReplyReach
   ASSERT_TRUE(service.Start()) << service.Error();
   auto window = OpenContactSupport();
   auto form = window->myBugReporter();
-  Fill(form);
-  form->btnSubmitReport()->Push();
-  ASSERT_TRUE(WaitFor([&] { return form->sktReport().IsConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(PostFilled(form));
   window->Close();
   EXPECT_FALSE(form->sktReport().IsConnected());
   fw::Application::RunUntil([] { return false; }, 500);
@@ -586,7 +710,7 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
   int quits = 0;
   ccBugReporter::QuitNow = [&] { ++quits; };
   auto crash = fw::New<wndBugReporter>();
-  crash->myBugReporter()->ReporterStyle = -1;
+  crash->myBugReporter()->ReporterStyle = Style::Crashed;
   crash->myBugReporter()->ConfigureControls();
   crash->Show("", true);
   crash->myBugReporter()->btnCloseQuitFirstPage()->Push();
@@ -596,7 +720,7 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
   crash->Close();
 
   auto other = fw::New<wndBugReporterFloating>();
-  other->myBugReporter()->ReporterStyle = 2;
+  other->myBugReporter()->ReporterStyle = static_cast<Style>(2);
   other->myBugReporter()->ConfigureControls();
   other->Show("", true);
   other->myBugReporter()->btnCloseQuitLastPage_Action();
@@ -612,25 +736,8 @@ TEST_F(ccBugReporterTest, QuitNowQuitsAndCloseOrDoneClosesTheWindow) {
 // without a question.
 TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
   const std::string asked = std::string(ccBugReporter::kDiscardQuestion) + "|Discard|Keep Editing|cancel is default";
-  auto open = [](int64_t style) -> fw::Ref<WindowTVX> {
-    fw::Ref<WindowTVX> window;
-    fw::Ref<ccBugReporter> form;
-    if (style == -1) {
-      auto w = fw::New<wndBugReporter>();
-      window = w, form = w->myBugReporter();
-    } else if (style == 1) {
-      auto w = fw::New<wndBugReporterFloating>();
-      window = w, form = w->myBugReporter();
-    } else {
-      auto w = fw::New<wndBugReporterInteractive>();
-      window = w, form = w->myBugReporter();
-    }
-    form->ReporterStyle = style;
-    form->ConfigureControls();
-    window->Show("", true);
-    return window;
-  };
-  auto formOf = [](const fw::Ref<WindowTVX>& w) { return w->ControlByName("myBugReporter").As<ccBugReporter>(); };
+  const auto open = OpenStyle;
+  const auto formOf = FormOf;
   using Close = std::function<void(WindowTVX&)>;
   const std::pair<const char*, Close> closes[] = {
       {"close box", [](WindowTVX& w) { w.Close(); }},
@@ -643,10 +750,10 @@ TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
       {"subject", [](ccBugReporter& f) { f.txtNameOfFeature()->SetValue("Freezes"); }},
       {"message", [](ccBugReporter& f) { f.txtReproducing()->SetValue("It freezes.\n"); }},
   };
-  for (const int64_t style : {int64_t{0}, int64_t{-1}, int64_t{1}}) {
+  for (const Style style : {Style::ContactSupport, Style::Crashed, Style::EarlierCrash}) {
     for (const auto& [how, close] : closes) {
       for (const auto& [field, type] : fields) {
-        SCOPED_TRACE(std::to_string(style) + ", " + how + ", " + field);
+        SCOPED_TRACE(Named(style) + ", " + how + ", " + field);
         auto window = open(style);
         type(*formOf(window));
         questions.clear();
@@ -671,7 +778,7 @@ TEST_F(ccBugReporterTest, ClosingOverUnsentTextAsksAndKeepEditingKeepsIt) {
   }
 
   // The form's own Close button (a style that keeps it) asks as well.
-  auto other = open(2);
+  auto other = open(static_cast<Style>(2));
   formOf(other)->txtReproducing()->SetValue("a note");
   discard = false;
   questions.clear();
@@ -697,11 +804,11 @@ TEST_F(ccBugReporterTest, AQuitAsksAboutUnsentTextBeforeItLeavesTheLoop) {
   auto support = fw::New<wndBugReporterInteractive>();
   const std::pair<fw::Ref<WindowTVX>, fw::Ref<ccBugReporter>> windows[] = {
       {crash, crash->myBugReporter()}, {floating, floating->myBugReporter()}, {support, support->myBugReporter()}};
-  const int64_t styles[] = {-1, 1, 0};
+  const Style styles[] = {Style::Crashed, Style::EarlierCrash, Style::ContactSupport};
   ASSERT_FALSE(fw::Application::Current()->Quitting());
   for (size_t i = 0; i < std::size(windows); ++i) {
     const auto& [window, form] = windows[i];
-    SCOPED_TRACE(styles[i]);
+    SCOPED_TRACE(Named(styles[i]));
     form->ReporterStyle = styles[i];
     form->ConfigureControls();
     window->Show("", true);
@@ -731,18 +838,18 @@ TEST_F(ccBugReporterTest, SaveWritesWhatTheReportWouldSend) {
   fs::create_directories(folder);
   const fs::path target = folder / "report.txt";
   struct Case {
-    int64_t style;
+    Style style;
     bool profile;
     const char* crashLog;
     const char* proposed;
   } cases[] = {
-      {-1, false, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
-      {1, true, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
-      {0, false, "", "Support message for Veltane (1.3.1).txt"},
-      {0, true, "", "Support message for Veltane (1.3.1).txt"},
+      {Style::Crashed, false, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
+      {Style::EarlierCrash, true, "CRASH\nTEXT", "Crash log for Veltane (1.3.1).txt"},
+      {Style::ContactSupport, false, "", "Support message for Veltane (1.3.1).txt"},
+      {Style::ContactSupport, true, "", "Support message for Veltane (1.3.1).txt"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.style) + (c.profile ? " with the profile" : " without the profile"));
+    SCOPED_TRACE(Named(c.style) + (c.profile ? " with the profile" : " without the profile"));
     {
       std::ofstream old(target);
       old << "an older and much longer file that is replaced";

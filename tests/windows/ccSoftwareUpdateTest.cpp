@@ -5,6 +5,7 @@
 #include "windows/SoftwareUpdateStatus.h"
 #include "windows/ccSoftwareUpdate.h"
 
+#include "core/CorePreferences.h"
 #include "core/CoreWhiteLabel.h"
 #include "core/ExtensionDate.h"
 #include "ui/ContainerTVX.h"
@@ -83,6 +84,54 @@ TEST_F(ccSoftwareUpdateTest, BusyAndIdleReports) {
   EXPECT_EQ(pane->lblSoftwareUpdateSmallStatus()->Value(), "Last Checked: " + ExtensionDate::NiceDateTVX(*when, true, true));
   auto second = host->Add("second");
   EXPECT_EQ(second->lblSoftwareUpdateSmallStatus()->Value(), pane->lblSoftwareUpdateSmallStatus()->Value());
+}
+
+// An outcome told in words is read whole: it wraps within the pane's
+// width, and what stands below it (the date, or the bar of a check under
+// way) moves down, all within the pane.
+TEST_F(ccSoftwareUpdateTest, ALongOutcomeWrapsAndTheLinesBelowMakeWay) {
+  auto host = fw::New<PaneHost>();
+  auto pane = host->Add("pane");
+  const auto status = pane->lblSoftwareUpdateBigStatus();
+  const std::string cases[] = {
+      "No new software updates were available.",
+      "Error: The update service did not answer in time. Try again later.",
+      "Error: The server refused the connection or it broke off before the reply was complete (code 102).",
+      "Error: The server's certificate was refused, so no secure connection was made (code 109).",
+      std::string("Error: ") + std::string(30, 'x') + " and a good many more words that run on and on, over "
+                               "three lines of the pane at the least, and then a few words more (code 999).",
+  };
+  for (const std::string& message : cases) {
+    SCOPED_TRACE(message);
+    CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", message);
+    for (const bool busy : {false, true}) {
+      SCOPED_TRACE(busy ? "busy" : "idle");
+      pane->UpdateFromStatus(0, 0, busy, message);
+      EXPECT_EQ(status->Value(), message);
+      EXPECT_TRUE(status->Multiline());
+      EXPECT_LE(status->WrappedTextHeight(status->Width()), status->Height() + 0.5) << "the outcome is cut";
+      EXPECT_LE(status->Left() + status->Width(), pane->Width());
+      const fw::Ref<fw::Control> below = busy ? pane->progUpdates().As<fw::Control>()
+                                              : pane->lblSoftwareUpdateSmallStatus().As<fw::Control>();
+      EXPECT_TRUE(below->Visible());
+      EXPECT_GE(below->Top(), status->Top() + status->Height()) << "the outcome runs into the line below";
+      EXPECT_LE(below->Top() + below->Height(), pane->Height()) << "below the pane's edge";
+    }
+  }
+  // An outcome of any length (a feed names the version it offers) is cut
+  // at some four lines: the pane stays of a size a window can hold.
+  std::string version;
+  for (int i = 0; i < 600; ++i) version += "9.9 ";
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "An update to version " + version + "is available.");
+  pane->UpdateFromStatus(0, 0, false, "");
+  EXPECT_EQ(status->Height(), 4 * 17);
+  EXPECT_LE(pane->Height(), 156 + 4 * 17 + 5 + 20 + 6);
+  // A one-line outcome leaves the pane as it was laid out.
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "Not checked.");
+  pane->UpdateFromStatus(0, 0, false, "");
+  EXPECT_EQ(status->Height(), 17);
+  EXPECT_EQ(pane->lblSoftwareUpdateSmallStatus()->Top(), 178);
+  EXPECT_EQ(pane->Height(), 215);
 }
 
 TEST_F(ccSoftwareUpdateTest, CheckNowStaysCentred) {

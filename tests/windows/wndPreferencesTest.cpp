@@ -7,6 +7,9 @@
 #include "PreferencesTestSupport.h"
 
 #include "windows/ccDebugSettings.h"
+#include "windows/ccSoftwareUpdate.h"
+
+#include "core/CorePreferences.h"
 
 #include "game/content/QV_SoundManager.h"
 #include "ui/CoreBasicUI.h"
@@ -99,6 +102,31 @@ TEST_F(wndPreferencesTest, EachPaneHasItsTitleHeightButtonAndPage) {
   EXPECT_GE(window->panMain()->Height(), debug->Top() + debug->Height());
   EXPECT_TRUE(debug->tabAdvanced()->Visible());
   EXPECT_FALSE(window->chkEnableMusic()->OnShownPage());
+}
+
+// A check that ends with a long outcome while the Updates pane shows: the
+// window makes room for the whole of it, and a short one gives the room back.
+TEST_F(wndPreferencesTest, TheWindowMakesRoomForALongUpdateOutcome) {
+  auto window = Show();
+  ASSERT_TRUE(window);
+  window->ChangeTitle(1, false);
+  const auto pane = window->ccSoftwareUpdate1().As<ccSoftwareUpdate>();
+  ASSERT_TRUE(pane);
+  const auto status = pane->lblSoftwareUpdateBigStatus();
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg",
+                                 "Error: " + std::string(40, 'x') + " and a good many more words that run on and on, "
+                                 "over three lines of the pane at the least, and a few words more (code 999).");
+  pane->UpdateFromStatus(0, 0, false, "");
+  EXPECT_LE(status->WrappedTextHeight(status->Width()), status->Height() + 0.5);
+  EXPECT_GT(pane->Height(), 215);
+  EXPECT_EQ(window->Height(), pane->Height());
+  const auto date = pane->lblSoftwareUpdateSmallStatus();
+  EXPECT_LE(date->Top() + date->Height(), window->Height());
+
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg", "No new software updates were available.");
+  pane->UpdateFromStatus(0, 0, false, "");
+  EXPECT_EQ(pane->Height(), 215);
+  EXPECT_EQ(window->Height(), 215);
 }
 
 TEST_F(wndPreferencesTest, AnimatedSwitchShowsTheBlankPageUntilTheSizeIsReached) {
