@@ -156,7 +156,7 @@ Ref<FolderItem> Application::ExecutableFile() {
 // title; its display name would instead be added to every title.
 void Application::SetName(const std::string& name) { QCoreApplication::setApplicationName(detail::ToQString(name)); }
 
-std::string Application::Name() { return QCoreApplication::applicationName().toStdString(); }
+std::string Application::Name() { return detail::ToStdString(QCoreApplication::applicationName()); }
 
 int Application::Run() {
   Dispatch([this] { Open(); });
