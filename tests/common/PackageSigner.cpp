@@ -38,10 +38,7 @@ std::string Quoted(const fs::path& p) {
 }  // namespace
 
 PackageSigner::PackageSigner() {
-  char pattern[] = "/tmp/veltane-signer-XXXXXX";
-  if (!::mkdtemp(pattern)) return;
-  folder_ = pattern;
-  const std::string key = Run("keygen " + Quoted(folder_));
+  const std::string key = Run("keygen " + Quoted(folder_.Path()));
   if (key.size() != 44 || key.back() != '=') {
     error_ = key;
     return;
@@ -56,8 +53,6 @@ PackageSigner::~PackageSigner() {
     if (hadKey_) ::setenv("VELTANE_UPDATE_PUBLIC_KEY", oldKey_.c_str(), 1);
     else ::unsetenv("VELTANE_UPDATE_PUBLIC_KEY");
   }
-  std::error_code ec;
-  if (!folder_.empty()) fs::remove_all(folder_, ec);
 }
 
 std::string PackageSigner::Sign(const fs::path& file) const {

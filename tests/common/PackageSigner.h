@@ -3,6 +3,8 @@
 // (VELTANE_UPDATESIGN_TOOL): one key pair per test process, whose public key
 // the program takes from VELTANE_UPDATE_PUBLIC_KEY while the object lives.
 
+#include "tests/common/TempFolder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -21,7 +23,8 @@ class PackageSigner {
   [[nodiscard]] std::string Sign(const std::filesystem::path& file) const;
 
  private:
-  std::filesystem::path folder_;
+  // The key pair's folder.
+  const veltanetest::TempFolder folder_{"veltane-signer"};
   std::string publicKey_;
   std::string error_;
   std::string oldKey_;

@@ -20,8 +20,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 ServiceTool::ServiceTool() {
-  char pattern[] = "/tmp/veltane-service-XXXXXX";
-  base_ = ::mkdtemp(pattern);
   // The tool keeps its TLS material beside the served folder, never in it.
   root_ = base_ / "root";
   fs::create_directories(root_);
@@ -29,8 +27,6 @@ ServiceTool::ServiceTool() {
 
 ServiceTool::~ServiceTool() {
   Stop();
-  std::error_code ec;
-  fs::remove_all(base_, ec);
 }
 
 void ServiceTool::Put(const std::string& relative, const std::string& content) const {

@@ -4,6 +4,8 @@
 // settings (VELTANE_SERVICE_URL, VELTANE_SERVICE_CA) pointed at it while the
 // object lives. The tool's path comes from the build (VELTANE_SERVICE_TOOL).
 
+#include "tests/common/TempFolder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -32,7 +34,8 @@ class ServiceTool {
   [[nodiscard]] const std::string& Error() const { return error_; }
 
  private:
-  std::filesystem::path base_;
+  // Removed last, once the tool has stopped.
+  const veltanetest::TempFolder base_{"veltane-service"};
   std::filesystem::path root_;
   std::string url_;
   std::string error_;

@@ -5,6 +5,7 @@
 // the GUI one.
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 #include "framework/Application.h"
 
@@ -101,13 +102,10 @@ class FrameworkEnvironment final : public ::testing::Environment {
   FrameworkEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
   void SetUp() override {
-    char pattern[] = "/tmp/veltane-test-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    home_ = dir;
-    ::setenv("HOME", dir, 1);
+    home_ = std::make_unique<veltanetest::TempFolder>("veltane-test");
+    ::setenv("HOME", home_->String().c_str(), 1);
     for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      std::string sub = home_ + "/" + var;
+      const std::string sub = (*home_ / var).string();
       std::filesystem::create_directories(sub);
       ::setenv(var, sub.c_str(), 1);
     }
@@ -116,14 +114,14 @@ class FrameworkEnvironment final : public ::testing::Environment {
 
   void TearDown() override {
     app_.reset();
-    std::error_code ec;
-    if (!home_.empty()) std::filesystem::remove_all(home_, ec);
+    home_.reset();
   }
 
  private:
   int& argc_;
   char** argv_;
-  std::string home_;
+  // The process's own home, with its XDG folders inside.
+  std::unique_ptr<veltanetest::TempFolder> home_;
   std::unique_ptr<fw::Application> app_;
 };
 

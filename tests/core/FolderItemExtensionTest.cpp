@@ -8,6 +8,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StandardFolders.h"
 #include "framework/System.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,6 @@ std::string ReadFile(const std::string& path) {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/fx-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     fw::System::SetDebugLogSink([this](std::string_view line) { log_.emplace_back(line); });
     fw::SetMessageBoxSink([this](std::string_view text) { shown_.emplace_back(text); });
     GlobalMethods::MasterRandom = fw::New<fw::Random>();
@@ -50,7 +48,6 @@ class FilesTest : public ::testing::Test {
     fw::SetFileDialogResponder(nullptr);
     SetApplicationFolder(nullptr);
     GlobalMethods::MasterRandom = nullptr;
-    fs::remove_all(root_);
   }
   std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
   void Write(const std::string& rel, const std::string& content) const {
@@ -60,7 +57,9 @@ class FilesTest : public ::testing::Test {
   Ref<FolderItem> Item(const std::string& rel) const { return fw::New<FolderItem>(Path(rel)); }
   Ref<FolderItem> Root() const { return fw::New<FolderItem>(root_); }
 
-  std::string root_;
+  // In the home, on the file system of the user's folders.
+  const veltanetest::TempFolder folder_{"fx", veltanetest::TempFolder::Place::Home};
+  const std::string root_ = folder_.String();
   std::vector<std::string> log_;
   std::vector<std::string> shown_;
 };

@@ -4,6 +4,7 @@
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
 #include "tests/framework/LoopbackServer.h"
+#include "tests/framework/SocketRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,36 +37,7 @@ class ProbeSocket : public HTTPSocketTVX {
   int closes = 0;
 };
 
-struct Recorder {
-  std::vector<std::string> log;
-  std::string page;
-  int32_t status = -1;
-  bool done = false;
-
-  void Attach(HTTPSocketTVX& s) {
-    s.Connected = [this] { log.push_back("Connected"); };
-    s.HeadersReceived = [this](const fw::InternetHeaders&, int32_t code) {
-      log.push_back("HeadersReceived " + std::to_string(code));
-    };
-    s.ReceiveProgress = [this](int64_t, int64_t, const std::string&) {
-      if (log.back() != "ReceiveProgress") log.push_back("ReceiveProgress");
-    };
-    s.PageReceived = [this](const std::string&, int32_t code, const fw::InternetHeaders&,
-                            const std::string& content) {
-      log.push_back("PageReceived " + std::to_string(code));
-      status = code;
-      page = content;
-      done = true;
-    };
-    s.Error = [this](int32_t code) {
-      log.push_back("Error " + std::to_string(code));
-      done = true;
-    };
-  }
-  bool Wait(int ms = 10000) {
-    return fw::Application::RunUntil([this] { return done; }, ms);
-  }
-};
+using Recorder = testnet::SocketRecorder;
 
 class HTTPSocketTVXTest : public ::testing::Test {
  protected:

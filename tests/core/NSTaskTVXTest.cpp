@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/common/NoDisplay.h"
+#include "tests/common/TempFolder.h"
 
 VELTANE_TESTS_NEED_NO_DISPLAY();
 
@@ -23,15 +24,6 @@ namespace {
 // of its own.
 class NSTaskTVXTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/veltane-tool-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   std::string Tool(const std::string& name, const std::string& body, bool executable = true) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -39,7 +31,8 @@ class NSTaskTVXTest : public ::testing::Test {
     return path;
   }
 
-  std::string dir_;
+  const veltanetest::TempFolder folder_{"veltane-tool"};
+  const std::string dir_ = folder_.String();
 };
 
 TEST_F(NSTaskTVXTest, ExitCodeAndResultText) {

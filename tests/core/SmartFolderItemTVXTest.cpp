@@ -4,6 +4,7 @@
 #include "framework/Picture.h"
 #include "framework/System.h"
 #include "framework/Xml.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,11 @@ using fw::Ref;
 class SmartFolderItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::string(std::getenv("HOME")) + "/sf-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     fw::System::SetDebugLogSink([this](std::string_view line) { log_.emplace_back(line); });
   }
   void TearDown() override {
     fw::System::SetDebugLogSink(nullptr);
     GlobalMethods::CachedDebugMode = false;
-    fs::remove_all(root_);
   }
   std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
   Ref<FolderItem> File(const std::string& rel, bool create = true) const {
@@ -53,7 +50,9 @@ class SmartFolderItemTest : public ::testing::Test {
     return out;
   }
 
-  std::string root_;
+  // In the home, on the file system of the user's folders.
+  const veltanetest::TempFolder folder_{"sf", veltanetest::TempFolder::Place::Home};
+  const std::string root_ = folder_.String();
   std::vector<std::string> log_;
 };
 

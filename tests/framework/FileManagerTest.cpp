@@ -9,6 +9,7 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "tests/common/TempFolder.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,9 +92,8 @@ class FileManagerTest : public ::testing::Test {
   // One bus for the suite: the program's connection to the session bus is
   // made once per process and kept.
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/veltane-filemanager-bus-XXXXXX";
-    if (!::mkdtemp(pattern)) return;
-    busDir_ = pattern;
+    busFolder_.emplace("veltane-filemanager-bus");
+    busDir_ = busFolder_->String();
     // A bus with no service folders: nothing on this machine is started
     // on demand, so only what the test puts on it answers.
     const std::string config = busDir_ + "/bus.conf";
@@ -119,16 +120,12 @@ class FileManagerTest : public ::testing::Test {
       delete bus_;
       bus_ = nullptr;
     }
-    std::error_code ec;
-    if (!busDir_.empty()) fs::remove_all(busDir_, ec);
+    busFolder_.reset();
   }
 
   void SetUp() override {
     ASSERT_TRUE(bus_ && bus_->state() == QProcess::Running) << "dbus-daemon is needed";
     ASSERT_FALSE(address_.isEmpty()) << "the test's bus did not start";
-    char pattern[] = "/tmp/veltane-filemanager-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
 
     // The folder opener the desktop uses when no desktop is named.
     for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
@@ -141,11 +138,6 @@ class FileManagerTest : public ::testing::Test {
 
     fs::create_directories(dir_ + "/files");
     std::ofstream(dir_ + "/files/report.txt") << "r";
-  }
-
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   std::string Opened() {
@@ -194,7 +186,9 @@ class FileManagerTest : public ::testing::Test {
     }
   };
 
-  std::string dir_;
+  const veltanetest::TempFolder folder_{"veltane-filemanager"};
+  const std::string dir_ = folder_.String();
+  static inline std::optional<veltanetest::TempFolder> busFolder_;
   static inline std::string busDir_;
   static inline QProcess* bus_ = nullptr;
   static inline QByteArray address_;

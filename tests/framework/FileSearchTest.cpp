@@ -296,9 +296,8 @@ TEST_F(FileSearchTest, TypesAreLookedUpOncePerEntryAndOncePerSearch) {
 // and before it opens it, or the folder the walk is in swapped for such a
 // link while the walk goes on below it. Nothing from outside is found.
 TEST_F(FileSearchTest, AFolderSwappedForALinkLeadsTheWalkNowhere) {
-  char pattern[] = "/tmp/veltane-outside-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string outside = pattern;
+  const veltanetest::TempFolder outsideFolder("veltane-outside");
+  const std::string outside = outsideFolder.String();
   fs::create_directories(outside + "/b");
   std::ofstream(outside + "/outside-secret.txt") << "s";
   std::ofstream(outside + "/b/outside-deeper.txt") << "s";
@@ -340,7 +339,6 @@ TEST_F(FileSearchTest, AFolderSwappedForALinkLeadsTheWalkNowhere) {
   }
   fs::remove(root_ + "/a");
   fs::rename(root_ + "/a-moved", root_ + "/a");
-  fs::remove_all(outside);
 }
 
 }  // namespace

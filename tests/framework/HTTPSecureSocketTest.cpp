@@ -6,6 +6,7 @@
 #include "framework/Thread.h"
 #include "tests/framework/LoopbackServer.h"
 #include "tests/framework/RawTlsServer.h"
+#include "tests/framework/SocketRecorder.h"
 #include "tests/framework/TestCertificates.h"
 
 #include <QProcess>
@@ -90,54 +91,7 @@ void AddRoutes(httplib::Server& s, std::atomic<int>* authorizedHits = nullptr,
   });
 }
 
-// Records the events of a socket as short texts, in order.
-struct Recorder {
-  std::vector<std::string> log;
-  std::string page;
-  std::optional<fw::TextEncoding> pageEncoding;
-  int32_t status = -1;
-  InternetHeaders headers;
-  std::vector<int64_t> received;
-  std::vector<int64_t> totals;
-  bool done = false;
-
-  void Attach(HTTPSecureSocket& s) {
-    s.Connected = [this] { log.push_back("Connected"); };
-    s.HeadersReceived = [this](const InternetHeaders& h, int32_t code) {
-      log.push_back("HeadersReceived " + std::to_string(code));
-      headers = h;
-    };
-    s.ReceiveProgress = [this](int64_t got, int64_t total, const std::string&) {
-      if (log.empty() || log.back() != "ReceiveProgress") log.push_back("ReceiveProgress");
-      received.push_back(got);
-      totals.push_back(total);
-    };
-    s.PageReceived = [this](const std::string&, int32_t code, const InternetHeaders& h,
-                            const fw::EncodedString& content) {
-      log.push_back("PageReceived " + std::to_string(code));
-      status = code;
-      headers = h;
-      page = content.Bytes;
-      pageEncoding = content.Encoding;
-      done = true;
-    };
-    s.DownloadComplete = [this](const std::string&, int32_t code, const InternetHeaders& h,
-                                const fw::Ref<fw::FolderItem>&) {
-      log.push_back("DownloadComplete " + std::to_string(code));
-      status = code;
-      headers = h;
-      done = true;
-    };
-    s.Error = [this](int32_t code) {
-      log.push_back("Error " + std::to_string(code));
-      done = true;
-    };
-  }
-
-  bool Wait(int ms = 10000) {
-    return fw::Application::RunUntil([this] { return done; }, ms);
-  }
-};
+using Recorder = testnet::SocketRecorder;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -1037,9 +991,8 @@ TEST(HTTPSecureSocketTlsEnd, UnframedReplyCutByABareCloseIsABrokenTransfer) {
   // Without a length or chunks, only the TLS close_notify says that a reply
   // is whole; a bare TCP close may be an attacker cutting it short. A reply
   // that has no body by its status needs neither.
-  char pattern[] = "/tmp/veltane-roots-XXXXXX";
-  const std::string dir = ::mkdtemp(pattern);
-  const std::string roots = dir + "/roots.pem";
+  const veltanetest::TempFolder dir("veltane-roots");
+  const std::string roots = (dir / "roots.pem").string();
   std::ofstream(roots) << testcerts::kAuthority;
   const std::string unframed = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nhello";
   const std::string framed =
@@ -1105,7 +1058,6 @@ TEST(HTTPSecureSocketTlsEnd, UnframedReplyCutByABareCloseIsABrokenTransfer) {
     EXPECT_EQ(sync.Get(server.Url("/page"), 10), c.whole ? c.body : "");
     EXPECT_EQ(sync.LastErrorCode(), c.whole ? SocketErrors::NoError : SocketErrors::LostConnection);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // drops it or, at the latest, after a minute, so a stuck test cannot leave
 // it running.
 
+#include "tests/common/TempFolder.h"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -64,12 +67,11 @@ class LoopbackServer {
   LoopbackServer() : server_(std::make_unique<httplib::Server>()) { Tune(); }
   // HTTPS with this certificate and key (PEM texts).
   LoopbackServer(const std::string& certPem, const std::string& keyPem) {
-    char pattern[] = "/tmp/veltane-tls-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    std::ofstream(dir_ + "/cert.pem") << certPem;
-    std::ofstream(dir_ + "/key.pem") << keyPem;
-    server_ = std::make_unique<httplib::SSLServer>((dir_ + "/cert.pem").c_str(),
-                                                   (dir_ + "/key.pem").c_str());
+    tls_.emplace("veltane-tls");
+    const std::string cert = (*tls_ / "cert.pem").string(), key = (*tls_ / "key.pem").string();
+    std::ofstream(cert) << certPem;
+    std::ofstream(key) << keyPem;
+    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
     Tune();
   }
   LoopbackServer(const LoopbackServer&) = delete;
@@ -105,10 +107,7 @@ class LoopbackServer {
     server_->stop();
     if (serving_.joinable()) serving_.join();
     if (watchdog_.joinable()) watchdog_.join();
-    if (!dir_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
-    }
+    tls_.reset();
   }
 
   [[nodiscard]] int Port() const { return port_; }
@@ -124,8 +123,9 @@ class LoopbackServer {
     server_->set_read_timeout(2, 0);
   }
 
+  // The certificate and key of an HTTPS server, read as it starts.
+  std::optional<veltanetest::TempFolder> tls_;
   std::unique_ptr<httplib::Server> server_;
-  std::string dir_;
   int port_ = 0;
   std::thread serving_;
   std::thread watchdog_;

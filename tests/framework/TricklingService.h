@@ -6,6 +6,7 @@
 // the program's service settings (VELTANE_SERVICE_URL, VELTANE_SERVICE_CA)
 // at itself; it stops trickling when the test drops it.
 
+#include "tests/common/TempFolder.h"
 #include "tests/framework/LoopbackServer.h"
 #include "tests/framework/TestCertificates.h"
 
@@ -33,13 +34,12 @@ class TricklingService {
       });
     });
     server_.Start();
-    char pattern[] = "/tmp/veltane-trickle-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    std::ofstream(dir_ + "/roots.pem") << testcerts::kAuthority;
+    const std::string roots = (dir_ / "roots.pem").string();
+    std::ofstream(roots) << testcerts::kAuthority;
     Keep("VELTANE_SERVICE_URL", oldUrl_);
     Keep("VELTANE_SERVICE_CA", oldCa_);
     ::setenv("VELTANE_SERVICE_URL", Url().c_str(), 1);
-    ::setenv("VELTANE_SERVICE_CA", (dir_ + "/roots.pem").c_str(), 1);
+    ::setenv("VELTANE_SERVICE_CA", roots.c_str(), 1);
   }
   TricklingService(const TricklingService&) = delete;
   TricklingService& operator=(const TricklingService&) = delete;
@@ -48,8 +48,6 @@ class TricklingService {
     server_.Stop();
     Restore("VELTANE_SERVICE_URL", oldUrl_);
     Restore("VELTANE_SERVICE_CA", oldCa_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // "https://127.0.0.1:PORT", the service's address.
@@ -74,7 +72,8 @@ class TricklingService {
   LoopbackServer server_{testcerts::kLoopbackCert, testcerts::kLoopbackKey};
   std::atomic<int> requests_{0};
   std::atomic<bool> stopping_{false};
-  std::string dir_;
+  // The trusted roots that VELTANE_SERVICE_CA names.
+  const veltanetest::TempFolder dir_{"veltane-trickle"};
   std::optional<std::string> oldUrl_, oldCa_;
 };
 

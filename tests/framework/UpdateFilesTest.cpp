@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,10 +157,6 @@ TEST(URLTest, OneReadingDecidesWhetherAnAddressIsHttpsWithAHost) {
 
 class SafeFilesTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    std::error_code ec;
-    if (!other_.empty()) fs::remove_all(other_, ec);
-  }
   void Write(const fs::path& p, const std::string& text) const { std::ofstream(p, std::ios::binary) << text; }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -168,14 +165,16 @@ class SafeFilesTest : public ::testing::Test {
   // A folder on another file system than the test's home, when the machine
   // has one (the shared-memory tmpfs).
   bool MakeOtherFileSystemFolder() {
-    std::string pattern = "/dev/shm/sf-XXXXXX";
-    if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) return false;
-    other_ = pattern;
+    using Place = veltanetest::TempFolder::Place;
+    if (!veltanetest::TempFolder::Available(Place::OtherFileSystem)) return false;
+    otherFolder_.emplace("sf", Place::OtherFileSystem);
+    other_ = otherFolder_->Path();
     return !fw::SafeFiles::SameFileSystem(FolderItem(root_.string()), FolderItem(other_.string()));
   }
   // On the home's file system, as the user's own folders are.
   const veltanetest::TempFolder folder_{"sf", veltanetest::TempFolder::Place::Home};
   const fs::path root_ = folder_.Path();
+  std::optional<veltanetest::TempFolder> otherFolder_;
   fs::path other_;
 };
 

@@ -10,6 +10,7 @@
 #include "game/enemies/Bugs.h"
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
+#include "rbgl/RBGLCache.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,25 @@ TEST(FuzzEntries, TheShippedScriptsLoadThroughTheirEntries) {
     EXPECT_GT(Veltane::Powerups::PowerupList().size(), 1u);
     EXPECT_NO_THROW((void)Veltane::Screens::LoadScreen("menu"));
   }
+}
+
+// A fuzz target calls its entry a great many times without an event loop of
+// its own, and the picture cache lets go of its entries only in the loop: an
+// entry that kept every picture given to it would run the target out of
+// memory. Many pictures through the entry, with no loop in between, leave the
+// cache no fuller than one input does.
+TEST(FuzzEntries, ThePictureEntryLeavesNoPictureInTheCache) {
+  int argc = 0;
+  veltanefuzz::Prepare(argc, nullptr);
+  const veltanefuzz::Entry* entry = veltanefuzz::Find("picture");
+  ASSERT_NE(entry, nullptr);
+  std::ifstream in(fs::path(VELTANE_FUZZ_CORPUS) / "picture" / "seed-smear.png", std::ios::binary);
+  const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(seed.empty());
+  entry->run(seed);
+  const int64_t afterOne = RBGL::RBGLCache::Count();
+  for (int i = 0; i < 40; ++i) entry->run(seed);
+  EXPECT_LE(RBGL::RBGLCache::Count(), afterOne);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(veltanefuzz::Entries()),

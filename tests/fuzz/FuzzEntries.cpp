@@ -29,6 +29,7 @@
 #include "ui/CrossToolbarTVX.h"
 #include "ui/WindowTVX.h"
 
+#include "rbgl/RBGLCache.h"
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
@@ -53,6 +54,7 @@
 #include "framework/Xml.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -249,10 +251,16 @@ void XmlData(std::string_view input) {
 void PictureEntry(std::string_view input) {
   World& w = TheWorld();
   Veltane::private_ResetCaches();
+  const int64_t before = RBGL::RBGLCache::Count();
   WriteFile(w.root + "/fuzz/picture.png", input);
   WriteFile(w.root + "/fuzz/picture.jpg", input);
   ContentRefusable([] { (void)Veltane::LoadPicture("fuzz/picture.png"); });
   ContentRefusable([] { (void)Veltane::LoadPicture("fuzz/picture.jpg"); });
+  // The picture cache lets go of a picture only in its sweep, which runs in
+  // the event loop; a target runs none, so the entry forgets its pictures
+  // and gives the sweep its turn before the next input.
+  Veltane::private_ResetCaches();
+  (void)fw::Application::RunUntil([before] { return RBGL::RBGLCache::Count() <= before; }, 2000);
 }
 
 // A bitmap font's metrics text over a small glyph map.

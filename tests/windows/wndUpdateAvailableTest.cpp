@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -88,9 +89,8 @@ class wndUpdateAvailableTest : public updatetest::UpdateFixture {
     ASSERT_TRUE(service_->Url().size() > 0) << service_->Error();
     ASSERT_TRUE(signer_->Ready()) << signer_->Error();
     ASSERT_FALSE(signature_.empty());
-    char pattern[] = "/tmp/veltane-dest-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    destination_ = pattern;
+    destinationFolder_.emplace("veltane-dest");
+    destination_ = destinationFolder_->Path();
     UpdatePackageFiles::DestinationProvider = [this] {
       return fw::New<fw::FolderItem>(destination_.string());
     };
@@ -100,8 +100,7 @@ class wndUpdateAvailableTest : public updatetest::UpdateFixture {
     UpdateFixture::TearDown();
     UpdatePackageFiles::DestinationProvider = nullptr;
     wndUpdateAvailable::QuitApplication = nullptr;
-    std::error_code ec;
-    fs::remove_all(destination_, ec);
+    destinationFolder_.reset();
   }
 
   fw::Ref<wndUpdateAvailable> Offer(const std::string& url, int64_t length, const std::string& signature) {
@@ -131,6 +130,8 @@ class wndUpdateAvailableTest : public updatetest::UpdateFixture {
   static inline ServiceTool* service_ = nullptr;
   static inline PackageSigner* signer_ = nullptr;
   static inline std::string package_, signature_, otherSignature_;
+  // Removed with all it holds by TearDown.
+  std::optional<veltanetest::TempFolder> destinationFolder_;
   fs::path destination_;
   int quits = 0;
 };
@@ -165,16 +166,13 @@ TEST_F(wndUpdateAvailableTest, GoodPackageIsPlacedShownAndTheProgramQuits) {
 // destination; once its file has left it, by Quit && Install or a failed
 // download, the empty folder goes too. Anything else in it keeps it.
 TEST_F(wndUpdateAvailableTest, ThePrivateFolderBesideAnotherFileSystemsDestinationGoesWithTheDownload) {
-  std::string pattern = "/dev/shm/veltane-dest-XXXXXX";
-  if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no second file system here";
-  const fs::path far = pattern;
-  if (fw::SafeFiles::SameFileSystem(*fw::SpecialFolder::Temporary(), fw::FolderItem(far.string()))) {
-    fs::remove_all(far);
+  using Place = veltanetest::TempFolder::Place;
+  if (!veltanetest::TempFolder::Available(Place::OtherFileSystem)) GTEST_SKIP() << "no second file system here";
+  destinationFolder_.emplace("veltane-dest", Place::OtherFileSystem);
+  const fs::path far = destinationFolder_->Path();
+  destination_ = far;
+  if (fw::SafeFiles::SameFileSystem(*fw::SpecialFolder::Temporary(), fw::FolderItem(far.string())))
     GTEST_SKIP() << "the temporary folder is on the shared-memory file system too";
-  }
-  std::error_code ec;
-  fs::remove_all(destination_, ec);
-  destination_ = far;  // removed by TearDown
   const fs::path beside = far / UpdatePackageFiles::kPrivateFolderName;
   const int64_t length = static_cast<int64_t>(package_.size());
 
