@@ -1,4 +1,4 @@
-#include "rbgl/RBGLFirstStates.h"
+#include "rbgl/RBGLContext.h"
 
 #include <GL/gl.h>
 
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace RBGL {
 
 namespace {
 
@@ -61,7 +63,7 @@ void Settle() {
 
 }  // namespace
 
-void RBGLDrawFirstStates() {
+void RBGLContext::DrawFirstStates() {
   // As a context of the library's is set up.
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -111,3 +113,5 @@ void RBGLDrawFirstStates() {
   glDeleteTextures(1, &picture);
   glDeleteTextures(1, &glyphs);
 }
+
+}  // namespace RBGL
