@@ -29,7 +29,7 @@
 
 namespace RBGL {
 
-using picture_internal::TexelBox;
+using detail::TexelBox;
 
 namespace {
 
