@@ -315,32 +315,6 @@ void RBGLPicture::private_wrap_parameters(const private_texture_state& state) co
 
 namespace {
 
-// The framebuffers bound and the scissor test as found, the test switched
-// off (a copy is cut by hand); put back as they were when it goes.
-class FramebufferBindings {
- public:
-  FramebufferBindings() {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
-    scissor_ = glIsEnabled(GL_SCISSOR_TEST);
-    if (scissor_) glDisable(GL_SCISSOR_TEST);
-  }
-  ~FramebufferBindings() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
-    if (scissor_) glEnable(GL_SCISSOR_TEST);
-  }
-  FramebufferBindings(const FramebufferBindings&) = delete;
-  FramebufferBindings& operator=(const FramebufferBindings&) = delete;
-
-  [[nodiscard]] GLuint Draw() const noexcept { return static_cast<GLuint>(draw_); }
-  [[nodiscard]] bool Scissor() const noexcept { return scissor_; }
-
- private:
-  GLint draw_ = 0, read_ = 0;
-  bool scissor_ = false;
-};
-
 // A blit of w x h pixels from the copy's texels at (sx, sy) to the
 // framebuffer at (dx, dy), both from the bottom left.
 struct CopyRect {
@@ -380,7 +354,7 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
 
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil()) return false;
-  const FramebufferBindings bindings;
+  const FramebufferScope bindings;
   const GLuint reader = ctx->private_read_framebuffer();
   const GLuint copy = private_framebuffer_copy(ctx->Handle(), reader, bindings.Draw());
   if (copy == 0) return false;
