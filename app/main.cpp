@@ -13,7 +13,7 @@
 #include "framework/QuitSignals.h"
 #include "framework/Sound.h"
 #include "framework/System.h"
-#include "rbgl/RBGLFirstStates.h"
+#include "rbgl/RBGLContext.h"
 
 #include <exception>
 #include <string>
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   // time it is drawn, tens of milliseconds each. The first screens' states
   // are drawn on a worker while the window and content come up; the
   // window's context then finds that code in the driver's cache.
-  const fw::GLWorker firstStates(RBGLDrawFirstStates, [](const std::string& failure) {
+  const fw::GLWorker firstStates(RBGL::RBGLContext::DrawFirstStates, [](const std::string& failure) {
     if (!failure.empty()) fw::System::DebugLog("The first screens' drawing states could not be drawn ahead: " + failure);
   });
   try {

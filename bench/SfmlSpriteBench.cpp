@@ -45,15 +45,14 @@
 
 #include <GL/gl.h>
 
+#include "bench/BenchClock.h"
 #include "GLFloor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -66,16 +65,8 @@ using RBGLSprites::RBGLSpriteView;
 constexpr int kWidth = 800, kHeight = 600;
 constexpr double kPi = 3.14159265358979323846;
 
-double WallMicros() {
-  using namespace std::chrono;
-  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
-}
-
-double CpuMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
+double WallMicros() { return veltanebench::WallSeconds() * 1e6; }
+double CpuMicros() { return veltanebench::CpuSeconds() * 1e6; }
 
 // A bug seen from above, side x side RGBA, transparent around it: an oval
 // body, a head and six legs, soft at the edges.

@@ -18,6 +18,7 @@
 // Run under any X server (it starts its own):
 //   ./build/bench/bench_soak [minutes a game (10)] [games (2)] [seconds between samples (30)]
 
+#include "bench/BenchClock.h"
 #include "tests/app/ProgramDriver.h"
 #include "tests/app/ScreenLayout.h"
 
@@ -36,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -47,11 +47,7 @@ using namespace programdriver;
 
 namespace {
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64_t NowMs() { return static_cast<int64_t>(veltanebench::WallSeconds() * 1e3); }
 
 long StatusKb(pid_t pid, const char* key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");

@@ -27,6 +27,8 @@
 // that reports its first menu frame the same way), to set two builds
 // side by side; part 4 is then left out, its screens being this build's.
 
+#include "bench/BenchClock.h"
+
 #include "app/App.h"
 #include "app/wndMain.h"
 
@@ -48,7 +50,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,11 +71,7 @@ extern char** environ;
 
 namespace {
 
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+int64_t MonotonicNs() { return static_cast<int64_t>(veltanebench::WallSeconds() * 1e9); }
 
 void SleepMs(int ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000L};
@@ -283,12 +280,6 @@ struct SessionBus {
 
 // ----------------------------------------------------------------- the other idle screens
 
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // Lets the loop run for the span, waking only for what it has to do itself.
 void RunFor(int ms) {
   const int64_t end = MonotonicNs() + int64_t(ms) * 1000000;
@@ -317,11 +308,11 @@ int Child(int argc, char** argv) {
     RunFor(2000);
     const uint64_t frames0 = surface->FramesShown();
     const uint64_t firings0 = RBGLSprites::private_sprite_timerTestPeer::private_firings();
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = veltanebench::CpuSeconds();
     const int64_t t0 = MonotonicNs();
     RunFor(5000);
     const double seconds = double(MonotonicNs() - t0) / 1e9;
-    std::printf("idle %s %.4f %llu %.2f\n", name, (CpuSeconds() - cpu0) / seconds,
+    std::printf("idle %s %.4f %llu %.2f\n", name, (veltanebench::CpuSeconds() - cpu0) / seconds,
                 static_cast<unsigned long long>(surface->FramesShown() - frames0),
                 double(RBGLSprites::private_sprite_timerTestPeer::private_firings() - firings0) / seconds);
   };

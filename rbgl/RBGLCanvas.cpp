@@ -75,9 +75,12 @@ void RBGLCanvas::Refresh(bool erase) {
       canvas->private_refreshing_ = false;
     }
   };
+  bool queued = false;
   {
-    Restore restore{this, invisible, savedHeight};
-    try {
+    // Nothing is queued outside a cycle; a cycle that fails leaves it so.
+    const fw::FlagScope dropQueued(private_refresh_queued_, false);
+    {
+      Restore restore{this, invisible, savedHeight};
       if (invisible) SetHeight(0);
       if (private_context_.IsNil()) throw fw::NilObjectException();
       fw::Ref<RBGLGraphics> g = Graphics();
@@ -89,15 +92,10 @@ void RBGLCanvas::Refresh(bool erase) {
         Error(code);
       }
       private_context_->Flush();
-    } catch (...) {
-      private_refresh_queued_ = false;
-      throw;
     }
+    queued = private_refresh_queued_;
   }
-  if (private_refresh_queued_) {
-    private_refresh_queued_ = false;
-    Refresh(private_queued_erase_);
-  }
+  if (queued) Refresh(private_queued_erase_);
 }
 
 bool RBGLCanvas::BubbleEvent(const std::string& name, const fw::Ref<RBGLView>& view,

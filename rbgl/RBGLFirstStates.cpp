@@ -1,4 +1,4 @@
-#include "rbgl/RBGLFirstStates.h"
+#include "rbgl/RBGLContext.h"
 
 #include "framework/SystemInformation.h"
 
@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace RBGL {
 
 namespace {
 
@@ -57,7 +59,7 @@ void Settle() {
 
 }  // namespace
 
-void RBGLDrawFirstStates() {
+void RBGLContext::DrawFirstStates() {
   // As a context of the library's is set up.
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -107,3 +109,5 @@ void RBGLDrawFirstStates() {
   glDeleteTextures(1, &picture);
   glDeleteTextures(1, &glyphs);
 }
+
+}  // namespace RBGL

@@ -348,6 +348,54 @@ fw::Ref<RBGLFont> RBGLFont::Create(const fw::Ref<RBGLPicture>& picture, const st
   return font;
 }
 
+namespace {
+
+// The fields of a character record, and where each stands in the record
+// (as the record format names them, or in this order).
+enum Column { kASCII, kHeight, kAscent, kWidth, kMapLocLeft, kLeftOffset, kMapLocTop, kAdvance, kColumns };
+constexpr const char* kColumnNames[kColumns] = {"ASCII",      "Height",     "Ascent",    "Width",
+                                                "MapLocLeft", "LeftOffset", "MapLocTop", "Advance"};
+struct RecordColumns {
+  int64_t at[kColumns] = {1, 2, 3, 4, 5, 6, 7, 8};
+};
+
+// A characterRecordFormat line: the fields it names, from the last, each
+// where it stands.
+void ReadRecordFormat(const std::vector<std::string>& fields, RecordColumns& columns, bool suppress) {
+  for (std::size_t i = fields.size() - 1; i >= 1; --i) {
+    bool known = false;
+    for (int c = 0; c < kColumns; ++c) {
+      if (fw::Equals(fields[i], kColumnNames[c])) {
+        columns.at[c] = static_cast<int64_t>(i);
+        known = true;
+      }
+    }
+    if (!known && !suppress) throw RBGLException("Unrecognised characterRecordFormat component in ZQMFontMetrics");
+  }
+}
+
+// A character record's glyph, placed in a map of mapWidth x mapHeight.
+private_glyph ReadGlyph(const std::vector<std::string>& fields, const RecordColumns& columns, int64_t mapWidth,
+                        int64_t mapHeight) {
+  auto num = [&](Column c) { return fw::Val(Field(fields, columns.at[c])); };
+  const double width = num(kWidth), height = num(kHeight), left = num(kMapLocLeft), top = num(kMapLocTop);
+  const double ascent = num(kAscent), leftOffset = num(kLeftOffset), advance = num(kAdvance);
+  private_glyph g;
+  const auto W = static_cast<double>(mapWidth), H = static_cast<double>(mapHeight);
+  g.map_top_left.x = static_cast<float>((left - 1) / W);
+  g.map_top_left.y = static_cast<float>(top / H);
+  g.map_bottom_right.x = static_cast<float>(double(g.map_top_left.x) + (width + 1) / W);
+  g.map_bottom_right.y = static_cast<float>(double(g.map_top_left.y) + height / H);
+  g.ascent = static_cast<float>(-ascent);
+  g.left_offset = static_cast<float>(leftOffset);
+  g.advance = static_cast<float>(advance);
+  g.width = static_cast<float>(width);
+  g.height = static_cast<float>(height);
+  return g;
+}
+
+}  // namespace
+
 void RBGLFont::private_load(const fw::Ref<RBGLPicture>& picture, const std::string& metrics,
                             const std::vector<fw::Variant>& options) {
   if (unicode_chars_) return;
@@ -357,11 +405,7 @@ void RBGLFont::private_load(const fw::Ref<RBGLPicture>& picture, const std::stri
   image_ = picture;
   int64_t mapWidth = picture->Width();
   int64_t mapHeight = picture->Height();
-
-  enum Column { kASCII, kHeight, kAscent, kWidth, kMapLocLeft, kLeftOffset, kMapLocTop, kAdvance, kColumns };
-  static const char* const kNames[kColumns] = {"ASCII",      "Height",     "Ascent",    "Width",
-                                               "MapLocLeft", "LeftOffset", "MapLocTop", "Advance"};
-  int64_t column[kColumns] = {1, 2, 3, 4, 5, 6, 7, 8};
+  RecordColumns columns;
 
   for (const std::string& text : Lines(metrics)) {
     const std::vector<std::string> fields = Fields(text);
@@ -372,72 +416,11 @@ void RBGLFont::private_load(const fw::Ref<RBGLPicture>& picture, const std::stri
         if (suppress) continue;
         throw RBGLException("Malformed ZQMFontMetrics file");
       }
-      auto num = [&](Column c) { return fw::Val(Field(fields, column[c])); };
-      const double width = num(kWidth), height = num(kHeight), left = num(kMapLocLeft), top = num(kMapLocTop);
-      const double ascent = num(kAscent), leftOffset = num(kLeftOffset), advance = num(kAdvance);
-      private_glyph g;
-      const auto W = static_cast<double>(mapWidth), H = static_cast<double>(mapHeight);
-      g.map_top_left.x = static_cast<float>((left - 1) / W);
-      g.map_top_left.y = static_cast<float>(top / H);
-      g.map_bottom_right.x = static_cast<float>(double(g.map_top_left.x) + (width + 1) / W);
-      g.map_bottom_right.y = static_cast<float>(double(g.map_top_left.y) + height / H);
-      g.ascent = static_cast<float>(-ascent);
-      g.left_offset = static_cast<float>(leftOffset);
-      g.advance = static_cast<float>(advance);
-      g.width = static_cast<float>(width);
-      g.height = static_cast<float>(height);
-      height_ = std::max(height_, double(g.height));
-      ascent_ = std::max(ascent_, double(g.ascent));
-      const std::string& codeText = Field(fields, column[kASCII]);
-      const int64_t code = Whole(fw::Val(codeText));
-      if (code < 0) {
-        if (suppress) continue;
-        throw RBGLException("Invalid character code: " + codeText);
-      }
-      if (code <= 127) {
-        (*ascii_chars_)[static_cast<std::size_t>(code)] = g;
-      } else {
-        (*unicode_chars_)[code] = g;
-      }
-    } else if (fw::Equals(key, "fileVersion")) {
-      if (suppress) continue;
-      const std::string& version = Field(fields, 1);
-      if (fw::Val(version) > 1) throw RBGLException("Unsupported ZQMFontMetrics version: " + version);
-    } else if (fw::Equals(key, "fontName")) {
-      name_ = Field(fields, 1);
-      bold_ = ContainsWord(name_, "bold");
-      italic_ = ContainsWord(name_, "italic");
-      underlined_ = ContainsWord(name_, "underlined");
-      condensed_ = ContainsWord(name_, "condensed");
-    } else if (fw::Equals(key, "fontSize")) {
-      size_ = fw::Val(Field(fields, 1));
-      if (!suppress && !(size_ >= 1)) throw RBGLException("Font size cannot be less than 1");
-    } else if (fw::Equals(key, "fontMapWidth")) {
-      mapWidth = Whole(fw::Val(Field(fields, 1)));
-      if (!suppress && mapWidth != picture->Width())
-        throw RBGLException("ZQMFontMetrics MapWidth: " + std::to_string(mapWidth) +
-                            " does not match CharMap width: " + std::to_string(picture->Width()));
-    } else if (fw::Equals(key, "fontMapHeight")) {
-      mapHeight = Whole(fw::Val(Field(fields, 1)));
-      if (!suppress && mapHeight != picture->Height())
-        throw RBGLException("ZQMFontMetrics MapHeight: " + std::to_string(mapHeight) +
-                            " does not match CharMap height: " + std::to_string(picture->Height()));
+      private_add_glyph(Field(fields, columns.at[kASCII]), ReadGlyph(fields, columns, mapWidth, mapHeight), suppress);
     } else if (fw::Equals(key, "characterRecordFormat")) {
-      for (std::size_t i = fields.size() - 1; i >= 1; --i) {
-        bool known = false;
-        for (int c = 0; c < kColumns; ++c) {
-          if (fw::Equals(fields[i], kNames[c])) {
-            column[c] = static_cast<int64_t>(i);
-            known = true;
-          }
-        }
-        if (!known && !suppress) throw RBGLException("Unrecognised characterRecordFormat component in ZQMFontMetrics");
-      }
-    } else if (fw::Equals(key, "AlphaMap") || fw::Equals(key, "RGBMap") ||
-               fw::Equals(key, "MossgroveFontDefinition")) {
-      // Accepted; they choose nothing.
-    } else if (!suppress) {
-      throw RBGLException("Unrecognised entry in ZQMFontMetrics: " + key);
+      ReadRecordFormat(fields, columns, suppress);
+    } else {
+      private_read_setting(fields, mapWidth, mapHeight, suppress);
     }
   }
 
@@ -452,6 +435,55 @@ void RBGLFont::private_load(const fw::Ref<RBGLPicture>& picture, const std::stri
   }
   EnsureRegistry();
   private_fonts->Value(name_, fw::Variant(fw::New<WeakFont>(fw::Ref<RBGLFont>(shared_from_this()))));
+}
+
+void RBGLFont::private_add_glyph(const std::string& codeText, const private_glyph& g, bool suppress) {
+  height_ = std::max(height_, double(g.height));
+  ascent_ = std::max(ascent_, double(g.ascent));
+  const int64_t code = Whole(fw::Val(codeText));
+  if (code < 0) {
+    if (suppress) return;
+    throw RBGLException("Invalid character code: " + codeText);
+  }
+  if (code <= 127) {
+    (*ascii_chars_)[static_cast<std::size_t>(code)] = g;
+  } else {
+    (*unicode_chars_)[code] = g;
+  }
+}
+
+void RBGLFont::private_read_setting(const std::vector<std::string>& fields, int64_t& mapWidth, int64_t& mapHeight,
+                                    bool suppress) {
+  const std::string& key = fields[0];
+  if (fw::Equals(key, "fileVersion")) {
+    if (suppress) return;
+    const std::string& version = Field(fields, 1);
+    if (fw::Val(version) > 1) throw RBGLException("Unsupported ZQMFontMetrics version: " + version);
+  } else if (fw::Equals(key, "fontName")) {
+    name_ = Field(fields, 1);
+    bold_ = ContainsWord(name_, "bold");
+    italic_ = ContainsWord(name_, "italic");
+    underlined_ = ContainsWord(name_, "underlined");
+    condensed_ = ContainsWord(name_, "condensed");
+  } else if (fw::Equals(key, "fontSize")) {
+    size_ = fw::Val(Field(fields, 1));
+    if (!suppress && !(size_ >= 1)) throw RBGLException("Font size cannot be less than 1");
+  } else if (fw::Equals(key, "fontMapWidth")) {
+    mapWidth = Whole(fw::Val(Field(fields, 1)));
+    if (!suppress && mapWidth != image_->Width())
+      throw RBGLException("ZQMFontMetrics MapWidth: " + std::to_string(mapWidth) +
+                          " does not match CharMap width: " + std::to_string(image_->Width()));
+  } else if (fw::Equals(key, "fontMapHeight")) {
+    mapHeight = Whole(fw::Val(Field(fields, 1)));
+    if (!suppress && mapHeight != image_->Height())
+      throw RBGLException("ZQMFontMetrics MapHeight: " + std::to_string(mapHeight) +
+                          " does not match CharMap height: " + std::to_string(image_->Height()));
+  } else if (fw::Equals(key, "AlphaMap") || fw::Equals(key, "RGBMap") ||
+             fw::Equals(key, "MossgroveFontDefinition")) {
+    // Accepted; they choose nothing.
+  } else if (!suppress) {
+    throw RBGLException("Unrecognised entry in ZQMFontMetrics: " + key);
+  }
 }
 
 void RBGLFont::private_copy(const RBGLFont& source) {

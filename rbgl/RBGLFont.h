@@ -122,6 +122,12 @@ class RBGLFont final : public fw::Object, public std::enable_shared_from_this<RB
   // Reads the metrics text into this font (once per font) and registers it.
   void private_load(const fw::Ref<RBGLPicture>& picture, const std::string& metrics,
                     const std::vector<fw::Variant>& options);
+  // A character record's glyph, under the code the text names.
+  void private_add_glyph(const std::string& codeText, const private_glyph& glyph, bool suppress);
+  // Any other line of the metrics text; the map's sizes it names are kept
+  // for the records that follow.
+  void private_read_setting(const std::vector<std::string>& fields, int64_t& mapWidth, int64_t& mapHeight,
+                            bool suppress);
   // Reads packed font data into this font (see Create).
   void private_load_packed(const std::string& data, const std::vector<fw::Variant>& options);
   // Takes another font's tables, map, name, sizes and style flags.

@@ -29,8 +29,8 @@
 
 namespace RBGL {
 
-using picture_internal::EnsureCache;
-using picture_internal::TexelBox;
+using detail::EnsureCache;
+using detail::TexelBox;
 
 namespace {
 
@@ -51,7 +51,7 @@ fw::Ref<RBGLCache>& CacheSlot() {
 
 }  // namespace
 
-fw::Ref<RBGLCache> picture_internal::EnsureCache() {
+fw::Ref<RBGLCache> detail::EnsureCache() {
   fw::Ref<RBGLCache>& slot = CacheSlot();
   if (slot.IsNil()) slot = fw::New<RBGLCache>();
   return slot;

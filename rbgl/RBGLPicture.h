@@ -269,6 +269,10 @@ class RBGLPicture final : public fw::Object, public std::enable_shared_from_this
   // the textured quad gives.
   bool private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
                                      double height);
+  // This context's copy to draw from (a texture name), made once the
+  // picture has been drawn so often enough; 0 while there is none. Binds
+  // the read framebuffer and puts drawFramebuffer back as the draw one.
+  [[nodiscard]] uint32_t private_framebuffer_copy(uint64_t context, uint32_t reader, uint32_t drawFramebuffer);
   // Whether the texture's outermost texels are all clear.
   [[nodiscard]] bool private_edges_clear() const noexcept;
   fw::Ref<RBGLPicture> mask_;

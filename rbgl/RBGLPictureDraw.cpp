@@ -29,7 +29,7 @@
 
 namespace RBGL {
 
-using picture_internal::TexelBox;
+using detail::TexelBox;
 
 namespace {
 
@@ -313,6 +313,25 @@ void RBGLPicture::private_wrap_parameters(const private_texture_state& state) co
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode(wrapy_));
 }
 
+namespace {
+
+// A blit of w x h pixels from the copy's texels at (sx, sy) to the
+// framebuffer at (dx, dy), both from the bottom left.
+struct CopyRect {
+  GLint sx, sy, dx, dy, w, h;
+};
+
+// The rectangle cut to a box of the framebuffer, as the quad would have
+// been: a copy is cut by neither the viewport nor the scissor box.
+void CutTo(CopyRect& r, GLint left, GLint bottom, GLint right, GLint top) {
+  if (r.dx < left) r.sx += left - r.dx, r.w -= left - r.dx, r.dx = left;
+  if (r.dy < bottom) r.sy += bottom - r.dy, r.h -= bottom - r.dy, r.dy = bottom;
+  r.w = std::min(r.w, right - r.dx);
+  r.h = std::min(r.h, top - r.dy);
+}
+
+}  // namespace
+
 bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourceX, double sourceY, double width,
                                                 double height) {
   // Pixel for pixel, a quad of an opaque picture in opaque white writes the
@@ -335,90 +354,71 @@ bool RBGLPicture::private_copy_into_framebuffer(double x, double y, double sourc
 
   fw::Ref<RBGLContext> ctx = private_current_context.Value();
   if (ctx.IsNil()) return false;
-  const uint64_t key = ctx->Handle();
-  GLint drawFramebuffer = 0, readFramebuffer = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  const FramebufferScope bindings;
   const GLuint reader = ctx->private_read_framebuffer();
-  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
-  if (scissor) glDisable(GL_SCISSOR_TEST);
-  auto restore = [&] {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-  };
+  const GLuint copy = private_framebuffer_copy(ctx->Handle(), reader, bindings.Draw());
+  if (copy == 0) return false;
 
-  const auto W = static_cast<GLint>(width_), H = static_cast<GLint>(height_);
-  auto& copies = copies_by_context_->by_context;
-  auto it = copies.find(key);
-  if (it == copies.end()) {
-    // The copy costs memory and a one-off turn: it is made for a picture
-    // drawn so again and again (a backdrop), not for one drawn a few times.
-    // Made on the GPU from the picture's texture (bound by the caller),
-    // turned over as the framebuffer holds rows.
-    const auto texture = ids_by_context_->find(key);
-    if (++copies_by_context_->plain_draws < kPlainDrawsBeforeCopy || texture == ids_by_context_->end()) {
-      restore();
-      return false;
-    }
-    GLuint name = 0, writer = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, texture->second);
-    glGenFramebuffers(1, &writer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, writer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->second, 0);
-    const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
-                          glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) glBlitFramebuffer(0, 0, W, H, 0, H, W, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
-    glDeleteFramebuffers(1, &writer);
-    if (!complete) {
-      glDeleteTextures(1, &name);
-      restore();
-      return false;
-    }
-    it = copies.emplace(key, name).first;
-    private_count_textures(1);
-  }
-
-  // The rectangle cut to the viewport and the scissor box, as the quad
-  // would have been: a copy is cut by neither.
-  GLint dx0 = static_cast<GLint>(std::lround(wx0)), dy0 = static_cast<GLint>(std::lround(wy1));
-  GLint sx0 = static_cast<GLint>(std::lround(sourceX));
-  GLint sy0 = H - static_cast<GLint>(std::lround(sourceY + height));
-  GLint w = static_cast<GLint>(std::lround(width)), h = static_cast<GLint>(std::lround(height));
-  auto cut = [&](GLint left, GLint bottom, GLint right, GLint top) {
-    if (dx0 < left) sx0 += left - dx0, w -= left - dx0, dx0 = left;
-    if (dy0 < bottom) sy0 += bottom - dy0, h -= bottom - dy0, dy0 = bottom;
-    w = std::min(w, right - dx0);
-    h = std::min(h, top - dy0);
-  };
-  cut(vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]);
-  if (scissor) {
+  const auto H = static_cast<GLint>(height_);
+  CopyRect r{static_cast<GLint>(std::lround(sourceX)),
+             H - static_cast<GLint>(std::lround(sourceY + height)),
+             static_cast<GLint>(std::lround(wx0)),
+             static_cast<GLint>(std::lround(wy1)),
+             static_cast<GLint>(std::lround(width)),
+             static_cast<GLint>(std::lround(height))};
+  CutTo(r, vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]);
+  if (bindings.Scissor()) {
     GLint box[4];
     glGetIntegerv(GL_SCISSOR_BOX, box);
-    cut(box[0], box[1], box[0] + box[2], box[1] + box[3]);
+    CutTo(r, box[0], box[1], box[0] + box[2], box[1] + box[3]);
   }
   // Within the picture's own texels only.
-  if (sx0 < 0 || sy0 < 0 || sx0 + w > W || sy0 + h > H) {
-    restore();
-    return false;
-  }
-  if (w > 0 && h > 0) {
+  if (r.sx < 0 || r.sy < 0 || r.sx + r.w > static_cast<GLint>(width_) || r.sy + r.h > H) return false;
+  if (r.w > 0 && r.h > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second, 0);
-    glBlitFramebuffer(sx0, sy0, sx0 + w, sy0 + h, dx0, dy0, dx0 + w, dy0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    glBlitFramebuffer(r.sx, r.sy, r.sx + r.w, r.sy + r.h, r.dx, r.dy, r.dx + r.w, r.dy + r.h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   }
-  restore();
   return true;
+}
+
+uint32_t RBGLPicture::private_framebuffer_copy(uint64_t context, uint32_t reader, uint32_t drawFramebuffer) {
+  auto& copies = copies_by_context_->by_context;
+  if (const auto it = copies.find(context); it != copies.end()) return it->second;
+  // The copy costs memory and a one-off turn: it is made for a picture
+  // drawn so again and again (a backdrop), not for one drawn a few times.
+  // Made on the GPU from the picture's texture (bound by the caller),
+  // turned over as the framebuffer holds rows.
+  const auto texture = ids_by_context_->find(context);
+  if (++copies_by_context_->plain_draws < kPlainDrawsBeforeCopy || texture == ids_by_context_->end()) return 0;
+  const auto W = static_cast<GLint>(width_), H = static_cast<GLint>(height_);
+  GLuint name = 0, writer = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, texture->second);
+  glGenFramebuffers(1, &writer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, writer);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->second, 0);
+  const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                        glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) glBlitFramebuffer(0, 0, W, H, 0, H, W, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+  glDeleteFramebuffers(1, &writer);
+  if (!complete) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
+  copies.emplace(context, name);
+  private_count_textures(1);
+  return name;
 }
 
 void RBGLPicture::private_sample(private_texture_state& state, private_sampling sampling) const {

@@ -29,7 +29,7 @@
 
 namespace RBGL {
 
-using picture_internal::EnsureCache;
+using detail::EnsureCache;
 
 fw::Ref<RBGLPicture> RBGLPicture::Mask(bool create) {
   if (!original_.IsNil()) return original_->Mask(true);

@@ -14,7 +14,7 @@ namespace RBGL {
 
 class RBGLCache;
 
-namespace picture_internal {
+namespace detail {
 
 // Texels [x0, x1) across and [y0, y1) down a texture; empty when x0 == x1.
 struct TexelBox {
@@ -24,7 +24,7 @@ struct TexelBox {
 // The class's conversion cache, made on first use.
 fw::Ref<RBGLCache> EnsureCache();
 
-}  // namespace picture_internal
+}  // namespace detail
 
 // The pixel data of a picture and its copies: either bytes kept for the
 // picture's life, or a way to make them again for each upload.
@@ -54,7 +54,7 @@ struct RBGLPicture::Pixels {
 
   // Where the texture's alpha is not zero, read from the bytes of the first
   // upload; formats with alpha only.
-  std::optional<picture_internal::TexelBox> coverage;
+  std::optional<detail::TexelBox> coverage;
 };
 
 }  // namespace RBGL

@@ -16,33 +16,18 @@
 
 namespace RBGL {
 
-namespace {
+FramebufferScope::FramebufferScope() {
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
+  scissor_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+  if (scissor_) glDisable(GL_SCISSOR_TEST);
+}
 
-// The framebuffers bound now, bound again when it goes, the scissor test
-// with them (a blit is cut by it).
-class FramebufferScope {
- public:
-  FramebufferScope() {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
-    scissor_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    if (scissor_) glDisable(GL_SCISSOR_TEST);
-  }
-  ~FramebufferScope() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
-    if (scissor_) glEnable(GL_SCISSOR_TEST);
-  }
-  FramebufferScope(const FramebufferScope&) = delete;
-  FramebufferScope& operator=(const FramebufferScope&) = delete;
-  [[nodiscard]] GLuint Draw() const noexcept { return static_cast<GLuint>(draw_); }
-
- private:
-  GLint draw_ = 0, read_ = 0;
-  bool scissor_ = false;
-};
-
-}  // namespace
+FramebufferScope::~FramebufferScope() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
+  if (scissor_) glEnable(GL_SCISSOR_TEST);
+}
 
 bool private_target_copies_plainly() noexcept {
   if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)) return false;

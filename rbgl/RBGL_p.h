@@ -70,4 +70,22 @@ void private_learn_current_color() noexcept;
 [[nodiscard]] bool private_project_corners(double x, double y, double width, double height, double& x0, double& y0,
                                            double& x1, double& y1, int32_t vp[4]) noexcept;
 
+// The framebuffers bound now, bound again when it goes, the scissor test
+// with them: switched off for its life (a blit is cut by it, a copy is cut
+// by hand).
+class FramebufferScope {
+ public:
+  FramebufferScope();
+  ~FramebufferScope();
+  FramebufferScope(const FramebufferScope&) = delete;
+  FramebufferScope& operator=(const FramebufferScope&) = delete;
+  // The draw framebuffer that was bound, and whether the scissor test was on.
+  [[nodiscard]] uint32_t Draw() const noexcept { return static_cast<uint32_t>(draw_); }
+  [[nodiscard]] bool Scissor() const noexcept { return scissor_; }
+
+ private:
+  int32_t draw_ = 0, read_ = 0;
+  bool scissor_ = false;
+};
+
 }  // namespace RBGL

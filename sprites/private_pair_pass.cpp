@@ -52,24 +52,21 @@ private_pair_pass::Sharing private_pair_pass::private_sharing() noexcept { retur
 void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list,
                               std::size_t stepped) {
   End();
-  ++placed_shapes_.step;
   view_ = view;
   scroll_x_ = view->ScrollX;
   scroll_y_ = view->ScrollY;
-  placed_shapes_.members.clear();
-  placed_shapes_.sprites.clear();
-  placed_shapes_.shapes.clear();
-  placed_shapes_.inverses.clear();
-  placed_shapes_.placed.clear();
-  placed_shapes_.group_of.clear();
-  placed_shapes_.group_keys.clear();
-  placed_shapes_.pool.clear();
-  placed_shapes_.pooled_at.clear();
-  placed_shapes_.unshaped.clear();
+  placed_shapes_.Clear();
   sweep_.edges.clear();
-  pair_list_.keys.clear();
-  pair_list_.spare.clear();
+  PlaceMembers(list, stepped);
+  placed_shapes_.PointPooled();
+  pair_list_.Clear(placed_shapes_.group_keys.size(), placed_shapes_.members.size());
+  Sweep();
+  AddUnshaped();
+  pair_list_.Order(sweep_.counts);
+  Decide();
+}
 
+void private_pair_pass::PlaceMembers(const std::vector<fw::Ref<RBGLSprite>>& list, std::size_t stepped) {
   for (auto k = static_cast<int64_t>(stepped) - 1; k >= 0; --k) {
     // The sprites of the list lie anywhere in memory: the walk fetches the
     // fields it reads a few sprites ahead, and their shapes a few nearer.
@@ -83,78 +80,99 @@ void private_pair_pass::Begin(const RBGLSpriteView* view, const std::vector<fw::
     }
     const fw::Ref<RBGLSprite>& s = list[static_cast<std::size_t>(k)];
     const int64_t group = s->Group();
-    if (group == 0 || s->private_view_peek() != view) continue;
-    const int64_t key = std::max<int64_t>(-1, group);
-    auto g = static_cast<uint32_t>(std::find(placed_shapes_.group_keys.begin(), placed_shapes_.group_keys.end(), key) -
-                                   placed_shapes_.group_keys.begin());
-    if (g == placed_shapes_.group_keys.size()) placed_shapes_.group_keys.push_back(key);
-    const auto member = static_cast<uint32_t>(placed_shapes_.members.size());
-    placed_shapes_.members.push_back(s);
-    placed_shapes_.sprites.push_back(s.get());
-    placed_shapes_.group_of.push_back(g);
-    Placed& placed = placed_shapes_.placed.emplace_back();
-    Shape& placedShape = placed_shapes_.shapes.emplace_back();
-    Inverse& inverse = placed_shapes_.inverses.emplace_back();
-    placed.version = s->private_shape_version_;
-    const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_;
-    if (!shape) {
-      placed_shapes_.unshaped.push_back(member);
-      continue;
-    }
-    placed.shaped = true;
-    s->private_update_collider();
-    const RBGLSpriteCollider::private_placement& p = shape->private_place();
-    std::copy(std::begin(p.map), std::end(p.map), std::begin(placedShape.map));
-    std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(inverse.map));
-    const double fields[7] = {s->OffsetX(), s->OffsetY(), s->Orientation, s->ScaleX, s->ScaleY, s->X, s->Y};
-    std::copy(std::begin(fields), std::end(fields), std::begin(placed.fields));
-    const private_box_2d& b = p.bounds;
-    // Bounds with a not-a-number meet nothing.
-    if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) continue;
-    sweep_.edges.push_back({b, member});
-    const std::vector<private_box_2d>& boxes = shape->private_boxes_;
-    placedShape.count = static_cast<uint32_t>(boxes.size());
-    const auto& traced = shape->private_traced_;
-    const private_box_2d& bounding = shape->private_bounding_box_;
-    const bool whole =
-        traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0;
-    if (const private_box_2d* sorted = whole ? LargestFirst(traced) : nullptr) {
-      placedShape.boxes = sorted;
-    } else if (whole) {
-      // In traced order; held, so that a handler that gives the sprite a
-      // new shape frees no boxes the worker may still read.
-      placed_shapes_.held_traces.push_back(traced);
-      placedShape.boxes = traced->data();
-    } else {
-      // Pointed at once the pool has stopped growing.
-      placed_shapes_.pooled_at.push_back(member);
-      placed_shapes_.pooled_at.push_back(placed_shapes_.pool.size());
-      placed_shapes_.pool.insert(placed_shapes_.pool.end(), boxes.begin(), boxes.end());
-      placed_shapes_.pool.push_back(bounding);
-    }
+    if (group == 0 || s->private_view_peek() != view_) continue;
+    placed_shapes_.Place(s, std::max<int64_t>(-1, group), sweep_.edges);
   }
-  for (std::size_t k = 0; k < placed_shapes_.pooled_at.size(); k += 2) {
-    // Largest first, as traced lists are.
-    Shape& shape = placed_shapes_.shapes[placed_shapes_.pooled_at[k]];
-    const std::size_t at = placed_shapes_.pooled_at[k + 1], count = shape.count;
-    if (count <= kSortedMost) LargestFirst(placed_shapes_.pool.data() + at, count);
-    shape.boxes = placed_shapes_.pool.data() + at;
-  }
+}
 
-  pair_list_.group_bits = BitsFor(placed_shapes_.group_keys.size());
-  pair_list_.member_bits = BitsFor(placed_shapes_.members.size());
-  pair_list_.packed = 1 + 2 * pair_list_.group_bits + 2 * pair_list_.member_bits <= 64;
-  Sweep();
-  // A sprite without a shape is asked of every pair its groups allow; a
-  // pair of two such is added once, from its first.
+void private_pair_pass::PlacedShapes::Clear() noexcept {
+  ++step;
+  members.clear();
+  sprites.clear();
+  shapes.clear();
+  inverses.clear();
+  placed.clear();
+  group_of.clear();
+  group_keys.clear();
+  pool.clear();
+  pooled_at.clear();
+  unshaped.clear();
+}
+
+void private_pair_pass::PlacedShapes::Place(const fw::Ref<RBGLSprite>& s, int64_t key, std::vector<Edge>& edges) {
+  auto g = static_cast<uint32_t>(std::find(group_keys.begin(), group_keys.end(), key) - group_keys.begin());
+  if (g == group_keys.size()) group_keys.push_back(key);
+  const auto member = static_cast<uint32_t>(members.size());
+  members.push_back(s);
+  sprites.push_back(s.get());
+  group_of.push_back(g);
+  Placed& placement = placed.emplace_back();
+  Shape& placedShape = shapes.emplace_back();
+  Inverse& inverse = inverses.emplace_back();
+  placement.version = s->private_shape_version_;
+  const fw::Ref<RBGLSpriteCollider>& shape = s->private_collider_;
+  if (!shape) {
+    unshaped.push_back(member);
+    return;
+  }
+  placement.shaped = true;
+  s->private_update_collider();
+  const RBGLSpriteCollider::private_placement& p = shape->private_place();
+  std::copy(std::begin(p.map), std::end(p.map), std::begin(placedShape.map));
+  std::copy(std::begin(p.inverse), std::end(p.inverse), std::begin(inverse.map));
+  const double fields[7] = {s->OffsetX(), s->OffsetY(), s->Orientation, s->ScaleX, s->ScaleY, s->X, s->Y};
+  std::copy(std::begin(fields), std::end(fields), std::begin(placement.fields));
+  const private_box_2d& b = p.bounds;
+  // Bounds with a not-a-number meet nothing.
+  if (!p.valid || !(b.left <= b.right && b.top <= b.bottom)) return;
+  edges.push_back({b, member});
+  const std::vector<private_box_2d>& boxes = shape->private_boxes_;
+  placedShape.count = static_cast<uint32_t>(boxes.size());
+  const auto& traced = shape->private_traced_;
+  const private_box_2d& bounding = shape->private_bounding_box_;
+  const bool whole =
+      traced && traced->size() == boxes.size() + 1 && std::memcmp(&traced->back(), &bounding, sizeof bounding) == 0;
+  if (const private_box_2d* sorted = whole ? LargestFirst(traced) : nullptr) {
+    placedShape.boxes = sorted;
+  } else if (whole) {
+    // In traced order; held, so that a handler that gives the sprite a
+    // new shape frees no boxes the worker may still read.
+    held_traces.push_back(traced);
+    placedShape.boxes = traced->data();
+  } else {
+    // Pointed at once the pool has stopped growing.
+    pooled_at.push_back(member);
+    pooled_at.push_back(pool.size());
+    pool.insert(pool.end(), boxes.begin(), boxes.end());
+    pool.push_back(bounding);
+  }
+}
+
+void private_pair_pass::PlacedShapes::PointPooled() noexcept {
+  for (std::size_t k = 0; k < pooled_at.size(); k += 2) {
+    // Largest first, as traced lists are.
+    Shape& shape = shapes[pooled_at[k]];
+    const std::size_t at = pooled_at[k + 1], count = shape.count;
+    if (count <= kSortedMost) LargestFirst(pool.data() + at, count);
+    shape.boxes = pool.data() + at;
+  }
+}
+
+void private_pair_pass::PlacedShapes::Release() noexcept {
+  held_traces.clear();
+  members.clear();
+  sprites.clear();
+}
+
+// A sprite without a shape is asked of every pair its groups allow; a pair
+// of two such is added once, from its first.
+void private_pair_pass::AddUnshaped() {
   for (const uint32_t u : placed_shapes_.unshaped) {
     for (uint32_t m = 0; m < placed_shapes_.members.size(); ++m) {
       if (m == u || (m < u && !placed_shapes_.placed[m].shaped)) continue;
-      Add(u, m);
+      pair_list_.Add(u, m, placed_shapes_, pair_list_.keys);
     }
   }
-  Order();
-  Decide();
 }
 
 namespace {
@@ -169,7 +187,7 @@ double Area(const private_box_2d& b) noexcept {
 
 // Puts a few boxes in order of area, largest first, equal ones as they
 // stood.
-void private_pair_pass::LargestFirst(private_box_2d* boxes, std::size_t count) noexcept {
+void private_pair_pass::PlacedShapes::LargestFirst(private_box_2d* boxes, std::size_t count) noexcept {
   for (std::size_t i = 1; i < count; ++i) {
     const private_box_2d b = boxes[i];
     const double area = Area(b);
@@ -182,45 +200,52 @@ void private_pair_pass::LargestFirst(private_box_2d* boxes, std::size_t count) n
 // The traced list's boxes largest first, then its bounding box: from its
 // slot, made there when the slot is free or held another list in an earlier
 // step; else the traced list itself.
-const private_box_2d* private_pair_pass::LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace) {
+const private_box_2d* private_pair_pass::PlacedShapes::LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace) {
   const std::size_t count = trace->size() - 1;
   if (count > kSortedMost) return nullptr;
-  if (placed_shapes_.sorted_slots.empty()) {
-    placed_shapes_.sorted_slots.resize(kSortedSlots);
-    placed_shapes_.sorted_boxes.resize(kSortedSlots * (kSortedMost + 1));
+  if (sorted_slots.empty()) {
+    sorted_slots.resize(kSortedSlots);
+    sorted_boxes.resize(kSortedSlots * (kSortedMost + 1));
   }
   const auto address = reinterpret_cast<std::uintptr_t>(trace.get());
   const std::size_t slot = (address >> 4 ^ address >> 12) % kSortedSlots;
-  SortedSlot& s = placed_shapes_.sorted_slots[slot];
-  private_box_2d* const boxes = placed_shapes_.sorted_boxes.data() + slot * (kSortedMost + 1);
+  SortedSlot& s = sorted_slots[slot];
+  private_box_2d* const boxes = sorted_boxes.data() + slot * (kSortedMost + 1);
   if (s.trace != trace) {
-    if (s.step == placed_shapes_.step) return nullptr;
+    if (s.step == step) return nullptr;
     s.trace = trace;
     std::copy(trace->begin(), trace->end(), boxes);
     LargestFirst(boxes, count);
   }
-  s.step = placed_shapes_.step;
+  s.step = step;
   return boxes;
 }
 
-// Whether the group rule tests the pair; if so, it is kept in asking order.
 // Members of one group stand in the walk's order, so that the later of two
 // is the one with the larger index.
-inline void private_pair_pass::Add(uint32_t a, uint32_t b, std::vector<uint64_t>& keys) {
-  const uint32_t ga = placed_shapes_.group_of[a], gb = placed_shapes_.group_of[b];
+inline void private_pair_pass::PairList::Add(uint32_t a, uint32_t b, const PlacedShapes& shapes,
+                                             std::vector<uint64_t>& into) {
+  const uint32_t ga = shapes.group_of[a], gb = shapes.group_of[b];
   const bool shared = ga == gb;
-  if (shared && placed_shapes_.group_keys[ga] != -1) return;
+  if (shared && shapes.group_keys[ga] != -1) return;
   const bool aFirst = !shared ? ga > gb : a > b;
   const uint32_t first = aFirst ? a : b, second = aFirst ? b : a;
   const uint32_t g1 = aFirst ? ga : gb, g2 = aFirst ? gb : ga;
   const uint64_t unshared = !shared;
-  if (pair_list_.packed) {
-    keys.push_back(unshared << (2 * pair_list_.group_bits + 2 * pair_list_.member_bits) |
-                   uint64_t{g1} << (pair_list_.group_bits + 2 * pair_list_.member_bits) |
-                   uint64_t{g2} << (2 * pair_list_.member_bits) | uint64_t{first} << pair_list_.member_bits | second);
+  if (packed) {
+    into.push_back(unshared << (2 * group_bits + 2 * member_bits) | uint64_t{g1} << (group_bits + 2 * member_bits) |
+                   uint64_t{g2} << (2 * member_bits) | uint64_t{first} << member_bits | second);
   } else {
-    pair_list_.spare.push_back({static_cast<uint32_t>(unshared), g1, g2, first, second});
+    spare.push_back({static_cast<uint32_t>(unshared), g1, g2, first, second});
   }
+}
+
+void private_pair_pass::PairList::Clear(std::size_t groups, std::size_t members) noexcept {
+  keys.clear();
+  spare.clear();
+  group_bits = BitsFor(groups);
+  member_bits = BitsFor(members);
+  packed = 1 + 2 * group_bits + 2 * member_bits <= 64;
 }
 
 // The pairs whose placed bounds meet: the bounds are cut into strips
@@ -235,77 +260,21 @@ inline void private_pair_pass::Add(uint32_t a, uint32_t b, std::vector<uint64_t>
 void private_pair_pass::Sweep() {
   const std::size_t n = sweep_.edges.size();
   if (n < 2) return;
-  SortEdges();
-  double top = sweep_.edges[0].bounds.top, bottom = sweep_.edges[0].bounds.bottom, heights = 0;
-  for (const Edge& e : sweep_.edges) {
-    top = std::min(top, e.bounds.top);
-    bottom = std::max(bottom, e.bounds.bottom);
-    heights += e.bounds.bottom - e.bounds.top;
-  }
-  // One strip where the heights or the extent are not finite numbers.
-  const double height = std::max(heights / static_cast<double>(n), 1.0);
-  const double span = bottom - top;
-  std::size_t strips = 1;
-  if (std::isfinite(span) && std::isfinite(height)) {
-    const auto most = static_cast<double>(std::min<std::size_t>(n, 4096));
-    strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, most));
-  }
-  const double perStrip = static_cast<double>(strips) / std::max(span, 1.0);
-  const auto stripOf = [&](double y) {
-    if (strips == 1) return 0u;
-    const double at = std::floor((y - top) * perStrip);
-    return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
-  };
-  // Entries per strip, then each strip's entries in order of left edge.
-  sweep_.counts.assign(strips + 1, 0u);
-  sweep_.firsts.resize(n), sweep_.lasts.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    sweep_.firsts[i] = stripOf(sweep_.edges[i].bounds.top);
-    sweep_.lasts[i] = stripOf(sweep_.edges[i].bounds.bottom);
-    for (uint32_t s = sweep_.firsts[i]; s <= sweep_.lasts[i]; ++s) ++sweep_.counts[s + 1];
-  }
-  for (std::size_t s = 0; s < strips; ++s) sweep_.counts[s + 1] += sweep_.counts[s];
-  const std::size_t entries = sweep_.counts[strips];
-  sweep_.lefts.resize(entries), sweep_.rights.resize(entries), sweep_.tops.resize(entries),
-      sweep_.bottoms.resize(entries);
-  sweep_.classes.resize(entries), sweep_.owners.resize(entries), sweep_.home.resize(entries);
-  sweep_.starts.assign(sweep_.counts.begin(), sweep_.counts.end());
-  for (std::size_t i = 0; i < n; ++i) {
-    const private_box_2d& b = sweep_.edges[i].bounds;
-    const uint32_t m = sweep_.edges[i].member;
-    const uint32_t own =
-        placed_shapes_.group_keys[placed_shapes_.group_of[m]] == -1 ? UINT32_MAX : placed_shapes_.group_of[m];
-    for (uint32_t s = sweep_.firsts[i]; s <= sweep_.lasts[i]; ++s) {
-      const uint32_t at = sweep_.starts[s]++;
-      sweep_.lefts[at] = b.left;
-      sweep_.rights[at] = b.right;
-      sweep_.tops[at] = b.top;
-      sweep_.bottoms[at] = b.bottom;
-      sweep_.classes[at] = own;
-      sweep_.owners[at] = m;
-      // Whether the member's top lies in this strip.
-      sweep_.home[at] = sweep_.firsts[i] == s;
-    }
-  }
-  sweep_.found.resize(n);
-  sweep_.strips = strips;
-  sweep_.next_strip.store(0, std::memory_order_relaxed);
+  sweep_.SortEdges();
+  sweep_.Lay(placed_shapes_);
   // The worker takes strips as the caller does, into buffers of its own,
   // unless the caller has taken them all before it wakes. Only where the
   // last pass had pairs enough to share their tests: a crowd spread out
   // finds about one pair a member, its sweep is short, and waking the
   // worker and joining its keys cost it more than the worker saved.
   bool shared = false;
-  if (shared_.may_share && pair_list_.packed && strips > 1 && n >= sharing.members &&
+  if (shared_.may_share && pair_list_.packed && sweep_.strips > 1 && n >= sharing.members &&
       pair_list_.last >= sharing.pairs) {
-    shared_.found.resize(n);
-    shared_.keys.clear();
-    shared_.error = nullptr;
-    if (!shared_.worker) shared_.worker = std::make_unique<private_pass_worker>();
-    shared = shared_.worker->Post(sweep_job_);
+    shared_.ReadyForSweep(n);
+    shared = shared_.Post(sweep_job_);
   }
   try {
-    SweepStrips(sweep_.found, pair_list_.keys);
+    sweep_.SweepStrips(pair_list_, placed_shapes_, sweep_.found, pair_list_.keys);
   } catch (...) {
     if (shared) shared_.worker->Finish();
     throw;
@@ -317,28 +286,97 @@ void private_pair_pass::Sweep() {
   }
 }
 
+void private_pair_pass::Sweeping::Lay(const PlacedShapes& shapes) {
+  const std::size_t n = edges.size();
+  double top = edges[0].bounds.top, bottom = edges[0].bounds.bottom, heights = 0;
+  for (const Edge& e : edges) {
+    top = std::min(top, e.bounds.top);
+    bottom = std::max(bottom, e.bounds.bottom);
+    heights += e.bounds.bottom - e.bounds.top;
+  }
+  // One strip where the heights or the extent are not finite numbers.
+  const double height = std::max(heights / static_cast<double>(n), 1.0);
+  const double span = bottom - top;
+  strips = 1;
+  if (std::isfinite(span) && std::isfinite(height)) {
+    const auto most = static_cast<double>(std::min<std::size_t>(n, 4096));
+    strips = static_cast<std::size_t>(std::clamp(std::ceil(span / height), 1.0, most));
+  }
+  const double perStrip = static_cast<double>(strips) / std::max(span, 1.0);
+  const std::size_t count = strips;
+  const auto stripOf = [&](double y) {
+    if (count == 1) return 0u;
+    const double at = std::floor((y - top) * perStrip);
+    return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+  };
+  // Entries per strip, then each strip's entries in order of left edge.
+  counts.assign(strips + 1, 0u);
+  firsts.resize(n), lasts.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    firsts[i] = stripOf(edges[i].bounds.top);
+    lasts[i] = stripOf(edges[i].bounds.bottom);
+    for (uint32_t s = firsts[i]; s <= lasts[i]; ++s) ++counts[s + 1];
+  }
+  for (std::size_t s = 0; s < strips; ++s) counts[s + 1] += counts[s];
+  const std::size_t entries = counts[strips];
+  lefts.resize(entries), rights.resize(entries), tops.resize(entries), bottoms.resize(entries);
+  classes.resize(entries), owners.resize(entries), home.resize(entries);
+  starts.assign(counts.begin(), counts.end());
+  for (std::size_t i = 0; i < n; ++i) {
+    const private_box_2d& b = edges[i].bounds;
+    const uint32_t m = edges[i].member;
+    const uint32_t own = shapes.group_keys[shapes.group_of[m]] == -1 ? UINT32_MAX : shapes.group_of[m];
+    for (uint32_t s = firsts[i]; s <= lasts[i]; ++s) {
+      const uint32_t at = starts[s]++;
+      lefts[at] = b.left;
+      rights[at] = b.right;
+      tops[at] = b.top;
+      bottoms[at] = b.bottom;
+      classes[at] = own;
+      owners[at] = m;
+      // Whether the member's top lies in this strip.
+      home[at] = firsts[i] == s;
+    }
+  }
+  found.resize(n);
+  next_strip.store(0, std::memory_order_relaxed);
+}
+
+template <typename Job>
+bool private_pair_pass::SharedWork::Post(Job& job) {
+  if (!worker) worker = std::make_unique<private_pass_worker>();
+  return worker->Post(job);
+}
+
+void private_pair_pass::SharedWork::ReadyForSweep(std::size_t n) {
+  found.resize(n);
+  keys.clear();
+  error = nullptr;
+}
+
 void private_pair_pass::SweepOnWorker() noexcept {
   try {
-    SweepStrips(shared_.found, shared_.keys);
+    sweep_.SweepStrips(pair_list_, placed_shapes_, shared_.found, shared_.keys);
   } catch (...) {
     shared_.error = std::current_exception();
   }
 }
 
-void private_pair_pass::SweepStrips(std::vector<uint32_t>& foundRows, std::vector<uint64_t>& keys) {
+void private_pair_pass::Sweeping::SweepStrips(PairList& list, const PlacedShapes& shapes,
+                                              std::vector<uint32_t>& foundRows, std::vector<uint64_t>& keys) {
   // Read through plain pointers: the stores to found would otherwise make
   // the compiler load every row's address again at each step.
-  const double* const lefts = sweep_.lefts.data();
-  const double* const rights = sweep_.rights.data();
-  const double* const tops = sweep_.tops.data();
-  const double* const bottoms = sweep_.bottoms.data();
-  const uint32_t* const classes = sweep_.classes.data();
-  const uint32_t* const home = sweep_.home.data();
-  const uint32_t* const owners = sweep_.owners.data();
+  const double* const lefts = this->lefts.data();
+  const double* const rights = this->rights.data();
+  const double* const tops = this->tops.data();
+  const double* const bottoms = this->bottoms.data();
+  const uint32_t* const classes = this->classes.data();
+  const uint32_t* const home = this->home.data();
+  const uint32_t* const owners = this->owners.data();
   uint32_t* const found = foundRows.data();
-  for (std::size_t s; (s = sweep_.next_strip.fetch_add(1, std::memory_order_relaxed)) < sweep_.strips;) {
-    const std::size_t end = sweep_.counts[s + 1];
-    for (std::size_t i = sweep_.counts[s]; i < end; ++i) {
+  for (std::size_t s; (s = next_strip.fetch_add(1, std::memory_order_relaxed)) < strips;) {
+    const std::size_t end = counts[s + 1];
+    for (std::size_t i = counts[s]; i < end; ++i) {
       const double right = rights[i], up = tops[i], down = bottoms[i];
       const uint32_t own = classes[i], mine = home[i];
       std::size_t met = 0;
@@ -347,7 +385,7 @@ void private_pair_pass::SweepStrips(std::vector<uint32_t>& foundRows, std::vecto
         met += static_cast<std::size_t>((up <= bottoms[j]) & (tops[j] <= down) &
                                         ((classes[j] != own) | (own == UINT32_MAX)) & (mine | home[j]));
       }
-      for (std::size_t k = 0; k < met; ++k) Add(owners[i], owners[found[k]], keys);
+      for (std::size_t k = 0; k < met; ++k) list.Add(owners[i], owners[found[k]], shapes, keys);
     }
   }
 }
@@ -355,80 +393,80 @@ void private_pair_pass::SweepStrips(std::vector<uint32_t>& foundRows, std::vecto
 // The edges in order of left edge: a radix sort of the left edges as
 // numbers whose order as integers is their order as doubles, eleven bits a
 // pass, leaving out the passes over digits that every edge shares.
-void private_pair_pass::SortEdges() {
-  const std::size_t n = sweep_.edges.size();
-  sweep_.sort_keys.resize(n), sweep_.sort_rows.resize(n), sweep_.sort_keys_spare.resize(n),
-      sweep_.sort_rows_spare.resize(n);
+void private_pair_pass::Sweeping::SortEdges() {
+  const std::size_t n = edges.size();
+  sort_keys.resize(n), sort_rows.resize(n), sort_keys_spare.resize(n),
+      sort_rows_spare.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto bits = std::bit_cast<uint64_t>(sweep_.edges[i].bounds.left);
-    sweep_.sort_keys[i] = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
-    sweep_.sort_rows[i] = static_cast<uint32_t>(i);
+    const auto bits = std::bit_cast<uint64_t>(edges[i].bounds.left);
+    sort_keys[i] = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+    sort_rows[i] = static_cast<uint32_t>(i);
   }
   constexpr int kDigit = 11;
   const uint64_t mask = (uint64_t{1} << kDigit) - 1;
-  sweep_.counts.resize(std::size_t{1} << kDigit);
+  counts.resize(std::size_t{1} << kDigit);
   for (int shift = 0; shift < 64; shift += kDigit) {
-    std::fill(sweep_.counts.begin(), sweep_.counts.end(), 0u);
-    for (const uint64_t key : sweep_.sort_keys) ++sweep_.counts[key >> shift & mask];
-    if (sweep_.counts[sweep_.sort_keys[0] >> shift & mask] == n) continue;
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const uint64_t key : sort_keys) ++counts[key >> shift & mask];
+    if (counts[sort_keys[0] >> shift & mask] == n) continue;
     uint32_t at = 0;
-    for (uint32_t& c : sweep_.counts) {
+    for (uint32_t& c : counts) {
       const uint32_t here = c;
       c = at;
       at += here;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      const uint32_t to = sweep_.counts[sweep_.sort_keys[i] >> shift & mask]++;
-      sweep_.sort_keys_spare[to] = sweep_.sort_keys[i];
-      sweep_.sort_rows_spare[to] = sweep_.sort_rows[i];
+      const uint32_t to = counts[sort_keys[i] >> shift & mask]++;
+      sort_keys_spare[to] = sort_keys[i];
+      sort_rows_spare[to] = sort_rows[i];
     }
-    sweep_.sort_keys.swap(sweep_.sort_keys_spare);
-    sweep_.sort_rows.swap(sweep_.sort_rows_spare);
+    sort_keys.swap(sort_keys_spare);
+    sort_rows.swap(sort_rows_spare);
   }
-  sweep_.sorted_edges.resize(n);
-  for (std::size_t i = 0; i < n; ++i) sweep_.sorted_edges[i] = sweep_.edges[sweep_.sort_rows[i]];
-  sweep_.edges.swap(sweep_.sorted_edges);
+  sorted_edges.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sorted_edges[i] = edges[sort_rows[i]];
+  edges.swap(sorted_edges);
 }
 
 // Largest key first: a radix sort over the bits the keys use, a digit of
 // up to eleven or fourteen bits a pass, each pass stable and counting from
 // the top digit down.
-void private_pair_pass::Order() {
-  if (!pair_list_.packed) {
-    std::sort(pair_list_.spare.begin(), pair_list_.spare.end(), [](const SparePair& a, const SparePair& b) {
+void private_pair_pass::PairList::Order(std::vector<uint32_t>& counts) {
+  if (!packed) {
+    std::sort(spare.begin(), spare.end(), [](const SparePair& a, const SparePair& b) {
       return std::tie(a.unshared, a.first_group, a.second_group, a.first, a.second) >
              std::tie(b.unshared, b.first_group, b.second_group, b.first, b.second);
     });
     return;
   }
-  const int bits = 1 + 2 * pair_list_.group_bits + 2 * pair_list_.member_bits;
+  const int bits = 1 + 2 * group_bits + 2 * member_bits;
   // As few passes as digits of up to fourteen bits allow, the bits shared
   // out evenly: each pass moves every key once more, while the counts of a
   // digit that wide still fit the cache (4000 members take two passes in
   // place of three). Only for many keys: clearing and summing that many
   // counts costs about what moving a few thousand keys does.
-  const int widest = pair_list_.keys.size() >= std::size_t{1} << 13 ? 14 : 11;
+  const int widest = keys.size() >= std::size_t{1} << 13 ? 14 : 11;
   const int digits = (bits + widest - 1) / widest;
   const int width = (bits + digits - 1) / digits;
   const std::size_t values = std::size_t{1} << width;
   const uint64_t mask = values - 1;
-  pair_list_.scratch.resize(pair_list_.keys.size());
+  scratch.resize(keys.size());
   // Every digit's counts in one read of the keys.
-  sweep_.counts.assign(static_cast<std::size_t>(digits) * values, 0u);
-  for (const uint64_t key : pair_list_.keys)
+  counts.assign(static_cast<std::size_t>(digits) * values, 0u);
+  for (const uint64_t key : keys)
     for (int digit = 0; digit < digits; ++digit)
-      ++sweep_.counts[static_cast<std::size_t>(digit) * values + (key >> (digit * width) & mask)];
+      ++counts[static_cast<std::size_t>(digit) * values + (key >> (digit * width) & mask)];
   for (int digit = 0; digit < digits; ++digit) {
-    uint32_t* const counts = sweep_.counts.data() + static_cast<std::size_t>(digit) * values;
+    uint32_t* const digitCounts = counts.data() + static_cast<std::size_t>(digit) * values;
     uint32_t at = 0;
     for (std::size_t d = values; d-- > 0;) {
-      const uint32_t c = counts[d];
-      counts[d] = at;
+      const uint32_t c = digitCounts[d];
+      digitCounts[d] = at;
       at += c;
     }
     const int shift = digit * width;
-    for (const uint64_t key : pair_list_.keys) pair_list_.scratch[counts[key >> shift & mask]++] = key;
-    pair_list_.keys.swap(pair_list_.scratch);
+    for (const uint64_t key : keys) scratch[digitCounts[key >> shift & mask]++] = key;
+    keys.swap(scratch);
   }
 }
 
@@ -438,44 +476,47 @@ void private_pair_pass::Order() {
 // Asked, a pair then only checks that neither sprite changed since. A
 // large pass leaves the loop to the worker, which runs ahead of the walk.
 void private_pair_pass::Decide() {
-  const std::size_t count = PairCount();
-  pair_list_.last = count;
-  pair_list_.answers.resize(count);
-  pair_list_.pairs.resize(count);
-  for (std::size_t k = 0; k < count; ++k) pair_list_.pairs[k] = PairAt(k);
-  if (shared_.may_share && pair_list_.packed && count >= sharing.pairs) {
+  pair_list_.ReadOut();
+  if (shared_.may_share && pair_list_.packed && pair_list_.pairs.size() >= sharing.pairs) {
     std::fill(pair_list_.answers.begin(), pair_list_.answers.end(), kPending);
     shared_.stop_deciding.store(false, std::memory_order_relaxed);
-    if (!shared_.worker) shared_.worker = std::make_unique<private_pass_worker>();
-    shared_.deciding = shared_.worker->Post(decide_job_);
+    shared_.deciding = shared_.Post(decide_job_);
     if (shared_.deciding) return;
   }
-  Decide(false);
+  pair_list_.Decide(placed_shapes_, nullptr);
 }
 
 void private_pair_pass::DecideOnWorker() noexcept {
   try {
-    Decide(true);
+    pair_list_.Decide(placed_shapes_, &shared_.stop_deciding);
   } catch (...) {
     // The pairs left are tested as they are asked.
   }
 }
 
-void private_pair_pass::Decide(bool shared) {
-  const std::size_t count = pair_list_.pairs.size();
-  const std::pair<uint32_t, uint32_t>* const pairs = pair_list_.pairs.data();
-  const Shape* const shapes = placed_shapes_.shapes.data();
-  const Inverse* const inverses = placed_shapes_.inverses.data();
-  uint8_t* const answers = pair_list_.answers.data();
+void private_pair_pass::PairList::ReadOut() {
+  const std::size_t count = Count();
+  last = count;
+  answers.resize(count);
+  pairs.resize(count);
+  for (std::size_t k = 0; k < count; ++k) pairs[k] = PairAt(k);
+}
+
+void private_pair_pass::PairList::Decide(const PlacedShapes& placed, const std::atomic<bool>* stop) {
+  const std::size_t count = pairs.size();
+  const std::pair<uint32_t, uint32_t>* const asked = pairs.data();
+  const Shape* const shapes = placed.shapes.data();
+  const Inverse* const inverses = placed.inverses.data();
+  uint8_t* const decided = answers.data();
   for (std::size_t k = 0; k < count; ++k) {
-    if (shared && k % 64 == 0 && shared_.stop_deciding.load(std::memory_order_relaxed)) return;
+    if (stop && k % 64 == 0 && stop->load(std::memory_order_relaxed)) return;
     if (k + kAhead < count) {
-      const auto [a, b] = pairs[k + kAhead];
+      const auto [a, b] = asked[k + kAhead];
       Fetch(&shapes[b]);
       Fetch(&shapes[a]);
       Fetch(&inverses[a]);
     }
-    const auto [a, b] = pairs[k];
+    const auto [a, b] = asked[k];
     const Shape& sa = shapes[a];
     const Shape& sb = shapes[b];
     uint8_t answer = kUnknown;
@@ -485,26 +526,26 @@ void private_pair_pass::Decide(bool shared) {
                                                        sb.boxes[sb.count], sb.boxes, sb.count)
                    ? kMeeting
                    : kApart;
-    std::atomic_ref<uint8_t>(answers[k]).store(answer, std::memory_order_release);
+    std::atomic_ref<uint8_t>(decided[k]).store(answer, std::memory_order_release);
   }
 }
 
-uint8_t private_pair_pass::Test(std::size_t k) const {
-  const auto [a, b] = pair_list_.pairs[k];
-  const Shape& sa = placed_shapes_.shapes[a];
-  const Shape& sb = placed_shapes_.shapes[b];
+uint8_t private_pair_pass::PairList::Test(std::size_t k, const PlacedShapes& placed) const {
+  const auto [a, b] = pairs[k];
+  const Shape& sa = placed.shapes[a];
+  const Shape& sb = placed.shapes[b];
   if (!sa.boxes || !sb.boxes) return kUnknown;
-  return RBGLSpriteCollider::private_shapes_meet(placed_shapes_.inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count,
+  return RBGLSpriteCollider::private_shapes_meet(placed.inverses[a].map, sa.boxes[sa.count], sa.boxes, sa.count,
                                                  sb.map, sb.boxes[sb.count], sb.boxes, sb.count)
              ? kMeeting
              : kApart;
 }
 
-std::pair<uint32_t, uint32_t> private_pair_pass::PairAt(std::size_t k) const noexcept {
-  if (!pair_list_.packed) return {pair_list_.spare[k].first, pair_list_.spare[k].second};
-  const uint64_t key = pair_list_.keys[k];
-  const uint64_t mask = (uint64_t{1} << pair_list_.member_bits) - 1;
-  return {static_cast<uint32_t>(key >> pair_list_.member_bits & mask), static_cast<uint32_t>(key & mask)};
+std::pair<uint32_t, uint32_t> private_pair_pass::PairList::PairAt(std::size_t k) const noexcept {
+  if (!packed) return {spare[k].first, spare[k].second};
+  const uint64_t key = keys[k];
+  const uint64_t mask = (uint64_t{1} << member_bits) - 1;
+  return {static_cast<uint32_t>(key >> member_bits & mask), static_cast<uint32_t>(key & mask)};
 }
 
 std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_pass::Ask(std::size_t k) noexcept {
@@ -539,15 +580,16 @@ std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> private_pair_p
 
 void private_pair_pass::End() noexcept {
   // Before any member goes: letting go of a sprite may free its shape.
-  if (shared_.deciding) {
-    shared_.stop_deciding.store(true, std::memory_order_relaxed);
-    shared_.worker->Finish();
-    shared_.deciding = false;
-  }
+  shared_.StopDeciding();
   first_ = second_ = nullptr;
-  placed_shapes_.held_traces.clear();
-  placed_shapes_.members.clear();
-  placed_shapes_.sprites.clear();
+  placed_shapes_.Release();
+}
+
+void private_pair_pass::SharedWork::StopDeciding() noexcept {
+  if (!deciding) return;
+  stop_deciding.store(true, std::memory_order_relaxed);
+  worker->Finish();
+  deciding = false;
 }
 
 bool private_pair_pass::Unchanged(const RBGLSprite& s, const Placed& placed) noexcept {
@@ -572,7 +614,7 @@ std::optional<bool> private_pair_pass::Meet(const RBGLSprite& a, const RBGLSprit
       !Unchanged(b, pb))
     return std::nullopt;
   // Not reached by the worker yet: the same test on the same shapes.
-  if (answer == kPending) answer = Test(asked_);
+  if (answer == kPending) answer = pair_list_.Test(asked_, placed_shapes_);
   if (answer == kUnknown) return std::nullopt;
   return answer == kMeeting;
 }

@@ -75,7 +75,7 @@ class private_pair_pass {
   // later second member first), then the pairs inside the shared negative
   // group.
   void Begin(const RBGLSpriteView* view, const std::vector<fw::Ref<RBGLSprite>>& list, std::size_t stepped);
-  [[nodiscard]] std::size_t PairCount() const noexcept { return pair_list_.keys.size() + pair_list_.spare.size(); }
+  [[nodiscard]] std::size_t PairCount() const noexcept { return pair_list_.Count(); }
   // Makes pair k the one being asked: its first and its second sprite.
   [[nodiscard]] std::pair<const fw::Ref<RBGLSprite>*, const fw::Ref<RBGLSprite>*> Ask(std::size_t k) noexcept;
   // Lets go of the members; the buffers stay for the next step.
@@ -128,36 +128,13 @@ class private_pair_pass {
     uint32_t member;
   };
   [[nodiscard]] static bool Unchanged(const RBGLSprite& sprite, const Placed& placed) noexcept;
-  void Add(uint32_t a, uint32_t b) { Add(a, b, pair_list_.keys); }
-  void Add(uint32_t a, uint32_t b, std::vector<uint64_t>& keys);
-  void Sweep();
-  // Sweeps the strips not taken yet, one at a time, into these buffers.
-  void SweepStrips(std::vector<uint32_t>& found, std::vector<uint64_t>& keys);
-  // The worker's two jobs on this pass: its share of the sweep, and the
-  // exact tests it takes while the pairs are asked.
-  void SweepOnWorker() noexcept;
-  void DecideOnWorker() noexcept;
-  struct WorkerJob {
-    private_pair_pass* pass;
-    void (private_pair_pass::*step)() noexcept;
-    void operator()() const noexcept { (pass->*step)(); }
-  };
-  WorkerJob sweep_job_{this, &private_pair_pass::SweepOnWorker};
-  WorkerJob decide_job_{this, &private_pair_pass::DecideOnWorker};
-  // Pair k's exact test on the placed shapes.
-  [[nodiscard]] uint8_t Test(std::size_t k) const;
-  void SortEdges();
-  void Order();
-  void Decide();
-  // The loop itself; shared, on the worker, where it stops when called to.
-  void Decide(bool shared);
-  [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
 
-  // The pass's state in four parts, and the pair being asked.
+  // The pass's state in four parts, each with the work done on it, and the
+  // pair being asked.
 
-  // Placed shapes: per member, in walk order, the sprite, its shape as
-  // placed at Begin and its group; the pooled copies of boxes, and the
-  // traced box lists kept largest first from step to step.
+  // Placing: per member, in walk order, the sprite, its shape as placed at
+  // Begin and its group; the pooled copies of boxes, and the traced box
+  // lists kept largest first from step to step.
   struct PlacedShapes {
     std::vector<fw::Ref<RBGLSprite>> members;
     std::vector<RBGLSprite*> sprites;
@@ -178,13 +155,63 @@ class private_pair_pass {
     std::vector<std::shared_ptr<const std::vector<private_box_2d>>> held_traces;
     std::vector<private_box_2d> sorted_boxes;
     uint64_t step = 0;
+
+    // A new step: no members, the buffers kept.
+    void Clear() noexcept;
+    // Takes the sprite as the next member, of the group with this key, and
+    // places its shape; its placed bounds go to edges when they can meet
+    // another's.
+    void Place(const fw::Ref<RBGLSprite>& sprite, int64_t groupKey, std::vector<Edge>& edges);
+    // Points the pooled shapes at their boxes, once the pool has stopped
+    // growing.
+    void PointPooled() noexcept;
+    // Nil where the list is longer than a slot holds or its slot is taken:
+    // the list is then read as traced, and held in held_traces until the
+    // pass ends, so that every box list the pass reads is its own or one it
+    // holds.
+    [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
+    static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
+    // Lets go of the members and the traces they hold.
+    void Release() noexcept;
   };
   static constexpr std::size_t kSortedSlots = 256, kSortedMost = 16;
-  // Nil where the list is longer than a slot holds or its slot is taken:
-  // the list is then read as traced, and held in held_traces until End,
-  // so that every box list the pass reads is its own or one it holds.
-  [[nodiscard]] const private_box_2d* LargestFirst(const std::shared_ptr<const std::vector<private_box_2d>>& trace);
-  static void LargestFirst(private_box_2d* boxes, std::size_t count) noexcept;
+
+  // The pairs, each as one number in asking order once sorted (largest
+  // first): unshared, first group, second group, first, second member;
+  // read out once as first and second member; and per pair what the exact
+  // test of the shapes placed at Begin answered: kUnknown where one of the
+  // two has none, kPending while the worker has not come to it (the worker
+  // writes them, the caller reads them, each as one atomic byte).
+  struct PairList {
+    std::vector<uint64_t> keys, scratch;
+    std::vector<SparePair> spare;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint8_t> answers;
+    int group_bits = 0, member_bits = 0;
+    bool packed = true;
+    // The last pass's pairs: crowds change little from one step to the
+    // next, so it tells whether this sweep will find enough to be worth
+    // sharing.
+    std::size_t last = 0;
+
+    [[nodiscard]] std::size_t Count() const noexcept { return keys.size() + spare.size(); }
+    // Sizes the packed keys for so many groups and members.
+    void Clear(std::size_t groups, std::size_t members) noexcept;
+    // Whether the group rule tests the pair; if so, it is kept in asking
+    // order, into keys (a buffer of the caller's) where packed.
+    void Add(uint32_t a, uint32_t b, const PlacedShapes& shapes, std::vector<uint64_t>& keys);
+    // Puts the pairs in asking order; counts is scratch for the digits.
+    void Order(std::vector<uint32_t>& counts);
+    // Reads the sorted pairs out as members, for the tests and the walk.
+    void ReadOut();
+    [[nodiscard]] std::pair<uint32_t, uint32_t> PairAt(std::size_t k) const noexcept;
+    // Every pair's exact test, in order; with stop, it stops when called
+    // to.
+    void Decide(const PlacedShapes& shapes, const std::atomic<bool>* stop);
+    // Pair k's exact test on the placed shapes.
+    [[nodiscard]] uint8_t Test(std::size_t k, const PlacedShapes& shapes) const;
+  };
+  enum : uint8_t { kUnknown, kApart, kMeeting, kPending };
 
   // The sweep: the placed bounds sorted by left edge, and the strips: each
   // member's first and last, where each strip's entries start, and per
@@ -204,27 +231,15 @@ class private_pair_pass {
     // On a cache line of its own: the worker and the caller both take
     // strips from it while they read the buffers above.
     alignas(64) std::atomic<std::size_t> next_strip{0};
-  };
 
-  // The pairs, each as one number in asking order once sorted (largest
-  // first): unshared, first group, second group, first, second member;
-  // read out once as first and second member; and per pair what the exact
-  // test of the shapes placed at Begin answered: kUnknown where one of the
-  // two has none, kPending while the worker has not come to it (the worker
-  // writes them, the caller reads them, each as one atomic byte).
-  struct PairList {
-    std::vector<uint64_t> keys, scratch;
-    std::vector<SparePair> spare;
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    std::vector<uint8_t> answers;
-    int group_bits = 0, member_bits = 0;
-    bool packed = true;
-    // The last pass's pairs: crowds change little from one step to the
-    // next, so it tells whether this sweep will find enough to be worth
-    // sharing.
-    std::size_t last = 0;
+    void SortEdges();
+    // Cuts the sorted bounds into strips and enters each in the strips it
+    // reaches; the first strip is then the next to sweep.
+    void Lay(const PlacedShapes& shapes);
+    // Sweeps the strips not taken yet, one at a time, into these buffers.
+    void SweepStrips(PairList& list, const PlacedShapes& shapes, std::vector<uint32_t>& foundRows,
+                     std::vector<uint64_t>& keys);
   };
-  enum : uint8_t { kUnknown, kApart, kMeeting, kPending };
 
   // The sharing with the worker: the worker, whether this pass may share
   // and is sharing its tests, the worker's own buffers for the strips it
@@ -237,7 +252,33 @@ class private_pair_pass {
     std::vector<uint64_t> keys;
     std::exception_ptr error;
     std::atomic<bool> stop_deciding{false};
+
+    // Hands the job to the worker, made on first use; false when it runs
+    // on the caller.
+    template <typename Job>
+    [[nodiscard]] bool Post(Job& job);
+    // Ready for the worker's share of a sweep of n placed bounds.
+    void ReadyForSweep(std::size_t n);
+    // Stops the worker's exact tests, if it runs them, and waits for it.
+    void StopDeciding() noexcept;
   };
+
+  // The steps of Begin.
+  void PlaceMembers(const std::vector<fw::Ref<RBGLSprite>>& list, std::size_t stepped);
+  void Sweep();
+  void AddUnshaped();
+  void Decide();
+  // The worker's two jobs on this pass: its share of the sweep, and the
+  // exact tests it takes while the pairs are asked.
+  void SweepOnWorker() noexcept;
+  void DecideOnWorker() noexcept;
+  struct WorkerJob {
+    private_pair_pass* pass;
+    void (private_pair_pass::*step)() noexcept;
+    void operator()() const noexcept { (pass->*step)(); }
+  };
+  WorkerJob sweep_job_{this, &private_pair_pass::SweepOnWorker};
+  WorkerJob decide_job_{this, &private_pair_pass::DecideOnWorker};
 
   PlacedShapes placed_shapes_;
   Sweeping sweep_;

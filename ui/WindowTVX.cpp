@@ -7,6 +7,7 @@
 #include "framework/Label.h"
 #include "framework/MenuItem.h"
 #include "framework/PushButton.h"
+#include "framework/ScopeGuard.h"
 #include "framework/Screen.h"
 #include "framework/System.h"
 #include "framework/Text.h"
@@ -373,14 +374,8 @@ void WindowTVX::Interface_GetWindowRect(int64_t& top, int64_t& left, int64_t& wi
 // ------------------------------------------------------------ full screen
 
 void WindowTVX::Interface_CloseAsFullScreenExited() {
-  closingAfterWait_ = true;
-  try {
-    Close();
-  } catch (...) {
-    closingAfterWait_ = false;
-    throw;
-  }
-  closingAfterWait_ = false;
+  const fw::FlagScope closing(closingAfterWait_);
+  Close();
 }
 
 // ------------------------------------------------------------ menus

@@ -4,7 +4,6 @@
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGL_p.h"
 #include "rbgl/RBGLContext.h"
-#include "rbgl/RBGLFirstStates.h"
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
@@ -63,7 +62,7 @@ TEST(RBGLFirstStates, TheLibrarysFirstDrawsFindTheirCodeDrawnAhead) {
   std::filesystem::create_directories(dir);
   ::setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
   {
-    fw::GLWorker worker(RBGLDrawFirstStates, {});
+    fw::GLWorker worker(RBGL::RBGLContext::DrawFirstStates, {});
     ASSERT_EQ(worker.Wait(), "");
   }
   int entries = SettledEntries(dir);

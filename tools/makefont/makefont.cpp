@@ -129,28 +129,36 @@ int PackFolder(const std::filesystem::path& folder, const std::filesystem::path&
   return 0;
 }
 
-}  // namespace
+// What to render, from the command line.
+struct Request {
+  std::string fontPath;
+  int size = 0;
+  std::string name;
+  std::filesystem::path output;
+  std::vector<uint32_t> codes;
+};
 
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string_view(argv[1]) == "--pack") return PackFolder(argv[2], argv[3]);
+// The request the arguments make; 2, the usage's exit status, where they
+// make none.
+int ReadArguments(int argc, char** argv, Request& request) {
   if (argc != 5 && argc != 7) {
     std::cerr << "usage: makefont FONT.ttf SIZE \"Font Name\" OUTPUT_FOLDER [FIRST LAST]\n"
                  "       makefont --pack FONT_FOLDER OUTPUT_FILE\n";
     return 2;
   }
-  const std::string fontPath = argv[1];
-  const int size = std::atoi(argv[2]);
-  const std::string name = argv[3];
-  const std::filesystem::path output = argv[4];
-  if (size < 4 || size > 256) {
+  request.fontPath = argv[1];
+  request.size = std::atoi(argv[2]);
+  request.name = argv[3];
+  request.output = argv[4];
+  if (request.size < 4 || request.size > 256) {
     std::cerr << "makefont: the size must be 4 ... 256 pixels\n";
     return 2;
   }
-  if (name.empty() || name.find_first_of("\t\r\n") != std::string::npos) {
+  if (request.name.empty() || request.name.find_first_of("\t\r\n") != std::string::npos) {
     std::cerr << "makefont: the font name must be one line without tabs\n";
     return 2;
   }
-  std::vector<uint32_t> codes;
+  std::vector<uint32_t>& codes = request.codes;
   if (argc == 7) {
     const long first = std::strtol(argv[5], nullptr, 10), last = std::strtol(argv[6], nullptr, 10);
     if (first < 1 || last < first || last > 0x10FFFF) {
@@ -162,50 +170,65 @@ int main(int argc, char** argv) {
     for (uint32_t c = 32; c <= 126; ++c) codes.push_back(c);
     for (uint32_t c = 160; c <= 255; ++c) codes.push_back(c);
   }
+  return 0;
+}
 
+// The glyphs of the codes the font has, the one for code 0 first; false
+// where the font cannot be opened.
+bool RenderGlyphs(const Request& request, std::vector<Glyph>& glyphs) {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
-    std::cerr << "makefont: cannot open " << fontPath << "\n";
-    return 1;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, request.fontPath.c_str(), 0, &face) != 0) {
+    std::cerr << "makefont: cannot open " << request.fontPath << "\n";
+    return false;
   }
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
-
-  std::vector<Glyph> glyphs;
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request.size));
   Glyph unknown;
   if (Render(face, '?', unknown)) {
     unknown.code = 0;
     glyphs.push_back(unknown);
   }
-  for (uint32_t code : codes) {
+  for (uint32_t code : request.codes) {
     Glyph g;
     if (Render(face, code, g)) glyphs.push_back(std::move(g));
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
-  if (glyphs.empty()) {
-    std::cerr << "makefont: the font has none of the requested characters\n";
-    return 1;
-  }
+  return true;
+}
 
-  int mapWidth = 128;
-  int used = Pack(glyphs, mapWidth);
-  while (used > mapWidth && mapWidth < 4096) {
-    mapWidth *= 2;
-    used = Pack(glyphs, mapWidth);
-  }
-  const int mapHeight = static_cast<int>(PowerOfTwo(static_cast<uint32_t>(used)));
-  if (mapHeight > 16384) {
-    std::cerr << "makefont: too many glyphs for one map\n";
-    return 1;
-  }
+// The glyph map: the narrowest width from 128 (4096 at most) at which the
+// rows of glyphs are no higher than it is wide, its height the power of two
+// that holds them; its pixels, one alpha byte each.
+struct GlyphMap {
+  int width = 128;
+  int height = 0;
+  std::vector<uint8_t> alpha;
+};
 
-  std::vector<uint8_t> map(static_cast<size_t>(mapWidth) * static_cast<size_t>(mapHeight), 0);
+GlyphMap LayOut(std::vector<Glyph>& glyphs) {
+  GlyphMap map;
+  int used = Pack(glyphs, map.width);
+  while (used > map.width && map.width < 4096) {
+    map.width *= 2;
+    used = Pack(glyphs, map.width);
+  }
+  map.height = static_cast<int>(PowerOfTwo(static_cast<uint32_t>(used)));
+  return map;
+}
+
+void DrawMap(const std::vector<Glyph>& glyphs, GlyphMap& map) {
+  map.alpha.assign(static_cast<size_t>(map.width) * static_cast<size_t>(map.height), 0);
   for (const Glyph& g : glyphs)
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x)
-        map[static_cast<size_t>((g.mapY + y) * mapWidth + g.mapX + x)] = g.alpha[static_cast<size_t>(y * g.width + x)];
+        map.alpha[static_cast<size_t>((g.mapY + y) * map.width + g.mapX + x)] =
+            g.alpha[static_cast<size_t>(y * g.width + x)];
+}
 
+// The font folder's two files; 1 where one cannot be written.
+int WriteFolder(const Request& request, const GlyphMap& map, const std::vector<Glyph>& glyphs) {
+  const std::filesystem::path& output = request.output;
   std::error_code ec;
   std::filesystem::create_directories(output, ec);
   if (ec) {
@@ -214,7 +237,7 @@ int main(int argc, char** argv) {
   }
   {
     std::ofstream out(output / "fontMap.dat", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
+    out.write(reinterpret_cast<const char*>(map.alpha.data()), static_cast<std::streamsize>(map.alpha.size()));
     if (!out) {
       std::cerr << "makefont: cannot write fontMap.dat\n";
       return 1;
@@ -223,10 +246,10 @@ int main(int argc, char** argv) {
   std::ofstream metrics(output / "fontMetrics.txt", std::ios::trunc);
   metrics << "MossgroveFontDefinition\n"
           << "fileVersion\t1\n"
-          << "fontName\t" << name << "\n"
-          << "fontSize\t" << size << "\n"
-          << "fontMapWidth\t" << mapWidth << "\n"
-          << "fontMapHeight\t" << mapHeight << "\n"
+          << "fontName\t" << request.name << "\n"
+          << "fontSize\t" << request.size << "\n"
+          << "fontMapWidth\t" << map.width << "\n"
+          << "fontMapHeight\t" << map.height << "\n"
           << "AlphaMap\n"
           << "characterRecordFormat\tASCII\tHeight\tAscent\tWidth\tMapLocLeft\tLeftOffset\tMapLocTop\tAdvance\n";
   for (const Glyph& g : glyphs) {
@@ -238,4 +261,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--pack") return PackFolder(argv[2], argv[3]);
+  Request request;
+  if (const int usage = ReadArguments(argc, argv, request); usage != 0) return usage;
+  std::vector<Glyph> glyphs;
+  if (!RenderGlyphs(request, glyphs)) return 1;
+  if (glyphs.empty()) {
+    std::cerr << "makefont: the font has none of the requested characters\n";
+    return 1;
+  }
+  GlyphMap map = LayOut(glyphs);
+  if (map.height > 16384) {
+    std::cerr << "makefont: too many glyphs for one map\n";
+    return 1;
+  }
+  DrawMap(glyphs, map);
+  return WriteFolder(request, map, glyphs);
 }

@@ -280,9 +280,9 @@ void WriteWav(const std::filesystem::path& out, const Mix& mix, double gain) {
   std::filesystem::rename(temp, out);
 }
 
-void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
-  std::ifstream file(in);
-  if (!file) throw Failure("cannot read " + in.string());
+// A description as read so far: the sound its effects make, the settings,
+// and the music's voices, parts and song.
+struct Score {
   Mix mix;
   Noise noise;
   double gain = 0.8, length = -1, tempo = 120, stepsPerBeat = 4;
@@ -290,129 +290,157 @@ void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
   std::map<std::string, std::vector<VoiceLine>> parts;
   std::vector<std::string> song;
   int songLine = 0;
+  // The part that voice lines go to.
   std::string current;
+};
+
+// "#" starts a comment at the start of a line or after a blank; inside a
+// word it is a sharp (F#4).
+void StripComment(std::string& line) {
+  for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1)) {
+    if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1]))) {
+      line.erase(hash);
+      return;
+    }
+  }
+}
+
+// One line of the description, the number-th, into the score.
+void ReadLine(Score& score, const std::string& line, int number) {
+  Mix& mix = score.mix;
+  std::istringstream words(line);
+  std::string head;
+  if (!(words >> head)) return;
+  if (head == "rate") {
+    const double rate = Setting(words, "rate");
+    if (rate < 8000 || rate > 96000 || rate != std::floor(rate))
+      throw Failure("\"rate\" must be a whole number from 8000 to 96000");
+    if (!mix.samples.empty()) throw Failure("\"rate\" must come before the first sound");
+    mix.rate = static_cast<int>(rate);
+  } else if (head == "gain") {
+    score.gain = AtLeastZero("gain", Setting(words, "gain"));
+  } else if (head == "length") {
+    score.length = AtLeastZero("length", Setting(words, "length"));
+    if (score.length > kLongestSeconds) mix.Ensure(static_cast<size_t>(score.length * mix.rate));
+  } else if (head == "tempo") {
+    score.tempo = AboveZero("tempo", Setting(words, "tempo"));
+    score.stepsPerBeat = AboveZero("steps a beat", Setting(words, "steps a beat"));
+  } else if (head == "tone") {
+    const Params p = ParseParams(words);
+    const double f0 = p.Frequency("freq", 440);
+    AddTone(mix, p.Times("at", 0), p.Get("dur", 0.1), p.Text("wave", "sine"), f0, p.Frequency("to", f0),
+            p.Get("vol", 0.5), p.Times("attack", 0.005), p.Times("decay", 0), p.Get("sustain", 1),
+            p.Times("release", 0.05), p.Get("duty", 0.5), p.Get("vibrato", 0), p.Get("depth", 0),
+            p.Get("color", 1), score.noise);
+  } else if (head == "noise") {
+    const Params p = ParseParams(words);
+    const double c = p.Get("color", 0.5);
+    AddNoise(mix, p.Times("at", 0), p.Get("dur", 0.1), p.Get("vol", 0.5), p.Times("attack", 0.002),
+             p.Times("release", 0.05), c, p.Get("to", c), score.noise);
+  } else if (head == "voice") {
+    std::string name;
+    words >> name;
+    Voice v;
+    v.p = ParseParams(words);
+    v.drums = v.p.values.count("drums") > 0;
+    score.voices[name] = v;
+  } else if (head == "part") {
+    words >> score.current;
+    score.parts[score.current];
+  } else if (head == "song") {
+    std::string name;
+    while (words >> name) score.song.push_back(name);
+    score.songLine = number;
+  } else if (head.back() == ':') {
+    if (score.current.empty()) throw Failure("voice line outside a part");
+    std::vector<std::string> tokens;
+    std::string token;
+    while (words >> token) {
+      if (token != "|") tokens.push_back(token);
+    }
+    score.parts[score.current].push_back({head.substr(0, head.size() - 1), tokens, number});
+  } else {
+    throw Failure("unknown line \"" + head + "\"");
+  }
+}
+
+// One voice's steps of a part that starts at `at` seconds.
+void PlayVoiceLine(Score& score, const Voice& v, const std::vector<std::string>& tokens, double at, double step) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& t = tokens[i];
+    if (t == "-" || t == ".") continue;
+    const double when = at + i * step;
+    if (v.drums) {
+      for (char c : t) AddDrum(score.mix, c, when, v.p.Get("vol", 0.5), score.noise);
+      continue;
+    }
+    size_t held = 1;
+    while (i + held < tokens.size() && tokens[i + held] == "-") ++held;
+    std::stringstream chord(t);
+    std::string note;
+    while (std::getline(chord, note, '+')) {
+      const double f = NoteFrequency(note);
+      AddTone(score.mix, when, held * step * v.p.Get("hold", 0.9), v.p.Text("wave", "triangle"), f, f,
+              v.p.Get("vol", 0.3), v.p.Times("attack", 0.01), v.p.Times("decay", 0.1), v.p.Get("sustain", 0.7),
+              v.p.Times("release", 0.05), v.p.Get("duty", 0.5), v.p.Get("vibrato", 0), v.p.Get("depth", 0),
+              v.p.Get("color", 1), score.noise);
+    }
+  }
+}
+
+// The song's parts one after another, as a seamless loop. number follows
+// the line being played, for the faults.
+void PlaySong(Score& score, int& number) {
+  Mix& mix = score.mix;
+  const double step = 60.0 / score.tempo / score.stepsPerBeat;
+  double at = 0;
+  for (const auto& partName : score.song) {
+    number = score.songLine;
+    auto part = score.parts.find(partName);
+    if (part == score.parts.end()) throw Failure("song names no part \"" + partName + "\"");
+    size_t steps = 0;
+    for (const auto& [voiceName, tokens, line] : part->second) {
+      // Faults of the notes belong to the line that holds them.
+      number = line;
+      auto vit = score.voices.find(voiceName);
+      if (vit == score.voices.end()) throw Failure("no voice \"" + voiceName + "\"");
+      steps = std::max(steps, tokens.size());
+      PlayVoiceLine(score, vit->second, tokens, at, step);
+    }
+    at += steps * step;
+  }
+  number = score.songLine;
+  // Seamless loop: what rings past the end comes back in at the start.
+  const size_t end = static_cast<size_t>(at * mix.rate);
+  mix.Ensure(end);
+  for (size_t i = end; i < mix.samples.size(); ++i) mix.samples[i - end] += mix.samples[i];
+  mix.samples.resize(end);
+}
+
+void Render(const std::filesystem::path& in, const std::filesystem::path& out) {
+  std::ifstream file(in);
+  if (!file) throw Failure("cannot read " + in.string());
+  Score score;
   std::string line;
   int number = 0;
   try {
     while (std::getline(file, line)) {
       ++number;
-      // "#" starts a comment at the start of a line or after a blank; inside
-      // a word it is a sharp (F#4).
-      for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1)) {
-        if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1]))) {
-          line.erase(hash);
-          break;
-        }
-      }
-      std::istringstream words(line);
-      std::string head;
-      if (!(words >> head)) continue;
-      if (head == "rate") {
-        const double rate = Setting(words, "rate");
-        if (rate < 8000 || rate > 96000 || rate != std::floor(rate))
-          throw Failure("\"rate\" must be a whole number from 8000 to 96000");
-        if (!mix.samples.empty()) throw Failure("\"rate\" must come before the first sound");
-        mix.rate = static_cast<int>(rate);
-      } else if (head == "gain") {
-        gain = AtLeastZero("gain", Setting(words, "gain"));
-      } else if (head == "length") {
-        length = AtLeastZero("length", Setting(words, "length"));
-        if (length > kLongestSeconds) mix.Ensure(static_cast<size_t>(length * mix.rate));
-      } else if (head == "tempo") {
-        tempo = AboveZero("tempo", Setting(words, "tempo"));
-        stepsPerBeat = AboveZero("steps a beat", Setting(words, "steps a beat"));
-      } else if (head == "tone") {
-        const Params p = ParseParams(words);
-        const double f0 = p.Frequency("freq", 440);
-        AddTone(mix, p.Times("at", 0), p.Get("dur", 0.1), p.Text("wave", "sine"), f0, p.Frequency("to", f0),
-                p.Get("vol", 0.5), p.Times("attack", 0.005), p.Times("decay", 0), p.Get("sustain", 1),
-                p.Times("release", 0.05), p.Get("duty", 0.5), p.Get("vibrato", 0), p.Get("depth", 0),
-                p.Get("color", 1), noise);
-      } else if (head == "noise") {
-        const Params p = ParseParams(words);
-        const double c = p.Get("color", 0.5);
-        AddNoise(mix, p.Times("at", 0), p.Get("dur", 0.1), p.Get("vol", 0.5), p.Times("attack", 0.002),
-                 p.Times("release", 0.05), c, p.Get("to", c), noise);
-      } else if (head == "voice") {
-        std::string name;
-        words >> name;
-        Voice v;
-        v.p = ParseParams(words);
-        v.drums = v.p.values.count("drums") > 0;
-        voices[name] = v;
-      } else if (head == "part") {
-        words >> current;
-        parts[current];
-      } else if (head == "song") {
-        std::string name;
-        while (words >> name) song.push_back(name);
-        songLine = number;
-      } else if (head.back() == ':') {
-        if (current.empty()) throw Failure("voice line outside a part");
-        std::vector<std::string> tokens;
-        std::string token;
-        while (words >> token) {
-          if (token != "|") tokens.push_back(token);
-        }
-        parts[current].push_back({head.substr(0, head.size() - 1), tokens, number});
-      } else {
-        throw Failure("unknown line \"" + head + "\"");
-      }
+      StripComment(line);
+      ReadLine(score, line, number);
     }
-    if (!song.empty()) {
-      const double step = 60.0 / tempo / stepsPerBeat;
-      double at = 0;
-      for (const auto& partName : song) {
-        number = songLine;
-        auto part = parts.find(partName);
-        if (part == parts.end()) throw Failure("song names no part \"" + partName + "\"");
-        size_t steps = 0;
-        for (const auto& [voiceName, tokens, line] : part->second) {
-          // Faults of the notes belong to the line that holds them.
-          number = line;
-          auto vit = voices.find(voiceName);
-          if (vit == voices.end()) throw Failure("no voice \"" + voiceName + "\"");
-          const Voice& v = vit->second;
-          steps = std::max(steps, tokens.size());
-          for (size_t i = 0; i < tokens.size(); ++i) {
-            const std::string& t = tokens[i];
-            if (t == "-" || t == ".") continue;
-            const double when = at + i * step;
-            if (v.drums) {
-              for (char c : t) AddDrum(mix, c, when, v.p.Get("vol", 0.5), noise);
-              continue;
-            }
-            size_t held = 1;
-            while (i + held < tokens.size() && tokens[i + held] == "-") ++held;
-            std::stringstream chord(t);
-            std::string note;
-            while (std::getline(chord, note, '+')) {
-              const double f = NoteFrequency(note);
-              AddTone(mix, when, held * step * v.p.Get("hold", 0.9), v.p.Text("wave", "triangle"), f, f,
-                      v.p.Get("vol", 0.3), v.p.Times("attack", 0.01), v.p.Times("decay", 0.1), v.p.Get("sustain", 0.7),
-                      v.p.Times("release", 0.05), v.p.Get("duty", 0.5), v.p.Get("vibrato", 0), v.p.Get("depth", 0),
-                      v.p.Get("color", 1), noise);
-            }
-          }
-        }
-        at += steps * step;
-      }
-      number = songLine;
-      // Seamless loop: what rings past the end comes back in at the start.
-      const size_t end = static_cast<size_t>(at * mix.rate);
-      mix.Ensure(end);
-      for (size_t i = end; i < mix.samples.size(); ++i) mix.samples[i - end] += mix.samples[i];
-      mix.samples.resize(end);
-    } else if (length > 0) {
-      mix.samples.resize(static_cast<size_t>(length * mix.rate), 0.0);
+    if (!score.song.empty()) {
+      PlaySong(score, number);
+    } else if (score.length > 0) {
+      score.mix.samples.resize(static_cast<size_t>(score.length * score.mix.rate), 0.0);
     }
   } catch (const Failure& f) {
     throw Failure(in.string() + ":" + std::to_string(number) + ": " + f.what());
   } catch (const std::exception& e) {
     throw Failure(in.string() + ":" + std::to_string(number) + ": " + e.what());
   }
-  if (mix.samples.empty()) throw Failure(in.string() + ": the description makes no sound");
-  WriteWav(out, mix, gain);
+  if (score.mix.samples.empty()) throw Failure(in.string() + ": the description makes no sound");
+  WriteWav(out, score.mix, score.gain);
 }
 
 }  // namespace
