@@ -20,11 +20,13 @@
 // the report is kept at start-up; a report of which not even the first
 // lines can be written is not left at all, never as an empty file.
 
+// PrepareThread and StartThread, through which every thread starts.
+#include "framework/ThreadStart.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace fw::CrashSignals {
 
@@ -36,18 +38,6 @@ namespace fw::CrashSignals {
 // another's, open to others' writing, or a link). A second call replaces
 // the first.
 bool Install(const std::string& folderPath, const std::string& fileName, const std::string& header);
-// Gives the calling thread an alternate signal stack of its own, unless it
-// has one: the stack is each thread's, and without one a worker whose stack
-// overflowed ends with no report. StartThread calls it for every thread the
-// program starts; a thread that a pool or a library runs our code on calls
-// it at the top of that code (cheap after the first call on a thread); the
-// stack goes with the thread.
-void PrepareThread();
-// Starts a thread that runs body on an alternate signal stack of its own
-// (PrepareThread first): every thread the program starts goes through here,
-// so that an overflow on any of them still leaves a report. Throws
-// std::system_error, as std::thread does, when no thread can be started.
-[[nodiscard]] std::thread StartThread(std::function<void()> body);
 // The full path the report gets when a signal is caught (empty before Install).
 [[nodiscard]] std::string ReportPath();
 // Puts the system's handling back and drops the unnamed file (tests, and

@@ -1,13 +1,13 @@
 #include "framework/FileSearch.h"
 #include "framework/FileSearch_p.h"
 
-#include "framework/CrashSignals.h"
 #include "framework/FileDescriptor.h"
 #include "framework/DateTime.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 #include "framework/QtText_p.h"
 #include "framework/StandardFolders.h"
+#include "framework/ThreadStart.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>
