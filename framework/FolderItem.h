@@ -48,7 +48,7 @@ class FolderItem final : public Object {
   [[nodiscard]] std::string Kind() const;
   // The desktop's icon for the item, size by size pixels with its
   // transparency as the mask; nil for a missing item or when the desktop
-  // has none.
+  // has none. (Made with the pictures, in FolderItemIcon.cpp.)
   [[nodiscard]] Ref<Picture> Icon(int size) const;
 
   [[nodiscard]] bool Exists() const;
