@@ -10,8 +10,14 @@
 # lower folder must call in a higher one goes through a small interface
 # declared low. (The game's tests may use any folder of the game.)
 #
+# Inside the framework the folders are ordered the same way, lowest first:
+# base < files < system < net < sound < graphics < controls < gl. A file of
+# a framework folder includes only its own folder and the folders below.
+#
 # A header named ..._p.h is private to its folder: only files of that folder
-# include it, and the tests of its layer.
+# include it, and the tests of its layer. The framework's private headers
+# are the framework's as a whole (the seams between its folders and the
+# toolkit), for any of its folders and its tests, but for no other layer.
 #
 # SourceRules.cmake adds the rules about system headers, private headers
 # outside the layers, clock reads and the toolkit's strings.
@@ -30,6 +36,41 @@ set(game_folders content enemies combat screens play)
 function(rank_of name out)
   list(FIND layers "${name}" r)
   set(${out} ${r} PARENT_SCOPE)
+endfunction()
+
+# The framework's folders, lowest first.
+set(framework_folders base files system net sound graphics controls gl)
+
+# The folder whose files may include a private header at path, and the one
+# a file at path counts as for them: the framework as a whole, elsewhere the
+# file's own folder.
+function(private_folder_of path out)
+  if(path MATCHES "^framework/")
+    set(${out} framework PARENT_SCOPE)
+  else()
+    get_filename_component(folder "${path}" DIRECTORY)
+    set(${out} "${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# An include by the framework's file rel of the path (from the root) that
+# reaches up the framework's folders is a breach.
+function(check_framework_folders file rel target path)
+  if(NOT rel MATCHES "^framework/([A-Za-z0-9_]+)/")
+    return()
+  endif()
+  set(own_name "${CMAKE_MATCH_1}")
+  if(NOT path MATCHES "^framework/([A-Za-z0-9_]+)/")
+    return()
+  endif()
+  set(their_name "${CMAKE_MATCH_1}")
+  list(FIND framework_folders "${own_name}" own_rank)
+  list(FIND framework_folders "${their_name}" their_rank)
+  if(own_rank GREATER_EQUAL 0 AND their_rank GREATER own_rank)
+    message("${file}: includes \"${target}\": the framework's ${own_name} folder may not include its ${their_name} folder above it")
+    math(EXPR violations "${violations} + 1")
+    set(violations ${violations} PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(foreign_regex "^(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/.*|qt[a-z0-9_]*\\.h|SDL[^/]*|SDL2/.*|pugixml.*|pugiconfig.*|boost/.*)$")
@@ -99,8 +140,8 @@ foreach(kind source test)
         endif()
         # A private header from outside its folder (its layer's tests aside).
         if(area STREQUAL "source" AND path MATCHES "_p\\.h$")
-          get_filename_component(header_folder "${path}" DIRECTORY)
-          get_filename_component(own_dir "${rel}" DIRECTORY)
+          private_folder_of("${path}" header_folder)
+          private_folder_of("${rel}" own_dir)
           if(kind STREQUAL "source" AND NOT own_dir STREQUAL header_folder)
             message("${file}: includes \"${target}\": a private header (_p.h) is for its own folder (${header_folder}/) and its tests")
             math(EXPR violations "${violations} + 1")
@@ -125,6 +166,9 @@ foreach(kind source test)
             message("${file}: includes \"${target}\": the game's ${own_folder_name} folder may not include its ${their_folder_name} folder above it")
             math(EXPR violations "${violations} + 1")
           endif()
+        endif()
+        if(kind STREQUAL "source" AND layer STREQUAL "framework")
+          check_framework_folders("${file}" "${rel}" "${target}" "${path}")
         endif()
       endforeach()
     endforeach()

@@ -1,0 +1,3 @@
+// An example the layering check must refuse: a relative way up the
+// framework's folders.
+#include "../graphics/Picture_p.h"
