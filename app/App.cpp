@@ -26,17 +26,17 @@
 #include "ui/WindowTVX.h"
 #include "ui/ccMsgBox.h"
 
-#include "framework/Cursors.h"
-#include "framework/FileDescriptor.h"
-#include "framework/Timer.h"
+#include "framework/controls/Cursors.h"
+#include "framework/files/FileDescriptor.h"
+#include "framework/system/Timer.h"
 #include "sprites/RBGLSpriteView.h"
-#include "framework/MenuItem.h"
-#include "framework/MessageBox.h"
-#include "framework/Random.h"
-#include "framework/Sound.h"
-#include "framework/System.h"
-#include "framework/Text.h"
-#include "framework/Window.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/base/Random.h"
+#include "framework/sound/Sound.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
+#include "framework/controls/Window.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -13,12 +13,12 @@
 
 #include "app/MenuBarMain.h"
 
-#include "framework/Application.h"
-#include "framework/DateTime.h"
-#include "framework/DisplayModes.h"
-#include "framework/Exceptions.h"
-#include "framework/FileType.h"
-#include "framework/Ref.h"
+#include "framework/system/Application.h"
+#include "framework/base/DateTime.h"
+#include "framework/controls/DisplayModes.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FileType.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 
 #include "game/content/Veltane.h"
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include <fstream>
 #include <iterator>

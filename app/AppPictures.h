@@ -4,8 +4,8 @@
 // the rest of the run. A picture that cannot be opened gives nil and is
 // looked for again on the next call.
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include <functional>
 #include <string>

@@ -2,8 +2,8 @@
 // One entry of the menu of the maker's other applications: the desktop entry
 // it launches, shown with the entry's name and icon. Always enabled.
 
-#include "framework/DesktopEntries.h"
-#include "framework/MenuItem.h"
+#include "framework/system/DesktopEntries.h"
+#include "framework/controls/MenuItem.h"
 
 #include <string>
 

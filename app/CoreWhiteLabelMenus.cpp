@@ -11,16 +11,16 @@
 #include "ui/ExtensionMenu.h"
 #include "ui/PictureTVX.h"
 
-#include "framework/Application.h"
-#include "framework/DesktopEntries.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
-#include "framework/HTMLViewer.h"
-#include "framework/MenuItem.h"
-#include "framework/Picture.h"
-#include "framework/RegularFile.h"
-#include "framework/Text.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/system/DesktopEntries.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/controls/HTMLViewer.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/files/RegularFile.h"
+#include "framework/base/Text.h"
+#include "framework/controls/Window.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include "core/CorePreferences.h"
 #include "game/content/Veltane.h"
 
-#include "framework/Application.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/base/System.h"
 
 namespace Engine {
 

@@ -9,7 +9,7 @@
 // on, a guardian process puts it back too should the game die first. Both
 // operations re-fit the game window after a change. Main thread only.
 
-#include "framework/DisplayModes.h"
+#include "framework/controls/DisplayModes.h"
 
 #include <optional>
 

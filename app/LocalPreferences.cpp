@@ -4,7 +4,7 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/Variant.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "app/MenuBarMain.h"
 
-#include "framework/Exceptions.h"
-#include "framework/MenuItemKinds.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/MenuItemKinds.h"
 
 #include <initializer_list>
 #include <string>

@@ -6,8 +6,8 @@
 // Linux has no global menu bar and the game window shows none, so the bar
 // is seen in the program's other windows; its shortcuts work everywhere.
 
-#include "framework/MenuItem.h"
-#include "framework/Ref.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/base/Ref.h"
 
 class MenuBarMain : public fw::MenuBar {
  public:

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // Without an application object or menu bar: NilObjectException; an item of
 // another kind: IllegalCastException.
 
-#include "framework/MenuItem.h"
-#include "framework/MenuItemKinds.h"
-#include "framework/Ref.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/MenuItemKinds.h"
+#include "framework/base/Ref.h"
 
 #include <string_view>
 

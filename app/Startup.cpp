@@ -14,15 +14,15 @@
 #include "core/UpdateCheckerTVX.h"
 #include "ui/CoreBasicUI.h"
 
-#include "framework/Application.h"
-#include "framework/MenuItem.h"
-#include "framework/Random.h"
-#include "framework/StandardFolders.h"
-#include "framework/System.h"
-#include "framework/Text.h"
-#include "framework/UserDefaults.h"
-#include "framework/TextEncoding.h"
-#include "framework/Volume.h"
+#include "framework/system/Application.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/base/Random.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
+#include "framework/system/UserDefaults.h"
+#include "framework/base/TextEncoding.h"
+#include "framework/files/Volume.h"
 
 #include <string>
 #include <utility>

@@ -7,9 +7,9 @@
 #include "app/StartupOptionsTVX.h"
 #include "app/TimerCheckWebGlobal.h"
 
-#include "framework/DateTime.h"
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
+#include "framework/base/DateTime.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <functional>

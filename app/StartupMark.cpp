@@ -3,8 +3,8 @@
 #include "rbgl/RBGLPicture.h"
 #include "sprites/RBGLSprite.h"
 
-#include "framework/CrashSignals.h"
-#include "framework/Picture.h"
+#include "framework/system/CrashSignals.h"
+#include "framework/graphics/Picture.h"
 
 #include <signal.h>
 

@@ -4,7 +4,7 @@
 // maker's notices (unless "WebNoticesCheckDisabled"). It does nothing until
 // start-up has finished. A new timer does not run until its mode is set.
 
-#include "framework/Timer.h"
+#include "framework/system/Timer.h"
 
 class TimerCheckWebGlobal final : public fw::Timer {
  public:

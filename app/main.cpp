@@ -8,11 +8,11 @@
 #include "app/App.h"
 #include "app/StartupMark.h"
 
-#include "framework/Application.h"
-#include "framework/GLWorker.h"
-#include "framework/QuitSignals.h"
-#include "framework/Sound.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/gl/GLWorker.h"
+#include "framework/system/QuitSignals.h"
+#include "framework/sound/Sound.h"
+#include "framework/base/System.h"
 #include "rbgl/RBGLContext.h"
 
 #include <exception>

@@ -8,17 +8,17 @@
 #include "game/play/Screens.h"
 #include "game/screens/VeltaneScreen.h"
 
-#include "framework/Application.h"
-#include "framework/Color.h"
-#include "framework/ControlMouse.h"
-#include "framework/Cursors.h"
-#include "framework/Keyboard.h"
-#include "framework/MenuItem.h"
-#include "framework/MenuItemKinds.h"
-#include "framework/Screen.h"
-#include "framework/PopupMenu.h"
-#include "framework/ScopeGuard.h"
-#include "framework/Text.h"
+#include "framework/system/Application.h"
+#include "framework/base/Color.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/controls/Cursors.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/MenuItemKinds.h"
+#include "framework/controls/Screen.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/base/ScopeGuard.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cctype>

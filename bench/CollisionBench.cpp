@@ -16,9 +16,9 @@
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Application.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/system/Application.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // and text-cache entries by text, texture queues by integer handle, object
 // caches by object.
 
-#include "framework/Dictionary.h"
-#include "framework/Pair.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Pair.h"
 
 #include <benchmark/benchmark.h>
 

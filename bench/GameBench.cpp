@@ -47,11 +47,11 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
-#include "framework/Random.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Random.h"
 
 #include "GLFloor.h"
 

@@ -12,9 +12,9 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Application.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/system/Application.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <GL/gl.h>
 

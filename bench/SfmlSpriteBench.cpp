@@ -36,10 +36,10 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Application.h"
-#include "framework/Canvas.h"
-#include "framework/Picture.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Canvas.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/Window.h"
 
 #include <SFML/Graphics.hpp>
 

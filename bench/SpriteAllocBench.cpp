@@ -11,9 +11,9 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Application.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/system/Application.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include "tests/common/CountingAllocator.h"
 #include "tests/sprites/SpritesTestPeers.h"

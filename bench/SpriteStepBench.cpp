@@ -18,10 +18,10 @@
 
 #include "rbgl/RBGLCanvas.h"
 
-#include "framework/Application.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/Window.h"
 
 #include <GL/gl.h>
 #include <sys/resource.h>

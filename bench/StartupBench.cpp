@@ -44,8 +44,8 @@
 #include "core/CorePreferences.h"
 #include "core/FolderItemExtension.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
 
 #include <fcntl.h>
 #include <poll.h>

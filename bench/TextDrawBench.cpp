@@ -15,8 +15,8 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLView.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
 
 #include <GL/gl.h>
 

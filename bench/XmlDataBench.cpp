@@ -4,8 +4,8 @@
 #include "core/XMLData.h"
 #include "core/XMLExtension.h"
 
-#include "framework/Dictionary.h"
-#include "framework/PropertyList.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/PropertyList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,13 @@
 
 #include "core/ExtensionDate.h"
 #include "core/UniversalExtension.h"
-#include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
-#include "framework/MemoryBlock.h"
-#include "framework/MessageBox.h"
-#include "framework/System.h"
-#include "framework/Text.h"
-#include "framework/TimeZone.h"
+#include "framework/base/Dictionary.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
+#include "framework/base/TimeZone.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,10 +11,10 @@
 // without key or value) is left out with one line in the system log; it
 // never stops the reading of the rest.
 
-#include "framework/DateTime.h"
-#include "framework/PropertyList.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/PropertyList.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <string>
 #include <string_view>

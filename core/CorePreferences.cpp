@@ -5,9 +5,9 @@
 #include "core/FolderItemExtension.h"
 #include "core/GlobalMethods.h"
 #include "core/XMLText_p.h"
-#include "framework/MemoryBlock.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 #include <cctype>
 #include <cerrno>

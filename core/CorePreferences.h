@@ -10,12 +10,12 @@
 // A domain argument of "" means the application's own domain; "NSGlobalDomain"
 // (any letter case) the domain shared by all applications.
 
-#include "framework/DateTime.h"
-#include "framework/Dictionary.h"
-#include "framework/PropertyList.h"
-#include "framework/Ref.h"
-#include "framework/UserDefaults.h"
-#include "framework/Variant.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/PropertyList.h"
+#include "framework/base/Ref.h"
+#include "framework/system/UserDefaults.h"
+#include "framework/base/Variant.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "core/CoreWhiteLabel.h"
 
 
-#include "framework/HTTPSecureSocket.h"
-#include "framework/Text.h"
-#include "framework/URL.h"
+#include "framework/net/HTTPSecureSocket.h"
+#include "framework/base/Text.h"
+#include "framework/net/URL.h"
 
 #include <cstdlib>
 

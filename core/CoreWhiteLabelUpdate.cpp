@@ -2,9 +2,9 @@
 
 #include "core/CoreWhiteLabel.h"
 #include "core/XMLText_p.h"
-#include "framework/Crypto.h"
-#include "framework/SystemInformation.h"
-#include "framework/Text.h"
+#include "framework/net/Crypto.h"
+#include "framework/system/SystemInformation.h"
+#include "framework/base/Text.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #include "core/ExtensionDate.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
-#include "framework/TimeZone.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
+#include "framework/base/TimeZone.h"
 
 #include <algorithm>
 #include <array>

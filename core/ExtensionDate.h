@@ -3,8 +3,8 @@
 // read into dates and written back, readable dates for people, and the
 // legacy date count of seconds since 1904.
 
-#include "framework/DateTime.h"
-#include "framework/Ref.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 #include <string_view>

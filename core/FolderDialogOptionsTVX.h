@@ -3,9 +3,9 @@
 // functions take them. A plain record: make it, change what differs from the
 // defaults, hand it over.
 
-#include "framework/FileType.h"
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
+#include "framework/files/FileType.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 #include <vector>

@@ -2,16 +2,16 @@
 
 #include "core/GlobalMethods.h"
 #include "core/UniversalExtension.h"
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/FileDialogs.h"
-#include "framework/FileErrors.h"
-#include "framework/FileManager.h"
-#include "framework/MessageBox.h"
-#include "framework/StandardFolders.h"
-#include "framework/System.h"
-#include "framework/SystemInformation.h"
-#include "framework/Text.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/FileDialogs.h"
+#include "framework/files/FileErrors.h"
+#include "framework/system/FileManager.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/base/System.h"
+#include "framework/system/SystemInformation.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,12 +6,12 @@
 // caller's flag says, and answered with false, nil or an empty text.
 
 #include "core/FolderDialogOptionsTVX.h"
-#include "framework/BinaryStream.h"
-#include "framework/FileType.h"
-#include "framework/FolderItem.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/TextEncoding.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FileType.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/TextEncoding.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,12 +2,12 @@
 
 #include "core/CorePreferences.h"
 #include "core/UniversalExtension.h"
-#include "framework/Application.h"
-#include "framework/Dictionary.h"
-#include "framework/Exceptions.h"
-#include "framework/StandardFolders.h"
-#include "framework/SystemInformation.h"
-#include "framework/Text.h"
+#include "framework/system/Application.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/system/SystemInformation.h"
+#include "framework/base/Text.h"
 
 #include <cmath>
 #include <vector>

@@ -2,11 +2,11 @@
 // The maker's helpers about the system, the user and the process: the debug
 // switch, version comparison, the user's name, the shared random generator.
 
-#include "framework/FolderItem.h"
-#include "framework/Random.h"
-#include "framework/Ref.h"
-#include "framework/Thread.h"
-#include "framework/Variant.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Random.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Thread.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <string>

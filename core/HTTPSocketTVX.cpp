@@ -3,8 +3,8 @@
 #include "core/CorePreferences.h"
 #include "core/GlobalMethods.h"
 #include "core/UniversalExtension.h"
-#include "framework/FolderItem.h"
-#include "framework/URL.h"
+#include "framework/files/FolderItem.h"
+#include "framework/net/URL.h"
 
 #include <cctype>
 #include <cmath>

@@ -10,7 +10,7 @@
 // Owners call CloseTVX before they let go of a socket; the destructor only
 // ends a request still running, without calling anything virtual.
 
-#include "framework/HTTPSecureSocket.h"
+#include "framework/net/HTTPSecureSocket.h"
 
 #include <cstdint>
 #include <string>

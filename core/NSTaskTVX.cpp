@@ -1,9 +1,9 @@
 #include "core/NSTaskTVX.h"
 
 #include "core/UniversalExtension.h"
-#include "framework/Shell.h"
-#include "framework/Text.h"
-#include "framework/Thread.h"
+#include "framework/system/Shell.h"
+#include "framework/base/Text.h"
+#include "framework/system/Thread.h"
 
 #include <filesystem>
 

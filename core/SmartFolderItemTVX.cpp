@@ -4,10 +4,10 @@
 #include "core/GlobalMethods.h"
 #include "core/XMLData.h"
 #include "core/XMLExtension.h"
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/System.h"
-#include "framework/Xml.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/System.h"
+#include "framework/files/Xml.h"
 
 #include <utility>
 

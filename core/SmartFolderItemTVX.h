@@ -6,10 +6,10 @@
 // for display when nothing can be found. A Variant can hold one, so typed
 // dictionaries keep file references among their values.
 
-#include "framework/FolderItem.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/ThreadTVX.h"
 
-#include "framework/FileSearch.h"
-#include "framework/FolderItem.h"
-#include "framework/System.h"
+#include "framework/files/FileSearch.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 

@@ -12,9 +12,9 @@
 // ResumeAndStop; the application ends every remaining one with
 // StopAllWorkers as it quits, so that no paused worker is left behind.
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
-#include "framework/Thread.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Thread.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,11 +2,11 @@
 
 #include "core/CoreFoundationExtension.h"
 #include "core/XMLText_p.h"
-#include "framework/Dictionary.h"
-#include "framework/Exceptions.h"
-#include "framework/PropertyList.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/PropertyList.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // text of unknown origin into UTF-8, number formatting, property-list arrays
 // and typed arrays held by Variants.
 
-#include "framework/TextEncoding.h"
-#include "framework/Variant.h"
+#include "framework/base/TextEncoding.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 // them (only while update checks are allowed) and puts them in the module
 // properties below, which nothing else writes. Main thread only.
 
-#include "framework/Exceptions.h"
-#include "framework/Ref.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Ref.h"
 
 #include <functional>
 #include <string>

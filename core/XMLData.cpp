@@ -4,9 +4,9 @@
 #include "core/SmartFolderItemTVX.h"
 #include "core/UniversalExtension.h"
 #include "core/XMLText_p.h"
-#include "framework/MessageBox.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 #include <cmath>
 

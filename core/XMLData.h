@@ -11,11 +11,11 @@
 // without content, a text node or a comment counts as nothing found. A path
 // that is no valid XPath raises fw::XmlException to the caller.
 
-#include "framework/Color.h"
-#include "framework/DateTime.h"
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Color.h"
+#include "framework/base/DateTime.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

@@ -6,11 +6,11 @@
 #include "core/SmartFolderItemTVX.h"
 #include "core/UniversalExtension.h"
 #include "core/XMLText_p.h"
-#include "framework/DateTime.h"
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

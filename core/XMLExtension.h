@@ -20,10 +20,10 @@
 // dictionary or array that holds itself (directly or further down) raises
 // fw::InvalidArgumentException instead of being written for ever.
 
-#include "framework/Dictionary.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
-#include "framework/Xml.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
+#include "framework/files/Xml.h"
 
 #include <string>
 #include <string_view>

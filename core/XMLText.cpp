@@ -1,7 +1,7 @@
 #include "core/XMLText_p.h"
 
 #include "core/UniversalExtension.h"
-#include "framework/Text.h"
+#include "framework/base/Text.h"
 
 #include <charconv>
 #include <cmath>

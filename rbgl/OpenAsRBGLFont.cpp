@@ -5,9 +5,9 @@
 #include "rbgl/RBGLOptions.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/RegularFile.h"
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
+#include "framework/files/RegularFile.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 // "Underlined", "Condensed" override the style flags the name gives.
 // Missing or unreadable files raise IOException whatever the options say.
 
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <vector>
 

@@ -12,9 +12,9 @@
 // call after a sweep has ended. Dropping an entry may release a picture and
 // so delete GL textures, which only the main thread may do.
 
-#include "framework/Ref.h"
-#include "framework/Thread.h"
-#include "framework/Variant.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Thread.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 

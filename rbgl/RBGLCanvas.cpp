@@ -4,9 +4,9 @@
 #include "rbgl/RBGLPicture.h"
 #include "rbgl/RBGLView.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
-#include "framework/ScopeGuard.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
+#include "framework/base/ScopeGuard.h"
 
 namespace RBGL {
 

@@ -16,11 +16,11 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Canvas.h"
-#include "framework/Event.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/controls/Canvas.h"
+#include "framework/base/Event.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Color.h"
+#include "framework/base/Color.h"
 
 #include <cstdint>
 

@@ -5,11 +5,11 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Canvas.h"
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
-#include "framework/GLSurface.h"
-#include "framework/Window.h"
+#include "framework/controls/Canvas.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
+#include "framework/gl/GLSurface.h"
+#include "framework/controls/Window.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

@@ -13,8 +13,8 @@
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <memory>

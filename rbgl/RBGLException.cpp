@@ -1,6 +1,6 @@
 #include "rbgl/RBGLException.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // written to the system's debug log as the error is made, also when someone
 // catches it later.
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "rbgl/RBGLContext.h"
 
-#include "framework/SystemInformation.h"
+#include "framework/system/SystemInformation.h"
 
 #include <GL/gl.h>
 

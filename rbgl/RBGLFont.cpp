@@ -7,9 +7,9 @@
 #include "rbgl/RBGLOptions.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
-#include "framework/TextRenderer.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
+#include "framework/graphics/TextRenderer.h"
 
 #include <GL/gl.h>
 

@@ -16,9 +16,9 @@
 
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Dictionary.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <array>
 #include <cstdint>

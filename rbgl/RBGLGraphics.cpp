@@ -6,11 +6,11 @@
 #include "rbgl/RBGLPicture.h"
 #include "rbgl/RBGLText.h"
 
-#include "framework/AlertIcon.h"
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
-#include "framework/Text.h"
+#include "framework/graphics/AlertIcon.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Text.h"
 
 #include <GL/gl.h>
 

@@ -13,9 +13,9 @@
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Ref.h"
-#include "framework/TextRenderer.h"
-#include "framework/Variant.h"
+#include "framework/base/Ref.h"
+#include "framework/graphics/TextRenderer.h"
+#include "framework/base/Variant.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "rbgl/RBGLMatrix.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <cmath>
 #include <cstring>

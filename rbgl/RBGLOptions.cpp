@@ -2,8 +2,8 @@
 
 #include "rbgl/RBGLException.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Pair.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Pair.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 // sets "Has" + name to True. Names ignore letter case; an absent option reads
 // as False or as a given default. A set never changes once made.
 
-#include "framework/Dictionary.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <string>
 #include <vector>

@@ -8,11 +8,11 @@
 #include "rbgl/RBGLOptions.h"
 #include "rbgl/RBGLPackedFont.h"
 
-#include "framework/BinaryStream.h"
-#include "framework/Text.h"
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
-#include "framework/System.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/base/Text.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -23,10 +23,10 @@
 
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/LiveCount.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/graphics/LiveCount.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <array>
 #include <cstdint>

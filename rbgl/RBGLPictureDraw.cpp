@@ -9,9 +9,9 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLOptions.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
-#include "framework/PackedBytes.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/base/PackedBytes.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

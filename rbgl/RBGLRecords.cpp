@@ -1,6 +1,6 @@
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include "framework/GLSurface.h"
+#include "framework/gl/GLSurface.h"
 
 #include <cmath>
 #include <utility>

@@ -9,7 +9,7 @@
 
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <optional>

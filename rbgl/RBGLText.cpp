@@ -5,9 +5,9 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
-#include "framework/Text.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

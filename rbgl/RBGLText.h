@@ -9,9 +9,9 @@
 // Drawing targets keep one block as the template of their text settings
 // and make blocks from it for DrawString. Main thread only.
 
-#include "framework/Ref.h"
-#include "framework/TextRenderer.h"
-#include "framework/Variant.h"
+#include "framework/base/Ref.h"
+#include "framework/graphics/TextRenderer.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,10 +6,10 @@
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
-#include "framework/Window.h"
-#include "framework/ScopeGuard.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
+#include "framework/controls/Window.h"
+#include "framework/base/ScopeGuard.h"
 
 #include <GL/gl.h>
 

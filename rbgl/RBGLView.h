@@ -12,10 +12,10 @@
 
 #include "rbgl/RBGLScreenCopy.h"
 
-#include "framework/Dictionary.h"
-#include "framework/Event.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,9 +3,9 @@
 // the library's own classes (and their tests). Everything here is used on
 // the main thread only, so nothing is locked.
 
-#include "framework/Dictionary.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/base/Dictionary.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <unordered_map>

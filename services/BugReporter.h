@@ -13,11 +13,11 @@
 //
 // Main thread only (the profile may also run on a cooperative thread).
 
-#include "framework/DateTime.h"
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
-#include "framework/MemoryBlock.h"
-#include "framework/Ref.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <functional>

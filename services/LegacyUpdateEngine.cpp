@@ -12,12 +12,12 @@
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
 
-#include "framework/DateTime.h"
-#include "framework/HTMLViewer.h"
-#include "framework/SocketErrors.h"
-#include "framework/System.h"
-#include "framework/Text.h"
-#include "framework/URL.h"
+#include "framework/base/DateTime.h"
+#include "framework/controls/HTMLViewer.h"
+#include "framework/net/SocketErrors.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
+#include "framework/net/URL.h"
 
 #include <cmath>
 

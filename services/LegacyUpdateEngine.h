@@ -12,7 +12,7 @@
 
 #include "core/HTTPSocketTVX.h"
 #include "core/UpdateCheckerTVX.h"
-#include "framework/Timer.h"
+#include "framework/system/Timer.h"
 
 #include <cstdint>
 #include <string>

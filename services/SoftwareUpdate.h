@@ -3,8 +3,8 @@
 // windows and status handlers, and the two update mechanisms.
 
 #include "core/UpdateCheckerTVX.h"
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
 
 namespace SoftwareUpdate {
 

@@ -6,8 +6,8 @@
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
 
-#include "framework/DateTime.h"
-#include "framework/System.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/System.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // no instance; tests drive the wrapper through an updater of their own.
 
 #include "core/UpdateCheckerTVX.h"
-#include "framework/AppcastUpdater.h"
+#include "framework/net/AppcastUpdater.h"
 
 #include <functional>
 #include <string>

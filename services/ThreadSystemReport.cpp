@@ -2,7 +2,7 @@
 
 #include "services/BugReporter.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 ThreadSystemReport::ThreadSystemReport() {
   Run = [this] {

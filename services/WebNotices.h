@@ -6,7 +6,7 @@
 
 #include "core/HTTPSocketTVX.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "rbgl/RBGLView.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 namespace RBGLSprites {
 

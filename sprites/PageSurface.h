@@ -13,8 +13,8 @@
 
 #include "rbgl/RBGLCanvas.h"
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "sprites/RBGLImageSequence.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <algorithm>
 #include <string>

@@ -12,9 +12,9 @@
 
 #include "rbgl/RBGLOptions.h"
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLText.h"
 
-#include "framework/Exceptions.h"
-#include "framework/ScopeGuard.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/ScopeGuard.h"
 
 #include <GL/gl.h>
 

@@ -4,8 +4,8 @@
 #include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
 
 #include <GL/gl.h>
 

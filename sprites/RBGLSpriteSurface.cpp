@@ -8,10 +8,10 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/Keyboard.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <cmath>

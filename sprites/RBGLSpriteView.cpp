@@ -11,9 +11,9 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Keyboard.h"
-#include "framework/ScopeGuard.h"
-#include "framework/System.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/ScopeGuard.h"
+#include "framework/base/System.h"
 
 #include <GL/gl.h>
 

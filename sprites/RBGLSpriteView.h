@@ -55,10 +55,10 @@
 #include "rbgl/RBGLScreenCopy.h"
 #include "rbgl/RBGLView.h"
 
-#include "framework/Event.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Event.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <array>
 #include <cstdint>

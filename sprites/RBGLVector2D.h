@@ -8,7 +8,7 @@
 // Angles are radians; Orientation 0 points along +Y and grows the way Normal
 // turns, so the direction of angle a is (-sin a, cos a).
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 namespace RBGLSprites {
 

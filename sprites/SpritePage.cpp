@@ -4,9 +4,9 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
-#include "framework/Window.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
+#include "framework/controls/Window.h"
 
 namespace RBGLSprites {
 

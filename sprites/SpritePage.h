@@ -14,10 +14,10 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Event.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Event.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,8 +6,8 @@
 // view calls it directly, with no event names and no argument lists made
 // for every frame.
 
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <utility>
 #include <vector>

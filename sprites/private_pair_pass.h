@@ -32,7 +32,7 @@
 
 #include "sprites/private_pass_worker.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <cstddef>
 #include <atomic>

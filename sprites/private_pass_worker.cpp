@@ -1,7 +1,7 @@
 #include "sprites/private_pass_worker.h"
 
-#include "framework/CrashSignals.h"
-#include "framework/SystemInformation.h"
+#include "framework/system/CrashSignals.h"
+#include "framework/system/SystemInformation.h"
 
 #include <system_error>
 

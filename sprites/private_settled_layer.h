@@ -13,7 +13,7 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLScreenCopy.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <array>
 #include <cstddef>

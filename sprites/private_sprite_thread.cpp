@@ -2,7 +2,7 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <cmath>

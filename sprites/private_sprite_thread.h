@@ -7,8 +7,8 @@
 // loop and the other threads. The game itself steps its views with the
 // frame clock.
 
-#include "framework/Ref.h"
-#include "framework/Thread.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Thread.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Application.h"
-#include "framework/Keyboard.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <chrono>

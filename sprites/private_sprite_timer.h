@@ -17,8 +17,8 @@
 // An exception from a view's Update goes to the application's
 // UnhandledException; the firing goes on with the other views.
 
-#include "framework/Ref.h"
-#include "framework/Timer.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Timer.h"
 
 #include <functional>
 #include <vector>

@@ -3,7 +3,7 @@
 // in seconds and a tag handed to the owner's Action. Shared by both so that
 // their frame steps walk timers by the same rules.
 
-#include "framework/Variant.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <functional>

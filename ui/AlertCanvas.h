@@ -4,8 +4,8 @@
 // comes from the providers the application fills ("picModernAlert16px" and
 // its 2x); without either nothing is drawn.
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include "ui/CanvasTVX.h"
 

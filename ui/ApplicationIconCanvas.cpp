@@ -1,7 +1,7 @@
 #include "ui/ApplicationIconCanvas.h"
 
 #include "core/FolderItemExtension.h"
-#include "framework/Application.h"
+#include "framework/system/Application.h"
 
 #include "ui/ExtensionGraphics.h"
 #include "ui/ccMsgBox.h"

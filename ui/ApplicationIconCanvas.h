@@ -4,8 +4,8 @@
 // resources through the providers the application fills; without them, from
 // the icon the system shows for the application's program file.
 
-#include "framework/FolderItem.h"
-#include "framework/Picture.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Picture.h"
 
 #include "ui/CanvasTVX.h"
 

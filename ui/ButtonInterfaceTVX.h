@@ -3,8 +3,8 @@
 // that owns it: a press on a button, a choice from a button's drop-down
 // menu (the tool item named by its identifier).
 
-#include "framework/MenuItem.h"
-#include "framework/Ref.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 

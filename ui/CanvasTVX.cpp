@@ -1,7 +1,7 @@
 #include "ui/CanvasTVX.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Window.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/Window.h"
 
 #include "ui/ExtensionGraphics.h"
 

@@ -6,10 +6,10 @@
 //
 // Set handlers on Events.<Name>; the canvas's own events are the class's.
 
-#include "framework/CanvasControl.h"
-#include "framework/Event.h"
-#include "framework/Graphics.h"
-#include "framework/Ref.h"
+#include "framework/controls/CanvasControl.h"
+#include "framework/base/Event.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/base/Ref.h"
 
 #include "ui/PictureTVX.h"
 

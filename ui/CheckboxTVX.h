@@ -3,9 +3,9 @@
 // every assignment of the state from code (also when the state assigned is
 // the one the box has), never twice for one change.
 
-#include "framework/CheckBox.h"
-#include "framework/Event.h"
-#include "framework/Variant.h"
+#include "framework/controls/CheckBox.h"
+#include "framework/base/Event.h"
+#include "framework/base/Variant.h"
 
 class CheckboxTVX : public fw::CheckBox {
  public:

@@ -1,7 +1,7 @@
 #include "ui/ComboBoxUndo.h"
 
-#include "framework/Clipboard.h"
-#include "framework/Text.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/base/Text.h"
 
 #include "ui/ExtensionMenu.h"
 #include "ui/UndoFieldSteps.h"

@@ -10,10 +10,10 @@
 // Set handlers on its events (GotFocus, LostFocus, MouseDown, TextChanged,
 // KeyDown, Open); each comes after the box's own work.
 
-#include "framework/ComboBox.h"
-#include "framework/Event.h"
-#include "framework/MenuItem.h"
-#include "framework/Variant.h"
+#include "framework/controls/ComboBox.h"
+#include "framework/base/Event.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/base/Variant.h"
 
 #include "ui/UndoResettableTVX.h"
 

@@ -4,7 +4,7 @@
 // changes and resets its edit fields' undo histories. A form class handles
 // the events in `Events`.
 
-#include "framework/ContainerControl.h"
+#include "framework/controls/ContainerControl.h"
 
 struct ContainerTVXEvents {
   fw::Event<void()> Open;

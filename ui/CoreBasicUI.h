@@ -3,10 +3,10 @@
 // upkeep, the saved window state, application activation and small control
 // helpers. Main thread only.
 
-#include "framework/Color.h"
-#include "framework/DateTime.h"
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
+#include "framework/base/Color.h"
+#include "framework/base/DateTime.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
 
 #include "ui/WindowPrefs.h"
 

@@ -9,8 +9,8 @@
 #include "core/ServiceHooks.h"
 #include "core/UpdateCheckerTVX.h"
 
-#include "framework/DateTime.h"
-#include "framework/Network.h"
+#include "framework/base/DateTime.h"
+#include "framework/net/Network.h"
 
 namespace CoreBasicUI {
 

@@ -4,7 +4,7 @@
 // toolbar reports not visible, not customizable, mode 0 and size 0 and
 // ignores changes.
 
-#include "framework/Control.h"
+#include "framework/controls/Control.h"
 
 class CrossToolbarBaseTVX : public fw::Control {
  public:

@@ -3,8 +3,8 @@
 // Style: 0 push button, 1 separator (shown as a space), 2 toggle button,
 // 3 drop-down button, 5 space, 6 flexible space.
 
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include "ui/PictureTVX.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/Dictionary.h"
-#include "framework/Exceptions.h"
-#include "framework/PopupMenu.h"
-#include "framework/System.h"
-#include "framework/Window.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/base/System.h"
+#include "framework/controls/Window.h"
 
 #include <algorithm>
 #include <optional>

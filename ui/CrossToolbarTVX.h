@@ -8,8 +8,8 @@
 //
 // Set handlers on Events.<Name>.
 
-#include "framework/Event.h"
-#include "framework/MenuItem.h"
+#include "framework/base/Event.h"
+#include "framework/controls/MenuItem.h"
 
 #include "ui/ButtonInterfaceTVX.h"
 #include "ui/CrossToolbarBaseTVX.h"

@@ -1,9 +1,9 @@
 #include "ui/DateFieldTVX.h"
 
-#include "framework/Keyboard.h"
-#include "framework/Text.h"
-#include "framework/TimeZone.h"
-#include "framework/UserSettings.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/Text.h"
+#include "framework/base/TimeZone.h"
+#include "framework/system/UserSettings.h"
 
 #include "core/ExtensionDate.h"
 

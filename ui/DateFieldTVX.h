@@ -10,8 +10,8 @@
 // Set handlers on Open and DateChanged; the field's inherited Events belong
 // to the field itself.
 
-#include "framework/DateTime.h"
-#include "framework/Event.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Event.h"
 
 #include "ui/TextFieldUndo.h"
 

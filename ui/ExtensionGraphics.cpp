@@ -1,7 +1,7 @@
 #include "ui/ExtensionGraphics.h"
 
-#include "framework/Exceptions.h"
-#include "framework/PictureResolution.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/PictureResolution.h"
 
 #include "ui/PictureTVX.h"
 

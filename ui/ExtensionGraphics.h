@@ -4,10 +4,10 @@
 // pictures at a scale factor, and disabled, scaled, legacy and copied
 // pictures. Resolutions are in dots per inch.
 
-#include "framework/Color.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/base/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // Menu helpers: a separator, a fully set-up item in one call, an icon from a
 // dual-resolution picture (its 2x bitmap, so it stays sharp).
 
-#include "framework/MenuItem.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <cstdint>
 #include <string>

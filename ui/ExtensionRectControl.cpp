@@ -1,10 +1,10 @@
 #include "ui/ExtensionRectControl.h"
 
-#include "framework/ContainerControl.h"
-#include "framework/ImageWell.h"
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/controls/ContainerControl.h"
+#include "framework/controls/ImageWell.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/Window.h"
 
 #include <cxxabi.h>
 

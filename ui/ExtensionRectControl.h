@@ -2,8 +2,8 @@
 // Control helpers: measuring a label's text, matching a control's class by
 // name, and a readable path naming a control in its window.
 
-#include "framework/Control.h"
-#include "framework/Ref.h"
+#include "framework/controls/Control.h"
+#include "framework/base/Ref.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "ui/HTMLViewerTVX.h"
 
 #include "core/FolderItemExtension.h"
-#include "framework/Exceptions.h"
-#include "framework/System.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/System.h"
 
 #include "ui/CoreBasicUI.h"
 

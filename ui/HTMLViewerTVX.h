@@ -4,8 +4,8 @@
 // the user alone), and deletes every page file it wrote when it goes.
 // Failures are told to the user in message boxes.
 
-#include "framework/FolderItem.h"
-#include "framework/HTMLViewer.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/HTMLViewer.h"
 
 #include <functional>
 #include <string>

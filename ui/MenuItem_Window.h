@@ -2,7 +2,7 @@
 // An entry of the Window menu: one open window, found again by its handle
 // (kept in Tag). Choosing it brings the window forward.
 
-#include "framework/MenuItem.h"
+#include "framework/controls/MenuItem.h"
 
 class MenuItem_Window final : public fw::MenuItem {
  public:

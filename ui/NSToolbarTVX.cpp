@@ -1,6 +1,6 @@
 #include "ui/NSToolbarTVX.h"
 
-#include "framework/Text.h"
+#include "framework/base/Text.h"
 
 bool SameText(const std::string& a, const std::string& b) { return fw::Equals(a, b); }
 

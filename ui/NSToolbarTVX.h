@@ -4,8 +4,8 @@
 // by identifier to the toolbar control (held weakly: an item never keeps
 // its control alive).
 
-#include "framework/Picture.h"
-#include "framework/SystemToolbar.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/SystemToolbar.h"
 
 #include "ui/ButtonInterfaceTVX.h"
 #include "ui/CrossToolbarItemTVX.h"

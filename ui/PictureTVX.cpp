@@ -1,8 +1,8 @@
 #include "ui/PictureTVX.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
-#include "framework/PictureResolution.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/PictureResolution.h"
 
 #include "ui/ExtensionGraphics.h"
 

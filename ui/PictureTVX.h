@@ -7,10 +7,10 @@
 // Measures read the 1x picture. A missing picture raises NilObjectException
 // where it is needed.
 
-#include "framework/Color.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/TextRenderer.h"
+#include "framework/base/Color.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/graphics/TextRenderer.h"
 
 #include <cstdint>
 #include <string>

@@ -4,9 +4,9 @@
 // window places it beside its cross-platform toolbar, which closes it when
 // it builds the system toolbar.
 
-#include "framework/Control.h"
-#include "framework/Picture.h"
-#include "framework/Variant.h"
+#include "framework/controls/Control.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Variant.h"
 
 #include "ui/ButtonInterfaceTVX.h"
 #include "ui/CrossToolbarItemTVX.h"

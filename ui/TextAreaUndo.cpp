@@ -1,9 +1,9 @@
 #include "ui/TextAreaUndo.h"
 
 #include "core/UniversalExtension.h"
-#include "framework/Clipboard.h"
-#include "framework/Exceptions.h"
-#include "framework/Window.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/Window.h"
 
 #include "ui/ExtensionMenu.h"
 #include "ui/UndoFieldSteps.h"

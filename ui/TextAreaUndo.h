@@ -9,9 +9,9 @@
 // The mode is fixed when the area opens (first shown, or RaiseOpen). Set
 // handlers on Events.<Name>; the toolkit area's own events are the class's.
 
-#include "framework/Event.h"
-#include "framework/MenuItem.h"
-#include "framework/TextArea.h"
+#include "framework/base/Event.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/TextArea.h"
 
 #include "ui/UndoFieldSupport.h"
 #include "ui/UndoResettableTVX.h"

@@ -1,8 +1,8 @@
 #include "ui/TextFieldUndo.h"
 
-#include "framework/Clipboard.h"
-#include "framework/Keyboard.h"
-#include "framework/ShowURL.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/system/Keyboard.h"
+#include "framework/system/ShowURL.h"
 
 #include "ui/ExtensionMenu.h"
 #include "ui/UndoFieldSteps.h"

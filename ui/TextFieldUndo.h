@@ -10,9 +10,9 @@
 // Set handlers on Events.<Name>; the field opens when first shown (or
 // RaiseOpen), which starts its history.
 
-#include "framework/Event.h"
-#include "framework/LineEdit.h"
-#include "framework/MenuItem.h"
+#include "framework/base/Event.h"
+#include "framework/controls/LineEdit.h"
+#include "framework/controls/MenuItem.h"
 
 #include "ui/UndoFieldSupport.h"
 #include "ui/UndoResettableTVX.h"

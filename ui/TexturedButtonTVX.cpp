@@ -1,8 +1,8 @@
 #include "ui/TexturedButtonTVX.h"
 
-#include "framework/Picture.h"
-#include "framework/TextRenderer.h"
-#include "framework/UserSettings.h"
+#include "framework/graphics/Picture.h"
+#include "framework/graphics/TextRenderer.h"
+#include "framework/system/UserSettings.h"
 
 #include "ui/CoreBasicUI.h"
 #include "ui/ExtensionGraphics.h"

@@ -10,8 +10,8 @@
 // Set handlers on Action, Open and Paint (drawn over the finished face); the
 // canvas events it does not use stay on Events.
 
-#include "framework/Event.h"
-#include "framework/Graphics.h"
+#include "framework/base/Event.h"
+#include "framework/graphics/Graphics.h"
 
 #include "ui/CanvasTVX.h"
 

@@ -1,6 +1,6 @@
 #include "ui/TimerWindowResizeWait.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include "core/GlobalMethods.h"
 

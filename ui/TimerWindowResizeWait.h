@@ -4,7 +4,7 @@
 // (read from the framework's clock). Either way it ends with the window's
 // PositioningComplete. It polls at a humane period, never a busy one.
 
-#include "framework/Timer.h"
+#include "framework/system/Timer.h"
 
 #include "core/WindowDimensionsTVX.h"
 

@@ -1,6 +1,6 @@
 #include "ui/TimerWindowWaitNotFullScreen.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include "ui/WindowTVX.h"
 

@@ -4,7 +4,7 @@
 // is out, switches itself off and closes the window. Window managers do not
 // always report the change, so after 2 seconds it closes the window anyway.
 
-#include "framework/Timer.h"
+#include "framework/system/Timer.h"
 
 class TimerWindowWaitNotFullScreenInterface;
 

@@ -6,8 +6,8 @@
 
 #include "ui/UndoFieldSupport.h"
 
-#include "framework/ScopeGuard.h"
-#include "framework/System.h"
+#include "framework/base/ScopeGuard.h"
+#include "framework/base/System.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
 #include "ui/UndoFieldSupport.h"
 
 #include "core/UniversalExtension.h"
-#include "framework/Clipboard.h"
-#include "framework/Speech.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/sound/Speech.h"
 
 #include "ui/ExtensionMenu.h"
 

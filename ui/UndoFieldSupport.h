@@ -4,8 +4,8 @@
 // takes when it loses the focus), line endings at the end of a text, the
 // application's Edit-menu items and speaking.
 
-#include "framework/MenuItem.h"
-#include "framework/Ref.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 #include <string_view>

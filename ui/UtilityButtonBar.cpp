@@ -1,10 +1,10 @@
 #include "ui/UtilityButtonBar.h"
 
-#include "framework/ControlMouse.h"
-#include "framework/Exceptions.h"
-#include "framework/System.h"
-#include "framework/TextRenderer.h"
-#include "framework/UserSettings.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/System.h"
+#include "framework/graphics/TextRenderer.h"
+#include "framework/system/UserSettings.h"
 
 #include "ui/CoreBasicUI.h"
 #include "ui/ExtensionGraphics.h"

@@ -14,12 +14,12 @@
 // not use stay on Events. The resizer grip comes from the providers the
 // application fills.
 
-#include "framework/Color.h"
-#include "framework/Event.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Color.h"
+#include "framework/base/Event.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include "ui/CanvasTVX.h"
 #include "ui/PictureTVX.h"

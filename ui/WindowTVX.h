@@ -13,11 +13,11 @@
 // Make windows with fw::New<...>(); a shown window is kept alive by the
 // window list until it closes.
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
-#include "framework/Timer.h"
-#include "framework/Window.h"
-#include "framework/FolderItem.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Timer.h"
+#include "framework/controls/Window.h"
+#include "framework/files/FolderItem.h"
 
 #include "core/WindowDimensionsTVX.h"
 

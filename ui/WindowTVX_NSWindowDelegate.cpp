@@ -1,6 +1,6 @@
 #include "ui/WindowTVX_NSWindowDelegate.h"
 
-#include "framework/Window.h"
+#include "framework/controls/Window.h"
 
 #include "ui/WindowTVX.h"
 

@@ -2,7 +2,7 @@
 // Listens to its window's reports of completed full-screen changes and
 // passes them to the window through its interface.
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 namespace fw {
 class Window;

@@ -1,6 +1,6 @@
 #include "ui/ccMsgBox.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include "ui/ExtensionRectControl.h"
 #include "ui/WindowTVX.h"

@@ -3,12 +3,12 @@
 // explanation in a smaller font and an OK button (the default button).
 // 475 wide; its host window sets its height.
 
-#include "framework/ContainerControl.h"
-#include "framework/ImageWell.h"
-#include "framework/Label.h"
-#include "framework/Picture.h"
-#include "framework/PushButton.h"
-#include "framework/Ref.h"
+#include "framework/controls/ContainerControl.h"
+#include "framework/controls/ImageWell.h"
+#include "framework/controls/Label.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/PushButton.h"
+#include "framework/base/Ref.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 // its edge locks, the locks written as in the layout tables ("LTRB", any
 // subset). Private to the windows.
 
-#include "framework/Control.h"
-#include "framework/Ref.h"
+#include "framework/controls/Control.h"
+#include "framework/base/Ref.h"
 
 #include <string_view>
 

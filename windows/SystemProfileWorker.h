@@ -11,7 +11,7 @@
 
 #include "core/ThreadTVX.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <functional>
 #include <string>

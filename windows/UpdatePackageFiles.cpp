@@ -1,11 +1,11 @@
 #include "windows/UpdatePackageFiles.h"
 
 #include "core/FolderItemExtension.h"
-#include "framework/Crypto.h"
-#include "framework/Exceptions.h"
-#include "framework/SafeFiles.h"
-#include "framework/StandardFolders.h"
-#include "framework/URL.h"
+#include "framework/net/Crypto.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/SafeFiles.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/net/URL.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // folder, the name it may carry, the length and signature the version feed
 // announced, and the move into place under a free name.
 
-#include "framework/FolderItem.h"
-#include "framework/Ref.h"
-#include "framework/SafeFiles.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Ref.h"
+#include "framework/files/SafeFiles.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // below (the Help menu, the preferences window's help button, the late
 // start-up's rating prompt). Main thread only.
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 class WindowTVX;
 

@@ -31,13 +31,13 @@
 
 #include "core/HTTPSocketTVX.h"
 
-#include "framework/BevelButton.h"
-#include "framework/Label.h"
-#include "framework/PagePanel.h"
-#include "framework/Picture.h"
-#include "framework/ProgressBar.h"
-#include "framework/PushButton.h"
-#include "framework/Timer.h"
+#include "framework/controls/BevelButton.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PagePanel.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/ProgressBar.h"
+#include "framework/controls/PushButton.h"
+#include "framework/system/Timer.h"
 
 #include "windows/SystemProfileWorker.h"
 

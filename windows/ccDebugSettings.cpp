@@ -5,7 +5,7 @@
 #include "core/CorePreferences.h"
 #include "core/HTTPSocketTVX.h"
 
-#include "framework/Color.h"
+#include "framework/base/Color.h"
 
 #include <cmath>
 

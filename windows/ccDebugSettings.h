@@ -13,8 +13,8 @@
 #include "ui/ContainerTVX.h"
 #include "ui/TextFieldUndo.h"
 
-#include "framework/Label.h"
-#include "framework/PagePanel.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PagePanel.h"
 
 #include <map>
 #include <string>

@@ -9,9 +9,9 @@
 #include "ui/CheckboxTVX.h"
 #include "ui/ContainerTVX.h"
 
-#include "framework/Label.h"
-#include "framework/ProgressBar.h"
-#include "framework/PushButton.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/ProgressBar.h"
+#include "framework/controls/PushButton.h"
 
 #include <cstdint>
 #include <functional>

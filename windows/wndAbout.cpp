@@ -1,8 +1,8 @@
 #include "windows/wndAbout.h"
 
 #include "core/CoreWhiteLabel.h"
-#include "framework/Cursors.h"
-#include "framework/Text.h"
+#include "framework/controls/Cursors.h"
+#include "framework/base/Text.h"
 #include "ui/GlobalLocalization.h"
 #include "windows/DocumentWindowLayout_p.h"
 

@@ -7,8 +7,8 @@
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/WindowTVX.h"
 
-#include "framework/DateTime.h"
-#include "framework/Label.h"
+#include "framework/base/DateTime.h"
+#include "framework/controls/Label.h"
 
 #include <functional>
 #include <string>

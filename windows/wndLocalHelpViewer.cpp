@@ -4,8 +4,8 @@
 #include "core/FolderItemExtension.h"
 #include "core/HTTPSocketTVX.h"
 #include "windows/DocumentWindowLayout_p.h"
-#include "framework/Cursors.h"
-#include "framework/Text.h"
+#include "framework/controls/Cursors.h"
+#include "framework/base/Text.h"
 #include "game/content/Veltane.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "game/content/QV_SoundManager.h"
 #include "ui/CoreBasicUI.h"
 
-#include "framework/Cursors.h"
-#include "framework/HTTPSecureSocket.h"
-#include "framework/Keyboard.h"
+#include "framework/controls/Cursors.h"
+#include "framework/net/HTTPSecureSocket.h"
+#include "framework/system/Keyboard.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -15,11 +15,11 @@
 #include "ui/RBToolbarTVX.h"
 #include "ui/WindowTVX.h"
 
-#include "framework/PagePanel.h"
-#include "framework/Picture.h"
-#include "framework/ProgressBar.h"
-#include "framework/PushButton.h"
-#include "framework/Timer.h"
+#include "framework/controls/PagePanel.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/ProgressBar.h"
+#include "framework/controls/PushButton.h"
+#include "framework/system/Timer.h"
 
 #include <cstdint>
 #include <functional>

@@ -10,9 +10,9 @@
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/WindowTVX.h"
 
-#include "framework/DateTime.h"
-#include "framework/Label.h"
-#include "framework/PushButton.h"
+#include "framework/base/DateTime.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PushButton.h"
 
 #include <cstdint>
 #include <string>

@@ -12,16 +12,16 @@
 #include "ui/CoreBasicUI.h"
 #include "ui/GlobalLocalization.h"
 
-#include "framework/Application.h"
-#include "framework/Crypto.h"
-#include "framework/FileManager.h"
-#include "framework/Graphics.h"
-#include "framework/SafeFiles.h"
-#include "framework/ShowURL.h"
-#include "framework/SocketErrors.h"
-#include "framework/System.h"
-#include "framework/Text.h"
-#include "framework/URL.h"
+#include "framework/system/Application.h"
+#include "framework/net/Crypto.h"
+#include "framework/system/FileManager.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/files/SafeFiles.h"
+#include "framework/system/ShowURL.h"
+#include "framework/net/SocketErrors.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
+#include "framework/net/URL.h"
 
 #include <algorithm>
 #include <chrono>

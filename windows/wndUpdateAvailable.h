@@ -19,10 +19,10 @@
 #include "ui/WindowTVX.h"
 
 #include "core/HTTPSocketTVX.h"
-#include "framework/Label.h"
-#include "framework/ProgressBar.h"
-#include "framework/PushButton.h"
-#include "framework/SafeFiles.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/ProgressBar.h"
+#include "framework/controls/PushButton.h"
+#include "framework/files/SafeFiles.h"
 
 #include <chrono>
 #include <cstdint>

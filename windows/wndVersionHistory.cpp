@@ -1,6 +1,6 @@
 #include "windows/wndVersionHistory.h"
 
-#include "framework/Thread.h"
+#include "framework/system/Thread.h"
 
 wndVersionHistory::wndVersionHistory() {
   SetTitle("Version History");

@@ -2,8 +2,8 @@
 
 #include "core/CorePreferences.h"
 #include "core/UniversalExtension.h"
-#include "framework/Cursors.h"
-#include "framework/Graphics.h"
+#include "framework/controls/Cursors.h"
+#include "framework/graphics/Graphics.h"
 #include "ui/CanvasTVX.h"
 #include "windows/DocumentWindowLayout_p.h"
 

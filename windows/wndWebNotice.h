@@ -13,8 +13,8 @@
 #include "ui/HTMLViewerTVX.h"
 #include "ui/WindowTVX.h"
 
-#include "framework/Label.h"
-#include "framework/PushButton.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PushButton.h"
 
 #include <cstdint>
 #include <string_view>

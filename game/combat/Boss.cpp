@@ -10,7 +10,7 @@
 
 #include "core/XMLData.h"
 
-#include "framework/Color.h"
+#include "framework/base/Color.h"
 
 #include <cmath>
 #include <string>

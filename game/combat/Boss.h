@@ -13,8 +13,8 @@
 
 #include "rbgl/RBGLColor.h"
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <memory>

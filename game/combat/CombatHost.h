@@ -6,7 +6,7 @@
 // The play screen sits above the combat folder: this keeps its side of the
 // contract here.
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 namespace Veltane {
 

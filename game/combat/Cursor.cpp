@@ -4,9 +4,9 @@
 
 #include "rbgl/RBGLCanvas.h"
 
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
-#include "framework/Window.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/Window.h"
 
 namespace Veltane {
 

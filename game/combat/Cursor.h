@@ -14,7 +14,7 @@
 
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Event.h"
+#include "framework/base/Event.h"
 
 namespace Veltane {
 

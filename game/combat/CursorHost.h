@@ -3,7 +3,7 @@
 // combat folder, so that a sprite on any screen finds the screen's cursor by
 // casting its View (a power-up arms itself once the cursor has left it).
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 namespace Veltane {
 

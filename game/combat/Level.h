@@ -8,9 +8,9 @@
 #include "game/content/NameTable.h"
 #include "game/content/StartText.h"
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <memory>

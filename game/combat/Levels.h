@@ -6,7 +6,7 @@
 
 #include "game/combat/Level.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <functional>

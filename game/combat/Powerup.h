@@ -7,8 +7,8 @@
 
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "game/combat/Powerup.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 
 #include "core/XMLData.h"
 
-#include "framework/Text.h"
+#include "framework/base/Text.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 
 #include "core/XMLData.h"
 
-#include "framework/Text.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,8 +17,8 @@
 
 #include "sprites/RBGLImageSequence.h"
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "game/combat/Weapon.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "game/content/Veltane.h"
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include <exception>
 

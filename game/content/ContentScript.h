@@ -14,9 +14,9 @@
 
 #include "game/content/Error.h"
 
-#include "framework/DateTime.h"
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <functional>
 #include <string>

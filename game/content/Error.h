@@ -4,7 +4,7 @@
 // the error the loader caught, when there was one. The factories only make
 // the error: the caller throws it (or hands it to Veltane::Log).
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <exception>
 #include <memory>

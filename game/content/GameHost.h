@@ -6,8 +6,8 @@
 //
 // Main thread only.
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 

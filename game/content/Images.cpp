@@ -4,7 +4,7 @@
 #include "game/content/Error.h"
 #include "game/content/Veltane.h"
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include <string>
 

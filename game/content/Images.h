@@ -3,8 +3,8 @@
 // (as PNG with its transparency) on its first call and the same object on
 // every later call. They bypass the content cache.
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 namespace Veltane::Images {
 

@@ -1,6 +1,6 @@
 #include "game/content/NameTable.h"
 
-#include "framework/Text.h"
+#include "framework/base/Text.h"
 
 namespace Veltane {
 

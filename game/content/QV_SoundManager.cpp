@@ -2,8 +2,8 @@
 
 #include "game/content/Veltane.h"
 
-#include "framework/Sound.h"
-#include "framework/System.h"
+#include "framework/sound/Sound.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // own cooperative thread and keeping itself alive until it is done.
 // Everything else is shared and runs on the main thread.
 
-#include "framework/Ref.h"
-#include "framework/Thread.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Thread.h"
 
 #include <cstdint>
 #include <memory>

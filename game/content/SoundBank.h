@@ -5,8 +5,8 @@
 
 #include "game/content/NameTable.h"
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <string>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Color.h"
+#include "framework/base/Color.h"
 
 #include <GL/gl.h>
 

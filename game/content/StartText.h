@@ -5,8 +5,8 @@
 // screen feeds it the frame time (Update) and draws it over everything.
 // A text without words never starts.
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

@@ -11,12 +11,12 @@
 #include "rbgl/OpenAsRBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Random.h"
-#include "framework/RegularFile.h"
-#include "framework/Sound.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Random.h"
+#include "framework/files/RegularFile.h"
+#include "framework/sound/Sound.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 #include <exception>
 #include <unordered_map>

@@ -4,9 +4,9 @@
 // process-wide cache of pictures and sounds, music and sound effects, the
 // playfield size and the game's random source. Main thread only.
 
-#include "framework/FolderItem.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <functional>

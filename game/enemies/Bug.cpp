@@ -17,8 +17,8 @@
 #include "rbgl/RBGLGraphics.h"
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
 
 #include <algorithm>
 #include <cmath>

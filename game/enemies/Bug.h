@@ -13,11 +13,11 @@
 #include "sprites/RBGLImageSequence.h"
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Color.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
-#include "framework/Xml.h"
+#include "framework/base/Color.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

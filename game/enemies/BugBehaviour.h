@@ -5,8 +5,8 @@
 // installs its handlers before the base constructor's work: subclasses pass
 // their handlers up through Handlers.
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
 
 namespace RBGL {
 class RBGLGraphics;

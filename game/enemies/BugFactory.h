@@ -5,8 +5,8 @@
 // start times are whole seconds. Bugs refer back to their factory weakly,
 // so a factory lives exactly as long as its level or boss.
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // it is shown. arm is the player's arm sprite (its collision shape decides
 // whether a bug is over it); nil means no bug is ever over the arm.
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 #include "sprites/RBGLSprite.h"
 
 #include <cstdint>

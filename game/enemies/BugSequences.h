@@ -6,7 +6,7 @@
 
 #include "sprites/RBGLImageSequence.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 #include <string_view>

@@ -8,8 +8,8 @@
 
 #include "core/XMLData.h"
 
-#include "framework/DateTime.h"
-#include "framework/Xml.h"
+#include "framework/base/DateTime.h"
+#include "framework/files/Xml.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 // bugs kind through the loading frame that every catalogue shares. Main
 // thread only.
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
 
 #include <functional>
 #include <string>

@@ -6,8 +6,8 @@
 
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Color.h"
-#include "framework/Ref.h"
+#include "framework/base/Color.h"
+#include "framework/base/Ref.h"
 
 namespace Veltane {
 

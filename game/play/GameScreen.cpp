@@ -33,10 +33,10 @@
 #include "rbgl/RBGLColor.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Color.h"
-#include "framework/MessageBox.h"
-#include "framework/MessageDialog.h"
-#include "framework/System.h"
+#include "framework/base/Color.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/controls/MessageDialog.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <numeric>

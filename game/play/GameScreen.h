@@ -25,9 +25,9 @@
 
 #include "sprites/RBGLImageSequence.h"
 
-#include "framework/Ref.h"
-#include "framework/Timer.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Timer.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

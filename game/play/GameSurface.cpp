@@ -8,11 +8,11 @@
 #include "game/screens/Scores.h"
 #include "game/screens/VeltaneScreen.h"
 
-#include "framework/Application.h"
-#include "framework/MessageBox.h"
-#include "framework/MessageDialog.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/system/Application.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/controls/MessageDialog.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 namespace Veltane {
 

@@ -12,8 +12,8 @@
 
 #include "sprites/PageSurface.h"
 
-#include "framework/Ref.h"
-#include "framework/Timer.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Timer.h"
 
 #include <string>
 #include <vector>

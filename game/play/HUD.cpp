@@ -14,8 +14,8 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/System.h"
-#include "framework/Xml.h"
+#include "framework/base/System.h"
+#include "framework/files/Xml.h"
 
 #include <GL/gl.h>
 

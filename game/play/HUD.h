@@ -12,9 +12,9 @@
 
 #include "game/combat/FlyToPoints.h"
 
-#include "framework/Picture.h"
-#include "framework/Xml.h"
-#include "framework/Ref.h"
+#include "framework/graphics/Picture.h"
+#include "framework/files/Xml.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <string>

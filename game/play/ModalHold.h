@@ -10,7 +10,7 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <vector>
 

@@ -14,9 +14,9 @@
 
 #include "core/XMLData.h"
 
-#include "framework/Dictionary.h"
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
 
 #include <exception>
 #include <map>

@@ -5,8 +5,8 @@
 // selects on every call. Errors are Veltane::Error of the type Screens.
 // Main thread only.
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

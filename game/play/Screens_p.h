@@ -1,8 +1,8 @@
 #pragma once
 // The screen catalogue's elements, shared with its tests.
 
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <string>
 

@@ -17,9 +17,9 @@
 
 #include "core/XMLData.h"
 
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
-#include "framework/Window.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/Window.h"
 
 #include <GL/gl.h>
 

@@ -15,9 +15,9 @@
 
 #include "sprites/RBGLSprite.h"
 
-#include "framework/ControlMouse.h"
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@
 
 #include "core/XMLData.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 
 #include "core/XMLData.h"
 
-#include "framework/System.h"
-#include "framework/Variant.h"
+#include "framework/base/System.h"
+#include "framework/base/Variant.h"
 
 #include <cmath>
 

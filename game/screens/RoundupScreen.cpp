@@ -11,7 +11,7 @@
 
 #include "core/UniversalExtension.h"
 
-#include "framework/Variant.h"
+#include "framework/base/Variant.h"
 
 #include <algorithm>
 #include <cctype>

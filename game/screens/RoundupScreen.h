@@ -7,7 +7,7 @@
 
 #include "game/screens/VeltaneScreen.h"
 
-#include "framework/Picture.h"
+#include "framework/graphics/Picture.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,8 +7,8 @@
 #include "game/screens/Base64_p.h"
 #include "game/screens/Scores.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Text.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Text.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // result. ToText and FromText are the stored form of one record in the
 // preference "SavedScores". Made with fw::New. Main thread only.
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <string>

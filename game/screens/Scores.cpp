@@ -9,8 +9,8 @@
 #include "core/CorePreferences.h"
 #include "core/UniversalExtension.h"
 
-#include "framework/Exceptions.h"
-#include "framework/System.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/System.h"
 
 #include <algorithm>
 #include <exception>

@@ -10,7 +10,7 @@
 
 #include "game/screens/Score.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <functional>

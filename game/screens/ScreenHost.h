@@ -6,7 +6,7 @@
 //
 // Main thread only.
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 
 #include "core/XMLData.h"
 
-#include "framework/Variant.h"
+#include "framework/base/Variant.h"
 
 #include <GL/gl.h>
 

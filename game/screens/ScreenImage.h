@@ -6,9 +6,9 @@
 // own (unscaled) size. A path that names no picture gives an image that
 // draws nothing. Immutable once built. Main thread only.
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 namespace RBGL {
 class RBGLGraphics;

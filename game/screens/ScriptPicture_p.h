@@ -4,8 +4,8 @@
 
 #include "game/content/Veltane.h"
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include <string>
 

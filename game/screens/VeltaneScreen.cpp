@@ -16,9 +16,9 @@
 #include "core/UniversalExtension.h"
 #include "core/XMLData.h"
 
-#include "framework/Keyboard.h"
-#include "framework/Text.h"
-#include "framework/Window.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/Text.h"
+#include "framework/controls/Window.h"
 
 #include <cmath>
 

@@ -24,9 +24,9 @@
 
 #include "sprites/SpritePage.h"
 
-#include "framework/Event.h"
-#include "framework/Ref.h"
-#include "framework/Xml.h"
+#include "framework/base/Event.h"
+#include "framework/base/Ref.h"
+#include "framework/files/Xml.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include "ui/TextAreaUndo.h"
 
-#include "framework/Label.h"
-#include "framework/PushButton.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PushButton.h"
 
 namespace Veltane {
 

@@ -11,7 +11,7 @@
 #include "ui/TextAreaUndo.h"
 #include "ui/WindowTVX.h"
 
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 namespace fw {
 class Label;

@@ -10,9 +10,9 @@
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/ccMsgBox.h"
 
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
 
 #include <gtest/gtest.h>
 

@@ -22,13 +22,13 @@
 #include "windows/wndBugReporter.h"
 #include "windows/wndBugReporterInteractive.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/Keyboard.h"
-#include "framework/MenuItem.h"
-#include "framework/MessageBox.h"
-#include "framework/MessageDialog.h"
-#include "framework/Screen.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/controls/MessageDialog.h"
+#include "framework/controls/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -13,14 +13,14 @@
 #include "ui/WindowTVX.h"
 #include "ui/ccMsgBox.h"
 
-#include "framework/Application.h"
-#include "framework/DesktopEntries.h"
-#include "framework/FolderItem.h"
-#include "framework/Label.h"
-#include "framework/MenuItem.h"
-#include "framework/Picture.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/system/DesktopEntries.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/Window.h"
 
 #include <gtest/gtest.h>
 

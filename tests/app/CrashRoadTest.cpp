@@ -22,10 +22,10 @@
 #include "windows/ccBugReporter.h"
 #include "windows/wndBugReporter.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/Timer.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/system/Timer.h"
+#include "framework/controls/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>

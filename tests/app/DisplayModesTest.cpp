@@ -1,7 +1,7 @@
 // The platform's display modes on the test's own X display, and the
 // guardian that puts the user's mode back when the game dies.
 
-#include "framework/DisplayModes.h"
+#include "framework/controls/DisplayModes.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

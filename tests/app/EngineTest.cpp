@@ -11,9 +11,9 @@
 #include "core/CorePreferences.h"
 #include "game/content/Veltane.h"
 
-#include "framework/Application.h"
-#include "framework/System.h"
-#include "framework/Timer.h"
+#include "framework/system/Application.h"
+#include "framework/base/System.h"
+#include "framework/system/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // a record of what the program asked of it. The display can lag (report the
 // old mode for a number of reads after a switch) or refuse switches.
 
-#include "framework/DisplayModes.h"
+#include "framework/controls/DisplayModes.h"
 
 #include <optional>
 #include <vector>

@@ -8,8 +8,8 @@
 // game however busy the machine. Answers the new-high-score window from a
 // timer.
 
-#include "framework/Ref.h"
-#include "framework/Timer.h"
+#include "framework/base/Ref.h"
+#include "framework/system/Timer.h"
 
 #include <cstdint>
 #include <functional>

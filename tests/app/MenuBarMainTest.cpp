@@ -11,12 +11,12 @@
 #include "ui/CoreBasicUI.h"
 #include "ui/ccMsgBox.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/MenuItem.h"
-#include "framework/MenuItemKinds.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/MenuItemKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "game/content/GameHost.h"
 #include "game/play/GameScreen.h"
 
-#include "framework/DisplayModes.h"
-#include "framework/Keyboard.h"
-#include "framework/MenuItem.h"
-#include "framework/PopupMenu.h"
+#include "framework/controls/DisplayModes.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/PopupMenu.h"
 
 #include <gtest/gtest.h>
 

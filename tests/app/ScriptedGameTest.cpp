@@ -27,14 +27,14 @@
 #include "game/screens/Scores.h"
 #include "game/screens/VeltaneScreen.h"
 
-#include "framework/Application.h"
-#include "framework/Cursors.h"
-#include "framework/Keyboard.h"
-#include "framework/Picture.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Cursors.h"
+#include "framework/system/Keyboard.h"
+#include "framework/graphics/Picture.h"
 #include "rbgl/RBGLPicture.h"
 #include "sprites/RBGLSprite.h"
 
-#include "framework/ControlMouse.h"
+#include "framework/controls/ControlMouse.h"
 #include "tests/common/XServer.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "rbgl/RBGLPicture.h"
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Picture.h"
+#include "framework/graphics/Picture.h"
 
 #include "tests/common/NoDisplay.h"
 

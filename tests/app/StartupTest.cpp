@@ -18,14 +18,14 @@
 #include "ui/WindowTVX.h"
 #include "ui/ccMsgBox.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/Label.h"
-#include "framework/MenuItem.h"
-#include "framework/PushButton.h"
-#include "framework/System.h"
-#include "framework/UserDefaults.h"
-#include "framework/Volume.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/PushButton.h"
+#include "framework/base/System.h"
+#include "framework/system/UserDefaults.h"
+#include "framework/files/Volume.h"
 
 #include <gtest/gtest.h>
 

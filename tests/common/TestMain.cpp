@@ -7,7 +7,7 @@
 #include "tests/common/NoDisplay.h"
 #include "tests/common/TempFolder.h"
 
-#include "framework/Application.h"
+#include "framework/system/Application.h"
 
 #include <gtest/gtest.h>
 

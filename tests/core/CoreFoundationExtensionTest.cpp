@@ -1,10 +1,10 @@
 #include "core/CoreFoundationExtension.h"
 
-#include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
-#include "framework/MemoryBlock.h"
-#include "framework/MessageBox.h"
-#include "framework/System.h"
+#include "framework/base/Dictionary.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/CorePreferences.h"
 
 #include "core/ExtensionDate.h"
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/CoreWhiteLabel.h"
 
-#include "framework/HTTPSecureSocket.h"
+#include "framework/net/HTTPSecureSocket.h"
 #include "tests/common/NoDisplay.h"
 #include "tests/common/ScopedEnv.h"
 

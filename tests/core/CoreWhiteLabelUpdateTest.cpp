@@ -5,7 +5,7 @@
 
 #include "core/CoreWhiteLabel.h"
 #include "core/CoreWhiteLabelUpdate.h"
-#include "framework/SystemInformation.h"
+#include "framework/system/SystemInformation.h"
 #include "tests/common/NoDisplay.h"
 #include "tests/common/ScopedEnv.h"
 

@@ -1,7 +1,7 @@
 #include "core/ErrorCodeHandler.h"
 
-#include "framework/SocketErrors.h"
-#include "framework/Text.h"
+#include "framework/net/SocketErrors.h"
+#include "framework/base/Text.h"
 
 #include <gtest/gtest.h>
 

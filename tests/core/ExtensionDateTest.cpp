@@ -1,7 +1,7 @@
 #include "core/ExtensionDate.h"
 
-#include "framework/DateTime.h"
-#include "framework/Exceptions.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "core/FolderItemExtension.h"
 
 #include "core/GlobalMethods.h"
-#include "framework/BinaryStream.h"
-#include "framework/Exceptions.h"
-#include "framework/FileDialogs.h"
-#include "framework/FileManager.h"
-#include "framework/MessageBox.h"
-#include "framework/StandardFolders.h"
-#include "framework/System.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/FileDialogs.h"
+#include "framework/system/FileManager.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/base/System.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>

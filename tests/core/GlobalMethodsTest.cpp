@@ -1,9 +1,9 @@
 #include "core/GlobalMethods.h"
 
 #include "core/CorePreferences.h"
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/Thread.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/system/Thread.h"
 
 #include <gtest/gtest.h>
 

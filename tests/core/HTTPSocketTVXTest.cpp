@@ -1,8 +1,8 @@
 #include "core/HTTPSocketTVX.h"
 
 #include "core/CorePreferences.h"
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
 #include "tests/framework/LoopbackServer.h"
 #include "tests/framework/SocketRecorder.h"
 

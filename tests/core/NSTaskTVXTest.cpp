@@ -1,8 +1,8 @@
 #include "core/NSTaskTVX.h"
 
-#include "framework/Application.h"
-#include "framework/Thread.h"
-#include "framework/Timer.h"
+#include "framework/system/Application.h"
+#include "framework/system/Thread.h"
+#include "framework/system/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "tests/common/NoDisplay.h"
 #include "tests/common/ServiceTool.h"
 
-#include "framework/SocketErrors.h"
+#include "framework/net/SocketErrors.h"
 
 #include <gtest/gtest.h>
 

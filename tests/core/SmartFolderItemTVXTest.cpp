@@ -1,9 +1,9 @@
 #include "core/SmartFolderItemTVX.h"
 
 #include "core/GlobalMethods.h"
-#include "framework/Picture.h"
-#include "framework/System.h"
-#include "framework/Xml.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/System.h"
+#include "framework/files/Xml.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>

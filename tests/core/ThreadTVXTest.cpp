@@ -1,8 +1,8 @@
 #include "core/ThreadTVX.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "core/UniversalExtension.h"
 
-#include "framework/Dictionary.h"
-#include "framework/MemoryBlock.h"
-#include "framework/System.h"
-#include "framework/TextEncoding.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/base/System.h"
+#include "framework/base/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "core/XMLData.h"
 
 #include "core/SmartFolderItemTVX.h"
-#include "framework/MessageBox.h"
-#include "framework/System.h"
-#include "framework/Text.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/base/System.h"
+#include "framework/base/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "core/SmartFolderItemTVX.h"
 #include "core/XMLData.h"
-#include "framework/DateTime.h"
-#include "framework/FolderItem.h"
-#include "framework/MemoryBlock.h"
-#include "framework/Pair.h"
-#include "framework/Picture.h"
-#include "framework/System.h"
+#include "framework/base/DateTime.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/base/Pair.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

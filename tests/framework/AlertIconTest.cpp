@@ -1,8 +1,8 @@
 // The three alert icons: drawn within 32 x 32 at their place, each its own.
 
-#include "framework/AlertIcon.h"
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
+#include "framework/graphics/AlertIcon.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

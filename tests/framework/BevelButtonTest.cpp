@@ -1,8 +1,8 @@
 // The bevel button: its caption, a click raises Action once, and it never
 // takes the keyboard focus; a line edit's hint is what it shows while empty.
 
-#include "framework/BevelButton.h"
-#include "framework/LineEdit.h"
+#include "framework/controls/BevelButton.h"
+#include "framework/controls/LineEdit.h"
 
 #include <QLineEdit>
 #include <QToolButton>

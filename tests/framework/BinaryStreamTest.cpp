@@ -1,8 +1,8 @@
-#include "framework/BinaryStream.h"
+#include "framework/files/BinaryStream.h"
 
-#include "framework/Exceptions.h"
-#include "framework/FileErrors.h"
-#include "framework/FolderItem.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FileErrors.h"
+#include "framework/files/FolderItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The canvas control's events: Open before the first Paint, joined repaint
 // requests, and the mouse in the framework's order.
 
-#include "framework/Application.h"
-#include "framework/Canvas.h"
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Canvas.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/Window.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

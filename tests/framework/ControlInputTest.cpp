@@ -3,17 +3,17 @@
 // Tab and code-only text in a line edit; rounded shapes, polygons and text
 // on a drawing surface; and the user's settings with their test overrides.
 
-#include "framework/CanvasControl.h"
-#include "framework/ComboBox.h"
-#include "framework/Exceptions.h"
-#include "framework/PopupMenu.h"
-#include "framework/Graphics.h"
-#include "framework/LineEdit.h"
-#include "framework/Picture.h"
-#include "framework/Speech.h"
-#include "framework/TextRenderer.h"
-#include "framework/UserSettings.h"
-#include "framework/Window.h"
+#include "framework/controls/CanvasControl.h"
+#include "framework/controls/ComboBox.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/controls/LineEdit.h"
+#include "framework/graphics/Picture.h"
+#include "framework/sound/Speech.h"
+#include "framework/graphics/TextRenderer.h"
+#include "framework/system/UserSettings.h"
+#include "framework/controls/Window.h"
 
 #include <QApplication>
 #include <QComboBox>

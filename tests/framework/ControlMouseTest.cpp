@@ -1,8 +1,8 @@
-#include "framework/Canvas.h"
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
-#include "framework/TextField.h"
-#include "framework/Window.h"
+#include "framework/controls/Canvas.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/TextField.h"
+#include "framework/controls/Window.h"
 #include "tests/common/XServer.h"
 
 #include <gtest/gtest.h>

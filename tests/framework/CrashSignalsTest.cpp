@@ -3,7 +3,7 @@
 // And a report that cannot be finished still lets the signal end the
 // process.
 
-#include "framework/CrashSignals.h"
+#include "framework/system/CrashSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/DateTime.h"
+#include "framework/base/DateTime.h"
 
 #include "tests/framework/TestZones.h"
 
@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include "tests/common/NoDisplay.h"
 

@@ -2,7 +2,7 @@
 // the entry format quotes and codes it, its program and icon, and which
 // folder wins an id.
 
-#include "framework/DesktopEntries.h"
+#include "framework/system/DesktopEntries.h"
 
 #include <gtest/gtest.h>
 

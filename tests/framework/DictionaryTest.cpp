@@ -1,8 +1,8 @@
-#include "framework/Dictionary.h"
+#include "framework/base/Dictionary.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Pair.h"
-#include "framework/Text.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/Pair.h"
+#include "framework/base/Text.h"
 
 #include <gtest/gtest.h>
 

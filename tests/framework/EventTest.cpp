@@ -1,4 +1,4 @@
-#include "framework/Event.h"
+#include "framework/base/Event.h"
 
 #include <gtest/gtest.h>
 

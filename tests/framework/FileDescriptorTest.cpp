@@ -1,8 +1,8 @@
 // Descriptors that own themselves and the one write loop, and the scope
 // flags that nest.
 
-#include "framework/FileDescriptor.h"
-#include "framework/ScopeGuard.h"
+#include "framework/files/FileDescriptor.h"
+#include "framework/base/ScopeGuard.h"
 #include "tests/common/NoDisplay.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "framework/FileDialogs.h"
+#include "framework/controls/FileDialogs.h"
 
-#include "framework/FolderItem.h"
-#include "framework/MessageBox.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/MessageBox.h"
 #include "tests/common/TempFolder.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 // one that answers with an error, the folder that holds the file is opened
 // once, through the desktop's opener, here a script of the test's own.
 
-#include "framework/FileManager.h"
+#include "framework/system/FileManager.h"
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
 #include "tests/common/TempFolder.h"
 
 #include <QDBusConnection>

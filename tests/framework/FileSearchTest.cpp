@@ -1,9 +1,9 @@
-#include "framework/FileSearch.h"
-#include "framework/FileSearch_p.h"
+#include "framework/files/FileSearch.h"
+#include "framework/files/FileSearch_p.h"
 
-#include "framework/DateTime.h"
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
 
 #include <gtest/gtest.h>
 

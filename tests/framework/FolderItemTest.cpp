@@ -1,10 +1,10 @@
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
-#include "framework/BinaryStream.h"
-#include "framework/DateTime.h"
-#include "framework/Exceptions.h"
-#include "framework/FileErrors.h"
-#include "framework/Picture.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FileErrors.h"
+#include "framework/graphics/Picture.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The frame stretch's vector paths against the same fixed-point arithmetic
 // done one channel at a time.
 
-#include "framework/FrameScale_p.h"
+#include "framework/gl/FrameScale_p.h"
 
 #include <gtest/gtest.h>
 

@@ -3,4 +3,4 @@
 // benchmarks include no private header themselves, they reach one through
 // the tests' peers, as they reach the other layers' (tests/rbgl/RBGLTestPeers.h).
 
-#include "framework/FrameScale_p.h"
+#include "framework/gl/FrameScale_p.h"

@@ -1,7 +1,7 @@
-#include "framework/Application.h"
-#include "framework/Canvas.h"
-#include "framework/GLSurface.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Canvas.h"
+#include "framework/gl/GLSurface.h"
+#include "framework/controls/Window.h"
 
 #include <GL/gl.h>
 #include <QGuiApplication>

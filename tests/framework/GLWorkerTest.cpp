@@ -1,5 +1,5 @@
-#include "framework/Application.h"
-#include "framework/GLWorker.h"
+#include "framework/system/Application.h"
+#include "framework/gl/GLWorker.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

@@ -1,6 +1,6 @@
-#include "framework/InternetHeaders.h"
+#include "framework/net/InternetHeaders.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

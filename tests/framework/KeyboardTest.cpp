@@ -1,7 +1,7 @@
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
-#include "framework/Keyboard_p.h"
-#include "framework/System.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
+#include "framework/system/Keyboard_p.h"
+#include "framework/base/System.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "framework/MemoryBlock.h"
-#include "framework/PackedBytes.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/base/PackedBytes.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

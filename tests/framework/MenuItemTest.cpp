@@ -3,12 +3,12 @@
 // nothing but disabled items are disabled, and a pop-up shows each item's
 // shortcut beside it.
 
-#include "framework/Clipboard.h"
-#include "framework/HTMLViewer.h"
-#include "framework/LineEdit.h"
-#include "framework/MenuItem.h"
-#include "framework/PopupMenu.h"
-#include "framework/Window.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/controls/HTMLViewer.h"
+#include "framework/controls/LineEdit.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/controls/Window.h"
 
 #include "tests/common/XServer.h"
 

@@ -2,10 +2,10 @@
 // answered from the keyboard; on the screen it is titled with the program's
 // name and as wide as its text asks.
 
-#include "framework/MessageDialog.h"
+#include "framework/controls/MessageDialog.h"
 
-#include "framework/Application.h"
-#include "framework/ScopeGuard.h"
+#include "framework/system/Application.h"
+#include "framework/base/ScopeGuard.h"
 #include "tests/common/XWindowTitle.h"
 
 #include <QApplication>

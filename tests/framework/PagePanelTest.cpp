@@ -2,9 +2,9 @@
 // its own Visible across page changes; the tab definition gives one page per
 // text; a page outside the panel is refused.
 
-#include "framework/Exceptions.h"
-#include "framework/Label.h"
-#include "framework/PagePanel.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PagePanel.h"
 
 #include <gtest/gtest.h>
 

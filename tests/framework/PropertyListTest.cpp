@@ -1,7 +1,7 @@
-#include "framework/PropertyList.h"
+#include "framework/base/PropertyList.h"
 
-#include "framework/DateTime.h"
-#include "framework/TimeZone.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/TimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "framework/Random.h"
+#include "framework/base/Random.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/Ref.h"
+#include "framework/base/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // refused without blocking, a file past the bound is refused or cut, and a
 // symbolic link is refused where the caller asks so.
 
-#include "framework/RegularFile.h"
+#include "framework/files/RegularFile.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

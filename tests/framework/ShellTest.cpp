@@ -1,7 +1,7 @@
-#include "framework/Shell.h"
+#include "framework/system/Shell.h"
 
-#include "framework/Application.h"
-#include "framework/Thread.h"
+#include "framework/system/Application.h"
+#include "framework/system/Thread.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // the reply brought. Attaches to the framework's socket and to the core's,
 // which raises the same events with the page as UTF-8 text.
 
-#include "framework/Application.h"
-#include "framework/FolderItem.h"
-#include "framework/HTTPSecureSocket.h"
+#include "framework/system/Application.h"
+#include "framework/files/FolderItem.h"
+#include "framework/net/HTTPSecureSocket.h"
 
 #include <cstdint>
 #include <optional>

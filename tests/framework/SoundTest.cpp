@@ -2,10 +2,10 @@
 // volume and pan ranges, playing once and in a loop, and the silent mode
 // when no device opens.
 
-#include "framework/FolderItem.h"
-#include "framework/Sound.h"
-#include "framework/System.h"
-#include "framework/Thread.h"
+#include "framework/files/FolderItem.h"
+#include "framework/sound/Sound.h"
+#include "framework/base/System.h"
+#include "framework/system/Thread.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestWav.h"
 

@@ -13,7 +13,7 @@
 #   download's deadline across its redirects run on the event loop's real
 #   time, as the timers that end them do.
 # - Inside the framework, text and bytes cross to the toolkit's types only
-#   through framework/QtText_p.h.
+#   through framework/base/QtText_p.h.
 #
 # Lines that are comments are not read as code.
 
@@ -33,7 +33,7 @@ set(clock_read_regex
   "(steady_clock|system_clock|high_resolution_clock|clock_gettime|gettimeofday|std::time[ \t]*\\(|[^A-Za-z0-9_.>]time[ \t]*\\([ \t]*(nullptr|NULL|0)[ \t]*\\)|QDateTime::current|QElapsedTimer|QTime::currentTime|SDL_GetTicks)")
 # The clocks themselves, and the waits on real time.
 set(clock_owners
-  framework/System.cpp framework/DateTime.cpp framework/Thread.cpp
+  framework/base/System.cpp framework/base/DateTime.cpp framework/system/Thread.cpp
   windows/wndUpdateAvailable.h windows/wndUpdateAvailable.cpp)
 
 # A conversion between the program's text (UTF-8 in std::string) or bytes
@@ -124,8 +124,8 @@ endfunction()
 
 function(check_qt_conversions)
   set(source_rule_breaches 0)
-  refuse_lines(framework framework/QtText_p.h "${qt_conversion_regex}"
-    "converts to or from the toolkit's strings in place (use framework/QtText_p.h)" source_rule_breaches)
+  refuse_lines(framework framework/base/QtText_p.h "${qt_conversion_regex}"
+    "converts to or from the toolkit's strings in place (use framework/base/QtText_p.h)" source_rule_breaches)
   set(source_rule_breaches ${source_rule_breaches} PARENT_SCOPE)
 endfunction()
 

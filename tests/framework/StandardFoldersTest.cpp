@@ -1,4 +1,4 @@
-#include "framework/StandardFolders.h"
+#include "framework/files/StandardFolders.h"
 
 #include <gtest/gtest.h>
 

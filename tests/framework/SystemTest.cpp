@@ -1,5 +1,5 @@
-#include "framework/System.h"
-#include "framework/SystemInformation.h"
+#include "framework/base/System.h"
+#include "framework/system/SystemInformation.h"
 
 #include <gtest/gtest.h>
 

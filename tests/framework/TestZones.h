@@ -1,7 +1,7 @@
 #pragma once
 // Named zones the date and time-zone tests share; made once per process.
 
-#include "framework/TimeZone.h"
+#include "framework/base/TimeZone.h"
 
 namespace testzones {
 

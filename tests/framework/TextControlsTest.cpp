@@ -2,10 +2,10 @@
 // and a TextChange handler may write the text again while the toolkit is
 // still reporting the typed change.
 
-#include "framework/LineEdit.h"
-#include "framework/PushButton.h"
-#include "framework/TextArea.h"
-#include "framework/Window.h"
+#include "framework/controls/LineEdit.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/TextArea.h"
+#include "framework/controls/Window.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "framework/TextEncoding.h"
+#include "framework/base/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Platform text: measures that follow the settings, and drawing into a
 // picture at the baseline.
 
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
-#include "framework/TextRenderer.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
+#include "framework/graphics/TextRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "framework/TextStream.h"
+#include "framework/files/TextStream.h"
 
-#include "framework/FolderItem.h"
-#include "framework/TextEncoding.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "framework/Text.h"
-#include "framework/QtText_p.h"
+#include "framework/base/Text.h"
+#include "framework/base/QtText_p.h"
 
 #include <gtest/gtest.h>
 

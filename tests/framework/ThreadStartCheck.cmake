@@ -21,7 +21,7 @@ set(start_regex "std::j?thread[ \t]*[({]|std::j?thread[ \t]+[A-Za-z_][A-Za-z0-9_
 
 include(${CMAKE_CURRENT_LIST_DIR}/RefuseLines.cmake)
 set(starts 0)
-refuse_lines("${folders}" "framework/ThreadStart.cpp;framework/ThreadStart.h" "${start_regex}"
+refuse_lines("${folders}" "framework/base/ThreadStart.cpp;framework/base/ThreadStart.h" "${start_regex}"
   "starts a thread without its signal stack (use fw::CrashSignals::StartThread)" starts)
 
 if(starts GREATER 0)

@@ -1,7 +1,7 @@
-#include "framework/Thread.h"
+#include "framework/system/Thread.h"
 
-#include "framework/Application.h"
-#include "framework/Timer.h"
+#include "framework/system/Application.h"
+#include "framework/system/Timer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

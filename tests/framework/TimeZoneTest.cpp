@@ -1,7 +1,7 @@
-#include "framework/TimeZone.h"
+#include "framework/base/TimeZone.h"
 
-#include "framework/DateTime.h"
-#include "framework/Exceptions.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Exceptions.h"
 
 #include "tests/framework/TestZones.h"
 

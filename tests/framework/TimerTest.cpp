@@ -1,6 +1,6 @@
-#include "framework/Timer.h"
+#include "framework/system/Timer.h"
 
-#include "framework/Application.h"
+#include "framework/system/Application.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -2,12 +2,12 @@
 // digests, strict Base64, address resolution, and files that are made,
 // moved and copied without ever replacing or following what is there.
 
-#include "framework/CrashSignals.h"
-#include "framework/Crypto.h"
-#include "framework/FolderItem.h"
-#include "framework/SafeFiles.h"
-#include "framework/StandardFolders.h"
-#include "framework/URL.h"
+#include "framework/system/CrashSignals.h"
+#include "framework/net/Crypto.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/SafeFiles.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/net/URL.h"
 #include "tests/common/NoDisplay.h"
 #include "tests/common/TempFolder.h"
 

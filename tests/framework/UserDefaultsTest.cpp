@@ -1,9 +1,9 @@
-#include "framework/UserDefaults.h"
-#include "framework/DateTime.h"
+#include "framework/system/UserDefaults.h"
+#include "framework/base/DateTime.h"
 
-#include "framework/System.h"
-#include "framework/DurableFile_p.h"
-#include "framework/UserDefaults_p.h"
+#include "framework/base/System.h"
+#include "framework/files/DurableFile_p.h"
+#include "framework/system/UserDefaults_p.h"
 
 #include <gtest/gtest.h>
 

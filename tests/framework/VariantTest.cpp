@@ -1,11 +1,11 @@
-#include "framework/Variant.h"
+#include "framework/base/Variant.h"
 
-#include "framework/DateTime.h"
-#include "framework/Dictionary.h"
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
-#include "framework/MemoryBlock.h"
-#include "framework/Pair.h"
+#include "framework/base/DateTime.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/MemoryBlock.h"
+#include "framework/base/Pair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The volume of a path: measured from the nearest folder that exists, and
 // replaceable by tests.
 
-#include "framework/Volume.h"
+#include "framework/files/Volume.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 
 #include "tests/common/XServer.h"
 
-#include "framework/Application.h"
-#include "framework/Canvas.h"
-#include "framework/Color.h"
-#include "framework/GLSurface.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Canvas.h"
+#include "framework/base/Color.h"
+#include "framework/gl/GLSurface.h"
+#include "framework/controls/Window.h"
 
 #include <GL/gl.h>
 #include <QBackingStore>

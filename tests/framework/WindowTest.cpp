@@ -3,12 +3,12 @@
 // keypad's Enter press the default button, and when the active window goes
 // the next window of the program takes the keyboard, at once.
 
-#include "framework/Application.h"
-#include "framework/MenuItem.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/Window.h"
 
-#include "framework/ScopeGuard.h"
+#include "framework/base/ScopeGuard.h"
 #include "tests/common/XServer.h"
 #include "tests/common/XWindowTitle.h"
 

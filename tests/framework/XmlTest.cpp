@@ -1,4 +1,4 @@
-#include "framework/Xml.h"
+#include "framework/files/Xml.h"
 
 #include <gtest/gtest.h>
 

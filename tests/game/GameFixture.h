@@ -19,11 +19,11 @@
 #include "game/enemies/Bugs.h"
 #include "game/enemies/Bugs_p.h"
 
-#include "framework/Color.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
-#include "framework/Random.h"
+#include "framework/base/Color.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Random.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "rbgl/RBGLFont.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include "tests/common/CountingAllocator.h"
 #include "tests/rbgl/RBGLTestPeers.h"

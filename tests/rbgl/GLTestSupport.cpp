@@ -1,6 +1,6 @@
 #include "GLTestSupport.h"
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

@@ -1,8 +1,8 @@
 #include "rbgl/RBGLCache.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Application.h"
-#include "framework/Dictionary.h"
+#include "framework/system/Application.h"
+#include "framework/base/Dictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Application.h"
-#include "framework/Canvas.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Canvas.h"
+#include "framework/controls/Window.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

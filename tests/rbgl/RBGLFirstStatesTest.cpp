@@ -7,10 +7,10 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
-#include "framework/GLWorker.h"
-#include "framework/Graphics.h"
+#include "framework/base/Dictionary.h"
+#include "framework/files/FolderItem.h"
+#include "framework/gl/GLWorker.h"
+#include "framework/graphics/Graphics.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

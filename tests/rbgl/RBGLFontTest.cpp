@@ -16,10 +16,10 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
-#include "framework/StandardFolders.h"
-#include "framework/TextRenderer.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/StandardFolders.h"
+#include "framework/graphics/TextRenderer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

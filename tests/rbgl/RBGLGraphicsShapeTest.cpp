@@ -9,7 +9,7 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

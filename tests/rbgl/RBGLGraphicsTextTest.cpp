@@ -12,9 +12,9 @@
 #include "rbgl/RBGLPicture.h"
 #include "rbgl/RBGLText.h"
 
-#include "framework/Exceptions.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
+#include "framework/base/Exceptions.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/rbgl/RBGLTestPeers.h"
 #include "rbgl/RBGLMatrix.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLRecords.h"
 
-#include "framework/Graphics.h"
-#include "framework/System.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "rbgl/RBGLException.h"
 #include "rbgl/RBGLOptions.h"
 
-#include "framework/Dictionary.h"
-#include "framework/Pair.h"
+#include "framework/base/Dictionary.h"
+#include "framework/base/Pair.h"
 
 #include <gtest/gtest.h>
 

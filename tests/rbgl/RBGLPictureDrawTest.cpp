@@ -9,7 +9,7 @@
 #include "rbgl/RBGLMatrixScope.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

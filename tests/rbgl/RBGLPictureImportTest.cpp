@@ -9,7 +9,7 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

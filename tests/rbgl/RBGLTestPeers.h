@@ -13,10 +13,10 @@
 #include "rbgl/RBGLText.h"
 #include "rbgl/RBGLView.h"
 
-#include "framework/Dictionary.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/Variant.h"
+#include "framework/base/Dictionary.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/base/Variant.h"
 
 #include <array>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "rbgl/RBGLPicture.h"
 #include "rbgl/RBGLText.h"
 
-#include "framework/Exceptions.h"
-#include "framework/TextRenderer.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/TextRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "rbgl/RBGLPicture.h"
 #include "rbgl/RBGLView.h"
 
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/Window.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "core/CoreWhiteLabel.h"
 #include "core/GlobalMethods.h"
-#include "framework/System.h"
+#include "framework/base/System.h"
 #include "tests/windows/UpdateTestSupport.h"
 
 #include <gtest/gtest.h>

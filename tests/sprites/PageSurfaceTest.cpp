@@ -10,10 +10,10 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
-#include "framework/System.h"
-#include "framework/Window.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/System.h"
+#include "framework/controls/Window.h"
 
 #include <gtest/gtest.h>
 

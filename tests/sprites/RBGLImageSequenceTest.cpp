@@ -1,7 +1,7 @@
 #include "sprites/RBGLImageSequence.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

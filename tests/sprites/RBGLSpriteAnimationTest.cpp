@@ -5,8 +5,8 @@
 
 #include "rbgl/RBGLException.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

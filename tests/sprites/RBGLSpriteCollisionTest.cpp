@@ -7,9 +7,9 @@
 #include "sprites/RBGLSpriteView.h"
 #include "sprites/private_pair_pass.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include "tests/common/CountingAllocator.h"
 

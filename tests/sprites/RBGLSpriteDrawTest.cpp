@@ -9,9 +9,9 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Picture.h"
-#include "framework/Timer.h"
-#include "framework/Window.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Picture.h"
+#include "framework/system/Timer.h"
+#include "framework/controls/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/base/Exceptions.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

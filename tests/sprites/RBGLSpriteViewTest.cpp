@@ -3,10 +3,10 @@
 
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Keyboard.h"
-#include "framework/Picture.h"
-#include "framework/System.h"
+#include "framework/base/Exceptions.h"
+#include "framework/system/Keyboard.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sprites/RBGLVector2D.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLView.h"
 
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

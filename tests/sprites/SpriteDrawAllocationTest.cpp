@@ -11,8 +11,8 @@
 #include "rbgl/RBGLGraphics.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include "tests/common/CountingAllocator.h"
 #include "tests/rbgl/RBGLTestPeers.h"

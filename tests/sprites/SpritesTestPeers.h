@@ -14,8 +14,8 @@
 #include "rbgl/RBGLMatrix.h"
 #include "rbgl/RBGLPicture.h"
 
-#include "framework/Picture.h"
-#include "framework/Ref.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
 
 #include <cstdint>
 #include <utility>

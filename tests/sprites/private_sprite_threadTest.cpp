@@ -2,7 +2,7 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Application.h"
+#include "framework/system/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "ui/CoreBasicUI.h"
 
-#include "framework/Application.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Window.h"
 
 #include "tests/common/XServer.h"
 

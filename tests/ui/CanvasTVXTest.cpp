@@ -1,8 +1,8 @@
 #include "ui/ApplicationIconCanvas.h"
 #include "ui/CanvasTVX.h"
 
-#include "framework/Graphics.h"
-#include "framework/Picture.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

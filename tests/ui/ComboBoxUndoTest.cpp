@@ -1,9 +1,9 @@
 #include "ui/ComboBoxUndo.h"
 
-#include "framework/Clipboard.h"
-#include "framework/PopupMenu.h"
-#include "framework/Speech.h"
-#include "framework/Window.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/sound/Speech.h"
+#include "framework/controls/Window.h"
 
 #include "tests/common/XServer.h"
 

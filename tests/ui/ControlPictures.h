@@ -2,10 +2,10 @@
 // What the tests of the custom-drawn controls read from their pictures, and
 // the desktop appearance they draw in.
 
-#include "framework/Color.h"
-#include "framework/Picture.h"
-#include "framework/Ref.h"
-#include "framework/UserSettings.h"
+#include "framework/base/Color.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Ref.h"
+#include "framework/system/UserSettings.h"
 
 #include <algorithm>
 #include <optional>

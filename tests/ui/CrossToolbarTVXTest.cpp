@@ -4,11 +4,11 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/Application.h"
-#include "framework/Dictionary.h"
-#include "framework/PopupMenu.h"
-#include "framework/System.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/base/Dictionary.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/base/System.h"
+#include "framework/controls/Window.h"
 
 #include "UiTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "ui/DateFieldTVX.h"
 
-#include "framework/Keyboard.h"
-#include "framework/TimeZone.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/TimeZone.h"
 
 #include <gtest/gtest.h>
 

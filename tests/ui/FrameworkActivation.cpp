@@ -4,8 +4,8 @@
 // each test the framework is made to decide the activation itself, through
 // the toolkit's own activation events (see fw::Window::SetActivationByFramework).
 
-#include "framework/Application.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/Window.h"
 
 #include <gtest/gtest.h>
 

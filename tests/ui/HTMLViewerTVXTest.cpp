@@ -1,6 +1,6 @@
 #include "ui/HTMLViewerTVX.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include "ui/CoreBasicUI.h"
 #include "ui/ccMsgBox.h"

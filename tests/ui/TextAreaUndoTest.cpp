@@ -1,10 +1,10 @@
 #include "ui/TextAreaUndo.h"
 
-#include "framework/Clipboard.h"
+#include "framework/controls/Clipboard.h"
 #include "tests/common/XServer.h"
-#include "framework/Speech.h"
-#include "framework/System.h"
-#include "framework/Window.h"
+#include "framework/sound/Speech.h"
+#include "framework/base/System.h"
+#include "framework/controls/Window.h"
 
 #include "ui/WindowTVX.h"
 

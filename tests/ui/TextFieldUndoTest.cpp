@@ -1,11 +1,11 @@
 #include "ui/TextFieldUndo.h"
 
-#include "framework/Clipboard.h"
+#include "framework/controls/Clipboard.h"
 #include "tests/common/XServer.h"
-#include "framework/Keyboard.h"
-#include "framework/ShowURL.h"
-#include "framework/Speech.h"
-#include "framework/System.h"
+#include "framework/system/Keyboard.h"
+#include "framework/system/ShowURL.h"
+#include "framework/sound/Speech.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/TexturedButtonTVX.h"
 
-#include "framework/UserSettings.h"
+#include "framework/system/UserSettings.h"
 
 #include "ui/ExtensionGraphics.h"
 

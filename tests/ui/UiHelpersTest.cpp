@@ -9,11 +9,11 @@
 #include "ui/WindowTVX.h"
 #include "UiTestSupport.h"
 
-#include "framework/Keyboard.h"
-#include "framework/Label.h"
-#include "framework/PictureResolution.h"
-#include "framework/PushButton.h"
-#include "framework/System.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/Label.h"
+#include "framework/graphics/PictureResolution.h"
+#include "framework/controls/PushButton.h"
+#include "framework/base/System.h"
 
 #include "core/CorePreferences.h"
 #include "core/GlobalMethods.h"

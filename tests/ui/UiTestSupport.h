@@ -2,9 +2,9 @@
 // Shared pieces of the ui tests: a menu bar with the items the window base
 // and the Window menu use, and waits on the event loop.
 
-#include "framework/Application.h"
-#include "framework/MenuItem.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/MenuItem.h"
+#include "framework/controls/Window.h"
 
 #include "ui/CrossToolbarBaseTVX.h"
 

@@ -1,8 +1,8 @@
 #include "ui/AlertCanvas.h"
 #include "ui/UtilityButtonBar.h"
 
-#include "framework/System.h"
-#include "framework/UserSettings.h"
+#include "framework/base/System.h"
+#include "framework/system/UserSettings.h"
 
 #include "tests/ui/ControlPictures.h"
 

@@ -1,8 +1,8 @@
 #include "ui/WindowTVX.h"
 
-#include "framework/Picture.h"
-#include "framework/Screen.h"
-#include "framework/System.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/Screen.h"
+#include "framework/base/System.h"
 
 #include "core/GlobalMethods.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/CorePreferences.h"
 #include "core/ServiceHooks.h"
-#include "framework/Application.h"
-#include "framework/ShowURL.h"
+#include "framework/system/Application.h"
+#include "framework/system/ShowURL.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include "core/CorePreferences.h"
 #include "core/ServiceHooks.h"
-#include "framework/Application.h"
-#include "framework/HTTPSecureSocket.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/net/HTTPSecureSocket.h"
+#include "framework/controls/Window.h"
 #include "ui/CoreBasicUI.h"
 #include "ui/ccMsgBox.h"
 

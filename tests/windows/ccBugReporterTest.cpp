@@ -17,10 +17,10 @@
 #include "tests/common/TempFolder.h"
 
 #include "core/CoreWhiteLabel.h"
-#include "framework/FolderItem.h"
-#include "framework/MessageDialog.h"
-#include "framework/TextArea.h"
-#include "framework/Thread.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/MessageDialog.h"
+#include "framework/controls/TextArea.h"
+#include "framework/system/Thread.h"
 #include "ui/CoreBasicUI.h"
 #include "ui/ccMsgBox.h"
 

@@ -8,7 +8,7 @@
 #include "windows/ccDebugSettings.h"
 
 #include "core/HTTPSocketTVX.h"
-#include "framework/HTTPSecureSocket.h"
+#include "framework/net/HTTPSecureSocket.h"
 
 #include <gtest/gtest.h>
 

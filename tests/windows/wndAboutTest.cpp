@@ -7,7 +7,7 @@
 #include "windows/UtilityWindows.h"
 
 #include "NoticeWindowsTestSupport.h"
-#include "framework/Cursors.h"
+#include "framework/controls/Cursors.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "windows/UtilityWindows.h"
 
 #include "NoticeWindowsTestSupport.h"
-#include "framework/Clipboard.h"
-#include "framework/Cursors.h"
-#include "framework/MenuItem.h"
+#include "framework/controls/Clipboard.h"
+#include "framework/controls/Cursors.h"
+#include "framework/controls/MenuItem.h"
 #include "tests/common/ServiceTool.h"
 #include "tests/framework/TricklingService.h"
 #include "tests/common/XServer.h"

@@ -5,7 +5,7 @@
 #include "windows/wndRate.h"
 
 #include "NoticeWindowsTestSupport.h"
-#include "framework/Cursors.h"
+#include "framework/controls/Cursors.h"
 
 #include "core/CorePreferences.h"
 #include "core/CoreWhiteLabel.h"

@@ -5,10 +5,10 @@
 #include "windows/wndWebNotice.h"
 
 #include "NoticeWindowsTestSupport.h"
-#include "framework/Cursors.h"
+#include "framework/controls/Cursors.h"
 
 #include "core/CorePreferences.h"
-#include "framework/Text.h"
+#include "framework/base/Text.h"
 
 #include <gtest/gtest.h>
 

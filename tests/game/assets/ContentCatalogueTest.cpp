@@ -22,7 +22,7 @@
 #include "game/play/Screens.h"
 #include "tests/game/assets/ShippedContentFixture.h"
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // harmful waves); the pictures and sounds have the shapes the game expects.
 
 #include "core/XMLData.h"
-#include "framework/Color.h"
-#include "framework/Picture.h"
-#include "framework/Text.h"
-#include "framework/Xml.h"
+#include "framework/base/Color.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Text.h"
+#include "framework/files/Xml.h"
 
 #include <gtest/gtest.h>
 

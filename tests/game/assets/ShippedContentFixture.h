@@ -21,7 +21,7 @@
 #include "game/play/HUD_p.h"
 #include "game/play/Screens.h"
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include <gtest/gtest.h>
 

@@ -29,10 +29,10 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/FolderItem.h"
-#include "framework/Random.h"
-#include "framework/System.h"
-#include "framework/Window.h"
+#include "framework/files/FolderItem.h"
+#include "framework/base/Random.h"
+#include "framework/base/System.h"
+#include "framework/controls/Window.h"
 
 #include <gtest/gtest.h>
 

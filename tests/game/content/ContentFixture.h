@@ -17,11 +17,11 @@
 
 #include "tests/game/GameFixture.h"
 
-#include "framework/FolderItem.h"
-#include "framework/Picture.h"
-#include "framework/Random.h"
-#include "framework/System.h"
-#include "framework/Xml.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Random.h"
+#include "framework/base/System.h"
+#include "framework/files/Xml.h"
 #include "tests/common/TestWav.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/content/ContentScript.h"
 #include "game/content/Error.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 namespace ContentTest {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "rbgl/RBGLFont.h"
 
-#include "framework/Exceptions.h"
-#include "framework/Sound.h"
-#include "framework/System.h"
+#include "framework/base/Exceptions.h"
+#include "framework/sound/Sound.h"
+#include "framework/base/System.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "game/content/Error.h"
 #include "game/content/Sequence.h"
 
-#include "framework/Xml.h"
+#include "framework/files/Xml.h"
 
 #include <cmath>
 

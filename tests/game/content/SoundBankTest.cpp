@@ -5,8 +5,8 @@
 
 #include "game/content/SoundBank.h"
 
-#include "framework/Sound.h"
-#include "framework/Xml.h"
+#include "framework/sound/Sound.h"
+#include "framework/files/Xml.h"
 
 #include <cstdlib>
 

@@ -4,8 +4,8 @@
 
 #include "ContentFixture.h"
 
-#include "framework/Sound.h"
-#include "framework/Thread.h"
+#include "framework/sound/Sound.h"
+#include "framework/system/Thread.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "rbgl/RBGLContext.h"
 #include "rbgl/RBGLGraphics.h"
 
-#include "framework/Dictionary.h"
+#include "framework/base/Dictionary.h"
 
 #include <GL/gl.h>
 

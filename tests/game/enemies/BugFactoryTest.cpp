@@ -3,7 +3,7 @@
 #include "game/content/Error.h"
 #include "game/enemies/BugFactory.h"
 
-#include "framework/Xml.h"
+#include "framework/files/Xml.h"
 
 namespace EnemiesTest {
 namespace {

@@ -4,7 +4,7 @@
 #include "game/content/Error.h"
 #include "game/content/SoundBank.h"
 
-#include "framework/System.h"
+#include "framework/base/System.h"
 
 #include <filesystem>
 #include <thread>

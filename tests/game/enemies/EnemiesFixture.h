@@ -19,9 +19,9 @@
 #include "sprites/RBGLSprite.h"
 #include "sprites/RBGLSpriteView.h"
 
-#include "framework/FolderItem.h"
-#include "framework/Picture.h"
-#include "framework/Random.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 
 #include "sprites/RBGLSprite.h"
 
-#include "framework/Application.h"
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
+#include "framework/system/Application.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
 
 #include <functional>
 

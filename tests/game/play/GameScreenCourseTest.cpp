@@ -9,10 +9,10 @@
 #include "game/screens/VeltaneScreen.h"
 #include "game/screens/wndNewHighScore.h"
 
-#include "framework/Application.h"
-#include "framework/PushButton.h"
-#include "framework/TextField.h"
-#include "framework/Timer.h"
+#include "framework/system/Application.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/TextField.h"
+#include "framework/system/Timer.h"
 
 #include <functional>
 

@@ -7,9 +7,9 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/MessageDialog.h"
+#include "framework/system/Application.h"
+#include "framework/base/Exceptions.h"
+#include "framework/controls/MessageDialog.h"
 
 #include <gtest/gtest.h>
 

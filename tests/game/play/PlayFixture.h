@@ -32,15 +32,15 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/FolderItem.h"
-#include "framework/MessageBox.h"
-#include "framework/MessageDialog.h"
-#include "framework/Picture.h"
-#include "framework/Random.h"
-#include "framework/PushButton.h"
-#include "framework/System.h"
-#include "framework/Timer.h"
-#include "framework/Window.h"
+#include "framework/files/FolderItem.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/controls/MessageDialog.h"
+#include "framework/graphics/Picture.h"
+#include "framework/base/Random.h"
+#include "framework/controls/PushButton.h"
+#include "framework/base/System.h"
+#include "framework/system/Timer.h"
+#include "framework/controls/Window.h"
 #include "tests/common/TestWav.h"
 
 #include <gtest/gtest.h>

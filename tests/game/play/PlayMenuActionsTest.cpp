@@ -10,9 +10,9 @@
 #include "game/screens/Pointer.h"
 #include "game/screens/RoundupScreen.h"
 
-#include "framework/Application.h"
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
+#include "framework/system/Application.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
 
 #include <gtest/gtest.h>
 

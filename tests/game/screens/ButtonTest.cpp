@@ -6,10 +6,10 @@
 
 #include "game/content/Error.h"
 
-#include "framework/Application.h"
-#include "framework/ControlMouse.h"
-#include "framework/Keyboard.h"
-#include "framework/MessageBox.h"
+#include "framework/system/Application.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/system/Keyboard.h"
+#include "framework/controls/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "ScreensFixture.h"
 
-#include "framework/Exceptions.h"
+#include "framework/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

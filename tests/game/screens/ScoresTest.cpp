@@ -7,8 +7,8 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/System.h"
-#include "framework/UserDefaults.h"
+#include "framework/base/System.h"
+#include "framework/system/UserDefaults.h"
 
 #include "tests/common/FileSizeLimit.h"
 

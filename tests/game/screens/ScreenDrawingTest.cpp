@@ -10,10 +10,10 @@
 #include "sprites/private_sprite_timer.h"
 #include "tests/sprites/SpritesTestPeers.h"
 
-#include "framework/Application.h"
-#include "framework/Keyboard.h"
-#include "framework/ScopeGuard.h"
-#include "framework/System.h"
+#include "framework/system/Application.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/ScopeGuard.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ScreensFixture.h"
 
-#include "framework/Xml.h"
+#include "framework/files/Xml.h"
 
 #include <gtest/gtest.h>
 

@@ -19,13 +19,13 @@
 
 #include "core/CorePreferences.h"
 
-#include "framework/Application.h"
-#include "framework/ControlMouse.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
-#include "framework/Keyboard.h"
-#include "framework/Picture.h"
-#include "framework/Window.h"
+#include "framework/system/Application.h"
+#include "framework/controls/ControlMouse.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/system/Keyboard.h"
+#include "framework/graphics/Picture.h"
+#include "framework/controls/Window.h"
 
 #include <gtest/gtest.h>
 

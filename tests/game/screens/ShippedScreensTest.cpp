@@ -3,8 +3,8 @@
 
 #include "core/XMLData.h"
 
-#include "framework/Text.h"
-#include "framework/Xml.h"
+#include "framework/base/Text.h"
+#include "framework/files/Xml.h"
 
 #include <gtest/gtest.h>
 

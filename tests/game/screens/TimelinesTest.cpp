@@ -12,8 +12,8 @@
 
 #include "ScreensFixture.h"
 
-#include "framework/ScopeGuard.h"
-#include "framework/System.h"
+#include "framework/base/ScopeGuard.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "ScreensFixture.h"
 
-#include "framework/Keyboard.h"
-#include "framework/System.h"
+#include "framework/system/Keyboard.h"
+#include "framework/base/System.h"
 
 #include <gtest/gtest.h>
 

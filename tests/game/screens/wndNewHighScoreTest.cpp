@@ -10,10 +10,10 @@
 
 #include "ui/TextAreaUndo.h"
 
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/Screen.h"
-#include "framework/Timer.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/PushButton.h"
+#include "framework/controls/Screen.h"
+#include "framework/system/Timer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
