@@ -12,7 +12,8 @@
 #
 # Inside the framework the folders are ordered the same way, lowest first:
 # base < files < system < net < sound < graphics < controls < gl. A file of
-# a framework folder includes only its own folder and the folders below.
+# the framework lives in one of them and includes only its own folder and
+# the folders below.
 #
 # A header named ..._p.h is private to its folder: only files of that folder
 # include it, and the tests of its layer. The framework's private headers
@@ -50,6 +51,26 @@ function(private_folder_of path out)
   else()
     get_filename_component(folder "${path}" DIRECTORY)
     set(${out} "${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A file rel of the layer in no folder of the layer's order of folders (the
+# list named folders) is a breach. The file's rank in that order (-1 for
+# none) goes to the variable named by a fifth argument, when there is one.
+function(check_folder_of file rel layer folders)
+  set(name "")
+  if(rel MATCHES "^${layer}/([A-Za-z0-9_]+)/")
+    set(name "${CMAKE_MATCH_1}")
+  endif()
+  list(FIND ${folders} "${name}" rank)
+  if(rank LESS 0)
+    string(REPLACE ";" " < " order "${${folders}}")
+    message("${file}: lies in no folder of the ${layer}'s order (${order})")
+    math(EXPR violations "${violations} + 1")
+    set(violations ${violations} PARENT_SCOPE)
+  endif()
+  if(ARGC GREATER 4)
+    set(${ARGV4} ${rank} PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -98,16 +119,10 @@ foreach(kind source test)
       # The game's folder of a file of the game.
       set(own_folder -1)
       if(kind STREQUAL "source" AND layer STREQUAL "game")
-        set(folder_name "")
-        if(rel MATCHES "^game/([A-Za-z0-9_]+)/")
-          set(folder_name "${CMAKE_MATCH_1}")
-        endif()
-        list(FIND game_folders "${folder_name}" own_folder)
-        if(own_folder LESS 0)
-          string(REPLACE ";" " < " order "${game_folders}")
-          message("${file}: lies in no folder of the game's order (${order})")
-          math(EXPR violations "${violations} + 1")
-        endif()
+        check_folder_of("${file}" "${rel}" game game_folders own_folder)
+      endif()
+      if(kind STREQUAL "source" AND layer STREQUAL "framework")
+        check_folder_of("${file}" "${rel}" framework framework_folders)
       endif()
       file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       get_filename_component(dir "${file}" DIRECTORY)
