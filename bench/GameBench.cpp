@@ -202,55 +202,52 @@ void Report(const char* what, std::vector<double> t) {
               t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 99 / 100)]);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Mesa's software renderer as on a two-core machine.
+// Mesa's software renderer as on a two-core machine; the frames to time.
+int FramesFrom(int argc, char** argv) {
   ::setenv("LP_NUM_THREADS", "2", 0);
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-  fw::Application app(argc, argv);
+  return argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+}
+
+void SetUpContent() {
   SetResourcesFolder(fw::New<fw::FolderItem>(std::string(VELTANE_BENCH_RESOURCES)));
   WindowWidth = 800;
   WindowHeight = 600;
+}
 
-  auto ctx = RBGL::RBGLContext::Create(800, 600);
-  fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
-  // The game draws into its window's context, which drops clear fragments
-  // with the alpha test; an offscreen context does not unless asked.
-  glEnable(GL_ALPHA_TEST);
-  glAlphaFunc(GL_GREATER, 0.0f);
-  Wave wave;
-  // The game's framebuffer is the play field's size; an offscreen one is
-  // rounded up to 1024 x 1024, so the frame is drawn into the play field's
-  // part of it, and begun there as the canvas begins one: cleared, unless
-  // the screen covers it all opaque anyway.
-  const fw::Ref<RBGL::RBGLGraphics> frame = g->Clip(0, 0, 800, 600);
+struct Timings {
   std::vector<double> steps, sends, draws, totals, floors, screens;
+};
+
+// The floors of a frame, each begun as a frame is, from a clear.
+double FloorFrame(const fw::Ref<RBGL::RBGLGraphics>& frame, const std::vector<benchfloor::Quad>& quads) {
+  const double t0 = Seconds();
   frame->Bind();
-  const benchfloor::FullScreenQuad screenQuad(800, 600);
-  std::vector<benchfloor::Quad> quads;
-  // The floors of a frame, each begun as a frame is, from a clear.
-  auto floorFrame = [&] {
-    const double t0 = Seconds();
-    frame->Bind();
-    RBGL::RBGLContext::Clear();
-    benchfloor::DrawQuads(quads);
-    glFinish();
-    return (Seconds() - t0) * 1e6;
-  };
-  auto screenFrame = [&] {
-    const double t0 = Seconds();
-    frame->Bind();
-    RBGL::RBGLContext::Clear();
-    screenQuad.Draw();
-    glFinish();
-    return (Seconds() - t0) * 1e6;
-  };
+  RBGL::RBGLContext::Clear();
+  benchfloor::DrawQuads(quads);
+  glFinish();
+  return (Seconds() - t0) * 1e6;
+}
+
+double ScreenFrame(const fw::Ref<RBGL::RBGLGraphics>& frame, const benchfloor::FullScreenQuad& screenQuad) {
+  const double t0 = Seconds();
+  frame->Bind();
+  RBGL::RBGLContext::Clear();
+  screenQuad.Draw();
+  glFinish();
+  return (Seconds() - t0) * 1e6;
+}
+
+// The wave's frames, 60 unmeasured first, each with its floors; the floors
+// of the last frame's sprites are left in quads.
+void PlayWave(Wave& wave, const fw::Ref<RBGL::RBGLContext>& ctx, const fw::Ref<RBGL::RBGLGraphics>& frame,
+              const benchfloor::FullScreenQuad& screenQuad, int frames, std::vector<benchfloor::Quad>& quads,
+              Timings& timings) {
   for (int i = -60; i < frames; ++i) {
     // The floors take turns before and after the frame.
     const bool floorsFirst = i % 2 != 0;
     double floorTime = 0, screenTime = 0;
-    if (floorsFirst && !quads.empty()) floorTime = floorFrame(), screenTime = screenFrame();
+    if (floorsFirst && !quads.empty())
+      floorTime = FloorFrame(frame, quads), screenTime = ScreenFrame(frame, screenQuad);
     const double t0 = Seconds();
     wave.screen->Update(1.0 / 60.0);
     const double t1 = Seconds();
@@ -264,44 +261,58 @@ int main(int argc, char** argv) {
     const double t2 = Seconds();
     // The floors of this very frame's sprites.
     quads = FloorQuads(wave, ctx->Handle());
-    if (!floorsFirst) screenTime = screenFrame(), floorTime = floorFrame();
+    if (!floorsFirst) screenTime = ScreenFrame(frame, screenQuad), floorTime = FloorFrame(frame, quads);
     wave.TopUp();
     if (i < 0) continue;
-    steps.push_back((t1 - t0) * 1e6);
-    sends.push_back((sent - t1) * 1e6);
-    draws.push_back((t2 - t1) * 1e6);
-    totals.push_back((t2 - t0) * 1e6);
-    floors.push_back(floorTime);
-    screens.push_back(screenTime);
+    timings.steps.push_back((t1 - t0) * 1e6);
+    timings.sends.push_back((sent - t1) * 1e6);
+    timings.draws.push_back((t2 - t1) * 1e6);
+    timings.totals.push_back((t2 - t0) * 1e6);
+    timings.floors.push_back(floorTime);
+    timings.screens.push_back(screenTime);
   }
+}
+
+// The last frame as a picture, to see what was drawn.
+void SaveLastFrame(int argc, char** argv, const fw::Ref<RBGL::RBGLContext>& ctx) {
   if (argc > 2) {
-    // The last frame as a picture, to see what was drawn.
     std::ofstream(argv[2], std::ios::binary)
         << ctx->Graphics()->GetPicture(0, 0, 800, 600)->ToPicture()->GetData(fw::Picture::FormatPNG);
   }
+}
+
+void PrintWave(const Wave& wave, int frames, const Timings& timings, size_t quadCount) {
   std::printf("play screen, level %lld (%s), %zu bugs listed, %zu effects, %lld sprites, 800 x 600, LP_NUM_THREADS=%s, %d frames, %s\n",
               static_cast<long long>(wave.screen->Score->Level),
               wave.screen->level->boss ? wave.screen->level->boss->Name.c_str() : "no boss", wave.screen->bugs.size(),
               wave.effects.size(),
               static_cast<long long>(wave.screen->SpriteCount()), std::getenv("LP_NUM_THREADS"), frames,
               std::getenv("VELTANE_BENCH_CPU") ? "CPU time" : "wall-clock time");
-  Report("frame step", steps);
-  Report("drawing", draws);
-  Report("  of it sent", sends);
-  Report("whole frame", totals);
-  Report("floor: quads", floors);
-  Report("floor: screen", screens);
+  Report("frame step", timings.steps);
+  Report("drawing", timings.draws);
+  Report("  of it sent", timings.sends);
+  Report("whole frame", timings.totals);
+  Report("floor: quads", timings.floors);
+  Report("floor: screen", timings.screens);
   auto median = [](std::vector<double> t) {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
   };
   std::printf("ratios of the medians: drawing / quads %.2f, whole frame / quads %.2f, whole frame / screen %.1f"
               " (%zu quads)\n",
-              median(draws) / median(floors), median(totals) / median(floors), median(totals) / median(screens),
-              quads.size());
+              median(timings.draws) / median(timings.floors), median(timings.totals) / median(timings.floors),
+              median(timings.totals) / median(timings.screens), quadCount);
+}
 
-  // Where the drawing time goes: the parts of the frame drawn on their own.
-  auto drawOnly = [&](const char* what, const fw::Ref<RBGL::RBGLView>& view) {
+// Where the drawing time goes: the parts of the frame drawn on their own.
+struct Parts {
+  const fw::Ref<RBGL::RBGLGraphics>& g;
+  Wave& wave;
+  // What was drawn is kept to the end of the run, as the whole frame's views are.
+  std::vector<fw::Ref<RBGL::RBGLView>> views{};
+  std::vector<fw::Ref<fw::Picture>> pictures{};
+
+  void DrawOnly(const char* what, const fw::Ref<RBGL::RBGLView>& view) const {
     std::vector<double> t;
     for (int i = 0; i < 120; ++i) {
       const double t0 = Seconds();
@@ -312,45 +323,65 @@ int main(int argc, char** argv) {
       t.push_back((Seconds() - t0) * 1e6);
     }
     Report(what, t);
-  };
-  // What every frame costs before anything is drawn: the clear and the finish.
-  drawOnly("  empty", fw::New<RBGL::RBGLView>(800, 600));
-  auto backdrop = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
-  backdrop->SetBackdrop(wave.screen->Backdrop());
-  drawOnly("  backdrop", backdrop);
-  // The same area in one opaque colour picture, for comparison.
-  auto plain = fw::New<fw::Picture>(800, 600, 32);
-  plain->Graphics()->SetForeColor(fw::Color::RGB(90, 140, 60));
-  plain->Graphics()->FillRectangle(0, 0, 800, 600);
-  auto opaque = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
-  opaque->SetBackdrop(plain);
-  drawOnly("  opaque 800x600", opaque);
-  opaque->SetStretchBackdrop(true);
-  drawOnly("  ... stretched", opaque);
-  auto tile = fw::New<fw::Picture>(256, 256, 32);
-  tile->Graphics()->SetForeColor(fw::Color::RGB(90, 140, 60));
-  tile->Graphics()->FillRectangle(0, 0, 256, 256);
-  auto tiled = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
-  tiled->SetBackdrop(tile);
-  drawOnly("  256x256 tiled", tiled);
-  auto overlay = fw::New<RBGL::RBGLView>(800, 600);
-  overlay->Paint = [&](const fw::Ref<RBGL::RBGLGraphics>& pg) { wave.screen->Event_GameOverlay(pg); };
-  drawOnly("  HUD", overlay);
-  auto effects = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
-  for (const auto& e : wave.effects) {
-    e->SetView(effects);
   }
-  // Sorted by priority as the play screen's own update sorts them.
-  effects->Update(0.0);
-  // The area the effects cover, counted once for each: the software
-  // renderer's work grows with it.
-  double area = 0;
-  for (const auto& e : wave.effects)
-    area += std::fabs(static_cast<double>(e->Width()) * e->ScaleX * static_cast<double>(e->Height()) * e->ScaleY);
-  std::printf("  effects cover %.0f pixels, %.1f screens\n", area, area / (800.0 * 600.0));
-  drawOnly("  effects", effects);
+
+  // Nothing, the backdrop, and opaque pictures of its size: whole,
+  // stretched and tiled.
+  void Backdrops() {
+    // What every frame costs before anything is drawn: the clear and the finish.
+    views.push_back(fw::New<RBGL::RBGLView>(800, 600));
+    DrawOnly("  empty", views.back());
+    auto backdrop = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+    backdrop->SetBackdrop(wave.screen->Backdrop());
+    DrawOnly("  backdrop", backdrop);
+    // The same area in one opaque colour picture, for comparison.
+    auto plain = fw::New<fw::Picture>(800, 600, 32);
+    plain->Graphics()->SetForeColor(fw::Color::RGB(90, 140, 60));
+    plain->Graphics()->FillRectangle(0, 0, 800, 600);
+    auto opaque = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+    opaque->SetBackdrop(plain);
+    DrawOnly("  opaque 800x600", opaque);
+    opaque->SetStretchBackdrop(true);
+    DrawOnly("  ... stretched", opaque);
+    auto tile = fw::New<fw::Picture>(256, 256, 32);
+    tile->Graphics()->SetForeColor(fw::Color::RGB(90, 140, 60));
+    tile->Graphics()->FillRectangle(0, 0, 256, 256);
+    auto tiled = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+    tiled->SetBackdrop(tile);
+    DrawOnly("  256x256 tiled", tiled);
+    views.insert(views.end(), {backdrop, opaque, tiled});
+    pictures.insert(pictures.end(), {plain, tile});
+  }
+
+  void Hud() {
+    auto overlay = fw::New<RBGL::RBGLView>(800, 600);
+    Wave& played = wave;
+    overlay->Paint = [&played](const fw::Ref<RBGL::RBGLGraphics>& pg) { played.screen->Event_GameOverlay(pg); };
+    DrawOnly("  HUD", overlay);
+    views.push_back(overlay);
+  }
+
+  // All the effects in a view of their own.
+  fw::Ref<RBGLSprites::RBGLSpriteView> Effects() const {
+    auto effects = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
+    for (const auto& e : wave.effects) {
+      e->SetView(effects);
+    }
+    // Sorted by priority as the play screen's own update sorts them.
+    effects->Update(0.0);
+    // The area the effects cover, counted once for each: the software
+    // renderer's work grows with it.
+    double area = 0;
+    for (const auto& e : wave.effects)
+      area += std::fabs(static_cast<double>(e->Width()) * e->ScaleX * static_cast<double>(e->Height()) * e->ScaleY);
+    std::printf("  effects cover %.0f pixels, %.1f screens\n", area, area / (800.0 * 600.0));
+    DrawOnly("  effects", effects);
+    return effects;
+  }
+
   // Each kind on its own, to tell which costs what.
-  auto kind = [&](const char* what, auto is) {
+  template <typename Is>
+  void Kind(const char* what, Is is, const fw::Ref<RBGLSprites::RBGLSpriteView>& effects) const {
     auto only = fw::New<RBGLSprites::RBGLSpriteView>(800, 600);
     double kindArea = 0;
     for (const auto& e : wave.effects) {
@@ -360,34 +391,79 @@ int main(int argc, char** argv) {
     }
     only->Update(0.0);
     std::printf("  %s cover %.1f screens\n", what, kindArea / (800.0 * 600.0));
-    drawOnly(what, only);
+    DrawOnly(what, only);
     for (const auto& e : wave.effects)
       if (is(e)) e->SetView(effects);
     effects->Update(0.0);
-  };
-  kind("  ... splats", [](const auto& e) { return dynamic_cast<Splat*>(e.get()) != nullptr; });
-  kind("  ... smears", [](const auto& e) { return dynamic_cast<Smear*>(e.get()) != nullptr; });
-  kind("  ... smoke", [](const auto& e) { return dynamic_cast<Smoke*>(e.get()) != nullptr; });
+  }
+
   // The same areas filled in one opaque colour, untextured and unblended:
   // the least the renderer can spend on those pixels, whatever the state.
-  auto floor = fw::New<RBGL::RBGLView>(800, 600);
-  floor->Paint = [&](const fw::Ref<RBGL::RBGLGraphics>& pg) {
-    pg->SetForeColor(RBGL::RBGLColor(90, 140, 60, 255));
-    glDisable(GL_BLEND);
-    for (const auto& e : wave.effects) {
-      glPushMatrix();
-      glTranslatef(static_cast<float>(e->ScreenX()), static_cast<float>(e->ScreenY()), 0.0f);
-      glRotatef(static_cast<float>(e->Orientation * 57.2957795), 0.0f, 0.0f, 1.0f);
-      glScalef(static_cast<float>(e->ScaleX), static_cast<float>(e->ScaleY), 1.0f);
-      pg->FillRect(e->OffsetX(), e->OffsetY(), static_cast<double>(e->Width()), static_cast<double>(e->Height()));
-      glPopMatrix();
-    }
-    glEnable(GL_BLEND);
-  };
-  drawOnly("  ... their area filled", floor);
+  void FilledArea() {
+    auto floor = fw::New<RBGL::RBGLView>(800, 600);
+    Wave& played = wave;
+    floor->Paint = [&played](const fw::Ref<RBGL::RBGLGraphics>& pg) {
+      pg->SetForeColor(RBGL::RBGLColor(90, 140, 60, 255));
+      glDisable(GL_BLEND);
+      for (const auto& e : played.effects) {
+        glPushMatrix();
+        glTranslatef(static_cast<float>(e->ScreenX()), static_cast<float>(e->ScreenY()), 0.0f);
+        glRotatef(static_cast<float>(e->Orientation * 57.2957795), 0.0f, 0.0f, 1.0f);
+        glScalef(static_cast<float>(e->ScaleX), static_cast<float>(e->ScaleY), 1.0f);
+        pg->FillRect(e->OffsetX(), e->OffsetY(), static_cast<double>(e->Width()), static_cast<double>(e->Height()));
+        glPopMatrix();
+      }
+      glEnable(GL_BLEND);
+    };
+    DrawOnly("  ... their area filled", floor);
+    views.push_back(floor);
+  }
+
   // The same with one opacity for all: what the colour change from one
   // effect to the next costs the renderer.
-  for (const auto& e : wave.effects) e->Opacity = 0.8;
-  drawOnly("  ... one opacity", effects);
+  void OneOpacity(const fw::Ref<RBGLSprites::RBGLSpriteView>& effects) const {
+    for (const auto& e : wave.effects) e->Opacity = 0.8;
+    DrawOnly("  ... one opacity", effects);
+  }
+
+  void Run() {
+    Backdrops();
+    Hud();
+    const fw::Ref<RBGLSprites::RBGLSpriteView> effects = Effects();
+    Kind("  ... splats", [](const auto& e) { return dynamic_cast<Splat*>(e.get()) != nullptr; }, effects);
+    Kind("  ... smears", [](const auto& e) { return dynamic_cast<Smear*>(e.get()) != nullptr; }, effects);
+    Kind("  ... smoke", [](const auto& e) { return dynamic_cast<Smoke*>(e.get()) != nullptr; }, effects);
+    FilledArea();
+    OneOpacity(effects);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = FramesFrom(argc, argv);
+  fw::Application app(argc, argv);
+  SetUpContent();
+
+  auto ctx = RBGL::RBGLContext::Create(800, 600);
+  fw::Ref<RBGL::RBGLGraphics> g = ctx->Graphics();
+  // The game draws into its window's context, which drops clear fragments
+  // with the alpha test; an offscreen context does not unless asked.
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  Wave wave;
+  // The game's framebuffer is the play field's size; an offscreen one is
+  // rounded up to 1024 x 1024, so the frame is drawn into the play field's
+  // part of it, and begun there as the canvas begins one: cleared, unless
+  // the screen covers it all opaque anyway.
+  const fw::Ref<RBGL::RBGLGraphics> frame = g->Clip(0, 0, 800, 600);
+  Timings timings;
+  frame->Bind();
+  const benchfloor::FullScreenQuad screenQuad(800, 600);
+  std::vector<benchfloor::Quad> quads;
+  PlayWave(wave, ctx, frame, screenQuad, frames, quads, timings);
+  SaveLastFrame(argc, argv, ctx);
+  PrintWave(wave, frames, timings, quads.size());
+  Parts{g, wave}.Run();
   return 0;
 }

@@ -40,15 +40,9 @@ struct Sprite {
 
 using veltanebench::Seconds;
 
-}  // namespace
+int FramesFrom(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 200; }
 
-int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  fw::Application app(argc, argv);
-
-  auto ctx = RBGL::RBGLContext::Create(800, 600);
-  auto g = ctx->Graphics();
-
+std::vector<fw::Ref<RBGL::RBGLPicture>> MakePictures() {
   std::vector<fw::Ref<RBGL::RBGLPicture>> pictures;
   for (int i = 0; i < kPictures; ++i) {
     auto p = fw::New<fw::Picture>(kSide, kSide, 32);
@@ -57,14 +51,28 @@ int main(int argc, char** argv) {
     p->Mask(true)->SetPixel(0, 0, fw::Color::RGB(255, 255, 255));
     pictures.push_back(RBGL::RBGLPicture::From(p));
   }
+  return pictures;
+}
 
+std::vector<Sprite> ScatterSprites() {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> xs(0, 800 - kSide), ys(0, 600 - kSide), turns(-3.1, 3.1);
   std::vector<Sprite> sprites;
   for (int i = 0; i < kDraws; ++i) sprites.push_back({i % kPictures, xs(rng), ys(rng), turns(rng)});
+  return sprites;
+}
 
+// The three kinds of frame, drawn into the same offscreen context.
+struct Frames {
+  const fw::Ref<RBGL::RBGLContext>& ctx;
+  const fw::Ref<RBGL::RBGLGraphics>& g;
+  const std::vector<fw::Ref<RBGL::RBGLPicture>>& pictures;
+  const std::vector<Sprite>& sprites;
+  std::vector<GLuint> names{};
+  const benchfloor::FullScreenQuad* screenQuad = nullptr;
   bool turned = false;
-  auto libraryFrame = [&] {
+
+  void Library() {
     g->Bind();
     RBGL::RBGLContext::Clear();
     if (turned) {
@@ -73,15 +81,9 @@ int main(int argc, char** argv) {
       for (const Sprite& s : sprites) pictures[s.picture]->DrawInto(g, s.x, s.y);
     }
     glFinish();
-  };
+  }
 
-  // Every texture exists after one library frame; the plain loop draws with
-  // the very same texture names, filters and colour.
-  libraryFrame();
-  std::vector<GLuint> names;
-  for (const auto& p : pictures) names.push_back(p->TexturesByContext().at(ctx->Handle()));
-
-  auto plainFrame = [&] {
+  void Plain() {
     g->Bind();
     RBGL::RBGLContext::Clear();
     glEnable(GL_TEXTURE_2D);
@@ -108,55 +110,78 @@ int main(int argc, char** argv) {
     glFinish();
     // The library must not trust its record of the bound texture after this.
     ctx->SetTexture(nullptr);
-  };
+  }
+
+  void Screen() {
+    g->Bind();
+    RBGL::RBGLContext::Clear();
+    screenQuad->Draw();
+    glFinish();
+  }
+};
+
+double MedianOf(std::vector<double>& t) {
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// Interleaved in blocks, so that all see the same machine load; the
+// median is of the blocks' frame times.
+double Measure(Frames& draw, int frames, const char* what) {
+  for (int i = 0; i < 10; ++i) {
+    draw.Library();
+    draw.Plain();
+  }
+  std::vector<double> library, plain, screen;
+  const int block = 10;
+  for (int done = 0; done < frames; done += block) {
+    const int n = std::min(block, frames - done);
+    double t0 = Seconds();
+    for (int i = 0; i < n; ++i) draw.Library();
+    double t1 = Seconds();
+    for (int i = 0; i < n; ++i) draw.Plain();
+    double t2 = Seconds();
+    for (int i = 0; i < n; ++i) draw.Screen();
+    double t3 = Seconds();
+    library.push_back((t1 - t0) * 1000.0 / n);
+    plain.push_back((t2 - t1) * 1000.0 / n);
+    screen.push_back((t3 - t2) * 1000.0 / n);
+  }
+  const double libMs = MedianOf(library), plainMs = MedianOf(plain);
+  const double screenMs = MedianOf(screen);
+  std::printf("%s, RBGLPicture::DrawInto: median %.3f ms per frame\n", what, libMs);
+  std::printf("%s, plain immediate mode:  median %.3f ms per frame\n", what, plainMs);
+  std::printf("%s, one full-screen quad:  median %.3f ms per frame\n", what, screenMs);
+  std::printf("%s, ratio: %.3f (limit 1.3), to the full-screen quad %.2f\n", what, libMs / plainMs,
+              libMs / screenMs);
+  return libMs / plainMs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = FramesFrom(argc, argv);
+  fw::Application app(argc, argv);
+
+  auto ctx = RBGL::RBGLContext::Create(800, 600);
+  auto g = ctx->Graphics();
+  const std::vector<fw::Ref<RBGL::RBGLPicture>> pictures = MakePictures();
+  const std::vector<Sprite> sprites = ScatterSprites();
+  Frames draw{ctx, g, pictures, sprites};
+
+  // Every texture exists after one library frame; the plain loop draws with
+  // the very same texture names, filters and colour.
+  draw.Library();
+  for (const auto& p : pictures) draw.names.push_back(p->TexturesByContext().at(ctx->Handle()));
 
   g->Bind();
   const benchfloor::FullScreenQuad screenQuad(800, 600);
-  auto screenFrame = [&] {
-    g->Bind();
-    RBGL::RBGLContext::Clear();
-    screenQuad.Draw();
-    glFinish();
-  };
+  draw.screenQuad = &screenQuad;
 
-  // Interleaved in blocks, so that all see the same machine load; the
-  // median is of the blocks' frame times.
-  auto measure = [&](const char* what) {
-    for (int i = 0; i < 10; ++i) {
-      libraryFrame();
-      plainFrame();
-    }
-    std::vector<double> library, plain, screen;
-    const int block = 10;
-    for (int done = 0; done < frames; done += block) {
-      const int n = std::min(block, frames - done);
-      double t0 = Seconds();
-      for (int i = 0; i < n; ++i) libraryFrame();
-      double t1 = Seconds();
-      for (int i = 0; i < n; ++i) plainFrame();
-      double t2 = Seconds();
-      for (int i = 0; i < n; ++i) screenFrame();
-      double t3 = Seconds();
-      library.push_back((t1 - t0) * 1000.0 / n);
-      plain.push_back((t2 - t1) * 1000.0 / n);
-      screen.push_back((t3 - t2) * 1000.0 / n);
-    }
-    std::sort(library.begin(), library.end());
-    std::sort(plain.begin(), plain.end());
-    std::sort(screen.begin(), screen.end());
-    const double libMs = library[library.size() / 2], plainMs = plain[plain.size() / 2];
-    const double screenMs = screen[screen.size() / 2];
-    std::printf("%s, RBGLPicture::DrawInto: median %.3f ms per frame\n", what, libMs);
-    std::printf("%s, plain immediate mode:  median %.3f ms per frame\n", what, plainMs);
-    std::printf("%s, one full-screen quad:  median %.3f ms per frame\n", what, screenMs);
-    std::printf("%s, ratio: %.3f (limit 1.3), to the full-screen quad %.2f\n", what, libMs / plainMs,
-                libMs / screenMs);
-    return libMs / plainMs;
-  };
   std::printf("frames: %d, %d pictures of %d x %d per frame, offscreen 800 x 600\n", frames, kDraws, kSide,
               kSide);
-  const double straight = measure("straight");
-  turned = true;
-  measure("turned");
+  const double straight = Measure(draw, frames, "straight");
+  draw.turned = true;
+  Measure(draw, frames, "turned");
   return straight <= 1.3 ? 0 : 1;
 }

@@ -211,139 +211,170 @@ bool BackToMenu(const wndMain::Placement& place, const QImage& menu, const Scrip
   return false;
 }
 
-}  // namespace
+struct Options {
+  double minutes;
+  int games;
+  int sampleSeconds;
+};
 
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  const double minutes = argc >= 2 ? std::max(0.5, std::atof(argv[1])) : 10.0;
-  const int games = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 2;
-  const int sampleSeconds = argc >= 4 ? std::max(5, std::atoi(argv[3])) : 30;
+Options OptionsFrom(int argc, char** argv) {
+  return {argc >= 2 ? std::max(0.5, std::atof(argv[1])) : 10.0, argc >= 3 ? std::max(1, std::atoi(argv[2])) : 2,
+          argc >= 4 ? std::max(5, std::atoi(argv[3])) : 30};
+}
+
+bool HaveTools() {
   if (!Have("xdotool") || !Have("xwd") || !Have("Xvfb")) {
     std::fprintf(stderr, "xdotool, xwd and Xvfb are needed (tools/setup-deps.sh installs them)\n");
-    return 1;
+    return false;
   }
-  OwnDisplay display;
-  if (!display.Start()) {
-    std::fprintf(stderr, "no X server of the bench's own\n");
-    return 1;
-  }
-  const QImage screen = Screenshot();
-  if (screen.isNull()) return 1;
-  const wndMain::Placement place = wndMain::PlaceFor(screen.width(), screen.height());
-  const auto play = ScriptButtonOf("menu", "game");
-  const auto mainMenu = ScriptButtonOf("pause", "menu");
-  const auto next = ScriptButtonOf("roundup", "continue");
-  const auto scoresMenu = ScriptButtonOf("scores", "menu");
-  if (!play || !mainMenu || !next || !scoresMenu) {
-    std::fprintf(stderr, "the screens script has no Play, Main Menu or Continue\n");
-    return 1;
-  }
-  // The levels script's levels, each played for an even share of a game.
+  return true;
+}
+
+// The screens script's buttons the bench clicks.
+struct Buttons {
+  std::optional<ScriptButton> play = ScriptButtonOf("menu", "game");
+  std::optional<ScriptButton> mainMenu = ScriptButtonOf("pause", "menu");
+  std::optional<ScriptButton> next = ScriptButtonOf("roundup", "continue");
+  std::optional<ScriptButton> scoresMenu = ScriptButtonOf("scores", "menu");
+
+  [[nodiscard]] bool Complete() const { return play && mainMenu && next && scoresMenu; }
+};
+
+// The levels script's levels (at least one).
+int CountLevels() {
   int levels = 0;
   {
     std::ifstream in(std::string(VELTANE_TEST_RESOURCES) + "/scripts/levels.xml");
     for (std::string line; std::getline(in, line);)
       for (std::size_t at = line.find("<level>"); at != std::string::npos; at = line.find("<level>", at + 1)) ++levels;
   }
-  levels = std::max(levels, 1);
-  const int64_t gameMs = int64_t(minutes * 60000);
-  const int64_t levelMs = gameMs / levels;
-  std::printf("%d game(s) of %.1f min, %d levels of %.0f s each, a sample every %d s\n", games, minutes, levels,
-              double(levelMs) / 1000.0, sampleSeconds);
+  return std::max(levels, 1);
+}
 
-  SoakProgram program;
+// The program started and at its menu; false when no menu came.
+bool StartAtMenu(SoakProgram& program) {
   if (!program.Start(VELTANE_BENCH_PROGRAM) || program.ReadLine(120000) != "menu") {
     std::fprintf(stderr, "the program showed no menu (its output: %s/output.txt)\n", program.home.c_str());
     program.home.clear();
-    return 1;
+    return false;
   }
-  // The menu fades in over a second.
-  QThread::msleep(3000);
-  const QImage menu = Screenshot();
-  const Sample first = program.Read();
-  Print("menu, at start", first);
-  std::vector<Sample> atMenu{first};
-  std::vector<Sample> peaks;
+  return true;
+}
 
-  for (int game = 1; game <= games; ++game) {
-    QImage shot;
-    if (!ClickUntil(place, *play, [&](const QImage& i) { return IsPlay(i, menu, place); }, shot)) {
-      std::fprintf(stderr, "game %d: no play screen\n", game);
-      return 1;
-    }
-    // Past the fade-in, so that the key is not lost.
-    QThread::msleep(2500);
-    Key("i");
-    const int64_t started = NowMs();
-    int level = 1;
-    int64_t nextSample = started + sampleSeconds * 1000;
-    int swats = 0;
-    Sample peak;
-    bool ended = false;
-    while (NowMs() - started < gameMs || level <= levels) {
-      if (!program.Running()) {
-        std::fprintf(stderr, "game %d: the program ended (its output: %s/output.txt)\n", game, program.home.c_str());
-        program.home.clear();
-        return 1;
-      }
-      const int64_t now = NowMs();
-      if (now - started >= int64_t(level) * levelMs) {
-        // The next level, or after the last one the credits.
-        Key("r");
-        ++level;
-      }
-      // Around the playfield, or the round-up's Continue; never a click on
-      // another screen (the menu's Quit stands under the Continue button).
-      // A level that ended by itself puts the game a level ahead of the
-      // skips; the last skip then ends it early, and the new-high-score
-      // window holds the game (over what still looks like play) until it
-      // is answered.
-      AnswerHighScore();
-      const QImage shot = Screenshot();
-      if (IsMenu(shot, place)) {
-        // The credits over, or the game lost (an invincibility key that
-        // came while the screen faded in and was lost).
-        if (level <= levels) std::printf("game %d ended early, at level %d\n", game, level);
-        ended = true;
-        break;
-      } else if (Shows(shot, place, "roundup")) {
-        Swat(place, next->x, next->y);
-      } else if (IsPlay(shot, menu, place)) {
-        ++swats;
-        Swat(place, 60 + (swats * 137) % 680, 80 + (swats * 89) % 460);
-      } else {
-        AnswerHighScore();
-        if (Shows(shot, place, "scores")) Click(place, *scoresMenu);
-      }
-      if (NowMs() >= nextSample) {
-        nextSample += sampleSeconds * 1000;
-        const Sample s = program.Read();
-        char what[64];
-        std::snprintf(what, sizeof what, "game %d, %4.0f s, level %d", game, double(NowMs() - started) / 1000.0,
-                      std::min(level, levels));
-        Print(what, s);
-        peak.rss = std::max(peak.rss, s.rss);
-        peak.anon = std::max(peak.anon, s.anon);
-        peak.file = std::max(peak.file, s.file);
-        peak.hwm = std::max(peak.hwm, s.hwm);
-      }
-      QThread::msleep(400);
-    }
-    if (!ended && !BackToMenu(place, menu, *mainMenu, *scoresMenu)) {
-      std::fprintf(stderr, "game %d: the menu did not come back\n", game);
-      return 1;
-    }
-    // The menu's fade, and whatever the game's end lets go.
-    QThread::msleep(5000);
-    const Sample after = program.Read();
-    peak.hwm = std::max(peak.hwm, after.hwm);
-    char what[64];
-    std::snprintf(what, sizeof what, "menu, after game %d", game);
-    Print(what, after);
-    atMenu.push_back(after);
-    peaks.push_back(peak);
+// What every game of the run plays on.
+struct Session {
+  SoakProgram& program;
+  const wndMain::Placement& place;
+  const Buttons& buttons;
+  QImage menu;
+  int levels;
+  int64_t gameMs, levelMs;
+  int sampleSeconds;
+};
+
+// One look at the screen and the answer it asks for; true when the game is
+// over and the menu back.
+bool ActOn(const Session& s, int game, int level, int& swats) {
+  // Around the playfield, or the round-up's Continue; never a click on
+  // another screen (the menu's Quit stands under the Continue button).
+  // A level that ended by itself puts the game a level ahead of the
+  // skips; the last skip then ends it early, and the new-high-score
+  // window holds the game (over what still looks like play) until it
+  // is answered.
+  AnswerHighScore();
+  const QImage shot = Screenshot();
+  if (IsMenu(shot, s.place)) {
+    // The credits over, or the game lost (an invincibility key that
+    // came while the screen faded in and was lost).
+    if (level <= s.levels) std::printf("game %d ended early, at level %d\n", game, level);
+    return true;
+  } else if (Shows(shot, s.place, "roundup")) {
+    Swat(s.place, s.buttons.next->x, s.buttons.next->y);
+  } else if (IsPlay(shot, s.menu, s.place)) {
+    ++swats;
+    Swat(s.place, 60 + (swats * 137) % 680, 80 + (swats * 89) % 460);
+  } else {
+    AnswerHighScore();
+    if (Shows(shot, s.place, "scores")) Click(s.place, *s.buttons.scoresMenu);
   }
+  return false;
+}
 
+void TakeSample(const Session& s, int game, int64_t started, int level, Sample& peak) {
+  const Sample sample = s.program.Read();
+  char what[64];
+  std::snprintf(what, sizeof what, "game %d, %4.0f s, level %d", game, double(NowMs() - started) / 1000.0,
+                std::min(level, s.levels));
+  Print(what, sample);
+  peak.rss = std::max(peak.rss, sample.rss);
+  peak.anon = std::max(peak.anon, sample.anon);
+  peak.file = std::max(peak.file, sample.file);
+  peak.hwm = std::max(peak.hwm, sample.hwm);
+}
+
+// A game from the menu's Play through every level, sampled as it goes;
+// false when it could not be played. ended tells whether the menu is back.
+bool PlayLevels(const Session& s, int game, Sample& peak, bool& ended) {
+  QImage shot;
+  if (!ClickUntil(s.place, *s.buttons.play, [&](const QImage& i) { return IsPlay(i, s.menu, s.place); }, shot)) {
+    std::fprintf(stderr, "game %d: no play screen\n", game);
+    return false;
+  }
+  // Past the fade-in, so that the key is not lost.
+  QThread::msleep(2500);
+  Key("i");
+  const int64_t started = NowMs();
+  int level = 1;
+  int64_t nextSample = started + s.sampleSeconds * 1000;
+  int swats = 0;
+  while (NowMs() - started < s.gameMs || level <= s.levels) {
+    if (!s.program.Running()) {
+      std::fprintf(stderr, "game %d: the program ended (its output: %s/output.txt)\n", game, s.program.home.c_str());
+      s.program.home.clear();
+      return false;
+    }
+    const int64_t now = NowMs();
+    if (now - started >= int64_t(level) * s.levelMs) {
+      // The next level, or after the last one the credits.
+      Key("r");
+      ++level;
+    }
+    if (ActOn(s, game, level, swats)) {
+      ended = true;
+      break;
+    }
+    if (NowMs() >= nextSample) {
+      nextSample += s.sampleSeconds * 1000;
+      TakeSample(s, game, started, level, peak);
+    }
+    QThread::msleep(400);
+  }
+  return true;
+}
+
+// A game played and back at the menu, with its peak and what it left at
+// the menu; false when it could not be played or the menu never came back.
+bool PlayGame(const Session& s, int game, std::vector<Sample>& atMenu, std::vector<Sample>& peaks) {
+  Sample peak;
+  bool ended = false;
+  if (!PlayLevels(s, game, peak, ended)) return false;
+  if (!ended && !BackToMenu(s.place, s.menu, *s.buttons.mainMenu, *s.buttons.scoresMenu)) {
+    std::fprintf(stderr, "game %d: the menu did not come back\n", game);
+    return false;
+  }
+  // The menu's fade, and whatever the game's end lets go.
+  QThread::msleep(5000);
+  const Sample after = s.program.Read();
+  peak.hwm = std::max(peak.hwm, after.hwm);
+  char what[64];
+  std::snprintf(what, sizeof what, "menu, after game %d", game);
+  Print(what, after);
+  atMenu.push_back(after);
+  peaks.push_back(peak);
+  return true;
+}
+
+void PrintSummary(const Sample& first, const std::vector<Sample>& atMenu, const std::vector<Sample>& peaks) {
   std::printf("\nsummary\n");
   for (std::size_t i = 0; i < peaks.size(); ++i)
     std::printf("game %zu: largest sample rss %.1f MB (anon %.1f, file %.1f); peak (VmHWM) at its end %.1f MB\n",
@@ -358,5 +389,45 @@ int main(int argc, char** argv) {
                 atMenu[i].glpictures - first.glpictures, atMenu[i].textures - first.textures,
                 Mb(atMenu[i].anon - first.anon));
   std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const Options options = OptionsFrom(argc, argv);
+  if (!HaveTools()) return 1;
+  OwnDisplay display;
+  if (!display.Start()) {
+    std::fprintf(stderr, "no X server of the bench's own\n");
+    return 1;
+  }
+  const QImage screen = Screenshot();
+  if (screen.isNull()) return 1;
+  const wndMain::Placement place = wndMain::PlaceFor(screen.width(), screen.height());
+  const Buttons buttons;
+  if (!buttons.Complete()) {
+    std::fprintf(stderr, "the screens script has no Play, Main Menu or Continue\n");
+    return 1;
+  }
+  // The levels script's levels, each played for an even share of a game.
+  const int levels = CountLevels();
+  const int64_t gameMs = int64_t(options.minutes * 60000);
+  const int64_t levelMs = gameMs / levels;
+  std::printf("%d game(s) of %.1f min, %d levels of %.0f s each, a sample every %d s\n", options.games,
+              options.minutes, levels, double(levelMs) / 1000.0, options.sampleSeconds);
+
+  SoakProgram program;
+  if (!StartAtMenu(program)) return 1;
+  // The menu fades in over a second.
+  QThread::msleep(3000);
+  const Session session{program, place, buttons, Screenshot(), levels, gameMs, levelMs, options.sampleSeconds};
+  const Sample first = program.Read();
+  Print("menu, at start", first);
+  std::vector<Sample> atMenu{first};
+  std::vector<Sample> peaks;
+  for (int game = 1; game <= options.games; ++game)
+    if (!PlayGame(session, game, atMenu, peaks)) return 1;
+  PrintSummary(first, atMenu, peaks);
   return 0;
 }

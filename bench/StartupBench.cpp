@@ -354,17 +354,17 @@ struct WideScreen {
   }
 };
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv);
-  const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
-  const std::string program = argc >= 3 ? argv[2] : VELTANE_BENCH_PROGRAM;
+namespace {
 
-  // 1-3: the real program.
-  SessionBus bus;
-  const bool haveBus = bus.Start();
-  if (!haveBus) std::printf("no dbus-daemon could be started: the session-bus case is left out\n");
+// What the runs of the real program found over its cases.
+struct Findings {
   std::vector<double> idleShares, idleWakes;
   long hwmMax = 0;
+};
+
+// 1-3: the real program, without and with a session bus; false when a run
+// failed.
+bool FirstStarts(const std::string& program, const SessionBus& bus, bool haveBus, int runs, Findings& found) {
   // The two cases take turns run by run: a machine whose load drifts
   // during the bench weighs on both alike, not on whichever ran first.
   std::vector<double> startup[2];
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
       const std::optional<ProgramRun> run = RunProgram(program, withBus ? bus.address : std::string());
       if (!run) {
         std::fprintf(stderr, "run %d with %s: the menu's first frame was not reported\n", i + 1, label);
-        return 1;
+        return false;
       }
       std::printf("%s, run %d: first menu frame %.0f ms after exec; idle menu %.2f%% of a core, %.1f wake-ups/s; "
                   "VmHWM %.1f MB\n",
@@ -383,9 +383,9 @@ int main(int argc, char** argv) {
                   double(run->hwmKb) / 1024.0);
       std::fflush(stdout);
       startup[withBus ? 1 : 0].push_back(run->startupMs);
-      idleShares.push_back(run->idleShare);
-      idleWakes.push_back(run->wakeUpsPerSecond);
-      hwmMax = std::max(hwmMax, run->hwmKb);
+      found.idleShares.push_back(run->idleShare);
+      found.idleWakes.push_back(run->wakeUpsPerSecond);
+      found.hwmMax = std::max(found.hwmMax, run->hwmKb);
     }
   }
   for (const bool withBus : {false, true}) {
@@ -393,105 +393,148 @@ int main(int argc, char** argv) {
     std::printf("median exec to the menu's first frame, %s: %.0f ms (target < 1000 ms)\n",
                 withBus ? "a session bus" : "no session bus", Median(startup[withBus ? 1 : 0]));
   }
-  // A second start, as a user's every start after the first: the GL
-  // driver's shader cache (under the cache folder) is kept from a first run
-  // that is not counted.
-  if (haveBus) {
-    char cache[] = "/tmp/veltane-bench-cache-XXXXXX";
-    if (!mkdtemp(cache)) return 1;
-    std::vector<double> startup;
-    for (int i = 0; i <= runs; ++i) {
-      const std::optional<ProgramRun> run = RunProgram(program, bus.address, cache);
-      if (!run) {
-        std::fprintf(stderr, "second start %d: the menu's first frame was not reported\n", i);
-        std::filesystem::remove_all(cache);
-        return 1;
-      }
-      if (i == 0) continue;
-      std::printf("a second start, run %d: first menu frame %.0f ms after exec\n", i, run->startupMs);
-      std::fflush(stdout);
-      startup.push_back(run->startupMs);
-    }
-    std::filesystem::remove_all(cache);
-    std::printf("median exec to the menu's first frame, a second start (a session bus, the shader cache kept): "
-                "%.0f ms (target < 1000 ms)\n",
-                Median(startup));
-  }
-  std::printf("median idle menu: %.2f%% of a core, %.1f wake-ups/s of the main thread (target < 2%%)\n",
-              Median(idleShares) * 100.0, Median(idleWakes));
-  std::printf("peak memory: %.1f MB (target < 150 MB)\n", double(hwmMax) / 1024.0);
-  std::fflush(stdout);
+  return true;
+}
 
-  // 2, on a wide screen.
-  WideScreen wide;
+// A second start, as a user's every start after the first: the GL
+// driver's shader cache (under the cache folder) is kept from a first run
+// that is not counted. False when a run failed.
+bool SecondStarts(const std::string& program, const SessionBus& bus, int runs) {
+  char cache[] = "/tmp/veltane-bench-cache-XXXXXX";
+  if (!mkdtemp(cache)) return false;
+  std::vector<double> startup;
+  for (int i = 0; i <= runs; ++i) {
+    const std::optional<ProgramRun> run = RunProgram(program, bus.address, cache);
+    if (!run) {
+      std::fprintf(stderr, "second start %d: the menu's first frame was not reported\n", i);
+      std::filesystem::remove_all(cache);
+      return false;
+    }
+    if (i == 0) continue;
+    std::printf("a second start, run %d: first menu frame %.0f ms after exec\n", i, run->startupMs);
+    std::fflush(stdout);
+    startup.push_back(run->startupMs);
+  }
+  std::filesystem::remove_all(cache);
+  std::printf("median exec to the menu's first frame, a second start (a session bus, the shader cache kept): "
+              "%.0f ms (target < 1000 ms)\n",
+              Median(startup));
+  return true;
+}
+
+void PrintIdleAndPeak(const Findings& found) {
+  std::printf("median idle menu: %.2f%% of a core, %.1f wake-ups/s of the main thread (target < 2%%)\n",
+              Median(found.idleShares) * 100.0, Median(found.idleWakes));
+  std::printf("peak memory: %.1f MB (target < 150 MB)\n", double(found.hwmMax) / 1024.0);
+  std::fflush(stdout);
+}
+
+// 2, on a wide screen (left out when it could not be started); false when
+// a run failed.
+bool WideScreenRuns(const std::string& program, WideScreen& wide, int runs) {
   if (!wide.Start()) {
     std::printf("no Xvfb could be started: the 1920 x 1080 case is left out\n");
-  } else {
-    std::vector<double> hwm;
-    for (int i = 0; i < runs; ++i) {
-      const std::optional<ProgramRun> run = RunProgram(program, std::string(), {}, wide.display);
-      if (!run) {
-        std::fprintf(stderr, "run %d at 1920 x 1080: the menu's first frame was not reported\n", i + 1);
-        return 1;
-      }
-      std::printf("1920 x 1080, run %d: VmHWM %.1f MB\n", i + 1, double(run->hwmKb) / 1024.0);
-      std::fflush(stdout);
-      hwm.push_back(double(run->hwmKb) / 1024.0);
-    }
-    std::printf("median peak memory at 1920 x 1080: %.1f MB (target < 150 MB)\n", Median(hwm));
-    std::fflush(stdout);
+    return true;
   }
-
-  // 4: the other idle screens, in a fresh process of this program.
-  if (argc >= 3) return 0;
-  std::map<std::string, std::vector<std::vector<double>>> screens;
+  std::vector<double> hwm;
   for (int i = 0; i < runs; ++i) {
-    char dir[] = "/tmp/veltane-bench-XXXXXX";
-    if (!mkdtemp(dir)) return 1;
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      setenv("HOME", dir, 1);
-      setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      execl("/proc/self/exe", argv[0], "--child", static_cast<char*>(nullptr));
-      _exit(127);
+    const std::optional<ProgramRun> run = RunProgram(program, std::string(), {}, wide.display);
+    if (!run) {
+      std::fprintf(stderr, "run %d at 1920 x 1080: the menu's first frame was not reported\n", i + 1);
+      return false;
     }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::filesystem::remove_all(dir);
-    for (const char* line = std::strstr(out.c_str(), "idle "); line; line = std::strstr(line + 1, "idle ")) {
-      char name[32] = {};
-      double share = 0, wakes = 0;
-      unsigned long long frames = 0;
-      if (std::sscanf(line, "idle %31s %lf %llu %lf", name, &share, &frames, &wakes) != 4) continue;
-      std::printf("screens, run %d: idle %s %.2f%% of a core, %llu frames shown in 5 s, %.1f frame clock "
-                  "wake-ups/s\n",
-                  i + 1, name, share * 100.0, frames, wakes);
-      auto& screen = screens[name];
-      screen.resize(3);
-      screen[0].push_back(share);
-      screen[1].push_back(double(frames));
-      screen[2].push_back(wakes);
-    }
-    if (out.find("idle pause") == std::string::npos) {
-      std::fprintf(stderr, "screens run %d failed (status %d): %s\n", i + 1, status, out.c_str());
-      return 1;
-    }
+    std::printf("1920 x 1080, run %d: VmHWM %.1f MB\n", i + 1, double(run->hwmKb) / 1024.0);
+    std::fflush(stdout);
+    hwm.push_back(double(run->hwmKb) / 1024.0);
   }
+  std::printf("median peak memory at 1920 x 1080: %.1f MB (target < 150 MB)\n", Median(hwm));
+  std::fflush(stdout);
+  return true;
+}
+
+// Each idle screen's share of a core, frames shown and wake-ups, run by run.
+using ScreenFigures = std::map<std::string, std::vector<std::vector<double>>>;
+
+// One run of the idle screens in a fresh process of this program, with a
+// home of its own; false when it failed.
+bool ScreensRun(const char* self, int i, ScreenFigures& screens) {
+  char dir[] = "/tmp/veltane-bench-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    setenv("HOME", dir, 1);
+    setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl("/proc/self/exe", self, "--child", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::filesystem::remove_all(dir);
+  for (const char* line = std::strstr(out.c_str(), "idle "); line; line = std::strstr(line + 1, "idle ")) {
+    char name[32] = {};
+    double share = 0, wakes = 0;
+    unsigned long long frames = 0;
+    if (std::sscanf(line, "idle %31s %lf %llu %lf", name, &share, &frames, &wakes) != 4) continue;
+    std::printf("screens, run %d: idle %s %.2f%% of a core, %llu frames shown in 5 s, %.1f frame clock "
+                "wake-ups/s\n",
+                i + 1, name, share * 100.0, frames, wakes);
+    auto& screen = screens[name];
+    screen.resize(3);
+    screen[0].push_back(share);
+    screen[1].push_back(double(frames));
+    screen[2].push_back(wakes);
+  }
+  if (out.find("idle pause") == std::string::npos) {
+    std::fprintf(stderr, "screens run %d failed (status %d): %s\n", i + 1, status, out.c_str());
+    return false;
+  }
+  return true;
+}
+
+// 4: the other idle screens; false when a run failed.
+bool OtherScreens(const char* self, int runs) {
+  ScreenFigures screens;
+  for (int i = 0; i < runs; ++i)
+    if (!ScreensRun(self, i, screens)) return false;
   for (auto& [name, screen] : screens) {
     std::printf("median idle %s screen: %.2f%% of a core, %.0f frames shown in 5 s, %.1f frame clock wake-ups/s "
                 "(target < 2%%, none)\n",
                 name.c_str(), Median(screen[0]) * 100.0, Median(screen[1]), Median(screen[2]));
   }
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv);
+  const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string program = argc >= 3 ? argv[2] : VELTANE_BENCH_PROGRAM;
+
+  // 1-3: the real program.
+  SessionBus bus;
+  const bool haveBus = bus.Start();
+  if (!haveBus) std::printf("no dbus-daemon could be started: the session-bus case is left out\n");
+  Findings found;
+  if (!FirstStarts(program, bus, haveBus, runs, found)) return 1;
+  if (haveBus && !SecondStarts(program, bus, runs)) return 1;
+  PrintIdleAndPeak(found);
+
+  WideScreen wide;
+  if (!WideScreenRuns(program, wide, runs)) return 1;
+
+  // 4: the other idle screens, in a fresh process of this program.
+  if (argc >= 3) return 0;
+  return OtherScreens(argv[0], runs) ? 0 : 1;
 }
