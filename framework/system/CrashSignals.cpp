@@ -93,15 +93,21 @@ bool WriteOrigin(int fd, const siginfo_t* info) {
   switch (info->si_code) {
     case SI_USER:
     case SI_QUEUE:
-    case SI_TKILL:
+    case SI_TKILL: {
       if (info->si_pid == ::getpid()) return true;
-      return WriteText(fd, " sent by process ") & WriteDecimal(fd, static_cast<long>(info->si_pid));
+      // One write after the other: the two sides of an & have no order.
+      bool ok = WriteText(fd, " sent by process ");
+      ok &= WriteDecimal(fd, static_cast<long>(info->si_pid));
+      return ok;
+    }
     default: break;
   }
   // Other origins outside a fault (timers, queues, the kernel itself) name
   // no address either.
   if (info->si_code <= 0 || info->si_code == SI_KERNEL) return true;
-  return WriteText(fd, " at address ") & WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
+  bool ok = WriteText(fd, " at address ");
+  ok &= WriteHex(fd, reinterpret_cast<uintptr_t>(info->si_addr));
+  return ok;
 }
 
 // The report took too long: the call stack is read with the unwinder's own
@@ -147,8 +153,16 @@ void Handler(int sig, siginfo_t* info, void*) {
   // A report of which not even the first lines could be written (a full
   // disk without the room kept for it) is no report: nothing is left, as
   // the next start would only remove an empty file unseen.
-  const bool started = fd >= 0 && (WriteAll(fd, gHeader, gHeaderLength) & WriteText(fd, "Signal: ") &
-                                   WriteText(fd, SignalName(sig)) & WriteOrigin(fd, info) & WriteText(fd, "\n\n"));
+  bool started = fd >= 0;
+  if (started) {
+    // Each part in its turn (the sides of an & have no order), and every
+    // part tried even after one failed, as the old report did.
+    started = WriteAll(fd, gHeader, gHeaderLength);
+    started &= WriteText(fd, "Signal: ");
+    started &= WriteText(fd, SignalName(sig));
+    started &= WriteOrigin(fd, info);
+    started &= WriteText(fd, "\n\n");
+  }
   if (fd >= 0 && !started && !gUnnamed) ::unlink(gPath);
   if (started) {
     // Named before the call stack is read, which may never end.
