@@ -46,7 +46,15 @@ FileDescriptor CreateNamedLocked(const std::string& path, std::string& temp) {
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) return fd;
     struct stat st {};
-    if (::flock(fd.Get(), LOCK_EX) == 0 && ::fstat(fd.Get(), &st) == 0 && st.st_nlink > 0) return fd;
+    if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &st) != 0) {
+      // No lock here (a file system without them): the name made is taken
+      // away again, and the write fails with the reason.
+      const int err = errno;
+      ::unlink(temp.c_str());
+      errno = err;
+      return FileDescriptor();
+    }
+    if (st.st_nlink > 0) return fd;
   }
   errno = EEXIST;
   return FileDescriptor();
@@ -84,7 +92,10 @@ bool WriteFileDurably(const std::string& path, const std::string& content, std::
   // Unnamed while it is written: a writer killed before the file is whole
   // leaves nothing. The lock marks the file as a living writer's once it
   // has a name.
-  FileDescriptor fd = FileDescriptor::Open(folder, O_TMPFILE | O_WRONLY, 0600);
+  // An unnamed file is named through /proc; without it (a chroot, some
+  // containers) only a named temporary can be written.
+  FileDescriptor fd;
+  if (::access("/proc/self/fd", X_OK) == 0) fd = FileDescriptor::Open(folder, O_TMPFILE | O_WRONLY, 0600);
   const bool unnamed = fd.Valid();
   if (unnamed) {
     if (::flock(fd.Get(), LOCK_EX) != 0) return Fail(error, errno);

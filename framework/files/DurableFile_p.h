@@ -1,7 +1,7 @@
 #pragma once
-// Files that must survive a crash: the one durable write behind the
-// program's atomic writers (the user defaults, and every replacement through
-// FolderItem.RenameOver).
+// Files that must survive a crash: the durable write behind the user
+// defaults' saves (on the main thread), and the folder flush that every
+// atomic replacement (FolderItem.RenameOver, SafeFiles) ends with.
 
 #include "framework/files/FileDescriptor.h"
 
