@@ -85,7 +85,9 @@ bool MakePrivateFolder(const std::string& path, OthersMayWrite others) {
   const FileDescriptor folder = FileDescriptor::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid()) return false;
   if (othersMayWrite(st) && others == OthersMayWrite::Refuse) return false;
-  if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), 0700) != 0) return false;
+  // A folder that cannot be tightened (a read-only file system) is still the
+  // user's alone when nobody else may write to it.
+  if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), 0700) != 0 && othersMayWrite(st)) return false;
   return true;
 }
 
