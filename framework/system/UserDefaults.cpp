@@ -80,6 +80,16 @@ bool IsFolderAcceptable(const std::string& folder) {
   return SafeFiles::MakePrivateFolder(folder, SafeFiles::OthersMayWrite::Close);
 }
 
+bool IsOpenToOthers(const std::string& folder) {
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool IsUsersOwn(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
 // A folder (or a link) there that may not be used. Anything else in the way
 // is no folder at all, and the write fails for that.
 bool IsRefusedFolder(const std::string& folder) {
@@ -189,6 +199,9 @@ void UserDefaults::Load(Domain& d) {
   d.values = PropertyList::NewDictionary();
   d.stamp = StampOf(d.path);
   const std::string folder = FolderOf(d.path);
+  // Seen before the folder is closed: what stands in a folder others could
+  // write may be theirs, and is read only when it is the user's.
+  const bool wasOpenToOthers = IsOpenToOthers(folder);
   d.refused = IsRefusedFolder(folder);
   if (d.refused) {
     NoteRefusedFolder(folder);
@@ -204,6 +217,7 @@ void UserDefaults::Load(Domain& d) {
       // A FIFO, a device, a link or a huge file is treated as damaged: a
       // link is never followed, whoever planted it.
       text = ReadRegularFile(d.path, kMaxFileSize, false, FileLinks::Refuse);
+      if (wasOpenToOthers && !IsUsersOwn(d.path)) error = "the file belongs to another user";
     } catch (const IOException& e) {
       error = e.Message;
     }

@@ -548,6 +548,29 @@ TEST_F(UserDefaultsTest, AFolderOthersCouldChangeIsClosedOrRefused) {
   fs::remove_all(folder + "-real");
 }
 
+// A folder others could write may hold their file at the settings' name:
+// once the folder is closed, that file is set aside, never read as the
+// user's settings, and the save writes the user's own.
+TEST_F(UserDefaultsTest, AFileAnotherUserLeftInAnOpenFolderIsNotRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user's needs root";
+  UserDefaults probe(kApp);
+  const std::string folder = probe.Folder();
+  const std::string file = probe.FileFor(kApp);
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0777);
+  { std::ofstream(file) << "<plist version=\"1.0\"><dict><key>Planted</key><true/></dict></plist>"; }
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  UserDefaults d(kApp);
+  EXPECT_TRUE(d.Copy("Planted", kApp).IsNil());
+  d.Set("Own", PropertyList::NewBoolean(true), kApp);
+  ASSERT_TRUE(d.Synchronize(kApp));
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_TRUE(UserDefaults(kApp).Copy("Own", kApp)->BooleanValue());
+  EXPECT_TRUE(UserDefaults(kApp).Copy("Planted", kApp).IsNil());
+}
+
 // A full disk: the old file stays whole, the failure says why, and the
 // changes wait in memory for the next save that can write them.
 TEST_F(UserDefaultsTest, AFullDiskIsToldAndTheChangesWait) {
