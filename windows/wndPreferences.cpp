@@ -86,9 +86,14 @@ wndPreferences::wndPreferences()
   auto updates = OnPage(p, fw::New<ccSoftwareUpdate>(), "ccSoftwareUpdate1", kSoftwareUpdate, 0, 0, 481, 215);
   updates->LockRight = true;
   // A long outcome of a check makes the pane taller while it shows.
+  // A pane switch under way towards it ends at its new height.
   updates->HeightChanged = [this] {
-    if (panMain()->SelectedPanelIndex() == kSoftwareUpdate && !ChangingPane())
+    if (ChangingPane()) {
+      if (tmrChangePaneCheck_->DestinationPanel == kSoftwareUpdate)
+        tmrChangePaneCheck_->FinalHeight = PaneHeight(kSoftwareUpdate);
+    } else if (panMain()->SelectedPanelIndex() == kSoftwareUpdate) {
       SetHeight(PaneHeight(kSoftwareUpdate));
+    }
   };
 
   auto debug = OnPage(p, fw::New<ccDebugSettings>(), "ccDebugSettings1", kDebug, 0, 0, 481, 431);

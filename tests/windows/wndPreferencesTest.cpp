@@ -129,6 +129,24 @@ TEST_F(wndPreferencesTest, TheWindowMakesRoomForALongUpdateOutcome) {
   EXPECT_EQ(window->Height(), 215);
 }
 
+// An outcome that makes the pane taller while the window is on its way to
+// it: the switch ends at the pane's new height, not the one it set out for.
+TEST_F(wndPreferencesTest, ASwitchUnderWayEndsAtTheUpdatePanesNewHeight) {
+  auto window = Show();
+  const auto pane = window->ccSoftwareUpdate1().As<ccSoftwareUpdate>();
+  ASSERT_TRUE(pane);
+  window->xToolbar()->ButtonPressed("btnSoftwareUpdate");
+  ASSERT_TRUE(window->ChangingPane());
+  CorePreferences::SetPrefsValue("SoftwareUpdateLastMsg",
+                                 "Error: " + std::string(40, 'x') + " and a good many more words that run on and on, "
+                                 "over three lines of the pane at the least, and a few words more (code 999).");
+  pane->UpdateFromStatus(0, 0, false, "");
+  ASSERT_GT(pane->Height(), 215);
+  ASSERT_TRUE(WaitFor([&] { return !window->ChangingPane(); }));
+  EXPECT_EQ(window->panMain()->SelectedPanelIndex(), 1);
+  EXPECT_EQ(window->Height(), pane->Height());
+}
+
 TEST_F(wndPreferencesTest, AnimatedSwitchShowsTheBlankPageUntilTheSizeIsReached) {
   auto window = Show();
   ASSERT_EQ(window->panMain()->SelectedPanelIndex(), 0);
