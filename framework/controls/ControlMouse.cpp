@@ -47,7 +47,7 @@ Point PlaceIn(const Canvas& control, const Keyboard::private_pointer_place& plac
   } else {
     at = FromScreen(control, control.DisplayScale(), QPoint(place.x, place.y));
   }
-  return Point{at.x(), at.y()};
+  return Point{at.x(), at.y(), place.known};
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ namespace fw::ControlMouse {
 struct Point {
   int x = 0;
   int y = 0;
+  // False where the place was never told (a button let go when the window
+  // lost the input): the pointer's place now stands in for it.
+  bool known = true;
 };
 [[nodiscard]] Point PressedAt(const Canvas& control);
 [[nodiscard]] Point ReleasedAt(const Canvas& control);

@@ -105,7 +105,10 @@ void Button::Event_NextFrame(double) {
     if (held && press != private_press) {
       over = OverPlace(fw::ControlMouse::PressedAt(*canvas), *canvas);
     } else if (!held && private_down) {
-      over = OverPlace(fw::ControlMouse::ReleasedAt(*canvas), *canvas);
+      // A press let go without a release of its own (the window lost the
+      // input) was given up, not clicked.
+      const fw::ControlMouse::Point released = fw::ControlMouse::ReleasedAt(*canvas);
+      over = released.known && OverPlace(released, *canvas);
     }
   }
   private_press = press;

@@ -197,6 +197,22 @@ TEST_F(Buttons, PressesAndReleasesAreJudgedWhereTheyHappened) {
   }
 }
 
+// The window lost the input while the button was held: the press is let go
+// with no release of its own, and no click follows when the input returns.
+TEST_F(Buttons, APressGivenUpWhenTheWindowLostTheInputIsNoClick) {
+  Frame(400, 300, false);
+  Frame(400, 300, true);
+  Frame(400, 300, true);
+  ASSERT_TRUE(Veltane::ButtonTestPeer::private_Down(*button));
+  fw::Keyboard::ResetState();
+  for (int i = 0; i < 3; ++i) {
+    NextTurn();
+    Frame(400, 300, false);
+  }
+  EXPECT_FALSE(Veltane::ButtonTestPeer::private_Down(*button));
+  EXPECT_EQ(Clicks(), 0);
+}
+
 TEST_F(Buttons, SlidingOffAndBackWhileHeldClicksOnce) {
   Frame(400, 300, false);
   Frame(400, 300, true);   // pointer over since the last frame: down
