@@ -35,6 +35,7 @@
 #include "game/enemies/Smear.h"
 #include "game/enemies/Smoke.h"
 #include "game/enemies/Splat.h"
+#include "game/play/Catalogues.h"
 #include "game/play/GameScreen.h"
 #include "game/play/HUD.h"
 #include "game/play/Screens.h"
@@ -94,12 +95,7 @@ struct Wave {
   }
 
   Wave() {
-    Screens::LoadList();
-    Bugs::LoadList();
-    Weapons::LoadList();
-    Powerups::LoadList();
-    Levels::LoadList();
-    HUD::Load();
+    Catalogues::LoadAll();
     for (const char* font : {"fonts/VeltaneSansFont", "fonts/VeltaneSansBoldFont"}) {
       if (Resource(font)) Preload(font);
     }

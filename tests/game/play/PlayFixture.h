@@ -22,6 +22,7 @@
 #include "game/content/Veltane_p.h"
 #include "game/enemies/Bug.h"
 #include "game/enemies/Bugs.h"
+#include "game/play/Catalogues.h"
 #include "game/play/GameScreen.h"
 #include "game/play/GameSurface.h"
 #include "game/play/HUD.h"
@@ -131,12 +132,7 @@ class PlayFixture : public GameTest::GameFixture {
                                 "<powerup name=\"ammo\" probability=\"0.5\" max=\"2\"/><powerup name=\"health\"/>") +
                               Level("<music path=\"music/two.wav\"/><bug name=\"wasp\" count=\"2\"/>") +
                               Level("<music path=\"music/three.wav\"/><bug name=\"ant\" count=\"1\"/>"));
-    Veltane::Screens::LoadList();
-    Veltane::Bugs::LoadList();
-    Veltane::Weapons::LoadList();
-    Veltane::Powerups::LoadList();
-    Veltane::Levels::LoadList();
-    Veltane::HUD::Load();
+    Veltane::Catalogues::LoadAll();
     fw::SetMessageBoxSink([this](std::string_view text) { messages.emplace_back(text); });
     fw::SetMessageDialogResponder([this](fw::MessageDialog& d) {
       questions.push_back(d.Message);
